@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Picture bytes from outside: decoding, size probing and re-encoding must
+// fail cleanly on anything.
+#include "core/picture_convert.h"
+#include "platform/picture.h"
+
+#include <QByteArray>
+#include <QGuiApplication>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+constexpr size_t kMaxInput = 1024 * 1024;
+// Re-encoding is slow for big pictures; decoding them is still exercised.
+constexpr qint64 kMaxConvertPixels = 512 * 512;
+
+void ensureApplication()
+{
+    static int argc = 3;
+    static char arg0[] = "picture_fuzz", arg1[] = "-platform", arg2[] = "offscreen";
+    static char* argv[] = {arg0, arg1, arg2, nullptr};
+    static QGuiApplication* app = [] {
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+        return new QGuiApplication(argc, argv);
+    }();
+    (void)app;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > kMaxInput)
+        return 0;
+    ensureApplication();
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    (void)pictureSize(bytes);
+    const auto image = decodePicture(bytes);
+    if (!image || qint64(image->width()) * image->height() > kMaxConvertPixels)
+        return 0;
+    for (int format = 1; format <= 5; ++format) {
+        QByteArray out = bytes;
+        convertPictureFormat(out, format, out);
+    }
+    return 0;
+}

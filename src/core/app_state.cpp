@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/app_state.h"
+
+std::unique_ptr<AppState> initProgram()
+{
+    auto state = std::make_unique<AppState>();
+    initGlobals(*state);
+    initClassGlobals(*state);
+    return state;
+}
+
+void initGlobals(AppState& state)
+{
+    state.prompts = std::make_unique<DialogPrompts>();
+    state.fileDialogs = std::make_unique<QtFileDialogs>();
+    state.commonDialog = std::make_unique<CommonDialog>(*state.fileDialogs);
+    state.core.currentFrame = 0;
+    state.core.delayFactorEdited = false;
+    state.recording.frameFormat = 0;
+}
+
+void initClassGlobals(AppState&)
+{
+    // The hotkey manager's and the screen-colour tool's lists join here when they exist.
+}
+
+void exitProgram(AppState& state)
+{
+    releaseGlobals(state);
+    releaseClassGlobals(state);
+}
+
+void releaseGlobals(AppState& state)
+{
+    // The store file itself went with the main window; only the records are left.
+    state.core.frameStore.closeAndDelete();
+    state.core.settings.reset();
+    state.core.settingsPath.clear();
+    state.commonDialog.reset();
+    state.fileDialogs.reset();
+    state.prompts.reset();
+}
+
+void releaseClassGlobals(AppState&)
+{
+}

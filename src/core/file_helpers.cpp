@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/file_helpers.h"
+
+#include "platform/file_dialog.h"
+
+bool CommonDialog::showFileDialog(int kind, const QString& filter, QString& fileName,
+                                  const QString& defaultExtension, const QString& title)
+{
+    if (!defaultExtension.isEmpty())
+        defaultExtension_ = defaultExtension;
+    FileDialogRequest request;
+    request.save = kind == 1;
+    request.filter = filter.isEmpty() ? kPictureFileFilter : filter;
+    request.defaultExtension = defaultExtension_;
+    request.title = !title.isEmpty() ? title : request.save ? QStringLiteral("保存") : QStringLiteral("打开");
+    request.fileName = fileName_;
+    const auto chosen = dialogs_.run(request);
+    if (!chosen)
+        return false;
+    fileName_ = *chosen;
+    fileName = *chosen;
+    return true;
+}
+
+QString splitPath(const QString& path, QString& fileName, QString& folder)
+{
+    const qsizetype p = path.lastIndexOf(QLatin1Char('/')) + 1; // 1-based position, 0 when none
+    fileName = path.right(path.size() - p);
+    folder = path.left(p);
+    return fileName;
+}

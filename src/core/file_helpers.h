@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main window's common open/save dialog, and splitting a path.
+#pragma once
+
+#include <QString>
+
+class FileDialogs;
+
+// The filter used when a caller gives none.
+inline const QString kPictureFileFilter = QStringLiteral(
+    "*.BMP|*.bmp|*.GIF|*.gif|*.JPG|*.jpg|*.PNG|*.png|所有图片|*.jpg;*.bmp;*.gif;*.png");
+
+// One common dialog for the whole program: its default extension and file name carry over
+// from one call to the next.
+class CommonDialog {
+public:
+    explicit CommonDialog(FileDialogs& dialogs) : dialogs_(dialogs) {}
+
+    // kind 0 opens, 1 saves. True when the user confirmed a name: `fileName` then holds
+    // the full path. Cancelled: false and `fileName` is left alone.
+    bool showFileDialog(int kind, const QString& filter, QString& fileName,
+                        const QString& defaultExtension = {}, const QString& title = {});
+
+private:
+    FileDialogs& dialogs_;
+    QString defaultExtension_;
+    QString fileName_;
+};
+
+// Splits a full path at its last "/": the file name after it, the folder up to and
+// including it. A path without "/" is all file name. Returns the file name.
+QString splitPath(const QString& path, QString& fileName, QString& folder);

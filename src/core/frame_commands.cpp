@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/frame_commands.h"
+
+#include "core/frame_store.h"
+#include "platform/prompts.h"
+
+#include <algorithm>
+
+void deleteSelectedFrames(FrameStore& store, FrameListView& view, Prompts& prompts)
+{
+    std::vector<int> rows = view.selectedRows();
+    if (rows.empty()) {
+        prompts.message(QStringLiteral("请选择要删除的帧"));
+        return;
+    }
+    std::sort(rows.begin(), rows.end(), std::greater<>());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    for (const int row : rows) {
+        store.deleteFrame(row + 1);
+        view.removeRow(row);
+    }
+    view.refreshFrameMarks();
+    const int lowest = rows.back();
+    if (view.rowCount() - 1 >= lowest)
+        view.showFramePicture(lowest + 1);
+    view.setFrameCountText(QStringLiteral("帧数：%1").arg(store.count()));
+}
+
+void deleteAllFrames(FrameStore& store, FrameListView& view, Prompts& prompts)
+{
+    if (store.count() == 0)
+        return;
+    if (!prompts.askYesNo(QStringLiteral("确定删除所有帧吗？")))
+        return;
+    store.clearFrameStore();
+    view.removeAllRows();
+    view.clearBoardPicture();
+}

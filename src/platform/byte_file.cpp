@@ -1,0 +1,198 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/byte_file.h"
+
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+ByteFile::~ByteFile()
+{
+    close();
+}
+
+ByteFile::ByteFile(ByteFile&& other) noexcept
+    : fd_(other.fd_), nameTaken_(other.nameTaken_), error_(std::move(other.error_))
+{
+    other.fd_ = -1;
+}
+
+ByteFile& ByteFile::operator=(ByteFile&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        fd_ = other.fd_;
+        nameTaken_ = other.nameTaken_;
+        error_ = std::move(other.error_);
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+bool ByteFile::fail(const QString& what, int err)
+{
+    error_ = what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(err));
+    return false;
+}
+
+bool ByteFile::open(const QString& path, OpenMode mode)
+{
+    close();
+    nameTaken_ = false;
+    int flags = O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW;
+    if (mode == OpenMode::CreateNew)
+        flags |= O_EXCL;
+    const QByteArray native = QFile::encodeName(path);
+    int fd;
+    do {
+        fd = ::open(native.constData(), flags, 0600);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        const int err = errno;
+        // O_NOFOLLOW on an existing link gives ELOOP: the name is taken all the same.
+        nameTaken_ = (err == EEXIST || err == ELOOP);
+        return fail(QStringLiteral("open %1").arg(path), err);
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int err = errno ? errno : EINVAL;
+        ::close(fd);
+        return fail(QStringLiteral("open %1: not a regular file").arg(path), err);
+    }
+    fd_ = fd;
+    error_.clear();
+    return true;
+}
+
+void ByteFile::close()
+{
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+std::optional<qint64> ByteFile::length()
+{
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
+        fail(QStringLiteral("length"), fd_ < 0 ? EBADF : errno);
+        return std::nullopt;
+    }
+    return qint64(st.st_size);
+}
+
+bool ByteFile::readAt(qint64 pos, char* data, qint64 count)
+{
+    if (fd_ < 0)
+        return fail(QStringLiteral("read"), EBADF);
+    if (pos < 0 || count < 0)
+        return fail(QStringLiteral("read"), EINVAL);
+    while (count > 0) {
+        const ssize_t got = ::pread(fd_, data, size_t(count), off_t(pos));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail(QStringLiteral("read at %1").arg(pos), errno);
+        }
+        if (got == 0) {
+            error_ = QStringLiteral("read at %1: the file ends early").arg(pos);
+            return false;
+        }
+        data += got;
+        pos += got;
+        count -= got;
+    }
+    return true;
+}
+
+bool ByteFile::writeAt(qint64 pos, const char* data, qint64 count)
+{
+    if (fd_ < 0)
+        return fail(QStringLiteral("write"), EBADF);
+    if (pos < 0 || count < 0)
+        return fail(QStringLiteral("write"), EINVAL);
+    while (count > 0) {
+        const ssize_t put = ::pwrite(fd_, data, size_t(count), off_t(pos));
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail(QStringLiteral("write at %1").arg(pos), errno);
+        }
+        data += put;
+        pos += put;
+        count -= put;
+    }
+    return true;
+}
+
+bool ByteFile::truncate(qint64 newLength)
+{
+    if (fd_ < 0)
+        return fail(QStringLiteral("truncate"), EBADF);
+    if (newLength < 0)
+        return fail(QStringLiteral("truncate"), EINVAL);
+    int rc;
+    do {
+        rc = ::ftruncate(fd_, off_t(newLength));
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0 ? true : fail(QStringLiteral("truncate to %1").arg(newLength), errno);
+}
+
+bool ByteFile::deleteRange(qint64 pos, qint64 count)
+{
+    const auto len = length();
+    if (!len)
+        return false;
+    if (pos < 0 || count < 0 || pos > *len || count > *len - pos)
+        return fail(QStringLiteral("delete %1 bytes at %2").arg(count).arg(pos), EINVAL);
+    if (count == 0)
+        return true;
+    std::vector<char> buf(size_t(std::min(kMoveChunk, std::max<qint64>(1, *len - pos - count))));
+    // Moving down front to back never overwrites a byte before it has been copied.
+    for (qint64 src = pos + count; src < *len;) {
+        const qint64 n = std::min<qint64>(qint64(buf.size()), *len - src);
+        if (!readAt(src, buf.data(), n) || !writeAt(src - count, buf.data(), n))
+            return false;
+        src += n;
+    }
+    return truncate(*len - count);
+}
+
+bool ByteFile::insertGap(qint64 pos, qint64 count)
+{
+    const auto len = length();
+    if (!len)
+        return false;
+    if (pos < 0 || count < 0 || pos > *len || count > std::numeric_limits<qint64>::max() - *len)
+        return fail(QStringLiteral("open %1 bytes at %2").arg(count).arg(pos), EINVAL);
+    if (count == 0)
+        return true;
+    // Grow with real bytes first: a full disk shows here, before any byte has moved.
+    std::vector<char> buf(size_t(std::min(kMoveChunk, count)), 0);
+    for (qint64 done = 0; done < count;) {
+        const qint64 n = std::min<qint64>(qint64(buf.size()), count - done);
+        if (!writeAt(*len + done, buf.data(), n)) {
+            const QString why = error_;
+            truncate(*len);
+            error_ = why;
+            return false;
+        }
+        done += n;
+    }
+    if (buf.size() < size_t(std::min(kMoveChunk, *len - pos)))
+        buf.resize(size_t(std::min(kMoveChunk, *len - pos)));
+    // Moving up back to front never overwrites a byte before it has been copied.
+    for (qint64 end = *len; end > pos;) {
+        const qint64 n = std::min<qint64>(qint64(buf.size()), end - pos);
+        if (!readAt(end - n, buf.data(), n) || !writeAt(end - n + count, buf.data(), n))
+            return false;
+        end -= n;
+    }
+    return true;
+}

@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Picture bytes: decoding a complete image file held in memory and encoding a
+// QImage into one of the program's five picture formats.
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+
+#include <optional>
+
+// Largest picture, in pixels (width × height), that is ever decoded; anything
+// bigger is refused before pixel memory is allocated.
+inline constexpr qint64 kMaxPicturePixels = qint64(64) * 1024 * 1024;
+// Largest width or height of a decoded picture.
+inline constexpr int kMaxPictureSide = 32768;
+
+// Decodes BMP, JPEG, GIF (first frame), PNG or TIFF bytes, recognised by their
+// content. The result is Format_ARGB32 when the picture has an alpha channel,
+// Format_RGB32 otherwise. Empty, unknown, corrupt or oversized input: nullopt.
+std::optional<QImage> decodePicture(const QByteArray& bytes);
+
+// Width and height of the picture, read from its header where the format
+// allows. Invalid QSize for bytes that decodePicture would refuse by kind or size.
+QSize pictureSize(const QByteArray& bytes);
+
+// The program's fixed BMP layout: 14-byte file header, 40-byte info header,
+// 24 bits per pixel, bottom-up rows padded to 4 bytes, B,G,R order, no
+// resolution, no palette. Alpha is dropped (the pixel's RGB is kept as it is).
+// Null image: empty result.
+QByteArray encodeBmp(const QImage& image);
+
+// Encoders for the other formats; an empty result means failure.
+QByteArray encodeJpeg(const QImage& image, int quality = 75);  // alpha dropped like encodeBmp
+QByteArray encodePng(const QImage& image);
+QByteArray encodeTiff(const QImage& image);                     // LZW compressed
+QByteArray encodeGif(const QImage& image);                      // one frame, no loop block, dithered

@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/file_helpers.h"
+#include "platform/file_dialog.h"
+#include "support/fakes.h"
+
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ShowFileDialog, DefaultsAndWhatCarriesOver)
+{
+    FakeFileDialogs dialogs;
+    CommonDialog common(dialogs);
+    QString name = QStringLiteral("before");
+
+    // Cancelled: false and the name is left as it was.
+    EXPECT_FALSE(common.showFileDialog(0, {}, name));
+    EXPECT_EQ(name, QStringLiteral("before"));
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_FALSE(dialogs.requests[0].save);
+    EXPECT_EQ(dialogs.requests[0].filter, kPictureFileFilter);
+    EXPECT_EQ(dialogs.requests[0].title, QStringLiteral("打开"));
+
+    dialogs.answers = {QStringLiteral("/tmp/a.gif")};
+    EXPECT_TRUE(common.showFileDialog(1, QStringLiteral("GIF|*.gif"), name, QStringLiteral("gif")));
+    EXPECT_EQ(name, QStringLiteral("/tmp/a.gif"));
+    EXPECT_EQ(dialogs.requests[1].title, QStringLiteral("保存"));
+    EXPECT_EQ(dialogs.requests[1].filter, QStringLiteral("GIF|*.gif"));
+
+    // No extension given: the previous one stays; the last chosen name is offered again.
+    EXPECT_FALSE(common.showFileDialog(1, {}, name, {}, QStringLiteral("另存")));
+    EXPECT_EQ(dialogs.requests[2].defaultExtension, QStringLiteral("gif"));
+    EXPECT_EQ(dialogs.requests[2].fileName, QStringLiteral("/tmp/a.gif"));
+    EXPECT_EQ(dialogs.requests[2].title, QStringLiteral("另存"));
+}
+
+TEST(SplitPath, FileNameAndFolder)
+{
+    struct Case {
+        QString path, file, folder;
+    } cases[] = {
+        {QStringLiteral("/c/a/b.gif"), QStringLiteral("b.gif"), QStringLiteral("/c/a/")},
+        {QStringLiteral("/a/"), QString(), QStringLiteral("/a/")},
+        {QStringLiteral("b.gif"), QStringLiteral("b.gif"), QString()},
+        {QStringLiteral("/图片/帧1.png"), QStringLiteral("帧1.png"), QStringLiteral("/图片/")},
+    };
+    for (const Case& c : cases) {
+        QString file, folder;
+        EXPECT_EQ(splitPath(c.path, file, folder), c.file);
+        EXPECT_EQ(file, c.file);
+        EXPECT_EQ(folder, c.folder);
+    }
+}
+
+TEST(FileFilter, PatternsMatchEitherLetterCase)
+{
+    const QStringList filters = translateFileFilter(kPictureFileFilter);
+    ASSERT_EQ(filters.size(), 5);
+    EXPECT_TRUE(filters[0].startsWith(QStringLiteral("*.BMP (")));
+    EXPECT_TRUE(filters[4].startsWith(QStringLiteral("所有图片 (")));
+    // The patterns inside the parentheses, as the dialog matches them.
+    const QString inner = filters[4].section(QLatin1Char('('), 1).chopped(1);
+    auto matches = [&](const QString& name) {
+        for (const QString& p : inner.split(QLatin1Char(' ')))
+            if (QRegularExpression(QRegularExpression::wildcardToRegularExpression(p)).match(name).hasMatch())
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(matches(QStringLiteral("a.JPG")));
+    EXPECT_TRUE(matches(QStringLiteral("a.Png")));
+    EXPECT_TRUE(matches(QStringLiteral("a.bmp")));
+    EXPECT_FALSE(matches(QStringLiteral("a.tif")));
+    EXPECT_EQ(translateFileFilter(QStringLiteral("动画格式(*.cg)|*.cg")).size(), 1);
+}
+
+} // namespace

@@ -1,0 +1,97 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The real program, started from an empty folder, and closed the ways a user closes it.
+#include "support/temp_folder.h"
+#include "support/x11_client.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+
+namespace {
+
+bool waitFor(const std::function<bool()>& condition, int ms = 20000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+QStringList storeFiles(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral("LSzsj*.lz")}, QDir::Files | QDir::System | QDir::Hidden);
+}
+
+enum class CloseBy { Window, Terminate };
+
+struct Case {
+    const char* name;
+    bool leftoverStore; // a "LSzsj.lz" of another run already in the folder
+    CloseBy closeBy;
+};
+
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class StartAndClose : public ::testing::TestWithParam<Case> {};
+
+TEST_P(StartAndClose, LeavesNoFrameStoreBehind)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        GTEST_SKIP() << "needs an X server";
+    const Case c = GetParam();
+    TempFolder folder;
+    const QString binary = folder.file(QStringLiteral("tamberly"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TAMBERLY_BINARY), binary));
+    if (c.leftoverStore)
+        ASSERT_TRUE(folder.write(QStringLiteral("LSzsj.lz"), "old"));
+    const QString expectedStore = c.leftoverStore ? QStringLiteral("LSzsj1.lz") : QStringLiteral("LSzsj.lz");
+
+    QProcess program;
+    program.setWorkingDirectory(QDir::tempPath()); // the program folder is where the binary is
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    program.setProcessEnvironment(env);
+    program.start(binary, {});
+    ASSERT_TRUE(program.waitForStarted());
+
+    X11Client x;
+    ASSERT_TRUE(x.connected());
+    std::optional<uint32_t> window;
+    ASSERT_TRUE(waitFor([&] { return (window = x.findWindow(program.processId(), QStringLiteral("Tamberly"))).has_value(); }))
+        << "no window titled Tamberly";
+    EXPECT_TRUE(QFile::exists(folder.file(expectedStore)));
+
+    if (c.closeBy == CloseBy::Window)
+        ASSERT_TRUE(x.requestClose(*window));
+    else
+        ::kill(pid_t(program.processId()), SIGTERM);
+    ASSERT_TRUE(program.waitForFinished(20000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+
+    const QStringList expectedLeft = c.leftoverStore ? QStringList{QStringLiteral("LSzsj.lz")} : QStringList{};
+    EXPECT_EQ(storeFiles(folder.path()), expectedLeft);
+    if (c.leftoverStore)
+        EXPECT_EQ(folder.read(QStringLiteral("LSzsj.lz")), "old");
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, StartAndClose,
+                         ::testing::Values(Case{"Closed", false, CloseBy::Window},
+                                           Case{"LeftoverStore", true, CloseBy::Window},
+                                           Case{"Terminated", false, CloseBy::Terminate}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
