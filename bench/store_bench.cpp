@@ -4,13 +4,15 @@
 //   store_bench [--size-mb N] [--frame-kb K] [--dir DIR] [--convert-runs R]
 //
 // 1. Appends frames of K KiB until the store holds N MiB, and compares the rate with a
-//    plain sequential write() of the same bytes to another file (the reference).
+//    plain sequential write() of the same bytes to another file (the reference), and
+//    says how much of the time the frames' digests take.
 // 2. Replaces frame 1 (the first block, so the whole tail moves) with a picture 64 KiB
 //    longer, then with one 64 KiB shorter, and deletes it; prints time, MB moved per
 //    second, and the process's peak memory, which must stay far below the store's size.
 // 3. convertPictureFormat on a 1920x1080 BMP to each format: median ms per frame.
 #include "core/frame_store.h"
 #include "core/picture_convert.h"
+#include "platform/digest.h"
 #include "platform/picture.h"
 
 #include <QCoreApplication>
@@ -125,6 +127,13 @@ int main(int argc, char** argv)
     std::printf("store: %d frames of %lld KiB, %.0f MiB\n", frames, frameKb, storeMb);
     std::printf("append:   %8.1f MB/s   reference write(): %8.1f MB/s   ratio ours/reference %.2f\n",
                 storeMb / appendSeconds, storeMb / referenceSeconds, referenceSeconds / appendSeconds);
+    // Every added frame gets a digest of its bytes; this is its share of the append time.
+    timer.restart();
+    for (int i = 0; i < frames; ++i)
+        digestText(pictures[size_t(i) % pictures.size()]);
+    const double digestSeconds = timer.nsecsElapsed() / 1e9;
+    std::printf("digest alone: %8.1f MB/s (%.0f%% of the append time)\n", storeMb / digestSeconds,
+                100.0 * digestSeconds / appendSeconds);
     std::printf("peak RSS after append: %.1f MB\n", peakRssMb());
 
     struct Step {
