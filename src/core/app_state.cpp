@@ -34,6 +34,8 @@ void releaseGlobals(AppState& state)
 {
     // The store file itself went with the main window; only the records are left.
     state.core.frameStore.closeAndDelete();
+    state.board.clearShapes();
+    state.board.clearShapeClipboard();
     state.core.settings.reset();
     state.core.settingsPath.clear();
     state.commonDialog.reset();

@@ -3,6 +3,7 @@
 // subsystem that owns it. Made by initProgram at start-up, released by exitProgram.
 #pragma once
 
+#include "board/board_state.h"
 #include "core/file_helpers.h"
 #include "core/frame_store.h"
 #include "core/settings.h"
@@ -30,6 +31,7 @@ struct AppState {
     std::unique_ptr<CommonDialog> commonDialog;
 
     CoreGlobals core;
+    BoardGlobals board;
     RecordingGlobals recording;
 };
 

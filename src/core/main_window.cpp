@@ -1,19 +1,65 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/main_window.h"
 
+#include "board/board_widget.h"
 #include "core/app_state.h"
+#include "core/frame_display.h"
+#include "core/frame_list.h"
+#include "core/frame_panel.h"
+#include "core/usage_window.h"
+#include "recording/recording_panel.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QResizeEvent>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QToolBar>
+#include <QWindow>
 
-bool setUpMainWindow(AppState& state, const QString& programFolder)
+namespace {
+
+constexpr int kStatusBarHeight = 20;
+
+template <typename W>
+W* named(W* widget, const char* name)
+{
+    widget->setObjectName(QString::fromUtf8(name));
+    return widget;
+}
+
+QTimer* timer(QObject* parent, const char* name, int interval)
+{
+    auto* t = named(new QTimer(parent), name);
+    t->setInterval(interval);
+    return t;
+}
+
+QString withoutBlanks(QString text)
+{
+    return text.remove(QLatin1Char(' '));
+}
+
+} // namespace
+
+void setUpSettings(AppState& state, const QString& programFolder)
 {
     Prompts& prompts = *state.prompts;
     state.core.settingsPath = settingsPathIn(programFolder);
     state.core.settings = std::make_unique<Settings>(
         state.core.settingsPath, [&prompts](const QString& message) { prompts.message(message); });
+}
 
+bool openFrameStore(AppState& state, const QString& programFolder)
+{
+    Prompts& prompts = *state.prompts;
     FrameStore& store = state.core.frameStore;
     if (!store.create(programFolder)) {
         prompts.message(QStringLiteral("无法在程序文件夹中建立临时帧文件，程序不能继续。\n%1\n%2")
@@ -22,15 +68,34 @@ bool setUpMainWindow(AppState& state, const QString& programFolder)
         return false;
     }
     store.setErrorReporter([&prompts](const QString& message) { prompts.message(message); });
-
-    // Until the recording panel exists, its stored picture format is read here.
-    state.recording.frameFormat = state.core.settings->readInt(kSectionRecording, kKeyRecordFormat);
     return true;
+}
+
+void applyHotkeyCaptions(MainMenus& menus, const Settings& settings)
+{
+    auto key = [&](const char* name) { return settings.read(kSectionHotkeys, name); };
+    if (QAction* a = menus.action(QStringLiteral("录制/录制/停止")))
+        a->setText(QStringLiteral("录制停止  ") + withoutBlanks(key(kKeyHotkeyRecord)));
+    if (QAction* a = menus.action(QStringLiteral("录制/暂停")))
+        a->setText(QStringLiteral("暂停  ") + key(kKeyHotkeyPause));
+    if (QAction* a = menus.action(QStringLiteral("工具/截图为帧")))
+        a->setText(QStringLiteral("截图至帧  ") + withoutBlanks(key(kKeyHotkeyScreenshot)));
+    if (QAction* a = menus.action(QStringLiteral("录制/圈选录制区域")))
+        a->setText(QStringLiteral("圈选录制区域  ") + withoutBlanks(key(kKeyHotkeyRegion)));
 }
 
 void tearDownMainWindow(AppState& state)
 {
+    unloadShapePictures(state.board);
+    state.board.shapeList.clear();
     state.core.frameStore.closeAndDelete();
+}
+
+QPoint getWindowOrigin(const QWidget* window)
+{
+    if (!window)
+        return QPoint(-1, -1);
+    return window->frameGeometry().topLeft();
 }
 
 MainWindow::MainWindow(AppState& state, const QString& programFolder)
@@ -38,8 +103,12 @@ MainWindow::MainWindow(AppState& state, const QString& programFolder)
 {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("Tamberly"));
+    createControls();
+    menus_.build(menuBar(), this);
+    connectMenus();
+    move(50, 50);
     resize(720, 577);
-    ready_ = setUpMainWindow(state_, programFolder);
+    onCreated(programFolder);
 }
 
 MainWindow::~MainWindow()
@@ -47,9 +116,280 @@ MainWindow::~MainWindow()
     tearDownMainWindow(state_);
 }
 
+void MainWindow::createControls()
+{
+    client_ = new QWidget(this);
+    client_->setObjectName(QStringLiteral("client"));
+    client_->installEventFilter(this);
+    setCentralWidget(client_);
+
+    toolBar_ = named(new QToolBar(client_), "工具条1");
+    toolBar_->setGeometry(0, 0, 685, 28);
+
+    board_ = named(new BoardWidget(state_.board, client_), "主画板");
+    board_->setGeometry(0, 29, state_.board.mainBoard.width(), state_.board.mainBoard.height());
+
+    textBox_ = named(new QLineEdit(board_), "文字框");
+    textBox_->setGeometry(8, 8, 56, 16);
+    textBox_->hide();
+    eraser_ = named(new QLabel(board_), "橡皮");
+    eraser_->setGeometry(680, 208, 10, 10);
+    eraser_->hide();
+
+    handleRight_ = named(new QLabel(client_), "控柄右");
+    handleRight_->setGeometry(701, 244, 8, 8);
+    handleBottom_ = named(new QLabel(client_), "控柄下");
+    handleBottom_->setGeometry(325, 452, 8, 8);
+    handleCorner_ = named(new QLabel(client_), "控柄右下1");
+    handleCorner_->setGeometry(693, 452, 8, 8);
+    for (QLabel* handle : {handleRight_, handleBottom_, handleCorner_}) {
+        handle->setFrameShape(QFrame::Box);
+        handle->setAutoFillBackground(true);
+    }
+
+    status_ = named(new QStatusBar(client_), "状态条1");
+    status_->setSizeGripEnabled(false);
+    progress_ = named(new QProgressBar(client_), "进度条1");
+    progress_->setTextVisible(false);
+    progress_->setGeometry(0, 496, 776, 5);
+
+    recordTimer_ = timer(this, "时钟_录制", 0);
+    findWindowTimer_ = timer(this, "时钟_找句柄", 200);
+    sprayTimer_ = timer(this, "时钟_喷射", 10);
+    eraserTimer_ = timer(this, "橡皮时钟", 50);
+    eraserTimer_->setSingleShot(true);
+}
+
+void MainWindow::connectMenus()
+{
+    menus_.setHandler(QStringLiteral("toggleFramePanel"), [this] { toggleFramePanel(); });
+    menus_.setHandler(QStringLiteral("toggleRecordingPanel"), [this] { toggleRecordingPanel(); });
+    menus_.setHandler(QStringLiteral("showAbout"), [this] { showAbout(); });
+    menus_.setHandler(QStringLiteral("openUsageWindow"), [this] { openUsageWindow(); });
+    menus_.setHandler(QStringLiteral("deleteSelectedFrames"),
+                      [this] { deleteSelectedFrames(state_.core.frameStore, *this, *state_.prompts); });
+    menus_.setHandler(QStringLiteral("deleteAllFrames"),
+                      [this] { deleteAllFrames(state_.core.frameStore, *this, *state_.prompts); });
+}
+
+void MainWindow::onCreated(const QString& programFolder)
+{
+    setUpSettings(state_, programFolder);
+    createWorkBoards(state_.board);
+    toggleFramePanel();
+    toggleRecordingPanel();
+    applyHotkeyCaptions(menus_, *state_.core.settings);
+    if (state_.core.settings->readBool(kSectionRecording, kKeyMinimizeWhileRecording))
+        menus_.action(QStringLiteral("录制/录制时最小化"))->setChecked(true);
+    if (!openFrameStore(state_, programFolder))
+        return;
+    applyDrawingDefaults(state_.board, *state_.core.settings, [this](int fontSize, Colour textColour) {
+        QFont font = textBox_->font();
+        font.setPointSize(std::max(1, fontSize));
+        textBox_->setFont(font);
+        QPalette palette = textBox_->palette();
+        palette.setColor(QPalette::Text, QColor(toQRgb(textColour)));
+        textBox_->setPalette(palette);
+    });
+    state_.board.cornerWidth = 10;
+    state_.board.cornerHeight = 10;
+    // Until the recording panel exists, its stored picture format is read here.
+    state_.recording.frameFormat = state_.core.settings->readInt(kSectionRecording, kKeyRecordFormat);
+    ready_ = true;
+}
+
+void MainWindow::layoutClientArea()
+{
+    const int width = client_->width();
+    const int height = client_->height();
+    status_->setGeometry(0, height - kStatusBarHeight, width, kStatusBarHeight);
+    progress_->setGeometry(progress_->x(), height - 25, width, progress_->height());
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == client_ && event->type() == QEvent::Resize)
+        layoutClientArea();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::toggleFramePanel()
+{
+    QAction* item = menus_.action(QStringLiteral("工具/帧控制面板"));
+    if (item->isChecked()) {
+        item->setChecked(false);
+        if (framePanel_)
+            framePanel_->hide();
+        return;
+    }
+    if (!framePanel_) {
+        framePanel_ = new FramePanel(this);
+        framePanel_->setPopupMenu(menus_.menu(QStringLiteral("帧操作")));
+        framePanel_->setOnClose([item] { item->setChecked(false); });
+        state_.core.frameStore.setDelayTextSource([panel = framePanel_] { return panel->delayBox()->text(); });
+        state_.core.frameStore.setRefreshHook([this] { refreshFrameMarks(); });
+        connect(framePanel_, &FramePanel::currentRowChanged, this,
+                [this] { showSelectedFrame(state_, *framePanel_); });
+    }
+    placeFramePanel();
+    framePanel_->show();
+    item->setChecked(true);
+}
+
+void MainWindow::toggleRecordingPanel()
+{
+    QAction* item = menus_.action(QStringLiteral("工具/录制面板"));
+    if (item->isChecked()) {
+        item->setChecked(false);
+        if (recordingPanel_)
+            recordingPanel_->hide();
+        return;
+    }
+    if (!recordingPanel_) {
+        recordingPanel_ = new RecordingPanel(this);
+        recordingPanel_->setOnClose([item] { item->setChecked(false); });
+    }
+    placeRecordingPanel();
+    recordingPanel_->show();
+    item->setChecked(true);
+}
+
+void MainWindow::placeFramePanel()
+{
+    const QRect outer = frameGeometry();
+    framePanel_->move(outer.left() + outer.width(), outer.top());
+}
+
+void MainWindow::placeRecordingPanel()
+{
+    const QRect outer = frameGeometry();
+    const int panelWidth = recordingPanel_->frameGeometry().width();
+    recordingPanel_->move(outer.left() + (outer.width() - panelWidth) / 2, outer.top() + outer.height());
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (shownOnce_)
+        return;
+    shownOnce_ = true;
+    // The panels were opened by the created event, before the window manager had put a
+    // frame around this window; place them again once the frame is known.
+    placePanelsOnceFramed(25);
+}
+
+void MainWindow::placePanelsOnceFramed(int triesLeft)
+{
+    const bool framed = windowHandle() && !windowHandle()->frameMargins().isNull();
+    if (!framed && triesLeft > 0) {
+        QTimer::singleShot(20, this, [this, triesLeft] { placePanelsOnceFramed(triesLeft - 1); });
+        return;
+    }
+    if (framePanel_ && framePanel_->isVisible())
+        placeFramePanel();
+    if (recordingPanel_ && recordingPanel_->isVisible())
+        placeRecordingPanel();
+}
+
+void MainWindow::showAbout()
+{
+    state_.prompts->message(QStringLiteral("当前版本：3.0.0.0\n\n"
+                                           "Tamberly：屏幕录制与动画制作。\n"
+                                           "自由软件，按 GNU 通用公共许可证第 3 版或更新版本发布。"),
+                            QStringLiteral("关于"));
+}
+
+void MainWindow::openUsageWindow()
+{
+    if (!usageWindow_)
+        usageWindow_ = new UsageWindow(this);
+    usageWindow_->show();
+    usageWindow_->raise();
+}
+
+void MainWindow::minimiseToTray()
+{
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        showMinimized();
+        return;
+    }
+    if (!tray_) {
+        tray_ = new QSystemTrayIcon(windowIcon(), this);
+        tray_->setToolTip(windowTitle());
+        connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::Trigger)
+                restoreFromTray();
+        });
+    }
+    tray_->show();
+    hide();
+}
+
+void MainWindow::restoreFromTray()
+{
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    if (!isVisible())
+        show();
+    raise();
+    activateWindow();
+    if (tray_)
+        tray_->hide();
+}
+
+std::vector<int> MainWindow::selectedRows() const
+{
+    return framePanel_ ? framePanel_->selectedRows() : std::vector<int>{};
+}
+
+int MainWindow::rowCount() const
+{
+    return framePanel_ ? framePanel_->rowCount() : 0;
+}
+
+void MainWindow::removeRow(int row)
+{
+    if (framePanel_)
+        framePanel_->removeRow(row);
+}
+
+void MainWindow::removeAllRows()
+{
+    if (framePanel_)
+        framePanel_->removeAllRows();
+}
+
+void MainWindow::refreshFrameMarks()
+{
+    if (framePanel_)
+        ::refreshFrameMarks(state_.core.frameStore, *framePanel_, true);
+}
+
+void MainWindow::showFramePicture(int frame)
+{
+    ::showFramePicture(state_, frame);
+}
+
+void MainWindow::clearBoardPicture()
+{
+    BoardGlobals& board = state_.board;
+    // The composite board lets go of the frame it showed too, or the next redraw would
+    // bring a deleted frame back under the shapes.
+    board.compositeBoard.clearBackgroundPicture();
+    board.mainBoard.clearBackgroundPicture();
+    board.mainBoard.clear();
+    notifyMainBoardChanged(board);
+}
+
+void MainWindow::setFrameCountText(const QString& text)
+{
+    if (framePanel_)
+        framePanel_->setStatusText(text);
+}
+
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     // Closing the main window ends the program at once, without a question.
     event->accept();
-    QCoreApplication::quit();
+    // exit(), not quit(): quit() first asks every window to close, and the panels refuse.
+    QCoreApplication::exit(0);
 }

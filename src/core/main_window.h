@@ -1,13 +1,30 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QMainWindow>
+#include "core/frame_commands.h"
+#include "core/menus.h"
 
+#include <QMainWindow>
+#include <QPoint>
+
+class BoardWidget;
+class FramePanel;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QStatusBar;
+class QSystemTrayIcon;
+class QTimer;
+class QToolBar;
+class RecordingPanel;
+class Settings;
+class UsageWindow;
 struct AppState;
 
-// The main window "Tamberly". Constructing it runs its created event, which finishes the
-// program's set-up; destroying it closes and deletes the frame store.
-class MainWindow final : public QMainWindow {
+// The main window "Tamberly": board, toolbar, status and progress bars, timers and menus.
+// Constructing it runs its created event, which finishes the program's set-up;
+// destroying it releases the shape pictures and closes and deletes the frame store.
+class MainWindow final : public QMainWindow, public FrameListView {
     Q_OBJECT
 public:
     MainWindow(AppState& state, const QString& programFolder);
@@ -16,15 +33,78 @@ public:
     // False when the created event could not set the program up (it said why).
     bool ready() const { return ready_; }
 
+    MainMenus& menus() { return menus_; }
+    QWidget* clientArea() const { return client_; }
+    BoardWidget* board() const { return board_; }
+    QProgressBar* progressBar() const { return progress_; }
+    QStatusBar* statusBar() const { return status_; }
+    QLineEdit* textBox() const { return textBox_; }
+    FramePanel* framePanel() const { return framePanel_; }
+    RecordingPanel* recordingPanel() const { return recordingPanel_; }
+
+    void toggleFramePanel();
+    void toggleRecordingPanel();
+    void showAbout();
+    void openUsageWindow();
+    // Hides the window into the tray (minimises it where the desktop has no tray).
+    void minimiseToTray();
+    // The tray icon's restore action: normal state, visible, icon removed.
+    void restoreFromTray();
+
+    // FrameListView: the frame commands act on the frame panel and the board.
+    std::vector<int> selectedRows() const override;
+    int rowCount() const override;
+    void removeRow(int row) override;
+    void removeAllRows() override;
+    void refreshFrameMarks() override;
+    void showFramePicture(int frame) override;
+    void clearBoardPicture() override;
+    void setFrameCountText(const QString& text) override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void createControls();
+    void connectMenus();
+    void onCreated(const QString& programFolder);
+    void layoutClientArea();
+    void placeFramePanel();
+    void placeRecordingPanel();
+    void placePanelsOnceFramed(int triesLeft);
+
     AppState& state_;
     bool ready_ = false;
+    bool shownOnce_ = false;
+    MainMenus menus_;
+    QWidget* client_ = nullptr;
+    QToolBar* toolBar_ = nullptr;
+    BoardWidget* board_ = nullptr;
+    QLineEdit* textBox_ = nullptr;
+    QLabel* eraser_ = nullptr;
+    QLabel* handleRight_ = nullptr;
+    QLabel* handleBottom_ = nullptr;
+    QLabel* handleCorner_ = nullptr;
+    QStatusBar* status_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QTimer* recordTimer_ = nullptr;
+    QTimer* findWindowTimer_ = nullptr;
+    QTimer* sprayTimer_ = nullptr;
+    QTimer* eraserTimer_ = nullptr;
+    FramePanel* framePanel_ = nullptr;
+    RecordingPanel* recordingPanel_ = nullptr;
+    UsageWindow* usageWindow_ = nullptr;
+    QSystemTrayIcon* tray_ = nullptr;
 };
 
-// The created event's set-up, in its order. False when the program cannot go on.
-bool setUpMainWindow(AppState& state, const QString& programFolder);
-// The being-destroyed event: the frame store file is closed and deleted.
+// Created-event steps that need no window.
+void setUpSettings(AppState& state, const QString& programFolder);
+bool openFrameStore(AppState& state, const QString& programFolder);
+// The four hotkey captions of the menus, from section "快捷键".
+void applyHotkeyCaptions(MainMenus& menus, const Settings& settings);
+// The being-destroyed event: shape pictures released, the frame store closed and deleted.
 void tearDownMainWindow(AppState& state);
+// Screen position of a window's frame; (-1, -1) for no window.
+QPoint getWindowOrigin(const QWidget* window);

@@ -33,7 +33,8 @@ void quitOnTerminationSignals()
         char buf[16];
         while (::read(signalPipe[0], buf, sizeof buf) > 0) {
         }
-        QCoreApplication::quit();
+        // exit(), not quit(): quit() first asks every window to close, and the panels refuse.
+        QCoreApplication::exit(0);
     });
     struct sigaction sa {};
     sa.sa_handler = onSignal;

@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "board/board_widget.h"
+
+#include "board/board_state.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+int boardKeyState(Qt::KeyboardModifiers modifiers)
+{
+    int state = 0;
+    if (modifiers & Qt::ControlModifier)
+        state += 1;
+    if (modifiers & Qt::ShiftModifier)
+        state += 2;
+    return state;
+}
+
+BoardWidget::BoardWidget(BoardGlobals& board, QWidget* parent)
+    : QWidget(parent)
+    , board_(board)
+{
+    setObjectName(QStringLiteral("主画板"));
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    resize(board_.mainBoard.size());
+    board_.mainBoardChanged = [this] { boardChanged(); };
+}
+
+BoardWidget::~BoardWidget()
+{
+    board_.mainBoardChanged = nullptr;
+}
+
+void BoardWidget::setOverlay(std::function<void(QPainter&)> overlay)
+{
+    overlay_ = std::move(overlay);
+    update();
+}
+
+void BoardWidget::clearOverlay()
+{
+    if (!overlay_)
+        return;
+    overlay_ = nullptr;
+    update();
+}
+
+QSize BoardWidget::sizeHint() const
+{
+    return board_.mainBoard.size();
+}
+
+void BoardWidget::boardChanged()
+{
+    overlay_ = nullptr;
+    if (size() != board_.mainBoard.size()) {
+        resize(board_.mainBoard.size());
+        updateGeometry();
+    }
+    update();
+}
+
+void BoardWidget::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QImage& picture = board_.mainBoard.image();
+    painter.drawImage(0, 0, picture);
+    // Whatever the widget shows beyond the picture is the board's background.
+    const QColor background(toQRgb(board_.mainBoard.backgroundColour()));
+    if (width() > picture.width())
+        painter.fillRect(picture.width(), 0, width() - picture.width(), height(), background);
+    if (height() > picture.height())
+        painter.fillRect(0, picture.height(), picture.width(), height() - picture.height(), background);
+    if (overlay_)
+        overlay_(painter);
+}
+
+void BoardWidget::mousePressEvent(QMouseEvent* event)
+{
+    emit mousePressed(event->button(), boardKeyState(event->modifiers()), event->position().toPoint());
+}
+
+void BoardWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    emit mouseMoved(event->buttons(), boardKeyState(event->modifiers()), event->position().toPoint());
+}
+
+void BoardWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    emit mouseReleased(event->button(), boardKeyState(event->modifiers()), event->position().toPoint());
+}

@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// 主画板 on screen: shows the main board's picture 1:1, with an optional overlay that is
+// painted on the screen only (handles, focus rectangles, XOR bands) and never enters
+// the board's picture. Mouse events leave as signals; the widget has no logic of its own.
+#pragma once
+
+#include <QPoint>
+#include <QWidget>
+
+#include <functional>
+
+struct BoardGlobals;
+class QPainter;
+
+// The key state of a board mouse event: 1 with Ctrl, 2 with Shift, added together.
+int boardKeyState(Qt::KeyboardModifiers modifiers);
+
+class BoardWidget final : public QWidget {
+    Q_OBJECT
+public:
+    // Shows board.mainBoard and repaints whenever the board says it changed.
+    explicit BoardWidget(BoardGlobals& board, QWidget* parent = nullptr);
+    ~BoardWidget() override;
+
+    // Painted after the board picture until the next board change or clearOverlay().
+    void setOverlay(std::function<void(QPainter&)> overlay);
+    void clearOverlay();
+    bool hasOverlay() const { return bool(overlay_); }
+
+    QSize sizeHint() const override;
+
+public slots:
+    // The main board's picture (or size) changed: drop the overlay, follow the size, repaint.
+    void boardChanged();
+
+signals:
+    void mousePressed(Qt::MouseButton button, int keyState, QPoint position);
+    void mouseMoved(Qt::MouseButtons buttons, int keyState, QPoint position);
+    void mouseReleased(Qt::MouseButton button, int keyState, QPoint position);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    BoardGlobals& board_;
+    std::function<void(QPainter&)> overlay_;
+};

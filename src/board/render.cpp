@@ -1,0 +1,181 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "board/render.h"
+
+#include "platform/text_number.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace {
+
+// π/6 as a 4-byte real, widened.
+constexpr double kArrowAngle = double(0.5235988f);
+constexpr double kArrowLength = 10.0;
+constexpr double kTolerance = 1e-7;
+
+int clampToInt(qint64 value)
+{
+    return int(std::clamp<qint64>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// How a shape is drawn: by the full redraw in its own right, or quickly onto 主画板.
+enum class Drawing { Full, Quick };
+
+void drawPictureShape(Canvas& canvas, const ShapeRecord& shape, const PictureStore& pictures,
+                      std::optional<Colour> transparent)
+{
+    const QImage* picture = pictures.picture(shape.picture);
+    if (!picture)
+        return;
+    const Rect& r = shape.rect;
+    canvas.drawPicture(*picture, r.left, r.top, clampToInt(qint64(r.right) - r.left),
+                       clampToInt(qint64(r.bottom) - r.top), transparent);
+}
+
+void drawByKind(Canvas& canvas, const ShapeRecord& shape, const PictureStore& pictures, Drawing drawing)
+{
+    const Rect& r = shape.rect;
+    const QPoint p1 = firstPoint(shape);
+    const QString& kind = shape.kind;
+
+    if (kind == kKindLine || kind == kKindArrow) {
+        const LineEnds ends = lineEnds(shape);
+        canvas.drawLine(ends.start.x(), ends.start.y(), ends.end.x(), ends.end.y());
+        if (kind == kKindArrow)
+            drawArrowHead(canvas, ends.start.x(), ends.start.y(),
+                          clampToInt(qint64(ends.end.x()) - ends.start.x()),
+                          clampToInt(qint64(ends.end.y()) - ends.start.y()));
+    } else if (kind == kKindRectangle) {
+        if (drawing == Drawing::Full && p1.x() != 0)
+            canvas.drawRoundedRectangle(r.left, r.top, r.right, r.bottom, p1.x(), p1.y());
+        else
+            canvas.drawRectangle(r.left, r.top, r.right, r.bottom);
+    } else if (kind == kKindEllipse) {
+        canvas.drawEllipse(r.left, r.top, r.right, r.bottom);
+    } else if (kind == kKindFreehand || kind == kKindPolygon) {
+        drawPolyline(canvas, shape.points);
+    } else if (kind == kKindText) {
+        canvas.drawText(r.left, r.top, shape.text);
+    } else if (kind == kKindPicture) {
+        std::optional<Colour> transparent;
+        if (drawing == Drawing::Full) {
+            if (p1.x() != 0)
+                transparent = Colour(p1.x());
+        } else if (canvas.backgroundColour() != 0) {
+            transparent = canvas.backgroundColour();
+        }
+        drawPictureShape(canvas, shape, pictures, transparent);
+    }
+    // Any other kind draws nothing.
+}
+
+} // namespace
+
+void redrawShapes(BoardGlobals& board, int skipSelected)
+{
+    board.compositeBoard.clear();
+    const int count = board.shapeList.count();
+    for (int i = 1; i <= count; ++i) {
+        if (skipSelected == 1 && i == board.selectedShape)
+            continue;
+        const ShapeRecord& shape = board.shapeList.at(i);
+        if (shape.picture == 0)
+            applyShapeStyle(board, shape.style);
+        drawShape(board.compositeBoard, shape, board.pictures);
+    }
+    if (skipSelected == 1)
+        saveCompositeBoard(board);
+    else
+        showCompositeBoard(board);
+}
+
+void drawShapeOnMainBoard(BoardGlobals& board, int index)
+{
+    if (!board.shapeList.isValidIndex(index))
+        return;
+    drawByKind(board.mainBoard, board.shapeList.at(index), board.pictures, Drawing::Quick);
+    notifyMainBoardChanged(board);
+}
+
+void drawShape(Canvas& canvas, const ShapeRecord& shape, const PictureStore& pictures)
+{
+    drawByKind(canvas, shape, pictures, Drawing::Full);
+}
+
+LineEnds lineEnds(const ShapeRecord& shape)
+{
+    const Rect& r = shape.rect;
+    const QPoint p1 = firstPoint(shape);
+    const bool fromRight = p1.x() == 1;
+    const bool fromBottom = p1.y() == 1;
+    return {QPoint(fromRight ? r.right : r.left, fromBottom ? r.bottom : r.top),
+            QPoint(fromRight ? r.left : r.right, fromBottom ? r.top : r.bottom)};
+}
+
+std::array<QPoint, 3> arrowHeadPoints(int x0, int y0, int dx, int dy)
+{
+    const double fdx = dx;
+    const double fdy = dy;
+    const double len = std::sqrt(fdx * fdx + fdy * fdy);
+    double ux = 0.0;
+    double uy = 0.0;
+    if (len > kTolerance) {
+        ux = -fdx / len;
+        uy = -fdy / len;
+    }
+
+    double s1, s2, c1, c2;
+    if (ux >= -kTolerance) {
+        s1 = std::sin(arcSin(uy) - kArrowAngle);
+        s2 = std::sin(arcSin(uy) + kArrowAngle);
+    } else {
+        s1 = std::sin(arcSin(uy) + kArrowAngle);
+        s2 = std::sin(arcSin(uy) - kArrowAngle);
+    }
+    if (uy >= -kTolerance) {
+        c1 = std::cos(arcCos(ux) - kArrowAngle);
+        c2 = std::cos(arcCos(ux) + kArrowAngle);
+    } else {
+        c1 = std::cos(arcCos(ux) + kArrowAngle);
+        c2 = std::cos(arcCos(ux) - kArrowAngle);
+    }
+
+    const double tipX = double(x0) + fdx;
+    const double tipY = double(y0) + fdy;
+    auto coordinate = [](double value) { return truncateToInt(value); };
+    return {QPoint(coordinate(tipX), coordinate(tipY)),
+            QPoint(coordinate(tipX + std::round(kArrowLength * c1)), coordinate(tipY + std::round(kArrowLength * s1))),
+            QPoint(coordinate(tipX + std::round(kArrowLength * c2)), coordinate(tipY + std::round(kArrowLength * s2)))};
+}
+
+void drawArrowHead(Canvas& canvas, int x0, int y0, int dx, int dy)
+{
+    const std::array<QPoint, 3> head = arrowHeadPoints(x0, y0, dx, dy);
+    canvas.drawPolygon(QList<QPoint>(head.begin(), head.end()));
+}
+
+void drawPolyline(Canvas& canvas, const QList<QPoint>& points)
+{
+    for (qsizetype i = 1; i < points.size(); ++i)
+        canvas.drawLine(points[i - 1].x(), points[i - 1].y(), points[i].x(), points[i].y());
+}
+
+double arcSin(double x)
+{
+    if (std::fabs(x + 1.0) <= kTolerance)
+        return -1.57079632675;
+    if (std::fabs(x - 1.0) <= kTolerance)
+        return 1.57079632675;
+    return std::atan(x / std::sqrt((-x) * x + 1.0));
+}
+
+double arcCos(double x)
+{
+    if (std::fabs(x + 1.0) <= kTolerance)
+        return 3.1415926535;
+    if (std::fabs(x - 1.0) <= kTolerance)
+        return 0.0;
+    return std::atan(-x / std::sqrt((-x) * x + 1.0)) + 2.0 * std::atan(1.0);
+}

@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/frame_list.h"
+
+#include "core/frame_store.h"
+
+#include <QHash>
+
+QString refreshFrameMarks(FrameStore& store, FrameRows& rows, bool rewriteRows)
+{
+    // One pass: the first frame with a digest gives it the next mark, later ones reuse it.
+    QHash<QString, qint32> markOf;
+    markOf.reserve(store.count());
+    qint32 next = 1;
+    QString marks;
+    for (int i = 1; i <= store.count(); ++i) {
+        FrameRecord& frame = store.frame(i);
+        auto it = markOf.constFind(frame.digest);
+        if (it == markOf.constEnd())
+            it = markOf.insert(frame.digest, next++);
+        frame.mark = *it;
+        if (rewriteRows) {
+            if (rows.rowCount() < i)
+                rows.appendRow(QString::number(i));
+            rows.setRow(i - 1, QString::number(i), QString::number(frame.delayMs), QString::number(frame.mark));
+        }
+        marks += QString::number(frame.mark);
+    }
+    if (rewriteRows)
+        while (rows.rowCount() > store.count())
+            rows.removeLastRow();
+    rows.setStatusText(QStringLiteral("帧数：%1").arg(store.count()));
+    return marks;
+}

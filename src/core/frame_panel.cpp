@@ -1,0 +1,151 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/frame_panel.h"
+
+#include <QCloseEvent>
+#include <algorithm>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QStatusBar>
+#include <QTreeWidget>
+
+namespace {
+
+constexpr int kPanelWidth = 167;
+constexpr int kStatusHeight = 20;
+
+template <typename W>
+W* place(W* widget, const char* name, int x, int y, int w = -1, int h = -1)
+{
+    widget->setObjectName(QString::fromUtf8(name));
+    if (w < 0)
+        widget->move(x, y);
+    else
+        widget->setGeometry(x, y, w, h);
+    return widget;
+}
+
+} // namespace
+
+FramePanel::FramePanel(QWidget* parent)
+    : QWidget(parent, Qt::Tool)
+{
+    setObjectName(QStringLiteral("FramePanel"));
+    setWindowTitle(QStringLiteral("帧控制面板"));
+    resize(kPanelWidth, 577);
+
+    frameList_ = place(new QTreeWidget(this), "帧列表框", 1, 1, 158, 471);
+    frameList_->setColumnCount(3);
+    frameList_->setHeaderLabels({QStringLiteral("帧序"), QStringLiteral("延迟"), QStringLiteral("标识")});
+    frameList_->setColumnWidth(0, 50);
+    frameList_->setColumnWidth(1, 50);
+    frameList_->setColumnWidth(2, 53);
+    frameList_->setRootIsDecorated(false);
+    frameList_->setUniformRowHeights(true);
+    frameList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    frameList_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(frameList_, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (popup_)
+            popup_->popup(frameList_->viewport()->mapToGlobal(at));
+    });
+    connect(frameList_, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* item) { emit currentRowChanged(item ? frameList_->indexOfTopLevelItem(item) : -1); });
+
+    shapeBox_ = place(new QFrame(this), "外形框1", 3, 472, 154, 85);
+    shapeBox_->setFrameShape(QFrame::Box);
+    place(new QLabel(QStringLiteral("选中帧延迟："), shapeBox_), "标签4", 5, 10);
+    delayBox_ = place(new QLineEdit(QStringLiteral("100"), shapeBox_), "延迟框", 77, 9, 45, 18);
+    place(new QLabel(QStringLiteral("毫秒"), shapeBox_), "标签5", 125, 10);
+    place(new QLabel(QStringLiteral("增或减："), shapeBox_), "标签2", 6, 33);
+    factorBox_ = place(new QLineEdit(QStringLiteral("0"), shapeBox_), "延迟框1", 55, 32, 38, 18);
+    place(new QLabel(QStringLiteral("倍延迟"), shapeBox_), "标签3", 112, 33);
+    replaceButton_ = place(new QPushButton(QStringLiteral("修改当前帧"), shapeBox_), "按钮1", 41, 57, 71, 22);
+
+    statusBar_ = new QStatusBar(this);
+    statusBar_->setObjectName(QStringLiteral("状态条1"));
+    statusBar_->setSizeGripEnabled(false);
+}
+
+std::vector<int> FramePanel::selectedRows() const
+{
+    std::vector<int> rows;
+    for (QTreeWidgetItem* item : frameList_->selectedItems())
+        rows.push_back(frameList_->indexOfTopLevelItem(item));
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+int FramePanel::currentRow() const
+{
+    QTreeWidgetItem* item = frameList_->currentItem();
+    return item ? frameList_->indexOfTopLevelItem(item) : -1;
+}
+
+void FramePanel::removeRow(int row)
+{
+    delete frameList_->takeTopLevelItem(row);
+}
+
+void FramePanel::removeAllRows()
+{
+    frameList_->clear();
+}
+
+int FramePanel::rowCount() const
+{
+    return frameList_->topLevelItemCount();
+}
+
+void FramePanel::appendRow(const QString& number)
+{
+    frameList_->addTopLevelItem(new QTreeWidgetItem(QStringList{number}));
+}
+
+void FramePanel::setRow(int row, const QString& number, const QString& delay, const QString& mark)
+{
+    QTreeWidgetItem* item = frameList_->topLevelItem(row);
+    if (!item)
+        return;
+    item->setText(0, number);
+    item->setText(1, delay);
+    item->setText(2, mark);
+}
+
+void FramePanel::removeLastRow()
+{
+    if (rowCount() > 0)
+        removeRow(rowCount() - 1);
+}
+
+void FramePanel::setStatusText(const QString& text)
+{
+    statusBar_->showMessage(text);
+}
+
+QString FramePanel::statusText() const
+{
+    return statusBar_->currentMessage();
+}
+
+void FramePanel::closeEvent(QCloseEvent* event)
+{
+    // The panel stays loaded; closing only hides it.
+    event->ignore();
+    hide();
+    if (onClose_)
+        onClose_();
+}
+
+void FramePanel::resizeEvent(QResizeEvent* event)
+{
+    const int clientHeight = event->size().height();
+    frameList_->resize(frameList_->width(), std::max(0, clientHeight - 110));
+    shapeBox_->move(shapeBox_->x(), clientHeight - 106);
+    statusBar_->setGeometry(0, clientHeight - kStatusHeight, event->size().width(), kStatusHeight);
+    if (event->size().width() != kPanelWidth)
+        resize(kPanelWidth, clientHeight);
+}

@@ -1,0 +1,114 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/app_state.h"
+#include "core/frame_display.h"
+#include "core/frame_panel.h"
+#include "core/main_window.h"
+#include "platform/picture.h"
+#include "support/fakes.h"
+#include "support/temp_folder.h"
+
+#include <QLineEdit>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray solidBmp(int w, int h, QRgb colour)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(colour);
+    return encodeBmp(image);
+}
+
+int markerShapes(const BoardGlobals& board)
+{
+    int n = 0;
+    for (const ShapeRecord& s : board.shapeList)
+        n += isFrameBackground(s) ? 1 : 0;
+    return n;
+}
+
+struct FrameDisplay : ::testing::Test {
+    std::unique_ptr<AppState> state = initProgram();
+    TempFolder folder;
+    std::unique_ptr<MainWindow> window;
+
+    void SetUp() override
+    {
+        state->prompts = std::make_unique<FakePrompts>();
+        window = std::make_unique<MainWindow>(*state, folder.path());
+        ASSERT_TRUE(window->ready());
+        const QRgb colours[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(9, 9, 9)};
+        for (int i = 0; i < 4; ++i)
+            ASSERT_TRUE(state->core.frameStore.addFrame(solidBmp(30 + i, 20, colours[i]), 0, false, 100 * (i + 1)));
+        window->refreshFrameMarks();
+    }
+    void TearDown() override { window.reset(); }
+    void choose(int row) { window->framePanel()->frameList()->setCurrentItem(window->framePanel()->frameList()->topLevelItem(row)); }
+};
+
+TEST_F(FrameDisplay, ChoosingARowPutsThatFrameUnderTheShapes)
+{
+    ShapeRecord user;
+    user.kind = kKindRectangle;
+    user.rect = Rect{1, 1, 5, 5};
+    state->board.addShape(user);
+
+    choose(2);
+    EXPECT_EQ(window->framePanel()->statusText(), QStringLiteral("当前帧：3"));
+    EXPECT_EQ(state->core.currentFrame, 3);
+    EXPECT_EQ(window->framePanel()->delayBox()->text(), QStringLiteral("300"));
+    ASSERT_EQ(state->board.shapeList.count(), 2);
+    EXPECT_TRUE(isFrameBackground(state->board.shapeList.at(1)));
+    EXPECT_EQ(state->board.shapeList.at(1).rect, (Rect{0, 0, 32, 20}));
+    EXPECT_EQ(state->board.shapeList.at(2).kind, kKindRectangle);
+    // The redraw shows the frame on the board.
+    EXPECT_EQ(state->board.mainBoard.pixel(20, 15), 0xFF0000u); // blue as 0x00BBGGRR
+
+    choose(0);
+    EXPECT_EQ(markerShapes(state->board), 1);
+    EXPECT_EQ(state->board.shapeList.at(1).rect, (Rect{0, 0, 30, 20}));
+    EXPECT_EQ(state->board.pictures.liveCount(), 1); // the old frame's picture was let go
+}
+
+TEST_F(FrameDisplay, AStaleRowChangesNothing)
+{
+    choose(1);
+    ASSERT_TRUE(state->core.frameStore.clearFrameStore()); // rows stay, as during a recording
+    choose(3);
+    EXPECT_EQ(state->core.currentFrame, 2);
+    EXPECT_EQ(window->framePanel()->statusText(), QStringLiteral("当前帧：2"));
+}
+
+TEST_F(FrameDisplay, ShowFramePictureShowsOnlyTheFrame)
+{
+    ShapeRecord user;
+    user.kind = kKindRectangle;
+    user.rect = Rect{0, 0, 10, 10};
+    state->board.addShape(user);
+    showFramePicture(*state, 4);
+    EXPECT_EQ(state->board.mainBoard.pixel(5, 5), 0x090909u);
+    EXPECT_EQ(state->board.shapeList.count(), 1);
+    const Colour before = state->board.mainBoard.pixel(1, 1);
+    showFramePicture(*state, 5); // no such frame
+    showFramePicture(*state, 0);
+    EXPECT_EQ(state->board.mainBoard.pixel(1, 1), before);
+}
+
+TEST_F(FrameDisplay, DeleteCommandsGoThroughThePanel)
+{
+    auto& prompts = static_cast<FakePrompts&>(*state->prompts);
+    window->framePanel()->frameList()->topLevelItem(1)->setSelected(true);
+    window->framePanel()->frameList()->topLevelItem(3)->setSelected(true);
+    window->menus().action(QStringLiteral("帧操作/删除帧"))->trigger();
+    EXPECT_EQ(state->core.frameStore.count(), 2);
+    EXPECT_EQ(window->framePanel()->rowCount(), 2);
+    EXPECT_EQ(window->framePanel()->statusText(), QStringLiteral("帧数：2"));
+
+    prompts.yesNoAnswers = {true};
+    window->menus().action(QStringLiteral("帧操作/全部删除"))->trigger();
+    EXPECT_EQ(state->core.frameStore.count(), 0);
+    EXPECT_EQ(window->framePanel()->rowCount(), 0);
+}
+
+} // namespace

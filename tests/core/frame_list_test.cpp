@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/frame_list.h"
+#include "core/frame_panel.h"
+#include "core/frame_store.h"
+#include "support/temp_folder.h"
+
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct FrameListTest : ::testing::Test {
+    TempFolder folder;
+    FrameStore store;
+    FramePanel panel{nullptr};
+
+    void SetUp() override { ASSERT_TRUE(store.create(folder.path())); }
+    void add(const QByteArray& picture, qint32 delay = 100) { ASSERT_TRUE(store.addFrame(picture, 0, false, delay)); }
+    QStringList row(int r) const
+    {
+        QTreeWidgetItem* item = panel.frameList()->topLevelItem(r);
+        return item ? QStringList{item->text(0), item->text(1), item->text(2)} : QStringList{};
+    }
+};
+
+TEST_F(FrameListTest, EqualPicturesShareAMarkInOrderOfFirstAppearance)
+{
+    for (const char* p : {"A", "B", "A", "C", "B"})
+        add(p);
+    EXPECT_EQ(refreshFrameMarks(store, panel, true), QStringLiteral("12132"));
+    const int expected[] = {1, 2, 1, 3, 2};
+    for (int n = 1; n <= 5; ++n)
+        EXPECT_EQ(store.frame(n).mark, expected[n - 1]);
+    EXPECT_EQ(row(2), (QStringList{"3", "100", "1"}));
+    EXPECT_EQ(panel.statusText(), QStringLiteral("帧数：5"));
+}
+
+TEST_F(FrameListTest, MultiDigitMarksRunTogether)
+{
+    for (int i = 0; i < 12; ++i)
+        add(QByteArray::number(i));
+    EXPECT_EQ(refreshFrameMarks(store, panel, false), QStringLiteral("123456789101112"));
+    EXPECT_EQ(panel.rowCount(), 0); // flag 0: rows untouched
+    EXPECT_EQ(panel.statusText(), QStringLiteral("帧数：12"));
+}
+
+TEST_F(FrameListTest, RewritingFollowsTheFrameList)
+{
+    for (int i = 0; i < 5; ++i)
+        add(QByteArray::number(i), 10 * (i + 1));
+    refreshFrameMarks(store, panel, true);
+    ASSERT_EQ(panel.rowCount(), 5);
+    store.deleteFrame(2);
+    store.deleteFrame(4);
+    refreshFrameMarks(store, panel, true);
+    ASSERT_EQ(panel.rowCount(), 3);
+    EXPECT_EQ(row(0), (QStringList{"1", "10", "1"}));
+    EXPECT_EQ(row(1), (QStringList{"2", "30", "2"}));
+    EXPECT_EQ(row(2), (QStringList{"3", "40", "3"}));
+    EXPECT_EQ(panel.statusText(), QStringLiteral("帧数：3"));
+}
+
+} // namespace

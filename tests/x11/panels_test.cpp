@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The panels on a real X server with a window manager: placed beside and below the main
+// window's frame when they are opened, also after the window was moved.
+#include "core/app_state.h"
+#include "core/frame_panel.h"
+#include "core/main_window.h"
+#include "recording/recording_panel.h"
+#include "support/fakes.h"
+#include "support/temp_folder.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QTest>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+namespace {
+
+bool settle(const std::function<bool()>& condition, int ms = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < ms)
+        QTest::qWait(20);
+    return condition();
+}
+
+TEST(Panels, PlacedBesideAndBelowTheMovedMainWindow)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs an X server";
+    auto state = initProgram();
+    state->prompts = std::make_unique<FakePrompts>();
+    TempFolder folder;
+    MainWindow window(*state, folder.path());
+    ASSERT_TRUE(window.ready());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    // Opened at start-up: beside and below the window's frame once it has one.
+    auto expectPlaced = [&] {
+        const QRect main = window.frameGeometry();
+        FramePanel* frames = window.framePanel();
+        RecordingPanel* recording = window.recordingPanel();
+        const QPoint framesAt(main.left() + main.width(), main.top());
+        EXPECT_TRUE(settle([&] { return frames->frameGeometry().topLeft() == framesAt; }))
+            << frames->frameGeometry().x() << "," << frames->frameGeometry().y();
+        const QPoint recordingAt(main.left() + (main.width() - recording->frameGeometry().width()) / 2,
+                                 main.top() + main.height());
+        EXPECT_TRUE(settle([&] { return recording->frameGeometry().topLeft() == recordingAt; }))
+            << recording->frameGeometry().x() << "," << recording->frameGeometry().y();
+    };
+    ASSERT_TRUE(settle([&] { return !window.windowHandle()->frameMargins().isNull(); }));
+    QTest::qWait(200);
+    expectPlaced();
+
+    window.move(140, 90);
+    ASSERT_TRUE(settle([&] { return window.frameGeometry().topLeft() == QPoint(140, 90); }))
+        << window.frameGeometry().x() << "," << window.frameGeometry().y();
+    window.toggleFramePanel(); // close both, then open them at the new place
+    window.toggleRecordingPanel();
+    window.toggleFramePanel();
+    window.toggleRecordingPanel();
+
+    expectPlaced();
+
+    // The window's close box on a panel hides it and clears its check mark.
+    window.framePanel()->close();
+    EXPECT_FALSE(window.framePanel()->isVisible());
+    EXPECT_FALSE(window.menus().action(QStringLiteral("工具/帧控制面板"))->isChecked());
+    EXPECT_TRUE(window.menus().action(QStringLiteral("工具/录制面板"))->isChecked());
+}
+
+} // namespace
