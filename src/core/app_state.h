@@ -7,6 +7,8 @@
 #include "core/file_helpers.h"
 #include "core/frame_store.h"
 #include "core/settings.h"
+#include "export/export_state.h"
+#include "recording/recording_state.h"
 #include "platform/file_dialog.h"
 #include "platform/prompts.h"
 
@@ -18,11 +20,11 @@ struct CoreGlobals {
     FrameStore frameStore;              // the store file and the frame list
     int currentFrame = 0;
     bool delayFactorEdited = false;
+    // True while a long loop (saving, drafts) lets other events through: commands that
+    // change the frames refuse to run meanwhile.
+    bool longLoopRunning = false;
 };
 
-struct RecordingGlobals {
-    int frameFormat = 0; // picture format recorded frames are stored in (0: as captured)
-};
 
 struct AppState {
     // Platform services; tests put answering fakes here.
@@ -33,6 +35,7 @@ struct AppState {
     CoreGlobals core;
     BoardGlobals board;
     RecordingGlobals recording;
+    ExportGlobals exporting;
 };
 
 // initGlobals then initClassGlobals: every value gets its start-up value.

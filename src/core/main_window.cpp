@@ -2,6 +2,9 @@
 #include "core/main_window.h"
 
 #include "board/board_widget.h"
+#include "board/install.h"
+#include "export/install.h"
+#include "recording/install.h"
 #include "core/app_state.h"
 #include "core/frame_display.h"
 #include "core/frame_list.h"
@@ -179,6 +182,9 @@ void MainWindow::onCreated(const QString& programFolder)
     toggleFramePanel();
     toggleRecordingPanel();
     applyHotkeyCaptions(menus_, *state_.core.settings);
+    installBoardEditing(*this);
+    installRecording(*this);
+    installExport(*this);
     if (state_.core.settings->readBool(kSectionRecording, kKeyMinimizeWhileRecording))
         menus_.action(QStringLiteral("录制/录制时最小化"))->setChecked(true);
     if (!openFrameStore(state_, programFolder))

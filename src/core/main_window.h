@@ -39,6 +39,16 @@ public:
     QProgressBar* progressBar() const { return progress_; }
     QStatusBar* statusBar() const { return status_; }
     QLineEdit* textBox() const { return textBox_; }
+    QToolBar* toolBar() const { return toolBar_; }
+    QLabel* eraserLabel() const { return eraser_; }
+    QLabel* handleRight() const { return handleRight_; }
+    QLabel* handleBottom() const { return handleBottom_; }
+    QLabel* handleCorner() const { return handleCorner_; }
+    QTimer* recordTimer() const { return recordTimer_; }
+    QTimer* findWindowTimer() const { return findWindowTimer_; }
+    QTimer* sprayTimer() const { return sprayTimer_; }
+    QTimer* eraserTimer() const { return eraserTimer_; }
+    AppState& state() { return state_; }
     FramePanel* framePanel() const { return framePanel_; }
     RecordingPanel* recordingPanel() const { return recordingPanel_; }
 
