@@ -2,14 +2,67 @@
 // What the recording subsystem keeps while the program runs.
 #pragma once
 
+#include "platform/x11_screen.h"
+#include "recording/record_pipeline.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPointer>
 #include <functional>
+#include <memory>
+
+class QWidget;
 
 // What the main timer is doing.
 enum class RecorderState { idle = 0, recording = 1, playing = 2, oneShot = 3 };
+
+// A rectangle as left, top, right, bottom (right = 0: no region confirmed yet).
+struct RegionRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    bool operator==(const RegionRect&) const = default;
+};
+
+// The sound recorder 录音1. Nothing starts a sound recording yet; a running recording
+// pauses and resumes it when 录制声音 is checked.
+struct SoundRecorder {
+    bool paused = false;
+    void pause() { paused = true; }
+    void resume() { paused = false; }
+};
 
 struct RecordingGlobals {
     RecorderState recorderState = RecorderState::idle;
     int frameFormat = 0; // picture format recorded frames are stored in (0: as captured)
     // Starts or stops a recording (the save command stops a running one through it).
     std::function<void()> toggleRecording;
+
+    // Where pictures come from; the screen of $DISPLAY unless a test put a fake here
+    // before the main window was made.
+    std::shared_ptr<CaptureSource> captureSource;
+
+    RegionRect recordRegion;         // confirmed capture rectangle, screen pixels
+    ScreenWindow captureWindow = 0;  // the window the 指定窗口 source captures
+    bool resizeOnNextCapture = false;
+    bool recordBoardOnly = false;    // 录本画板: no cursor, no minimising
+    QImage cursorPicture;            // null until a recording with the cursor starts
+
+    qint64 pendingDelayMs = 0;       // time since the last stored recorded frame
+    QByteArray lastCapture;          // bytes of the last stored recorded frame
+    QImage lastPicture;              // its pixels before encoding, to skip equal captures cheaply
+    int frameCounter = 0;            // number of the next stored frame / next frame played
+    double recordedBytes = 0;
+    int frameLimit = 0;              // 0: none
+    int sizeLimitMb = 0;             // 0: none
+    QElapsedTimer recordClock;       // started when a recording starts
+    int captureIntervalMs = 1;
+    RecordPipeline pipeline;         // encodes and stores the recorded pictures
+
+    bool minimisedForRecording = false; // the start of the recording hid the main window
+    SoundRecorder soundRecorder;        // 录音1
+
+    QPointer<QWidget> regionOverlay; // the open region overlay, if any
 };

@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Screen snapshots, the pointer and the windows on the screen, behind one interface so
+// that tests without an X server can answer with a fake source.
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <memory>
+#include <optional>
+
+// An X window id; 0 is no window.
+using ScreenWindow = quint32;
+
+class CaptureSource {
+public:
+    virtual ~CaptureSource() = default;
+    // False for the null source (no display).
+    virtual bool available() const = 0;
+    // Size of the whole screen; empty when unknown.
+    virtual QSize screenSize() = 0;
+    // Snapshots as Format_RGB32 pictures; a null image when the snapshot failed.
+    virtual QImage grabScreen() = 0;
+    // The part of `rect` (screen pixels) that lies on the screen; null when none does.
+    virtual QImage grabRect(const QRect& rect) = 0;
+    // The window's outer rectangle as it shows on the screen (its frame included).
+    virtual QImage grabWindow(ScreenWindow window) = 0;
+    // The pointer in screen pixels.
+    virtual std::optional<QPoint> pointerPosition() = 0;
+    // The active window (_NET_ACTIVE_WINDOW, else the input focus); 0 when none.
+    virtual ScreenWindow foregroundWindow() = 0;
+    // Screen rectangle of the window including the frame a window manager put around it;
+    // nothing when the window does not exist (any more).
+    virtual std::optional<QRect> windowRect(ScreenWindow window) = 0;
+    virtual QString windowTitle(ScreenWindow window) = 0;
+};
+
+// Reports failure for everything: the source where no display can be reached.
+class NullCaptureSource final : public CaptureSource {
+public:
+    bool available() const override { return false; }
+    QSize screenSize() override { return {}; }
+    QImage grabScreen() override { return {}; }
+    QImage grabRect(const QRect&) override { return {}; }
+    QImage grabWindow(ScreenWindow) override { return {}; }
+    std::optional<QPoint> pointerPosition() override { return std::nullopt; }
+    ScreenWindow foregroundWindow() override { return 0; }
+    std::optional<QRect> windowRect(ScreenWindow) override { return std::nullopt; }
+    QString windowTitle(ScreenWindow) override { return {}; }
+};
+
+// The X server of $DISPLAY on a connection of its own; the null source when it cannot
+// be reached.
+std::unique_ptr<CaptureSource> createScreenCaptureSource();

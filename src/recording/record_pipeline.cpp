@@ -1,0 +1,95 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "recording/record_pipeline.h"
+
+#include "core/frame_store.h"
+#include "platform/picture.h"
+#include "recording/recording_state.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+QByteArray encodeRecordedPicture(const QImage& picture, int frameFormat)
+{
+    // Encoding straight from the pixels gives the same bytes as encoding the BMP first and
+    // converting it, since the BMP keeps every pixel.
+    QByteArray bytes;
+    switch (frameFormat) {
+    case 2: bytes = encodeJpeg(picture); break;
+    case 3: bytes = encodeGif(picture); break;
+    case 4: bytes = encodeTiff(picture); break;
+    case 5: bytes = encodePng(picture); break;
+    default: break;
+    }
+    return bytes.isEmpty() ? encodeBmp(picture) : bytes;
+}
+
+bool samePixels(const QImage& a, const QImage& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && b.isNull();
+    if (a.size() != b.size() || a.format() != b.format())
+        return false;
+    if (a.cacheKey() == b.cacheKey())
+        return true;
+    const size_t rowBytes = size_t(a.width()) * size_t(a.depth() / 8);
+    for (int y = 0; y < a.height(); ++y)
+        if (std::memcmp(a.constScanLine(y), b.constScanLine(y), rowBytes) != 0)
+            return false;
+    return true;
+}
+
+StoreOutcome RecordPipeline::dispatch(RecordingGlobals& rec, FrameStore& store, const QImage& picture, int intervalMs)
+{
+    rec.pendingDelayMs += intervalMs;
+    if (!rec.lastPicture.isNull() && samePixels(picture, rec.lastPicture))
+        return StoreOutcome::Duplicate;
+    const qint64 delay = rec.pendingDelayMs;
+    rec.pendingDelayMs = 0;
+    rec.lastPicture = picture;
+    const int format = rec.frameFormat;
+    if (background_) {
+        discard();
+        inFlight_ = std::async(std::launch::async, [picture, format] { return encodeRecordedPicture(picture, format); });
+        inFlightDelay_ = delay;
+        return StoreOutcome::Pending;
+    }
+    return storeEncoded(rec, store, encodeRecordedPicture(picture, format), delay);
+}
+
+StoreOutcome RecordPipeline::collect(RecordingGlobals& rec, FrameStore& store)
+{
+    if (!inFlight_.valid())
+        return StoreOutcome::Nothing;
+    const QByteArray bytes = inFlight_.get();
+    return storeEncoded(rec, store, bytes, inFlightDelay_);
+}
+
+void RecordPipeline::discard()
+{
+    if (inFlight_.valid())
+        inFlight_.get();
+}
+
+StoreOutcome RecordPipeline::storeEncoded(RecordingGlobals& rec, FrameStore& store, const QByteArray& bytes,
+                                          qint64 delayMs)
+{
+    if (bytes == rec.lastCapture) {
+        rec.pendingDelayMs += delayMs;
+        return StoreOutcome::Duplicate;
+    }
+    // Frames added elsewhere while recording give way to the recorded one.
+    while (store.count() > rec.frameCounter - 1 && store.count() > 0)
+        if (store.deleteFrame(store.count()) == 0)
+            break;
+    const qint32 delay = qint32(std::clamp<qint64>(delayMs, 1, std::numeric_limits<qint32>::max()));
+    if (!store.addFrame(bytes, 0, false, delay)) {
+        rec.pendingDelayMs += delayMs;
+        return StoreOutcome::Failed;
+    }
+    // Frames deleted elsewhere meanwhile: the number follows the list.
+    rec.frameCounter = store.count();
+    rec.recordedBytes += double(bytes.size());
+    rec.lastCapture = bytes;
+    return StoreOutcome::Stored;
+}

@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "recording/status_parts.h"
+
+#include "core/main_window.h"
+
+#include <QLabel>
+#include <QStatusBar>
+
+namespace {
+
+constexpr int kParts = 3;
+
+QLabel* part(MainWindow& window, int index)
+{
+    if (index < 0 || index >= kParts)
+        return nullptr;
+    QStatusBar* bar = window.statusBar();
+    const auto name = [](int i) { return QStringLiteral("状态条1_%1").arg(i); };
+    if (!bar->findChild<QLabel*>(name(0), Qt::FindDirectChildrenOnly)) {
+        for (int i = 0; i < kParts; ++i) {
+            auto* label = new QLabel(bar);
+            label->setObjectName(name(i));
+            label->setMinimumWidth(i == 0 ? 220 : 120);
+            bar->addWidget(label);
+        }
+    }
+    return bar->findChild<QLabel*>(name(index), Qt::FindDirectChildrenOnly);
+}
+
+} // namespace
+
+void setStatusPart(MainWindow& window, int index, const QString& text)
+{
+    if (QLabel* label = part(window, index))
+        label->setText(text);
+}
+
+QString statusPartText(MainWindow& window, int index)
+{
+    QLabel* label = part(window, index);
+    return label ? label->text() : QString();
+}

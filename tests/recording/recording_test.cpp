@@ -1,0 +1,302 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Recording on the main timer with a scripted screen: duplicates, delays, limits,
+// formats, the cursor and the status bar.
+#include "recording/recorder.h"
+#include "recording/recording_fixture.h"
+#include "recording/status_parts.h"
+
+#include "platform/picture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+const QImage A = solidPicture(40, 30, qRgb(200, 10, 10));
+const QImage B = solidPicture(40, 30, qRgb(10, 200, 10));
+const QImage C = solidPicture(40, 30, qRgb(10, 10, 200));
+
+struct Recording : RecordingFixture {
+    void start(const QString& rate = QStringLiteral("5"))
+    {
+        panel().rateBox()->setCurrentText(rate);
+        toggleRecording(*window);
+        ASSERT_EQ(rec().recorderState, RecorderState::recording);
+    }
+    void tick(int times = 1)
+    {
+        for (int i = 0; i < times; ++i)
+            recordingTick(*window);
+    }
+    std::vector<int> delays()
+    {
+        std::vector<int> out;
+        for (const FrameRecord& r : store().frameList())
+            out.push_back(r.delayMs);
+        return out;
+    }
+    QImage framePicture(int n)
+    {
+        const auto bytes = store().readFramePicture(n);
+        return bytes ? decodePicture(*bytes).value_or(QImage()) : QImage();
+    }
+    bool recordingRuns() { return panel().recordButton()->text() == QStringLiteral("停止(&L)"); }
+};
+
+TEST_F(Recording, EqualCapturesAreDroppedAndTheirTimeGoesToTheNextFrame)
+{
+    source->screens = {A, A, A, B};
+    start(QStringLiteral("5"));
+    EXPECT_EQ(window->recordTimer()->interval(), 200);
+    tick(4);
+    EXPECT_EQ(store().count(), 2);
+    EXPECT_EQ(delays(), (std::vector<int>{200, 600}));
+    // Stored as JPEG, the panel's format unless the settings say otherwise.
+    EXPECT_TRUE(store().readFramePicture(1)->startsWith("\xFF\xD8"));
+    EXPECT_NEAR(qRed(framePicture(1).pixel(5, 5)), qRed(A.pixel(5, 5)), 4);
+    EXPECT_EQ(statusPartText(*window, 1), QStringLiteral("帧数：2"));
+    EXPECT_TRUE(statusPartText(*window, 2).startsWith(QStringLiteral("大小：")));
+    EXPECT_TRUE(statusPartText(*window, 2).endsWith(QStringLiteral("Mb")));
+    EXPECT_TRUE(statusPartText(*window, 0).startsWith(QStringLiteral("时长：0分")));
+    // The first capture gave the board its size.
+    EXPECT_EQ(state->board.mainBoard.size(), A.size());
+}
+
+TEST_F(Recording, ShortIntervalsStoreEachFrameOneTickLater)
+{
+    // 20 ms: the encoding runs in the background; the frame goes in at the next tick and
+    // the last one when the recording stops.
+    source->screens = {A, A, A, B};
+    start(QStringLiteral("50"));
+    EXPECT_EQ(window->recordTimer()->interval(), 20);
+    tick();
+    EXPECT_EQ(store().count(), 0);
+    tick(3);
+    EXPECT_EQ(store().count(), 1);
+    toggleRecording(*window);
+    EXPECT_EQ(delays(), (std::vector<int>{20, 60}));
+    EXPECT_EQ(statusPartText(*window, 1), QStringLiteral("帧数：2"));
+    EXPECT_EQ(window->rowCount(), 2);
+}
+
+TEST_F(Recording, ALimitReachedInTheBackgroundTakesNoFurtherFrame)
+{
+    panel().frameLimitBox()->setCurrentText(QStringLiteral("2"));
+    source->screens = {A, B, C, A};
+    start(QStringLiteral("100"));
+    tick(4);
+    EXPECT_FALSE(recordingRuns());
+    EXPECT_EQ(store().count(), 2);
+}
+
+TEST_F(Recording, StoredFramesTakeThePanelsFormat)
+{
+    struct Case {
+        int format;
+        const char* magic;
+    };
+    for (const Case& c : {Case{0, "BM"}, Case{1, "BM"}, Case{2, "\xFF\xD8"}, Case{5, "\x89PNG"}}) {
+        SCOPED_TRACE(c.format);
+        panel().formatBox()->setCurrentIndex(c.format);
+        source->screens = {A, B};
+        start();
+        tick(2);
+        toggleRecording(*window);
+        ASSERT_EQ(store().count(), 2);
+        EXPECT_TRUE(store().readFramePicture(2)->startsWith(c.magic));
+        if (c.format != 2) { // lossless formats keep every pixel
+            EXPECT_EQ(framePicture(2).pixel(5, 5) & 0xffffff, B.pixel(5, 5) & 0xffffff);
+        }
+    }
+}
+
+TEST_F(Recording, EveryRecordingStartsWithNoTimeCarriedOver)
+{
+    source->screens = {A, A, A};
+    start();
+    tick(3); // one frame, 400 ms pending
+    toggleRecording(*window);
+    source->screens = {B};
+    start();
+    tick();
+    EXPECT_EQ(delays(), (std::vector<int>{200}));
+}
+
+TEST_F(Recording, LimitsStopTheRecordingOnce)
+{
+    struct Case {
+        const char* name;
+        const char* frames;
+        const char* size;
+        int format;
+        int side;
+        int expectedFrames;
+    };
+    // 600 × 600 as BMP is 1.03 MB: a 1 MB limit is reached by the first frame.
+    const Case cases[] = {
+        {"frame limit", "2", "不限", 2, 40, 2},
+        {"size limit", "不限", "1", 0, 600, 1},
+        {"both at once", "1", "1", 0, 600, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        panel().frameLimitBox()->setCurrentText(QString::fromUtf8(c.frames));
+        panel().sizeLimitBox()->setCurrentText(QString::fromUtf8(c.size));
+        panel().formatBox()->setCurrentIndex(c.format);
+        source->screens = {solidPicture(c.side, c.side, qRgb(1, 2, 3)), solidPicture(c.side, c.side, qRgb(4, 5, 6)),
+                           solidPicture(c.side, c.side, qRgb(7, 8, 9))};
+        start();
+        tick(3);
+        EXPECT_FALSE(recordingRuns()); // a second stop would have started it again
+        EXPECT_EQ(rec().recorderState, RecorderState::idle);
+        EXPECT_FALSE(window->recordTimer()->isActive());
+        EXPECT_EQ(store().count(), c.expectedFrames);
+    }
+}
+
+TEST_F(Recording, SizeTextIsRoundedToTwoDecimals)
+{
+    panel().formatBox()->setCurrentIndex(0);
+    // 300 × 400 BMP: 360,054 bytes, three frames 1,080,162 bytes = 1.03 MB.
+    source->screens = {solidPicture(300, 400, qRgb(1, 1, 1)), solidPicture(300, 400, qRgb(2, 2, 2)),
+                       solidPicture(300, 400, qRgb(3, 3, 3))};
+    start();
+    tick(3);
+    EXPECT_EQ(statusPartText(*window, 1), QStringLiteral("帧数：3"));
+    EXPECT_EQ(statusPartText(*window, 2), QStringLiteral("大小：1.03Mb"));
+}
+
+TEST_F(Recording, CursorIsDrawnWithItsTipOnThePointerUnlessTheBoardIsRecorded)
+{
+    panel().formatBox()->setCurrentIndex(0);
+    panel().cursorCheck()->setChecked(true);
+    const QImage white = solidPicture(60, 60, qRgb(255, 255, 255));
+    source->pointer = QPoint(20, 30);
+    source->screens = {white};
+    start();
+    tick();
+    ASSERT_EQ(store().count(), 1);
+    const QImage withCursor = framePicture(1);
+    EXPECT_EQ(withCursor.pixel(20, 30) & 0xffffff, 0u); // the arrow's black tip
+    EXPECT_EQ(withCursor.pixel(19, 30) & 0xffffff, 0xffffffu);
+    EXPECT_EQ(withCursor.pixel(50, 10) & 0xffffff, 0xffffffu);
+    // The pointer moved over an unchanged screen: a new frame.
+    source->pointer = QPoint(40, 40);
+    tick();
+    EXPECT_EQ(store().count(), 2);
+    toggleRecording(*window);
+
+    panel().boardOnlyCheck()->click();
+    ASSERT_TRUE(rec().recordBoardOnly);
+    start();
+    tick();
+    EXPECT_EQ(framePicture(1).pixel(40, 40) & 0xffffff, 0xffffffu);
+}
+
+TEST_F(Recording, AFailedSnapshotStoresNothingButItsTimeCounts)
+{
+    source->screens = {QImage(), A};
+    start();
+    tick(2);
+    ASSERT_EQ(store().count(), 1);
+    EXPECT_EQ(delays(), (std::vector<int>{400}));
+    EXPECT_EQ(state->board.mainBoard.size(), A.size());
+}
+
+TEST_F(Recording, FramesAddedMeanwhileGiveWayToTheNextRecordedFrame)
+{
+    source->screens = {A, B, C};
+    start();
+    tick();
+    ASSERT_TRUE(store().addFrame(encodeBmp(C), 0, false, 50));
+    ASSERT_TRUE(store().addFrame(encodeBmp(C), 0, false, 50));
+    tick();
+    ASSERT_EQ(store().count(), 2);
+    EXPECT_EQ(delays(), (std::vector<int>{200, 200}));
+    // Frames deleted meanwhile: the next frame still goes at the end.
+    store().deleteFrame(1);
+    store().deleteFrame(1);
+    tick();
+    EXPECT_EQ(store().count(), 1);
+}
+
+TEST_F(Recording, StartClearsTheFramesAndStopShowsTheFirst)
+{
+    ASSERT_TRUE(store().addFrame(encodeBmp(C), 0, false, 50));
+    source->screens = {A, B};
+    start();
+    EXPECT_EQ(store().count(), 0);
+    EXPECT_TRUE(panel().pauseButton()->isEnabled());
+    tick(2);
+    toggleRecording(*window);
+    EXPECT_EQ(panel().recordButton()->text(), QStringLiteral("录制(&L)"));
+    EXPECT_FALSE(panel().pauseButton()->isEnabled());
+    EXPECT_EQ(state->core.currentFrame, 1);
+    EXPECT_EQ(window->rowCount(), 2);
+}
+
+TEST_F(Recording, TheSaveCommandsHookStopsARunningRecording)
+{
+    source->screens = {A};
+    start();
+    ASSERT_TRUE(rec().toggleRecording);
+    rec().toggleRecording();
+    EXPECT_FALSE(recordingRuns());
+    EXPECT_EQ(rec().recorderState, RecorderState::idle);
+}
+
+TEST_F(Recording, RefusedWhileALongLoopRuns)
+{
+    state->core.longLoopRunning = true;
+    toggleRecording(*window);
+    EXPECT_EQ(rec().recorderState, RecorderState::idle);
+    EXPECT_FALSE(recordingRuns());
+}
+
+TEST_F(Recording, PauseStopsTheTimerAndTheSoundRecorder)
+{
+    source->screens = {A, A, B};
+    panel().soundCheck()->setChecked(true);
+    togglePause(*window); // nothing runs: nothing happens
+    EXPECT_EQ(panel().pauseButton()->text(), QStringLiteral("暂停(&T)"));
+    start();
+    tick();
+    togglePause(*window);
+    EXPECT_EQ(panel().pauseButton()->text(), QStringLiteral("继续(&T)"));
+    EXPECT_FALSE(window->recordTimer()->isActive());
+    EXPECT_TRUE(rec().soundRecorder.paused);
+    EXPECT_EQ(rec().recorderState, RecorderState::recording);
+    togglePause(*window);
+    EXPECT_TRUE(window->recordTimer()->isActive());
+    EXPECT_EQ(window->recordTimer()->interval(), 200);
+    EXPECT_FALSE(rec().soundRecorder.paused);
+    tick(2);
+    EXPECT_EQ(delays(), (std::vector<int>{200, 400})); // the pause added nothing
+}
+
+TEST(CaptureInterval, TextsGiveMilliseconds)
+{
+    struct Case {
+        const char* text;
+        int ms;
+    };
+    const Case cases[] = {
+        {"5", 200},       {"3", 333},   {"100", 10}, {"2秒", 2000}, {"0.5秒", 500}, {"2.5", 500},
+        {"", 1},          {"-3", 1},    {"自定", 1}, {"0秒", 1},    {"5000", 1},   {"1e12秒", kMaxCaptureIntervalMs},
+        {"1e12", 1},      {"-2秒", 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(readCaptureInterval(QString::fromUtf8(c.text)), c.ms) << c.text;
+}
+
+TEST(CaptureLimit, TextsGiveLimits)
+{
+    EXPECT_EQ(readLimit(QStringLiteral("不限")), 0);
+    EXPECT_EQ(readLimit(QStringLiteral("1000")), 1000);
+    EXPECT_EQ(readLimit(QStringLiteral("-5")), 0);
+    EXPECT_EQ(readLimit(QStringLiteral("1e99")), std::numeric_limits<int>::max());
+}
+
+} // namespace

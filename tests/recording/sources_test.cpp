@@ -1,0 +1,238 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Capture sources, the region drag and its confirmation, window picking, screenshots.
+#include "recording/capture.h"
+#include "recording/recorder.h"
+#include "recording/recording_fixture.h"
+#include "recording/region_drag.h"
+#include "recording/sources.h"
+#include "recording/status_parts.h"
+
+#include "platform/picture.h"
+
+#include <QTimer>
+
+namespace {
+
+// A 100 × 80 screen: every pixel has its own colour.
+QImage patternScreen()
+{
+    QImage image(100, 80, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x * 2, y * 3, (x + y) % 256));
+    return image;
+}
+
+TEST(RegionDragTest, DragsAreNormalisedAndClipped)
+{
+    struct Case {
+        const char* name;
+        QPoint from, to;
+        std::optional<QRect> region;
+    };
+    const QSize screen(100, 80);
+    const Case cases[] = {
+        {"rightward and down", {10, 10}, {30, 20}, QRect(10, 10, 20, 10)},
+        {"leftward", {30, 10}, {10, 20}, QRect(10, 10, 20, 10)},
+        {"upward", {10, 20}, {30, 10}, QRect(10, 10, 20, 10)},
+        {"zero height", {10, 10}, {30, 10}, QRect(10, 10, 20, 1)},
+        {"zero width", {10, 10}, {10, 30}, QRect(10, 10, 1, 20)},
+        {"a click", {10, 10}, {10, 10}, std::nullopt},
+        {"past the screen's edge", {90, 70}, {150, -20}, QRect(90, 0, 10, 70)},
+        {"wholly off the screen", {120, 10}, {150, 20}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        RegionDrag drag(screen);
+        drag.press(c.from);
+        drag.move(c.to);
+        EXPECT_EQ(drag.release(c.to), c.region) << c.name;
+        EXPECT_FALSE(drag.dragging());
+    }
+    RegionDrag idle(screen);
+    EXPECT_EQ(idle.release({5, 5}), std::nullopt) << "release without a press";
+}
+
+struct Sources : RecordingFixture {
+    QImage screen = patternScreen();
+    void SetUp() override
+    {
+        RecordingFixture::SetUp();
+        source->screens = {screen};
+    }
+    bool checked(const char* caption) { return sourceItem(caption)->isChecked(); }
+};
+
+TEST_F(Sources, RegionSourceIsRefusedUntilARegionIsConfirmed)
+{
+    sourceItem("圈选区域")->trigger();
+    EXPECT_EQ(prompts->texts(), QStringList{QStringLiteral("请先圈选录制区域再选择此项")});
+    EXPECT_EQ(prompts->shown.at(0).title, QStringLiteral("提示："));
+    EXPECT_TRUE(checked("全屏"));
+    EXPECT_FALSE(checked("圈选区域"));
+
+    prompts->yesNoCancelAnswers = {PromptAnswer::Yes};
+    EXPECT_EQ(confirmRegion(*window, QRect(10, 5, 30, 20), screen), RegionAnswer::Taken);
+    EXPECT_TRUE(checked("圈选区域"));
+    EXPECT_FALSE(checked("全屏"));
+    sourceItem("指定窗口")->trigger();
+    EXPECT_TRUE(checked("指定窗口"));
+    EXPECT_FALSE(checked("圈选区域"));
+    sourceItem("全屏")->trigger();
+    EXPECT_TRUE(checked("全屏"));
+    EXPECT_FALSE(checked("指定窗口"));
+}
+
+TEST_F(Sources, ConfirmedRegionIsShownOnTheBoardAtItsSize)
+{
+    prompts->yesNoCancelAnswers = {PromptAnswer::Yes};
+    ASSERT_EQ(confirmRegion(*window, QRect(10, 5, 30, 20), screen), RegionAnswer::Taken);
+    EXPECT_EQ(prompts->texts(), QStringList{QStringLiteral("确定以圈选的区域为截图区域吗？")});
+    EXPECT_EQ(rec().recordRegion, (RegionRect{10, 5, 40, 25}));
+    EXPECT_EQ(rec().recorderState, RecorderState::idle);
+    EXPECT_EQ(state->board.mainBoard.size(), QSize(30, 20));
+    EXPECT_EQ(state->board.mainBoard.image().pixel(0, 0), screen.pixel(10, 5));
+    EXPECT_EQ(state->board.mainBoard.image().pixel(29, 19), screen.pixel(39, 24));
+    EXPECT_EQ(store().count(), 0); // shown, not stored
+
+    // The region source captures exactly that rectangle.
+    captureToFrame(*window);
+    ASSERT_EQ(store().count(), 1);
+    const QImage frame = *decodePicture(*store().readFramePicture(1));
+    EXPECT_EQ(frame.convertToFormat(QImage::Format_RGB32), screen.copy(10, 5, 30, 20));
+}
+
+TEST_F(Sources, NoAndCancelLeaveTheRegionAsItWas)
+{
+    for (PromptAnswer answer : {PromptAnswer::No, PromptAnswer::Cancel}) {
+        prompts->yesNoCancelAnswers = {answer};
+        const RegionAnswer result = confirmRegion(*window, QRect(1, 1, 5, 5), screen);
+        EXPECT_EQ(result, answer == PromptAnswer::No ? RegionAnswer::DragAgain : RegionAnswer::Closed);
+        EXPECT_EQ(rec().recordRegion, RegionRect{});
+        EXPECT_TRUE(checked("全屏"));
+        EXPECT_EQ(state->board.mainBoard.size(), QSize(kMainBoardWidth, kMainBoardHeight));
+    }
+}
+
+TEST_F(Sources, ARegionConfirmedWhileRecordingOnlySwitchesTheSource)
+{
+    toggleRecording(*window);
+    recordingTick(*window);
+    const QSize boardSize = state->board.mainBoard.size();
+    prompts->yesNoCancelAnswers = {PromptAnswer::Yes};
+    confirmRegion(*window, QRect(10, 5, 30, 20), screen);
+    EXPECT_EQ(rec().recorderState, RecorderState::recording);
+    EXPECT_TRUE(checked("圈选区域"));
+    EXPECT_EQ(state->board.mainBoard.size(), boardSize);
+    source->screens = {patternScreen().mirrored()};
+    recordingTick(*window);
+    EXPECT_EQ(store().count(), 2); // the recording goes on, now of the region
+    EXPECT_EQ(decodePicture(*store().readFramePicture(2))->size(), QSize(30, 20));
+}
+
+TEST_F(Sources, PickingAWindowShowsItAndSelectsTheWindowSource)
+{
+    source->windows[77] = QRect(20, 10, 40, 30);
+    source->titles[77] = QStringLiteral("记事本");
+    toggleWindowPicking(*window);
+    EXPECT_TRUE(window->findWindowTimer()->isActive());
+    EXPECT_EQ(window->findWindowTimer()->interval(), 200);
+    EXPECT_EQ(statusPartText(*window, 0), QStringLiteral("请点击要录制或截图的窗口的标题"));
+
+    windowPickTick(*window); // no window in front yet: wait
+    EXPECT_TRUE(window->findWindowTimer()->isActive());
+    source->foreground = 77;
+    windowPickTick(*window);
+    EXPECT_FALSE(window->findWindowTimer()->isActive());
+    EXPECT_EQ(rec().captureWindow, 77u);
+    EXPECT_EQ(statusPartText(*window, 0), QStringLiteral("记事本"));
+    EXPECT_TRUE(checked("指定窗口"));
+    EXPECT_EQ(rec().recorderState, RecorderState::idle);
+    EXPECT_EQ(state->board.mainBoard.size(), QSize(40, 30));
+    EXPECT_EQ(state->board.mainBoard.image().pixel(0, 0), screen.pixel(20, 10));
+    EXPECT_EQ(store().count(), 0);
+}
+
+TEST_F(Sources, CancellingAPickChangesNothing)
+{
+    toggleWindowPicking(*window);
+    toggleWindowPicking(*window);
+    EXPECT_FALSE(window->findWindowTimer()->isActive());
+    EXPECT_EQ(rec().recorderState, RecorderState::idle);
+    captureToFrame(*window); // screenshots still work
+    EXPECT_EQ(store().count(), 1);
+}
+
+TEST_F(Sources, AClosedWindowGivesNoBoardAndNoFrame)
+{
+    source->windows[5] = QRect(0, 0, 10, 10);
+    source->foreground = 5;
+    toggleWindowPicking(*window);
+    windowPickTick(*window);
+    ASSERT_TRUE(checked("指定窗口"));
+    source->windows.clear(); // the window was closed
+    const QSize boardSize = state->board.mainBoard.size();
+    captureToFrame(*window);
+    EXPECT_EQ(store().count(), 0);
+    EXPECT_EQ(state->board.mainBoard.size(), boardSize);
+    EXPECT_EQ(rec().recorderState, RecorderState::idle);
+}
+
+TEST_F(Sources, ScreenshotAppendsTheUnconvertedPicture)
+{
+    captureToFrame(*window);
+    ASSERT_EQ(store().count(), 1);
+    EXPECT_TRUE(store().readFramePicture(1)->startsWith("BM"));
+    EXPECT_EQ(state->board.mainBoard.size(), screen.size());
+    EXPECT_EQ(rec().frameCounter, 1);
+    EXPECT_EQ(window->rowCount(), 1);
+    ASSERT_FALSE(state->board.shapeList.isEmpty());
+    EXPECT_TRUE(isFrameBackground(state->board.shapeList.at(1)));
+
+    struct Refusal {
+        const char* name;
+        std::function<void()> arrange, undo;
+    };
+    const Refusal refusals[] = {
+        {"long loop", [&] { state->core.longLoopRunning = true; }, [&] { state->core.longLoopRunning = false; }},
+        {"recording", [&] { toggleRecording(*window); }, [&] { toggleRecording(*window); }},
+    };
+    for (const Refusal& r : refusals) {
+        r.arrange();
+        const int before = store().count();
+        captureToFrame(*window);
+        EXPECT_EQ(store().count(), before) << r.name;
+        r.undo();
+    }
+}
+
+TEST_F(Sources, NoDisplayMeansNoCapture)
+{
+    state->recording.captureSource = std::make_shared<NullCaptureSource>();
+    captureToFrame(*window);
+    openRegionOverlay(*window);
+    EXPECT_EQ(store().count(), 0);
+    EXPECT_FALSE(rec().regionOverlay);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Sources, APickDuringARecordingOnlySwitchesTheSource)
+{
+    toggleRecording(*window);
+    recordingTick(*window);
+    ASSERT_EQ(store().count(), 1);
+    source->windows[9] = QRect(0, 0, 30, 20);
+    source->foreground = 9;
+    toggleWindowPicking(*window);
+    windowPickTick(*window);
+    EXPECT_TRUE(checked("指定窗口"));
+    EXPECT_EQ(rec().recorderState, RecorderState::recording);
+    source->screens = {patternScreen().mirrored()};
+    recordingTick(*window);
+    ASSERT_EQ(store().count(), 2);
+    EXPECT_EQ(decodePicture(*store().readFramePicture(2))->size(), QSize(30, 20));
+}
+
+} // namespace

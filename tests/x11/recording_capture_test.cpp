@@ -1,0 +1,247 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Capture on a real X server: each source captures a patterned window pixel for pixel,
+// a recording of a changing window keeps time, and the region overlay's drags.
+#include "core/app_state.h"
+#include "core/main_window.h"
+#include "platform/picture.h"
+#include "recording/capture.h"
+#include "recording/recorder.h"
+#include "recording/recording_panel.h"
+#include "recording/region_overlay.h"
+#include "recording/sources.h"
+#include "support/fakes.h"
+#include "support/temp_folder.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+bool settle(const std::function<bool()>& condition, int ms = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < ms)
+        QTest::qWait(20);
+    return condition();
+}
+
+// Every pixel of the pattern differs from its neighbours; `phase` shifts it.
+QImage pattern(QSize size, int phase = 0)
+{
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, qRgb((x + phase) % 256, (y * 3) % 256, (x * 7 + y * 5 + phase * 11) % 256));
+    return image;
+}
+
+class PatternWindow final : public QWidget {
+public:
+    explicit PatternWindow(QRect geometry)
+    {
+        setWindowTitle(QStringLiteral("pattern"));
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setGeometry(geometry);
+        setFixedSize(geometry.size());
+        picture = pattern(geometry.size());
+    }
+    void setPhase(int phase)
+    {
+        picture = pattern(size(), phase);
+        repaint();
+    }
+    QImage picture;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.drawImage(0, 0, picture);
+    }
+};
+
+struct OnX : ::testing::Test {
+    std::unique_ptr<AppState> state = initProgram();
+    TempFolder folder;
+    std::unique_ptr<MainWindow> window;
+    FakePrompts* prompts = nullptr;
+
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server";
+        auto fake = std::make_unique<FakePrompts>();
+        prompts = fake.get();
+        state->prompts = std::move(fake);
+        window = std::make_unique<MainWindow>(*state, folder.path());
+        ASSERT_TRUE(window->ready());
+        window->menus().action(QStringLiteral("录制/录制时最小化"))->setChecked(false);
+        ASSERT_TRUE(state->recording.captureSource && state->recording.captureSource->available());
+    }
+    void TearDown() override { window.reset(); }
+
+    // Shows the window and waits until the screen shows its picture.
+    void showOnScreen(PatternWindow& w)
+    {
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        const QRect client(w.mapToGlobal(QPoint(0, 0)), w.size());
+        ASSERT_TRUE(settle([&] {
+            return state->recording.captureSource->grabRect(client) == w.picture;
+        })) << "the pattern never reached the screen";
+    }
+    QImage lastFrame()
+    {
+        FrameStore& store = state->core.frameStore;
+        const auto bytes = store.readFramePicture(store.count());
+        return bytes ? decodePicture(*bytes).value_or(QImage()) : QImage();
+    }
+};
+
+TEST_F(OnX, EverySourceCapturesThePatternExactly)
+{
+    auto owned = std::make_unique<PatternWindow>(QRect(1500, 60, 160, 120));
+    PatternWindow& w = *owned;
+    showOnScreen(w);
+    const QRect client(w.mapToGlobal(QPoint(0, 0)), w.size());
+
+    // 全屏
+    captureToFrame(*window);
+    QImage frame = lastFrame();
+    ASSERT_EQ(frame.size(), QGuiApplication::primaryScreen()->size());
+    EXPECT_EQ(frame.copy(client), w.picture) << "full screen";
+
+    // 圈选区域
+    state->recording.recordRegion = RegionRect{client.left(), client.top(), client.right() + 1, client.bottom() + 1};
+    selectRegionSource(*window);
+    captureToFrame(*window);
+    EXPECT_EQ(lastFrame(), w.picture) << "region";
+    EXPECT_EQ(state->board.mainBoard.size(), client.size());
+
+    // 指定窗口: its frame included.
+    state->recording.captureWindow = ScreenWindow(w.winId());
+    selectWindowSource(*window);
+    captureToFrame(*window);
+    frame = lastFrame();
+    const QRect outer = w.frameGeometry();
+    EXPECT_EQ(frame.size(), outer.size()) << "window with its frame";
+    EXPECT_EQ(frame.copy(QRect(client.topLeft() - outer.topLeft(), client.size())), w.picture) << "window";
+    EXPECT_EQ(state->core.frameStore.count(), 3);
+
+    // The window closed: nothing is captured, nothing changes.
+    owned.reset();
+    QTest::qWait(200);
+    const QSize board = state->board.mainBoard.size();
+    captureToFrame(*window);
+    EXPECT_EQ(state->core.frameStore.count(), 3);
+    EXPECT_EQ(state->board.mainBoard.size(), board);
+}
+
+TEST_F(OnX, RecordedDelaysAddUpToTheRecordingsTime)
+{
+    PatternWindow w(QRect(1720, 60, 120, 90));
+    showOnScreen(w);
+    const QRect client(w.mapToGlobal(QPoint(0, 0)), w.size());
+    state->recording.recordRegion = RegionRect{client.left(), client.top(), client.right() + 1, client.bottom() + 1};
+    selectRegionSource(*window);
+    int phase = 0;
+    QTimer changer;
+    QObject::connect(&changer, &QTimer::timeout, &w, [&] { w.setPhase(++phase); });
+    changer.start(30);
+
+    window->recordingPanel()->rateBox()->setCurrentText(QStringLiteral("20"));
+    QElapsedTimer clock;
+    clock.start();
+    toggleRecording(*window);
+    QTest::qWait(2000);
+    toggleRecording(*window);
+    const qint64 elapsed = clock.elapsed();
+    changer.stop();
+
+    const FrameStore& store = state->core.frameStore;
+    ASSERT_GE(store.count(), 10);
+    qint64 sum = 0;
+    for (const FrameRecord& r : store.frameList())
+        sum += r.delayMs;
+    // The ticks after the last stored frame are not in any delay; timers run a little late.
+    EXPECT_LE(sum, elapsed);
+    EXPECT_GE(sum, elapsed * 8 / 10 - 100) << "elapsed " << elapsed;
+}
+
+enum class Step { Yes, No, Cancel, RightClick };
+
+struct DragCase {
+    const char* name;
+    QPoint from, to;
+    Step answer;
+    RegionRect region;   // afterwards
+    bool overlayOpen;    // afterwards
+};
+
+void PrintTo(const DragCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+struct OverlayDrag : OnX, ::testing::WithParamInterface<DragCase> {};
+
+TEST_P(OverlayDrag, OnlyYesCommitsTheNormalisedRegion)
+{
+    const DragCase c = GetParam();
+    openRegionOverlay(*window);
+    auto* overlay = qobject_cast<RegionOverlay*>(state->recording.regionOverlay.data());
+    ASSERT_TRUE(overlay);
+    // The overlay covers the shared screen: only the first case waits for it to show.
+    if (c.answer == Step::Yes && c.from.x() < c.to.x()) {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(overlay));
+        EXPECT_EQ(overlay->geometry(), QRect(QPoint(0, 0), QGuiApplication::primaryScreen()->size()));
+        EXPECT_EQ(overlay->frozenScreen().size(), QGuiApplication::primaryScreen()->size());
+        EXPECT_TRUE(overlay->windowFlags() & Qt::FramelessWindowHint);
+        EXPECT_TRUE(overlay->windowFlags() & Qt::WindowStaysOnTopHint);
+    }
+    openRegionOverlay(*window); // at most one
+    EXPECT_EQ(state->recording.regionOverlay.data(), overlay);
+
+    if (c.answer == Step::RightClick) {
+        QTest::mouseClick(overlay, Qt::RightButton, {}, c.from);
+    } else {
+        prompts->yesNoCancelAnswers = {c.answer == Step::Yes ? PromptAnswer::Yes
+                                       : c.answer == Step::No ? PromptAnswer::No
+                                                              : PromptAnswer::Cancel};
+        QTest::mousePress(overlay, Qt::LeftButton, {}, c.from);
+        QTest::mouseMove(overlay, (c.from + c.to) / 2);
+        QTest::mouseMove(overlay, c.to);
+        QTest::mouseRelease(overlay, Qt::LeftButton, {}, c.to);
+        EXPECT_EQ(prompts->texts(), QStringList{QStringLiteral("确定以圈选的区域为截图区域吗？")});
+    }
+    EXPECT_EQ(state->recording.recordRegion, c.region);
+    const bool open = !settle([&] { return state->recording.regionOverlay.isNull(); }, c.overlayOpen ? 100 : 5000);
+    EXPECT_EQ(open, c.overlayOpen);
+    if (c.overlayOpen) // asked, then left for a new drag: no longer above everything
+        EXPECT_FALSE(overlay->windowFlags() & Qt::WindowStaysOnTopHint);
+    const bool taken = c.region.right != 0;
+    EXPECT_EQ(window->menus().action(QStringLiteral("录制/录制区域/圈选区域"))->isChecked(), taken);
+    if (taken)
+        EXPECT_EQ(state->board.mainBoard.size(), QSize(c.region.right - c.region.left, c.region.bottom - c.region.top));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drags, OverlayDrag,
+    ::testing::Values(DragCase{"Rightward", {100, 200}, {300, 250}, Step::Yes, {100, 200, 300, 250}, false},
+                      DragCase{"Leftward", {300, 200}, {100, 250}, Step::Yes, {100, 200, 300, 250}, false},
+                      DragCase{"Upward", {100, 250}, {300, 200}, Step::Yes, {100, 200, 300, 250}, false},
+                      DragCase{"ZeroHeight", {100, 200}, {300, 200}, Step::Yes, {100, 200, 300, 201}, false},
+                      DragCase{"No", {100, 200}, {300, 250}, Step::No, {}, true},
+                      DragCase{"Cancel", {100, 200}, {300, 250}, Step::Cancel, {}, false},
+                      DragCase{"RightClick", {100, 200}, {100, 200}, Step::RightClick, {}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
