@@ -8,6 +8,10 @@
 #include "platform/canvas.h"
 #include "platform/picture_store.h"
 
+#include <QList>
+#include <QPoint>
+
+#include <array>
 #include <functional>
 
 class Settings;
@@ -43,6 +47,39 @@ struct BoardGlobals {
 
     // Called after mainBoard's picture changed; the board widget repaints on it.
     std::function<void()> mainBoardChanged;
+
+    // The mouse handlers' state.
+    qint16 mouseState = 0;       // 0 up; 1 left held or polygon under way; 2 polygon resting on its last vertex
+    QPoint dragStart;            // press point, last vertex, or the previous drag step
+    QPoint endPoint;             // Shift-constrained corner, spray centre, text box corner
+    Rect dirtyRect;              // grown by freehand lines, polygons and the spray
+    QList<QPoint> strokePoints;  // vertices of the freehand line or polygon under way
+    Rect rubberBand;             // the dragged band; right == 0 means none
+    qint32 grabbedHandle = 0;    // 0 none / move, 1..8 clockwise from top-middle
+    QPoint grabOffset;           // press offset from the grabbed text box edge
+    QPoint placementPoint;       // last right press, where pasted shapes go
+
+    // Selection handles: drawn on the screen overlay only, never into mainBoard's picture.
+    Rect selectionRect;
+    std::array<Rect, 8> handleRects{};
+    bool handlesDrawn = false;   // the hit boxes are live
+    bool handlesOnScreen = false;
+    bool bandOnScreen = false;   // rubberBand is shown as a focus band
+    // 主画板's pointer (a standard pointer number or one of the built-in cursors) and
+    // the hook that shows it; the hook runs only when the number changes.
+    qint32 boardPointer = 0;
+    std::function<void(int pointer)> pointerChanged;
+    // Asked to repaint the overlay after handlesOnScreen or bandOnScreen changed.
+    std::function<void()> overlayChanged;
+
+    // Tools.
+    QString currentTool;         // "" until the first toolbar click
+    qint32 previousToolIndex = 0;
+    // The "文字" shape reopened in the text box: its position when reopened and the
+    // record as it was, so a commit finds it again (or finds it gone) after the list changed.
+    qint32 editedTextShape = 0;
+    ShapeRecord editedTextRecord;
+    QPoint boardScreenOrigin;
 
     // Appends a shape at the top.
     void addShape(const ShapeRecord& shape, PictureHold hold = PictureHold::Retain);

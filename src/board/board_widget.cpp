@@ -3,6 +3,8 @@
 
 #include "board/board_state.h"
 
+#include "board/handles.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -25,11 +27,13 @@ BoardWidget::BoardWidget(BoardGlobals& board, QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(board_.mainBoard.size());
     board_.mainBoardChanged = [this] { boardChanged(); };
+    board_.overlayChanged = [this] { update(); };
 }
 
 BoardWidget::~BoardWidget()
 {
     board_.mainBoardChanged = nullptr;
+    board_.overlayChanged = nullptr;
 }
 
 void BoardWidget::setOverlay(std::function<void(QPainter&)> overlay)
@@ -54,6 +58,9 @@ QSize BoardWidget::sizeHint() const
 void BoardWidget::boardChanged()
 {
     overlay_ = nullptr;
+    // A repaint of the board takes the handles and the band off the screen.
+    board_.handlesOnScreen = false;
+    board_.bandOnScreen = false;
     if (size() != board_.mainBoard.size()) {
         resize(board_.mainBoard.size());
         updateGeometry();
@@ -72,6 +79,7 @@ void BoardWidget::paintEvent(QPaintEvent*)
         painter.fillRect(picture.width(), 0, width() - picture.width(), height(), background);
     if (height() > picture.height())
         painter.fillRect(0, picture.height(), picture.width(), height() - picture.height(), background);
+    paintBoardOverlay(painter, board_);
     if (overlay_)
         overlay_(painter);
 }

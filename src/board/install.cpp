@@ -1,8 +1,159 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "board/install.h"
 
+#include "board/board_widget.h"
+#include "board/cursors.h"
+#include "board/frame_panel_view.h"
+#include "board/mouse_machine.h"
+#include "board/tools.h"
+#include "board/window_host.h"
+#include "core/app_state.h"
+#include "core/frame_ops.h"
+#include "core/frame_panel.h"
 #include "core/main_window.h"
 
-void installBoardEditing(MainWindow&)
+#include <QAction>
+#include <QActionGroup>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolBar>
+
+#include <memory>
+
+namespace {
+
+// The captions of 工具条1's buttons, by index; 12 answers to nothing.
+const char* const kToolButtons[] = {"选择", "文字", "画线", "直线", "矩形", "椭圆", "多边",
+                                    "箭头", "喷枪", "剪裁", "橡皮", "取色", "", "清空"};
+
+// Owns the host and the frame view for the window's lifetime; passes 文字框's keys.
+class BoardEditing final : public QObject {
+public:
+    explicit BoardEditing(MainWindow& window)
+        : QObject(&window)
+        , board_(window.state().board)
+        , textBox_(window.textBox())
+        , host_(window)
+        , view_(new FramePanelView(window))
+    {
+    }
+    ~BoardEditing() override { board_.pointerChanged = nullptr; }
+
+    WindowBoardHost& host() { return host_; }
+    FramePanelView& view() { return *view_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == textBox_ && event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+            const std::optional<bool> passed = commitTextBox(board_, host_, enter ? 13 : key->key(),
+                                                             boardKeyState(key->modifiers()));
+            if (passed && !*passed)
+                return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    BoardGlobals& board_;
+    QObject* textBox_; // compared only: events arrive while the window is being destroyed
+    WindowBoardHost host_;
+    FramePanelView* view_;
+};
+
+void installToolBar(MainWindow& window, BoardEditing& editing)
 {
+    BoardGlobals& board = window.state().board;
+    auto* group = new QActionGroup(window.toolBar());
+    group->setExclusive(true);
+    for (int index = 0; index < int(std::size(kToolButtons)); ++index) {
+        const QString caption = QString::fromUtf8(kToolButtons[index]);
+        QAction* action = window.toolBar()->addAction(caption.isEmpty() ? QStringLiteral(" ") : caption);
+        action->setObjectName(QStringLiteral("工具条1/%1").arg(index));
+        if (index <= kPickerButton) {
+            action->setCheckable(true);
+            group->addAction(action);
+        }
+        if (index == 12)
+            action->setEnabled(false);
+        QObject::connect(action, &QAction::triggered, &editing,
+                         [&board, &editing, index] { selectTool(board, editing.host(), index); });
+    }
+    editing.host().setToolGroup(group);
+}
+
+void installMouse(MainWindow& window, BoardEditing& editing)
+{
+    BoardGlobals& board = window.state().board;
+    BoardWidget* widget = window.board();
+    board.pointerChanged = [widget](int pointer) { widget->setCursor(cursorForPointer(pointer)); };
+    QObject::connect(widget, &BoardWidget::mousePressed, &editing,
+                     [&board, &editing](Qt::MouseButton button, int keyState, QPoint at) {
+                         if (button == Qt::LeftButton)
+                             boardLeftDown(board, editing.host(), at.x(), at.y(), keyState);
+                         else if (button == Qt::RightButton)
+                             boardRightDown(board, editing.host(), at.x(), at.y());
+                     });
+    QObject::connect(widget, &BoardWidget::mouseMoved, &editing,
+                     [&board, &editing](Qt::MouseButtons, int keyState, QPoint at) {
+                         boardMouseMove(board, editing.host(), at.x(), at.y(), keyState);
+                     });
+    QObject::connect(widget, &BoardWidget::mouseReleased, &editing,
+                     [&board, &editing](Qt::MouseButton button, int keyState, QPoint at) {
+                         if (button == Qt::LeftButton)
+                             boardLeftUp(board, editing.host(), at.x(), at.y(), keyState);
+                     });
+    window.textBox()->installEventFilter(&editing);
+}
+
+void installFrameOperations(MainWindow& window, BoardEditing& editing)
+{
+    AppState& state = window.state();
+    FrameOpsView& view = editing.view();
+    const std::pair<const char*, void (*)(AppState&, FrameOpsView&)> operations[] = {
+        {"insertEmptyFrame", insertEmptyFrame},
+        {"appendEmptyFrame", appendEmptyFrame},
+        {"insertBoardAsFrame", insertBoardAsFrame},
+        {"appendBoardAsFrame", appendBoardAsFrame},
+        {"moveFrameUp", moveFrameUp},
+        {"moveFrameDown", moveFrameDown},
+        {"appendSelectedFrameCopies", appendSelectedFrameCopies},
+        {"reverseSelectedFrames", reverseSelectedFrames},
+        {"trimRepeatedCycle", trimRepeatedCycle},
+    };
+    for (const auto& entry : operations) {
+        const auto operation = entry.second;
+        window.menus().setHandler(QString::fromUtf8(entry.first), [&state, &view, operation] { operation(state, view); });
+    }
+
+    FramePanel* panel = window.framePanel();
+    if (!panel)
+        return;
+    QObject::connect(panel->replaceButton(), &QPushButton::clicked, &editing,
+                     [&state, &view] { replaceCurrentFrame(state, view); });
+    QObject::connect(panel, &FramePanel::delayEdited, &editing,
+                     [&state, &view](const QString& text) { setSelectedDelays(state, view, text); });
+    QObject::connect(panel, &FramePanel::factorChanged, &editing, [&state] { state.core.delayFactorEdited = true; });
+    QObject::connect(panel, &FramePanel::factorEnterPressed, &editing, [&state, &view, panel] {
+        state.core.delayFactorEdited = true;
+        applyDelayFactor(state, view, panel->factorBox()->text());
+    });
+    QObject::connect(panel, &FramePanel::factorFocusLost, &editing,
+                     [&state, &view, panel] { applyDelayFactor(state, view, panel->factorBox()->text()); });
+    QObject::connect(panel, &FramePanel::factorSpun, &editing, [panel](bool up) {
+        panel->factorBox()->setText(spinFactorText(panel->factorBox()->text(), up));
+    });
+}
+
+} // namespace
+
+void installBoardEditing(MainWindow& window)
+{
+    auto* editing = new BoardEditing(window);
+    installToolBar(window, *editing);
+    installMouse(window, *editing);
+    installFrameOperations(window, *editing);
 }

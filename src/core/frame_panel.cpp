@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <QFrame>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QToolButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -63,6 +65,16 @@ FramePanel::FramePanel(QWidget* parent)
     place(new QLabel(QStringLiteral("增或减："), shapeBox_), "标签2", 6, 33);
     factorBox_ = place(new QLineEdit(QStringLiteral("0"), shapeBox_), "延迟框1", 55, 32, 38, 18);
     place(new QLabel(QStringLiteral("倍延迟"), shapeBox_), "标签3", 112, 33);
+    // 延迟框1's spin button: two small arrows between the box and its label.
+    spinUp_ = place(new QToolButton(shapeBox_), "延迟框1上", 94, 32, 15, 9);
+    spinUp_->setArrowType(Qt::UpArrow);
+    spinDown_ = place(new QToolButton(shapeBox_), "延迟框1下", 94, 41, 15, 9);
+    spinDown_->setArrowType(Qt::DownArrow);
+    connect(spinUp_, &QToolButton::clicked, this, [this] { emit factorSpun(true); });
+    connect(spinDown_, &QToolButton::clicked, this, [this] { emit factorSpun(false); });
+    connect(delayBox_, &QLineEdit::textEdited, this, &FramePanel::delayEdited);
+    connect(factorBox_, &QLineEdit::textChanged, this, [this] { emit factorChanged(); });
+    factorBox_->installEventFilter(this);
     replaceButton_ = place(new QPushButton(QStringLiteral("修改当前帧"), shapeBox_), "按钮1", 41, 57, 71, 22);
 
     statusBar_ = new QStatusBar(this);
@@ -83,6 +95,33 @@ int FramePanel::currentRow() const
 {
     QTreeWidgetItem* item = frameList_->currentItem();
     return item ? frameList_->indexOfTopLevelItem(item) : -1;
+}
+
+void FramePanel::setCurrentRowQuietly(int row)
+{
+    QTreeWidgetItem* item = frameList_->topLevelItem(row);
+    if (!item)
+        return;
+    const QSignalBlocker blocker(frameList_);
+    frameList_->setCurrentItem(item);
+    frameList_->clearSelection();
+    item->setSelected(true);
+}
+
+bool FramePanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == factorBox_) {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                emit factorEnterPressed();
+                return true; // swallowed
+            }
+        } else if (event->type() == QEvent::FocusOut) {
+            emit factorFocusLost();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void FramePanel::removeRow(int row)

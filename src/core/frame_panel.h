@@ -14,6 +14,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QStatusBar;
+class QToolButton;
 class QTreeWidget;
 
 class FramePanel final : public QWidget, public FrameRows {
@@ -25,6 +26,8 @@ public:
     QLineEdit* delayBox() const { return delayBox_; }
     QLineEdit* factorBox() const { return factorBox_; }
     QPushButton* replaceButton() const { return replaceButton_; }
+    QToolButton* spinUpButton() const { return spinUp_; }
+    QToolButton* spinDownButton() const { return spinDown_; }
     QStatusBar* statusBar() const { return statusBar_; }
 
     // The menu shown on a right click in the list.
@@ -35,6 +38,8 @@ public:
     // 0-based selected rows and the current row (-1 when none).
     std::vector<int> selectedRows() const;
     int currentRow() const;
+    // Makes a row current (and the only selected one) without showing its frame.
+    void setCurrentRowQuietly(int row);
     void removeRow(int row);
     void removeAllRows();
 
@@ -48,8 +53,16 @@ public:
 
 signals:
     void currentRowChanged(int row);
+    // 延迟框 edited by the user (not by the program).
+    void delayEdited(const QString& text);
+    // 延迟框1's text changed; Enter pressed in it; it lost the focus; its spin button.
+    void factorChanged();
+    void factorEnterPressed();
+    void factorFocusLost();
+    void factorSpun(bool up);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -59,6 +72,8 @@ private:
     QLineEdit* delayBox_;
     QLineEdit* factorBox_;
     QPushButton* replaceButton_;
+    QToolButton* spinUp_;
+    QToolButton* spinDown_;
     QStatusBar* statusBar_;
     QMenu* popup_ = nullptr;
     std::function<void()> onClose_;

@@ -72,7 +72,8 @@ TEST_P(StartAndClose, LeavesNoFrameStoreBehind)
     std::optional<uint32_t> window;
     ASSERT_TRUE(waitFor([&] { return (window = x.findWindow(program.processId(), QStringLiteral("Tamberly"))).has_value(); }))
         << "no window titled Tamberly";
-    EXPECT_TRUE(QFile::exists(folder.file(expectedStore)));
+    // The window can exist a moment before the created event has made the store.
+    EXPECT_TRUE(waitFor([&] { return QFile::exists(folder.file(expectedStore)); }));
 
     if (c.closeBy == CloseBy::Window)
         ASSERT_TRUE(x.requestClose(*window));

@@ -1,0 +1,97 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "board/shape_eraser.h"
+
+#include "board/render.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+int clampToInt(qint64 value)
+{
+    return int(std::clamp<qint64>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// The area of compositeBoard under `area`, copied onto scratchBoard, as BMP bytes.
+QByteArray snapshot(BoardGlobals& board, const Rect& area, int width, int height)
+{
+    board.scratchBoard.copyFrom(board.compositeBoard, area.left, area.top, width, height, 0, 0);
+    return board.scratchBoard.toBmp();
+}
+
+void shrinkByCoveredSide(Rect& r, const Rect& e)
+{
+    if (r.top >= e.top && r.bottom <= e.bottom) {
+        if (r.left >= e.left && r.left <= e.right)
+            r.left = clampToInt(qint64(e.right) + 1);
+        else if (r.right >= e.left && r.right <= e.right)
+            r.right = clampToInt(qint64(e.left) - 1);
+    } else if (r.left >= e.left && r.right <= e.right) {
+        if (r.top >= e.top && r.top <= e.bottom)
+            r.top = clampToInt(qint64(e.bottom) + 1);
+        else if (r.bottom >= e.top && r.bottom <= e.bottom)
+            r.bottom = clampToInt(qint64(e.top) - 1);
+    }
+}
+
+} // namespace
+
+void eraseShapesInRect(BoardGlobals& board, const Rect& area, EraseMode mode)
+{
+    Canvas& composite = board.compositeBoard;
+    const Colour oldBackground = composite.backgroundColour();
+    composite.setBackgroundColour(kEmptyBoardColour);
+    composite.clear();
+
+    // Only the part of the area on the board can hold pixels: the work boards are cut to it.
+    const Rect visible{std::clamp(area.left, 0, composite.width()), std::clamp(area.top, 0, composite.height()),
+                       std::clamp(area.right, 0, composite.width()), std::clamp(area.bottom, 0, composite.height())};
+    const int width = std::max(visible.right - visible.left, 0);
+    const int height = std::max(visible.bottom - visible.top, 0);
+    board.scratchBoard.resize(width, height);
+    const QByteArray blank = snapshot(board, visible, width, height);
+
+    const int last = board.shapeList.count() - (mode == EraseMode::All ? 0 : 1);
+    for (int i = last; i >= 1; --i) {
+        ShapeRecord& shape = board.shapeList.at(i);
+        Rect r = shape.rect;
+        if (area.right < r.left || area.bottom < r.top || r.right < area.left || r.bottom < area.top)
+            continue;
+        if (r.left >= area.left && r.right <= area.right && r.top >= area.top && r.bottom <= area.bottom) {
+            board.removeShape(i);
+            continue;
+        }
+        composite.clear();
+        applyShapeStyle(board, shape.style);
+        drawShape(composite, shape, board.pictures);
+        if (snapshot(board, visible, width, height) == blank)
+            continue;
+
+        shrinkByCoveredSide(r, area);
+        shape.rect = r;
+        const int rasterWidth = std::clamp(clampToInt(qint64(r.right) - r.left), 0, std::max(composite.width(), 0));
+        const int rasterHeight = std::clamp(clampToInt(qint64(r.bottom) - r.top), 0, std::max(composite.height(), 0));
+        board.rasterBoard.resize(rasterWidth, rasterHeight);
+        // Clear E on compositeBoard to the empty colour.
+        Canvas hole(width, height);
+        hole.setBackgroundColour(kEmptyBoardColour);
+        hole.clear();
+        composite.copyFrom(hole, 0, 0, width, height, visible.left, visible.top);
+        board.rasterBoard.copyFrom(composite, r.left, r.top, rasterWidth, rasterHeight, 0, 0);
+
+        if (shape.kind == kKindPicture)
+            board.pictures.release(shape.picture);
+        shape.kind = kKindPicture;
+        shape.picture = board.rasterBoard.width() > 0 && board.rasterBoard.height() > 0
+            ? board.pictures.add(board.rasterBoard.image())
+            : 0;
+        QPoint first = firstPoint(shape);
+        first.setX(int(kEmptyBoardColour));
+        if (shape.points.isEmpty())
+            shape.points.append(first);
+        else
+            shape.points[0] = first;
+    }
+    composite.setBackgroundColour(oldBackground);
+}

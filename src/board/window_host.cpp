@@ -1,0 +1,112 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "board/window_host.h"
+
+#include "board/board_widget.h"
+#include "core/app_state.h"
+#include "core/main_window.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
+
+WindowBoardHost::WindowBoardHost(MainWindow& window)
+    : window_(window)
+{
+}
+
+bool WindowBoardHost::textBoxVisible() const
+{
+    return !window_.textBox()->isHidden();
+}
+
+QRect WindowBoardHost::textBoxGeometry() const
+{
+    return window_.textBox()->geometry();
+}
+
+void WindowBoardHost::setTextBoxGeometry(const QRect& geometry)
+{
+    window_.textBox()->setGeometry(geometry.x(), geometry.y(), std::max(geometry.width(), 0),
+                                   std::max(geometry.height(), 0));
+}
+
+QString WindowBoardHost::textBoxText() const
+{
+    return window_.textBox()->text();
+}
+
+void WindowBoardHost::setTextBoxText(const QString& text)
+{
+    window_.textBox()->setText(text);
+}
+
+void WindowBoardHost::showTextBox()
+{
+    window_.textBox()->show();
+}
+
+void WindowBoardHost::hideTextBox()
+{
+    window_.textBox()->hide();
+}
+
+void WindowBoardHost::focusTextBox()
+{
+    window_.textBox()->setFocus(Qt::OtherFocusReason);
+}
+
+void WindowBoardHost::captureMouse(bool on)
+{
+    // A pressed button already keeps the mouse on the board widget until its release.
+    (void)on;
+}
+
+bool WindowBoardHost::askYesNo(const QString& question)
+{
+    return window_.state().prompts->askYesNo(question, QString(), PromptIcon::Question);
+}
+
+void WindowBoardHost::openBoardPopupMenu()
+{
+    if (QMenu* menu = window_.menus().popupMenu())
+        menu->popup(QCursor::pos());
+}
+
+void WindowBoardHost::focusMainWindow()
+{
+    window_.activateWindow();
+}
+
+void WindowBoardHost::stopSprayTimer()
+{
+    window_.sprayTimer()->stop();
+}
+
+void WindowBoardHost::showToolChosen(int index)
+{
+    if (!tools_)
+        return;
+    const QList<QAction*> actions = tools_->actions();
+    if (index >= 0 && index < actions.size())
+        actions[index]->setChecked(true);
+}
+
+QPoint WindowBoardHost::boardScreenOrigin() const
+{
+    return window_.board()->mapToGlobal(QPoint(0, 0));
+}
+
+void WindowBoardHost::chooseEraser()
+{
+    // The outline follows the pointer from the eraser timer's first tick on.
+    window_.eraserLabel()->show();
+    window_.eraserTimer()->start(50);
+}
+
+void WindowBoardHost::hideEraserControls()
+{
+    window_.eraserLabel()->hide();
+}

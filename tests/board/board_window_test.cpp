@@ -1,0 +1,190 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Gestures on the real main window (offscreen): toolbar, board mouse, text box keys,
+// frame panel boxes and the frame menu.
+#include "board/board_widget.h"
+#include "core/app_state.h"
+#include "core/frame_panel.h"
+#include "core/main_window.h"
+#include "platform/picture.h"
+#include "support/fakes.h"
+#include "support/temp_folder.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct BoardWindow : ::testing::Test {
+    std::unique_ptr<AppState> state = initProgram();
+    TempFolder folder;
+    std::unique_ptr<MainWindow> window;
+    FakePrompts* prompts = nullptr;
+
+    void SetUp() override
+    {
+        auto fake = std::make_unique<FakePrompts>();
+        prompts = fake.get();
+        state->prompts = std::move(fake);
+        window = std::make_unique<MainWindow>(*state, folder.path());
+        ASSERT_TRUE(window->ready());
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void TearDown() override { window.reset(); }
+
+    QAction* toolButton(int index)
+    {
+        return window->toolBar()->findChild<QAction*>(QStringLiteral("工具条1/%1").arg(index));
+    }
+    void dragOnBoard(QPoint from, QPoint to, Qt::KeyboardModifiers keys = {})
+    {
+        BoardWidget* board = window->board();
+        QTest::mousePress(board, Qt::LeftButton, keys, from);
+        QTest::mouseMove(board, (from + to) / 2);
+        QTest::mouseMove(board, to);
+        QTest::mouseRelease(board, Qt::LeftButton, keys, to);
+    }
+    FramePanel& panel() { return *window->framePanel(); }
+    void selectRows(std::initializer_list<int> rows)
+    {
+        QTreeWidget* list = panel().frameList();
+        list->clearSelection();
+        for (int row : rows)
+            list->topLevelItem(row)->setSelected(true);
+    }
+};
+
+TEST_F(BoardWindow, RectangleDraggedAndStoredAsAFrame)
+{
+    ASSERT_NE(toolButton(4), nullptr);
+    toolButton(4)->trigger();
+    EXPECT_EQ(state->board.currentTool, QStringLiteral("矩形"));
+    dragOnBoard(QPoint(20, 30), QPoint(60, 50));
+    ASSERT_EQ(state->board.shapeList.count(), 1);
+    EXPECT_EQ(state->board.shapeList.at(1).rect, (Rect{20, 30, 60, 50}));
+
+    window->menus().action(QStringLiteral("帧操作/添加画板内容"))->trigger();
+    ASSERT_EQ(panel().rowCount(), 1);
+    const std::optional<QImage> frame = decodePicture(*state->core.frameStore.readFramePicture(1));
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(QColor(frame->pixel(20, 30)), QColor(Qt::black));
+    EXPECT_EQ(QColor(frame->pixel(59, 49)), QColor(Qt::black));
+    EXPECT_EQ(QColor(frame->pixel(40, 40)), QColor(Qt::white));
+    EXPECT_EQ(QColor(frame->pixel(60, 50)), QColor(Qt::white));
+}
+
+TEST_F(BoardWindow, ClickWithoutDragAddsNothing)
+{
+    toolButton(5)->trigger();
+    QTest::mouseClick(window->board(), Qt::LeftButton, {}, QPoint(40, 40));
+    EXPECT_TRUE(state->board.shapeList.isEmpty());
+}
+
+TEST_F(BoardWindow, TextBoxCommitsOnCtrlEnter)
+{
+    toolButton(1)->trigger();
+    dragOnBoard(QPoint(30, 30), QPoint(130, 60));
+    QLineEdit* box = window->textBox();
+    ASSERT_TRUE(box->isVisible());
+    EXPECT_EQ(box->geometry(), QRect(30, 30, 100, 30));
+    box->setText(QStringLiteral("abc"));
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_TRUE(state->board.shapeList.isEmpty());
+    EXPECT_TRUE(box->isVisible());
+    QTest::keyClick(box, Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_EQ(state->board.shapeList.count(), 1);
+    EXPECT_EQ(state->board.shapeList.at(1).text, QStringLiteral("abc"));
+    EXPECT_EQ(state->board.shapeList.at(1).rect, (Rect{31, 31, 131, 61}));
+    EXPECT_FALSE(box->isVisible());
+
+    // Reopening it shows its text around its rectangle.
+    QTest::mouseClick(window->board(), Qt::LeftButton, {}, QPoint(40, 40));
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->text(), QStringLiteral("abc"));
+    EXPECT_EQ(box->geometry(), QRect(30, 30, 110, 40));
+}
+
+TEST_F(BoardWindow, RightPressRecordsThePlacementPoint)
+{
+    toolButton(0)->trigger();
+    QTest::mousePress(window->board(), Qt::RightButton, {}, QPoint(77, 66));
+    EXPECT_EQ(state->board.placementPoint, QPoint(77, 66));
+    window->menus().popupMenu()->hide();
+}
+
+TEST_F(BoardWindow, FramePanelDelayBoxes)
+{
+    for (int i = 0; i < 3; ++i)
+        window->menus().action(QStringLiteral("帧操作/添加空帧"))->trigger();
+    ASSERT_EQ(panel().rowCount(), 3);
+    EXPECT_EQ(panel().currentRow(), 2);
+
+    selectRows({0, 2});
+    QLineEdit* delay = panel().delayBox();
+    delay->clear();
+    QTest::keyClicks(delay, QStringLiteral("40"));
+    EXPECT_EQ(state->core.frameStore.frame(1).delayMs, 40);
+    EXPECT_EQ(state->core.frameStore.frame(2).delayMs, 100);
+    EXPECT_EQ(state->core.frameStore.frame(3).delayMs, 40);
+    delay->setText(QStringLiteral("999")); // the program's own text changes nothing
+    EXPECT_EQ(state->core.frameStore.frame(1).delayMs, 40);
+
+    QLineEdit* factor = panel().factorBox();
+    panel().spinUpButton()->click();
+    panel().spinUpButton()->click();
+    panel().spinUpButton()->click();
+    panel().spinUpButton()->click();
+    panel().spinUpButton()->click();
+    EXPECT_EQ(factor->text(), QStringLiteral("0.5"));
+    QTest::keyClick(factor, Qt::Key_Return);
+    EXPECT_EQ(state->core.frameStore.frame(1).delayMs, 60);
+    EXPECT_EQ(state->core.frameStore.frame(2).delayMs, 150);
+    EXPECT_EQ(panel().frameList()->topLevelItem(1)->text(1), QStringLiteral("150"));
+    EXPECT_FALSE(state->core.delayFactorEdited);
+}
+
+TEST_F(BoardWindow, ReplaceButtonStoresTheBoard)
+{
+    window->menus().action(QStringLiteral("帧操作/添加空帧"))->trigger();
+    panel().frameList()->setCurrentItem(nullptr);
+    panel().frameList()->setCurrentItem(panel().frameList()->topLevelItem(0));
+    ASSERT_EQ(state->core.currentFrame, 1);
+    toolButton(3)->trigger();
+    dragOnBoard(QPoint(5, 5), QPoint(50, 5));
+    panel().replaceButton()->click();
+    const std::optional<QImage> frame = decodePicture(*state->core.frameStore.readFramePicture(1));
+    ASSERT_TRUE(frame);
+    // Stored in the recording format (JPEG unless set otherwise): near black on white.
+    EXPECT_LT(qGray(frame->pixel(20, 5)), 60);
+    EXPECT_GT(qGray(frame->pixel(20, 30)), 200);
+}
+
+TEST_F(BoardWindow, FrameMenuItemsAreWired)
+{
+    for (const char* item : {"插入空帧", "添加空帧", "插入画板内容", "添加画板内容", "上移一帧", "下移一帧",
+                             "选中帧添加到列表后", "选中帧颠倒帧序", "清除连续相同帧"})
+        EXPECT_TRUE(window->menus().action(QStringLiteral("帧操作/") + QString::fromUtf8(item))->isEnabled()) << item;
+}
+
+TEST_F(BoardWindow, ClosingTheWindowEndsTheDelayLoop)
+{
+    for (int i = 0; i < 4; ++i)
+        window->menus().action(QStringLiteral("帧操作/添加空帧"))->trigger();
+    selectRows({0, 1, 2, 3});
+    // The close arrives while the loop lets events through.
+    QMetaObject::invokeMethod(window.get(), [this] { window->close(); }, Qt::QueuedConnection);
+    QTest::keyClicks(panel().delayBox(), QStringLiteral("7"));
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(state->core.longLoopRunning);
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_EQ(state->core.frameStore.frame(i).delayMs, 100) << i; // the loop stopped at once
+}
+
+} // namespace

@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A board host that records what the handlers ask of the window.
+#pragma once
+
+#include "board/board_host.h"
+
+#include <deque>
+#include <vector>
+
+class FakeBoardHost final : public BoardHost {
+public:
+    bool boxShown = false;
+    QRect box{8, 8, 56, 16};
+    QString boxText;
+    bool boxFocused = false;
+    std::vector<bool> captures;
+    std::deque<bool> answers;       // Yes/No answers; an unscripted question answers No
+    QStringList questions;
+    int popups = 0;
+    int sprayStops = 0;
+    bool armed = false;
+    int colourApplied = 0;
+    std::vector<int> chosenButtons;
+    std::vector<Rect> cropBands;
+    int resizeHandlesHidden = 0;
+    bool panelLoaded = true;        // most tests keep the properties panel out of the way
+    int panelOpened = 0;
+    std::vector<quint32> hoverColours;
+
+    bool textBoxVisible() const override { return boxShown; }
+    QRect textBoxGeometry() const override { return box; }
+    void setTextBoxGeometry(const QRect& g) override { box = QRect(g.x(), g.y(), std::max(0, g.width()), std::max(0, g.height())); }
+    QString textBoxText() const override { return boxText; }
+    void setTextBoxText(const QString& t) override { boxText = t; }
+    void showTextBox() override { boxShown = true; }
+    void hideTextBox() override { boxShown = false; }
+    void focusTextBox() override { boxFocused = true; }
+    void captureMouse(bool on) override { captures.push_back(on); }
+    bool askYesNo(const QString& q) override
+    {
+        questions << q;
+        if (answers.empty())
+            return false;
+        const bool a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    void openBoardPopupMenu() override { ++popups; }
+    void focusMainWindow() override {}
+    void stopSprayTimer() override { ++sprayStops; }
+    void showToolChosen(int index) override { chosenButtons.push_back(index); }
+    bool propertiesPanelLoaded() const override { return panelLoaded; }
+    void togglePropertiesPanel() override
+    {
+        ++panelOpened;
+        panelLoaded = true;
+    }
+    void showPickedColour(quint32 colour) override { hoverColours.push_back(colour); }
+    bool pickerArmed() const override { return armed; }
+    void applyPickedColour() override { ++colourApplied; }
+    void cropFramesToBand(const Rect& band) override { cropBands.push_back(band); }
+    void hideResizeHandles() override { ++resizeHandlesHidden; }
+};

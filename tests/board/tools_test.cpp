@@ -1,0 +1,183 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "board/mouse_machine.h"
+#include "board/tools.h"
+#include "board_fixture.h"
+#include "fake_board_host.h"
+
+namespace {
+
+struct Tools : SmallBoard {
+    FakeBoardHost host;
+};
+
+TEST_F(Tools, IndexesChooseTools)
+{
+    const QStringList names = {QStringLiteral("选择"), QStringLiteral("文字"), QStringLiteral("画线"),
+                               QStringLiteral("直线"), QStringLiteral("矩形"), QStringLiteral("椭圆"),
+                               QStringLiteral("多边"), QStringLiteral("箭头"), QStringLiteral("喷枪"),
+                               QStringLiteral("剪裁"), QStringLiteral("橡皮"), QStringLiteral("取色")};
+    for (int i = 0; i < names.size(); ++i) {
+        selectTool(board, host, i);
+        EXPECT_EQ(board.currentTool, names[i]);
+    }
+    selectTool(board, host, 12); // no tool answers to 12
+    EXPECT_EQ(board.currentTool, names.last());
+    EXPECT_EQ(board.previousToolIndex, 10);
+    EXPECT_EQ(host.sprayStops, 13);
+}
+
+TEST_F(Tools, FirstDrawingToolOpensThePropertiesPanelOnce)
+{
+    host.panelLoaded = false;
+    selectTool(board, host, 0);
+    selectTool(board, host, 9);
+    EXPECT_EQ(host.panelOpened, 0); // 选择 and 剪裁 leave it
+    selectTool(board, host, 3);
+    selectTool(board, host, 4);
+    EXPECT_EQ(host.panelOpened, 1);
+}
+
+TEST_F(Tools, EmptyBoardButtonKeepsTheTool)
+{
+    host.panelLoaded = false;
+    board.addShape(makeShape(kKindRectangle, Rect{1, 1, 5, 5}));
+    board.mainBoard.setBackgroundPicture(blackWhitePicture());
+    board.currentTool = kToolEllipse;
+    board.selectedShape = 1;
+    selectTool(board, host, kEmptyBoardButton);
+    EXPECT_TRUE(board.shapeList.isEmpty());
+    EXPECT_FALSE(board.mainBoard.hasBackgroundPicture());
+    EXPECT_EQ(board.currentTool, kToolEllipse);
+    EXPECT_EQ(board.selectedShape, 0);
+    EXPECT_EQ(host.panelOpened, 0);
+}
+
+TEST_F(Tools, ChoosingAToolHidesTheTextBoxAndDropsTheHandles)
+{
+    host.boxShown = true;
+    host.boxText = QStringLiteral("keep");
+    board.editedTextShape = 3;
+    board.handlesDrawn = true;
+    board.selectedShape = 2;
+    selectTool(board, host, 2);
+    EXPECT_FALSE(host.boxShown);
+    EXPECT_EQ(host.boxText, QStringLiteral("keep"));
+    EXPECT_EQ(board.editedTextShape, 3);
+    EXPECT_FALSE(board.handlesDrawn);
+    EXPECT_EQ(board.selectedShape, 0);
+}
+
+TEST_F(Tools, CtrlEnterStoresANewTextShape)
+{
+    board.currentTool = kToolText;
+    board.mainBoard.setTextColour(kRed);
+    host.boxShown = true;
+    host.box = QRect(10, 20, 40, 15);
+    host.boxText = QStringLiteral("你好");
+    EXPECT_FALSE(commitTextBox(board, host, 13, 0).has_value()); // plain Enter reaches the box
+    EXPECT_FALSE(commitTextBox(board, host, 65, 1).has_value());
+    EXPECT_TRUE(board.shapeList.isEmpty());
+    const std::optional<bool> result = commitTextBox(board, host, 13, 1);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_FALSE(*result);
+    ASSERT_EQ(board.shapeList.count(), 1);
+    const ShapeRecord& text = board.shapeList.at(1);
+    EXPECT_EQ(text.kind, kKindText);
+    EXPECT_EQ(text.text, QStringLiteral("你好"));
+    EXPECT_EQ(text.rect, (Rect{11, 21, 51, 36}));
+    EXPECT_EQ(text.style.textColor, qint32(kRed));
+    EXPECT_FALSE(host.boxShown);
+    EXPECT_TRUE(host.boxText.isEmpty());
+}
+
+struct Reopened : Tools {
+    void SetUp() override
+    {
+        Tools::SetUp();
+        board.currentTool = kToolText;
+        board.addShape(makeShape(kKindRectangle, Rect{0, 0, 5, 5}));
+        ShapeRecord text = makeShape(kKindText, Rect{20, 20, 60, 35});
+        text.text = QStringLiteral("old");
+        board.addShape(text);
+        board.addShape(makeShape(kKindEllipse, Rect{70, 0, 79, 9}));
+        boardLeftDown(board, host, 30, 25, 0); // reopens shape 2
+        ASSERT_EQ(board.editedTextShape, 2);
+        ASSERT_TRUE(host.boxShown);
+        EXPECT_EQ(host.box, QRect(19, 19, 50, 25));
+        EXPECT_EQ(host.boxText, QStringLiteral("old"));
+        EXPECT_EQ(board.selectedShape, 0);
+        host.boxText = QStringLiteral("new");
+    }
+    int textShapesSaying(const QString& s)
+    {
+        int n = 0;
+        for (const ShapeRecord& shape : board.shapeList)
+            n += shape.kind == kKindText && shape.text == s;
+        return n;
+    }
+};
+
+TEST_F(Reopened, CommitWritesTextAndStyleButNotTheRect)
+{
+    host.box = QRect(0, 0, 10, 10);
+    board.mainBoard.setTextColour(kBlue);
+    commitTextBox(board, host, 13, 1);
+    const ShapeRecord& text = board.shapeList.at(2);
+    EXPECT_EQ(text.text, QStringLiteral("new"));
+    EXPECT_EQ(text.rect, (Rect{20, 20, 60, 35}));
+    EXPECT_EQ(text.style.textColor, qint32(kBlue));
+    EXPECT_EQ(board.editedTextShape, 0);
+    EXPECT_EQ(board.shapeList.count(), 3);
+}
+
+TEST_F(Reopened, CommitFollowsTheShapeAfterTheListChanged)
+{
+    const struct {
+        const char* what;
+        std::function<void(BoardGlobals&)> change;
+        int wantNew;   // shapes saying "new" afterwards
+        int wantCount;
+    } cases[] = {
+        {"a shape below deleted", [](BoardGlobals& b) { b.removeShape(1); }, 1, 2},
+        {"moved to the top", [](BoardGlobals& b) { b.shapeList.move(2, 3); }, 1, 3},
+        {"the text deleted", [](BoardGlobals& b) { b.removeShape(2); }, 1, 3},
+        {"everything cleared", [](BoardGlobals& b) { b.clearShapes(); }, 1, 1},
+    };
+    for (const auto& c : cases) {
+        board.clearShapes();
+        SetUp();
+        c.change(board);
+        commitTextBox(board, host, 13, 1);
+        EXPECT_EQ(textShapesSaying(QStringLiteral("new")), c.wantNew) << c.what;
+        EXPECT_EQ(board.shapeList.count(), c.wantCount) << c.what;
+        for (const ShapeRecord& shape : board.shapeList)
+            EXPECT_TRUE(shape.kind == kKindText || shape.text.isEmpty()) << c.what; // no other shape got text
+    }
+}
+
+} // namespace
+
+#include "board/cursors.h"
+
+namespace {
+
+TEST(Cursors, SizesAndHotSpots)
+{
+    const struct {
+        BuiltInCursor cursor;
+        QSize size;
+        QPoint hotSpot;
+    } cases[] = {
+        {drawingCursorPicture(), {32, 32}, {4, 4}},
+        {pickerCursorPicture(), {16, 16}, {2, 14}},
+        {eraserCursorPicture(), {32, 32}, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.cursor.picture.size(), c.size);
+        EXPECT_EQ(c.cursor.hotSpot, c.hotSpot);
+        // The hot spot lies on a drawn pixel, so the click point is visible.
+        EXPECT_GT(qAlpha(c.cursor.picture.pixel(c.hotSpot)), 0);
+    }
+}
+
+} // namespace

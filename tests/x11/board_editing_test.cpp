@@ -1,0 +1,110 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Drawing on the board and storing it as a frame, with real X input: xdotool moves the
+// pointer, presses the buttons and types Ctrl+P against the program's window, which runs
+// in this process so the frame store can be read back.
+#include "board/board_widget.h"
+#include "core/app_state.h"
+#include "core/frame_panel.h"
+#include "core/main_window.h"
+#include "platform/picture.h"
+#include "support/fakes.h"
+#include "support/temp_folder.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <QToolBar>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+namespace {
+
+bool settle(const std::function<bool()>& condition, int ms = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < ms)
+        QTest::qWait(20);
+    return condition();
+}
+
+// Runs xdotool while this program keeps handling its events.
+bool xdotool(const QStringList& arguments)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    if (!tool.waitForStarted(5000))
+        return false;
+    if (!settle([&] { return tool.state() == QProcess::NotRunning; }, 10000))
+        return false;
+    QTest::qWait(50);
+    return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
+
+QStringList at(QPoint p)
+{
+    return {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()), QString::number(p.y())};
+}
+
+TEST(BoardEditing, RectangleDraggedWithTheMouseBecomesAFrameOnCtrlP)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs an X server";
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        GTEST_SKIP() << "needs xdotool";
+    auto state = initProgram();
+    state->prompts = std::make_unique<FakePrompts>();
+    TempFolder folder;
+    MainWindow window(*state, folder.path());
+    ASSERT_TRUE(window.ready());
+    // Out of the way of other windows on the same server, and kept above them.
+    window.setWindowFlag(Qt::WindowStaysOnTopHint);
+    window.move(1000, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    QAction* rectangle = window.toolBar()->findChild<QAction*>(QStringLiteral("工具条1/4"));
+    ASSERT_NE(rectangle, nullptr);
+    QWidget* button = window.toolBar()->widgetForAction(rectangle);
+    ASSERT_NE(button, nullptr);
+    BoardWidget* board = window.board();
+    const QPoint from(20, 30);
+    const QPoint to(60, 50);
+
+    // Real input can lose a race with another window on a shared server: a few tries.
+    bool stored = false;
+    for (int attempt = 0; attempt < 3 && !stored; ++attempt) {
+        window.raise();
+        window.activateWindow();
+        QTest::qWaitForWindowActive(&window, 2000);
+        state->board.clearShapes();
+
+        ASSERT_TRUE(xdotool(at(button->mapToGlobal(button->rect().center())) << QStringLiteral("click")
+                                                                               << QStringLiteral("1")));
+        if (!settle([&] { return state->board.currentTool == QStringLiteral("矩形"); }, 2000))
+            continue;
+        ASSERT_TRUE(xdotool(at(board->mapToGlobal(from)) << QStringLiteral("mousedown") << QStringLiteral("1")));
+        ASSERT_TRUE(xdotool(at(board->mapToGlobal((from + to) / 2))));
+        ASSERT_TRUE(xdotool(at(board->mapToGlobal(to)) << QStringLiteral("mouseup") << QStringLiteral("1")));
+        if (!settle([&] { return state->board.shapeList.count() == 1; }, 2000))
+            continue;
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+p")}));
+        stored = settle([&] { return window.framePanel()->rowCount() == 1; }, 3000);
+    }
+    ASSERT_TRUE(stored);
+
+    EXPECT_EQ(state->board.shapeList.at(1).rect, (Rect{20, 30, 60, 50}));
+    ASSERT_EQ(state->core.frameStore.count(), 1);
+    const std::optional<QImage> frame = decodePicture(*state->core.frameStore.readFramePicture(1));
+    ASSERT_TRUE(frame);
+    // The outline where it was dragged (right and bottom edges exclusive), white inside and out.
+    for (const QPoint p : {QPoint(20, 30), QPoint(59, 30), QPoint(20, 49), QPoint(59, 49), QPoint(40, 30)})
+        EXPECT_EQ(QColor(frame->pixel(p)), QColor(Qt::black)) << p.x() << "," << p.y();
+    for (const QPoint p : {QPoint(40, 40), QPoint(60, 50), QPoint(19, 29), QPoint(100, 100)})
+        EXPECT_EQ(QColor(frame->pixel(p)), QColor(Qt::white)) << p.x() << "," << p.y();
+}
+
+} // namespace
