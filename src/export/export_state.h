@@ -2,5 +2,11 @@
 // What the animation-file subsystem keeps while the program runs.
 #pragma once
 
+#include <QString>
+
 struct ExportGlobals {
+    // program folder + "/lsml": the AVI and SWF writers' temporary folder.
+    QString exportFolder;
+    // True while 保存钮's save runs; a second press meanwhile is ignored.
+    bool savingAnimation = false;
 };

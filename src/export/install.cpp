@@ -2,7 +2,9 @@
 #include "export/install.h"
 
 #include "core/main_window.h"
+#include "export/save_animation_dialog.h"
 
-void installExport(MainWindow&)
+void installExport(MainWindow& window)
 {
+    window.menus().setHandler(QStringLiteral("openSaveAnimationDialog"), [&window] { openSaveAnimationDialog(window); });
 }

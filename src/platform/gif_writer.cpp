@@ -1,16 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/gif_writer.h"
 
+#include "platform/gif_frame_coding.h"
+
 #include <QIODevice>
 
 #include <gif_lib.h>
-#include <libimagequant.h>
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdint>
+#include <cstring>
+#include <deque>
+#include <future>
 #include <memory>
+#include <thread>
 #include <vector>
+
+#include <dlfcn.h>
+
+using namespace gifcoding;
 
 namespace {
 
@@ -31,132 +41,9 @@ int writeToSink(GifFileType* gif, const GifByteType* data, int length)
     return length;
 }
 
-struct LiqDeleter {
-    void operator()(liq_attr* p) const { liq_attr_destroy(p); }
-    void operator()(liq_image* p) const { liq_image_destroy(p); }
-    void operator()(liq_result* p) const { liq_result_destroy(p); }
-};
-using LiqAttr = std::unique_ptr<liq_attr, LiqDeleter>;
-using LiqImage = std::unique_ptr<liq_image, LiqDeleter>;
-using LiqResult = std::unique_ptr<liq_result, LiqDeleter>;
-
 struct MapDeleter {
     void operator()(ColorMapObject* p) const { GifFreeMapObject(p); }
 };
-
-// One frame reduced to palette indices.
-struct IndexedFrame {
-    int width = 0;
-    int height = 0;
-    std::vector<GifPixelType> indices;
-    std::vector<GifColorType> palette;  // 1..256 entries
-    int transparentIndex = NO_TRANSPARENT_COLOR;
-};
-
-int squaredDistance(const GifColorType& a, const GifColorType& b)
-{
-    const int dr = a.Red - b.Red, dg = a.Green - b.Green, db = a.Blue - b.Blue;
-    return dr * dr + dg * dg + db * db;
-}
-
-// Nearest palette entry other than `excluded` (-1 when the palette has no other entry).
-int nearestOther(const std::vector<GifColorType>& palette, const GifColorType& colour, int excluded)
-{
-    int best = -1, bestDistance = 0;
-    for (int i = 0; i < int(palette.size()); ++i) {
-        if (i == excluded)
-            continue;
-        const int d = squaredDistance(palette[i], colour);
-        if (best < 0 || d < bestDistance) {
-            best = i;
-            bestDistance = d;
-        }
-    }
-    return best;
-}
-
-// Reduces `rgba` (Format_RGBA8888, alpha already 0 or 255) to at most 256
-// colours. Every pixel with alpha 0 gets the transparent index, no opaque
-// pixel does.
-bool quantize(const QImage& rgba, bool dither, bool hasTransparent, IndexedFrame& out, QString& error)
-{
-    const int w = rgba.width(), h = rgba.height();
-    LiqAttr attr(liq_attr_create());
-    if (!attr) {
-        error = QStringLiteral("libimagequant: cannot create attributes");
-        return false;
-    }
-    // Keep one slot free so a transparent entry can always be added.
-    if (liq_set_max_colors(attr.get(), hasTransparent ? 255 : 256) != LIQ_OK) {
-        error = QStringLiteral("libimagequant: cannot set the palette size");
-        return false;
-    }
-    std::vector<void*> rows(static_cast<size_t>(h));
-    for (int y = 0; y < h; ++y)
-        rows[size_t(y)] = const_cast<uchar*>(rgba.constScanLine(y));
-    LiqImage image(liq_image_create_rgba_rows(attr.get(), rows.data(), w, h, 0));
-    if (!image) {
-        error = QStringLiteral("libimagequant: cannot take the frame");
-        return false;
-    }
-    liq_result* rawResult = nullptr;
-    if (liq_image_quantize(image.get(), attr.get(), &rawResult) != LIQ_OK || !rawResult) {
-        error = QStringLiteral("libimagequant: quantization failed");
-        return false;
-    }
-    LiqResult result(rawResult);
-    if (liq_set_dithering_level(result.get(), dither ? 1.0f : 0.0f) != LIQ_OK) {
-        error = QStringLiteral("libimagequant: cannot set dithering");
-        return false;
-    }
-    out.width = w;
-    out.height = h;
-    out.indices.assign(size_t(w) * size_t(h), 0);
-    if (liq_write_remapped_image(result.get(), image.get(), out.indices.data(), out.indices.size()) != LIQ_OK) {
-        error = QStringLiteral("libimagequant: remapping failed");
-        return false;
-    }
-    const liq_palette* palette = liq_get_palette(result.get());
-    if (!palette || palette->count < 1 || palette->count > 256) {
-        error = QStringLiteral("libimagequant: no palette");
-        return false;
-    }
-    out.palette.clear();
-    int transparent = NO_TRANSPARENT_COLOR;
-    for (unsigned i = 0; i < palette->count; ++i) {
-        const liq_color& c = palette->entries[i];
-        out.palette.push_back(GifColorType{c.r, c.g, c.b});
-        if (hasTransparent && transparent < 0 && c.a == 0)
-            transparent = int(i);
-    }
-    if (!hasTransparent)
-        return true;
-    if (transparent < 0) {
-        transparent = int(out.palette.size());
-        out.palette.push_back(GifColorType{0, 0, 0});
-    }
-    out.transparentIndex = transparent;
-    // Transparency is all-or-nothing: fix up pixels whose index disagrees with their alpha.
-    for (int y = 0; y < h; ++y) {
-        const uchar* src = rgba.constScanLine(y);
-        GifPixelType* dst = out.indices.data() + size_t(y) * size_t(w);
-        for (int x = 0; x < w; ++x) {
-            const uchar* px = src + 4 * x;
-            if (px[3] == 0) {
-                dst[x] = GifPixelType(transparent);
-            } else if (dst[x] == transparent) {
-                const GifColorType colour{px[0], px[1], px[2]};
-                int other = nearestOther(out.palette, colour, transparent);
-                if (other < 0) {
-                    other = int(out.palette.size());
-                    out.palette.push_back(colour);
-                }
-                dst[x] = GifPixelType(other);
-            }
-        }
-    }
-    return true;
-}
 
 // The frame cropped to the screen, as RGBA with alpha forced to 0 or 255.
 QImage preparedFrame(const QImage& frame, QSize screen, bool& hasTransparent)
@@ -199,11 +86,106 @@ std::vector<int> rowOrder(int height, bool interlace)
     return order;
 }
 
+// libimagequant runs its own OpenMP teams; on a worker that already shares the
+// cores with the other workers they only add threads, so each worker asks for one.
+void useOneOpenMpThread()
+{
+    using SetThreads = void (*)(int);
+    static const auto setThreads = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
+    if (setThreads)
+        setThreads(1);
+}
+
 }  // namespace
 
-GifWriter::GifWriter(QIODevice* out, QSize screen, GifOptions options)
-    : screen_(screen), options_(options)
+struct GifWriter::Job {
+    QImage current;            // RGBA8888, the part of the frame to store; null for an unchanged frame
+    QPoint origin;             // where that part goes on the screen
+    bool hasTransparent = false;
+    bool dither = true;
+    int delay = 0;
+    bool onWorker = false;
+    // The first frame: its palette becomes the screen's.
+    std::shared_ptr<std::promise<std::shared_ptr<const ScreenPalette>>> makesScreenPalette;
+    // Later frames: the screen's palette once the first frame has it (null: none), and
+    // how far a colour may be from an entry for the frame to use it.
+    std::shared_future<std::shared_ptr<const ScreenPalette>> screenPalette;
+    int nearDistance = 0;
+};
+
+struct GifWriter::Encoded {
+    QPoint origin;
+    IndexedFrame indexed;
+    std::shared_ptr<const ScreenPalette> screenPalette;  // the first frame's, for the header
+    int delay = 0;
+    QString error;
+};
+
+namespace {
+
+GifWriter::Encoded encodeFrame(const GifWriter::Job& job)
 {
+    if (job.onWorker)
+        useOneOpenMpThread();
+    GifWriter::Encoded out;
+    out.delay = job.delay;
+    if (job.current.isNull()) {
+        out.indexed = emptyFrame();
+        return out;
+    }
+    out.origin = job.origin;
+    if (job.makesScreenPalette) {
+        // Whatever happens, the frames waiting for this palette are told. A frame of
+        // exactly 256 colours keeps them all and makes no screen palette.
+        std::shared_ptr<const ScreenPalette> shared;
+        const bool reserve = job.hasTransparent || !fewColours(job.current, 256) || fewColours(job.current, 255);
+        if (quantize(job.current, job.dither, job.hasTransparent, out.indexed, out.error, reserve)
+            && !job.hasTransparent && out.indexed.palette.size() < 256) {
+            auto screen = std::make_shared<ScreenPalette>();
+            screen->colours = out.indexed.palette;
+            screen->transparentIndex = int(screen->colours.size());
+            screen->colours.push_back(GifColorType{0, 0, 0});
+            out.indexed.palette = screen->colours;
+            out.indexed.usesScreenPalette = true;
+            shared = screen;
+        }
+        out.screenPalette = shared;
+        job.makesScreenPalette->set_value(shared);
+        return out;
+    }
+    if (job.screenPalette.valid()) {
+        const std::shared_ptr<const ScreenPalette> screen = job.screenPalette.get();
+        if (screen && mapToScreenPalette(job.current, job.hasTransparent, *screen, job.nearDistance, out.indexed))
+            return out;
+    }
+    quantize(job.current, job.dither, job.hasTransparent, out.indexed, out.error);
+    return out;
+}
+
+}  // namespace
+
+struct GifWriter::Pipeline {
+    std::deque<std::future<Encoded>> inFlight;
+    size_t limit = 1;
+    // What the screen shows, in the frames' own colours: each pixel as it was in the
+    // frame that last stored it. Null when the next frame must be stored whole.
+    QImage reference;
+    // What the screen shows after the frames written so far, as 0x00RRGGBB per pixel
+    // (kNothingShown where no frame has drawn yet).
+    std::vector<uint32_t> shownColours;
+    int screenTransparent = NO_TRANSPARENT_COLOR;
+    std::vector<GifColorType> screenColours;
+    bool first = true;  // no frame queued yet
+    std::shared_future<std::shared_ptr<const ScreenPalette>> screenPalette;
+};
+
+GifWriter::GifWriter(QIODevice* out, QSize screen, GifOptions options)
+    : screen_(screen), options_(options), pipeline_(std::make_unique<Pipeline>())
+{
+    int threads = options.threads;
+    if (threads <= 0)
+        threads = int(std::max(1u, std::thread::hardware_concurrency()));
+    pipeline_->limit = size_t(threads);
     sink_.device = out;
     if (!out || !out->isWritable()) {
         fail(QStringLiteral("the output is not open for writing"));
@@ -220,27 +202,42 @@ GifWriter::GifWriter(QIODevice* out, QSize screen, GifOptions options)
         return;
     }
     EGifSetGifVersion(gif_, true);
-    if (EGifPutScreenDesc(gif_, screen.width(), screen.height(), 8, 0, nullptr) != GIF_OK) {
-        gifFailed("screen descriptor");
-        return;
+}
+
+bool GifWriter::writeHeader(const Encoded* first)
+{
+    headerWritten_ = true;
+    std::unique_ptr<ColorMapObject, MapDeleter> map;
+    if (first && first->screenPalette) {
+        const std::vector<GifColorType>& colours = first->screenPalette->colours;
+        int bits = 1;
+        while ((1 << bits) < int(colours.size()))
+            ++bits;
+        std::vector<GifColorType> padded(size_t(1) << bits, GifColorType{0, 0, 0});
+        std::copy(colours.begin(), colours.end(), padded.begin());
+        map.reset(GifMakeMapObject(int(padded.size()), padded.data()));
+        if (!map)
+            return fail(QStringLiteral("giflib: cannot make the colour map"));
     }
+    if (EGifPutScreenDesc(gif_, screen_.width(), screen_.height(), 8, 0, map.get()) != GIF_OK)
+        return gifFailed("screen descriptor");
     if (options_.loopCount >= 0) {
         const int count = std::min(options_.loopCount, 0xFFFF);
         const GifByteType loop[3] = {1, GifByteType(count & 0xFF), GifByteType(count >> 8)};
         if (EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE) != GIF_OK
             || EGifPutExtensionBlock(gif_, 11, "NETSCAPE2.0") != GIF_OK
             || EGifPutExtensionBlock(gif_, 3, loop) != GIF_OK
-            || EGifPutExtensionTrailer(gif_) != GIF_OK) {
-            gifFailed("loop block");
-            return;
-        }
+            || EGifPutExtensionTrailer(gif_) != GIF_OK)
+            return gifFailed("loop block");
     }
     if (sink_.failed)
-        fail(QStringLiteral("writing the GIF header failed"));
+        return fail(QStringLiteral("writing the GIF header failed"));
+    return true;
 }
 
 GifWriter::~GifWriter()
 {
+    pipeline_.reset();  // waits for the workers
     if (gif_) {
         sink_.discard = true;
         EGifCloseFile(gif_, nullptr);
@@ -263,6 +260,11 @@ bool GifWriter::gifFailed(const char* step)
 
 bool GifWriter::addFrame(const QImage& frame, int delayCentiseconds)
 {
+    return addFrame(frame, delayCentiseconds, options_.dither);
+}
+
+bool GifWriter::addFrame(const QImage& frame, int delayCentiseconds, bool dither)
+{
     if (!error_.isEmpty())
         return false;
     if (!gif_)
@@ -270,43 +272,212 @@ bool GifWriter::addFrame(const QImage& frame, int delayCentiseconds)
     if (frame.isNull())
         return fail(QStringLiteral("empty frame"));
 
-    bool hasTransparent = false;
-    const QImage rgba = preparedFrame(frame, screen_, hasTransparent);
-    if (rgba.isNull())
+    Job job;
+    job.current = preparedFrame(frame, screen_, job.hasTransparent);
+    if (job.current.isNull())
         return fail(QStringLiteral("cannot convert the frame"));
-    IndexedFrame indexed;
-    QString quantizeError;
-    if (!quantize(rgba, options_.dither, hasTransparent, indexed, quantizeError))
-        return fail(quantizeError);
+    job.dither = dither;
+    job.delay = std::clamp(delayCentiseconds, 0, 0xFFFF);
+    // Changes alone are enough when the frame covers exactly what the one before
+    // covered and neither lets earlier pixels show through.
+    QImage& shown = pipeline_->reference;
+    if (!options_.deltaFrames || job.hasTransparent || shown.size() != job.current.size()) {
+        shown = job.hasTransparent ? QImage() : job.current;
+        return queue(std::move(job));
+    }
+    return queueChanges(std::move(job));
+}
+
+bool GifWriter::queueChanges(Job job)
+{
+    // A frame of few colours is stored exactly. Otherwise its palette loses detail
+    // anyway, and a pixel closer than the tolerance to what the screen shows keeps
+    // showing that (measured against the shown frame colour, so errors never pile up).
+    QImage& shown = pipeline_->reference;
+    const QImage& frame = job.current;
+    const int w = frame.width(), h = frame.height();
+    const bool exact = fewColours(frame, 256);
+    const int near = exact ? 0 : options_.nearColour * options_.nearColour;
+    // Small differences are kept on the screen only where nearly everything moves
+    // (film-like frames); in a frame that changes in places they are real changes.
+    qint64 differing = 0;
+    if (!exact) {
+        for (int y = 0; y < h; ++y) {
+            const auto* px = reinterpret_cast<const uint32_t*>(frame.constScanLine(y));
+            const auto* old = reinterpret_cast<const uint32_t*>(shown.constScanLine(y));
+            for (int x = 0; x < w; ++x)
+                differing += px[x] != old[x] ? 1 : 0;
+        }
+    }
+    const int tolerance = differing * 2 > qint64(w) * h ? near : 0;
+    // The reference is updated in place: take it for ourselves first (a worker may
+    // still hold the frame it was made from).
+    shown.detach();
+    std::vector<uint8_t> changed(size_t(w) * size_t(h), 0);
+    int top = -1, bottom = -1, left = w, right = -1;
+    for (int y = 0; y < h; ++y) {
+        const auto* px = reinterpret_cast<const uint32_t*>(frame.constScanLine(y));
+        const auto* old = reinterpret_cast<const uint32_t*>(shown.constScanLine(y));
+        if (std::memcmp(px, old, size_t(w) * 4) == 0)
+            continue;
+        uint8_t* mark = changed.data() + size_t(y) * size_t(w);
+        auto* update = reinterpret_cast<uint32_t*>(shown.scanLine(y));
+        bool any = false;
+        for (int x = 0; x < w; ++x) {
+            if (px[x] == old[x] || (tolerance > 0 && squaredRgbDistance(px[x], old[x]) <= tolerance))
+                continue;
+            update[x] = px[x];
+            mark[x] = 1;
+            any = true;
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+        if (any) {
+            if (top < 0)
+                top = y;
+            bottom = y;
+        }
+    }
+    if (top < 0) {
+        Job unchanged;
+        unchanged.delay = job.delay;
+        return queue(std::move(unchanged));
+    }
+    // Pixels inside the rectangle that keep what the screen shows are left
+    // transparent, so the palette serves only the changed ones.
+    const QRect rect(QPoint(left, top), QPoint(right, bottom));
+    QImage part = frame.copy(rect);
+    bool keepsSome = false;
+    for (int y = 0; y < rect.height(); ++y) {
+        auto* px = reinterpret_cast<uint32_t*>(part.scanLine(y));
+        const uint8_t* mark = changed.data() + size_t(rect.top() + y) * size_t(w) + rect.left();
+        for (int x = 0; x < rect.width(); ++x) {
+            if (!mark[x]) {
+                px[x] = 0;  // RGBA all zero: transparent
+                keepsSome = true;
+            }
+        }
+    }
+    job.current = std::move(part);
+    job.origin = rect.topLeft();
+    job.hasTransparent = keepsSome;
+    job.nearDistance = near;
+    return queue(std::move(job));
+}
+
+bool GifWriter::addUnchangedFrame(int delayCentiseconds)
+{
+    if (!error_.isEmpty())
+        return false;
+    if (!gif_)
+        return fail(QStringLiteral("the GIF is already finished"));
+    Job job;
+    job.delay = std::clamp(delayCentiseconds, 0, 0xFFFF);
+    return queue(std::move(job));
+}
+
+bool GifWriter::queue(Job job)
+{
+    Pipeline& p = *pipeline_;
+    if (p.first) {
+        p.first = false;
+        if (options_.deltaFrames && !job.current.isNull()) {
+            job.makesScreenPalette = std::make_shared<std::promise<std::shared_ptr<const ScreenPalette>>>();
+            p.screenPalette = job.makesScreenPalette->get_future().share();
+        }
+    } else if (p.screenPalette.valid()) {
+        job.screenPalette = p.screenPalette;
+    }
+    if (p.limit <= 1)
+        return writeEncoded(encodeFrame(job));
+    while (p.inFlight.size() >= p.limit)
+        if (!writeOldest())
+            return false;
+    job.onWorker = true;
+    p.inFlight.push_back(std::async(std::launch::async, [job = std::move(job)] { return encodeFrame(job); }));
+    return error_.isEmpty();
+}
+
+bool GifWriter::writeOldest()
+{
+    Encoded frame = pipeline_->inFlight.front().get();
+    pipeline_->inFlight.pop_front();
+    return writeEncoded(std::move(frame));
+}
+
+bool GifWriter::writeEncoded(Encoded frame)
+{
+    if (!error_.isEmpty())
+        return false;
+    if (!frame.error.isEmpty())
+        return fail(frame.error);
+    if (!headerWritten_ && !writeHeader(&frame))
+        return false;
+    Pipeline& p = *pipeline_;
+    if (frame.screenPalette) {
+        p.screenTransparent = frame.screenPalette->transparentIndex;
+        p.screenColours = frame.screenPalette->colours;
+    }
+    if (frame.indexed.drawsNothing && p.screenTransparent >= 0) {
+        // The screen's transparent entry spares the frame a table of its own.
+        frame.indexed.palette = p.screenColours;
+        frame.indexed.indices = {GifPixelType(p.screenTransparent)};
+        frame.indexed.transparentIndex = p.screenTransparent;
+        frame.indexed.usesScreenPalette = true;
+    }
+    if (p.shownColours.empty()) {
+        p.shownColours.assign(size_t(screen_.width()) * size_t(screen_.height()), kNothingShown);
+    } else if (options_.deltaFrames) {
+        dropShownPixels(frame.indexed, frame.origin, p.shownColours, screen_.width(), p.screenTransparent);
+    }
+    const IndexedFrame& indexed = frame.indexed;
 
     int bits = 1;
     while ((1 << bits) < int(indexed.palette.size()))
         ++bits;
     std::vector<GifColorType> colours(size_t(1) << bits, GifColorType{0, 0, 0});
     std::copy(indexed.palette.begin(), indexed.palette.end(), colours.begin());
-    std::unique_ptr<ColorMapObject, MapDeleter> map(GifMakeMapObject(int(colours.size()), colours.data()));
-    if (!map)
-        return fail(QStringLiteral("giflib: cannot make the colour map"));
+    std::unique_ptr<ColorMapObject, MapDeleter> map;
+    if (!indexed.usesScreenPalette) {
+        map.reset(GifMakeMapObject(int(colours.size()), colours.data()));
+        if (!map)
+            return fail(QStringLiteral("giflib: cannot make the colour map"));
+    }
 
     GraphicsControlBlock control{};
-    control.DisposalMode = DISPOSAL_UNSPECIFIED;
+    control.DisposalMode = DISPOSE_DO_NOT;
     control.UserInputFlag = false;
-    control.DelayTime = std::clamp(delayCentiseconds, 0, 0xFFFF);
+    control.DelayTime = frame.delay;
     control.TransparentColor = indexed.transparentIndex;
     GifByteType extension[4];
     const size_t extensionLength = EGifGCBToExtension(&control, extension);
     if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, int(extensionLength), extension) != GIF_OK)
         return gifFailed("graphic control extension");
 
-    if (EGifPutImageDesc(gif_, 0, 0, indexed.width, indexed.height, options_.interlace, map.get()) != GIF_OK)
+    if (!map && gif_->Image.ColorMap) {
+        // giflib drops (without freeing) the previous frame's table when a frame has none.
+        GifFreeMapObject(gif_->Image.ColorMap);
+        gif_->Image.ColorMap = nullptr;
+    }
+    if (EGifPutImageDesc(gif_, frame.origin.x(), frame.origin.y(), indexed.width, indexed.height, options_.interlace,
+                         map.get())
+        != GIF_OK)
         return gifFailed("image descriptor");
     for (int y : rowOrder(indexed.height, options_.interlace)) {
-        GifPixelType* line = indexed.indices.data() + size_t(y) * size_t(indexed.width);
+        GifPixelType* line = const_cast<GifPixelType*>(indexed.indices.data()) + size_t(y) * size_t(indexed.width);
         if (EGifPutLine(gif_, line, indexed.width) != GIF_OK)
             return gifFailed("pixels");
     }
     if (sink_.failed)
         return fail(QStringLiteral("writing the GIF failed (frame)"));
+    for (int y = 0; y < indexed.height; ++y) {
+        const GifPixelType* row = indexed.indices.data() + size_t(y) * size_t(indexed.width);
+        uint32_t* screenRow = p.shownColours.data() + size_t(frame.origin.y() + y) * size_t(screen_.width()) + frame.origin.x();
+        for (int x = 0; x < indexed.width; ++x)
+            if (row[x] != indexed.transparentIndex)
+                screenRow[x] = rgbOf(indexed.palette[row[x]]);
+    }
+    ++framesWritten_;
     return true;
 }
 
@@ -314,6 +485,10 @@ bool GifWriter::finish()
 {
     if (!gif_)
         return fail(QStringLiteral("the GIF is already finished"));
+    while (!pipeline_->inFlight.empty())
+        writeOldest();
+    if (error_.isEmpty() && !headerWritten_)
+        writeHeader(nullptr);
     GifFileType* gif = gif_;
     gif_ = nullptr;
     if (!error_.isEmpty()) {

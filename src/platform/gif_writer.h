@@ -1,11 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// GIF89a writer: each frame gets its own palette of at most 256 colours
-// (libimagequant), the stream is written with giflib.
+// GIF89a writer: palettes of at most 256 colours from libimagequant, the stream
+// written with giflib. The first frame's palette becomes the screen's colour
+// table; a later frame uses it when it holds the frame's colours and otherwise
+// gets a palette of its own. Frames after the first store only the rectangle
+// that changed, with pixels that keep what the screen shows transparent where
+// that codes smaller. Frames are quantized on worker threads, one per core at
+// most in flight, and written in order; no more frames than that are held.
 #pragma once
 
 #include <QImage>
 #include <QSize>
 #include <QString>
+
+#include <memory>
 
 class QIODevice;
 struct GifFileType;
@@ -14,42 +21,68 @@ struct GifOptions {
     bool dither = true;      // Floyd–Steinberg dithering when a frame has more colours than its palette
     bool interlace = false;  // store rows in the four-pass interlaced order
     int loopCount = -1;      // -1: no NETSCAPE2.0 block (plays once); 0: forever; n: the block's count n (max 65535)
+    bool deltaFrames = true; // a frame after the first stores only what differs from the one before
+    // With deltaFrames, for frames of more than 256 colours: the RGB distance within
+    // which a colour of the first frame's palette may stand for a pixel, and within
+    // which a pixel of a frame that changes nearly everywhere keeps what the screen shows.
+    int nearColour = 8;
+    int threads = 0;         // frames quantized at once; 0: one per core, 1: on the caller's thread
 };
 
 class GifWriter {
 public:
-    // Writes the header, the logical screen (no global palette) and, when
-    // loopCount >= 0, the loop block. The screen must be 1..65535 on each side.
+    // The screen must be 1..65535 on each side. The header, the logical screen and,
+    // when loopCount >= 0, the loop block are written with the first frame.
     GifWriter(QIODevice* out, QSize screen, GifOptions options = {});
     // A writer dropped before finish() writes nothing more.
     ~GifWriter();
     GifWriter(const GifWriter&) = delete;
     GifWriter& operator=(const GifWriter&) = delete;
 
-    // Quantizes the frame and writes its graphic control extension and image at
-    // the screen's top-left corner. Parts beyond the screen are cropped; the
-    // delay is clamped to 0..65535 hundredths of a second. Pixels with alpha 0
-    // become the transparent index, all others count as opaque.
+    // Queues the frame, placed at the screen's top-left corner. Parts beyond the
+    // screen are cropped; the delay is clamped to 0..65535 hundredths of a second.
+    // Pixels with alpha 0 become the transparent index, all others count as
+    // opaque. Earlier frames may be written meanwhile; false once anything failed.
     bool addFrame(const QImage& frame, int delayCentiseconds);
-    // Writes the trailer. The writer takes no frames afterwards.
+    bool addFrame(const QImage& frame, int delayCentiseconds, bool dither);
+    // A frame that leaves the screen as it is, shown for the delay.
+    bool addUnchangedFrame(int delayCentiseconds);
+    // Writes the queued frames (the header when there were none) and the trailer.
+    // The writer takes no frames afterwards.
     bool finish();
 
     // Empty while everything succeeded; after a failure every later call fails.
     QString errorText() const;
+    // Frames written to the output so far.
+    int framesWritten() const { return framesWritten_; }
 
     struct Sink {
         QIODevice* device = nullptr;
         bool failed = false;
         bool discard = false;
     };
+    // A frame waiting for its palette, and the same frame ready to write.
+    struct Job;
+    struct Encoded;
 
 private:
+    struct Pipeline;
+
     bool fail(const QString& text);
     bool gifFailed(const char* step);
+    bool queue(Job job);
+    bool queueChanges(Job job);
+    bool writeOldest();
+    bool writeEncoded(Encoded frame);
+    // The screen descriptor (with the first frame's palette when it has one) and the loop block.
+    bool writeHeader(const Encoded* first);
 
     GifFileType* gif_ = nullptr;
     Sink sink_;
     QSize screen_;
     GifOptions options_;
     QString error_;
+    int framesWritten_ = 0;
+    bool headerWritten_ = false;
+    std::unique_ptr<Pipeline> pipeline_;
 };

@@ -73,6 +73,35 @@ QImage gradient(int w = 64, int h = 48)
     return image;
 }
 
+// Every frame of a GIF as a viewer shows it: each image drawn over the screen
+// left by the ones before, transparent pixels keeping what was there.
+std::vector<QImage> composedFrames(const QByteArray& bytes)
+{
+    std::vector<QImage> out;
+    const auto s = slurp(bytes);
+    if (!s)
+        return out;
+    QImage screen(s->gif->SWidth, s->gif->SHeight, QImage::Format_ARGB32);
+    screen.fill(Qt::transparent);
+    for (int i = 0; i < s->gif->ImageCount; ++i) {
+        const SavedImage& image = s->gif->SavedImages[i];
+        GraphicsControlBlock control{};
+        DGifSavedExtensionToGCB(s->gif.get(), i, &control);
+        const GifImageDesc& d = image.ImageDesc;
+        const ColorMapObject* map = d.ColorMap ? d.ColorMap : s->gif->SColorMap;
+        for (int y = 0; y < d.Height; ++y)
+            for (int x = 0; x < d.Width; ++x) {
+                const int index = image.RasterBits[y * d.Width + x];
+                if (index == control.TransparentColor)
+                    continue;
+                const GifColorType c = map->Colors[index];
+                screen.setPixel(d.Left + x, d.Top + y, qRgb(c.Red, c.Green, c.Blue));
+            }
+        out.push_back(screen);
+    }
+    return out;
+}
+
 // Accepts only the first `limit` bytes.
 class ShortDevice : public QIODevice {
 public:
@@ -131,7 +160,6 @@ TEST(GifWriter, DelaysAreClamped)
         GraphicsControlBlock control{};
         ASSERT_EQ(DGifSavedExtensionToGCB(s->gif.get(), i, &control), GIF_OK);
         EXPECT_EQ(control.DelayTime, cases[i].stored) << "given " << cases[i].given;
-        EXPECT_EQ(control.TransparentColor, NO_TRANSPARENT_COLOR);
     }
 }
 
@@ -154,9 +182,12 @@ TEST(GifWriter, LoopBlock)
         if (c.block.isEmpty()) {
             EXPECT_FALSE(gif.contains("NETSCAPE"));
         } else {
-            // Right after the 13-byte header and screen descriptor, as an application extension.
-            EXPECT_EQ(gif.mid(13, 3), QByteArray("\x21\xFF\x0B", 3));
-            EXPECT_EQ(gif.mid(16, c.block.size()), c.block);
+            // Right after the header, the screen descriptor and its colour table, as an
+            // application extension.
+            const quint8 packed = quint8(gif.at(10));
+            const int at = 13 + ((packed & 0x80) ? 3 * (2 << (packed & 7)) : 0);
+            EXPECT_EQ(gif.mid(at, 3), QByteArray("\x21\xFF\x0B", 3));
+            EXPECT_EQ(gif.mid(at + 3, c.block.size()), c.block);
         }
         EXPECT_TRUE(slurp(gif));
     }
@@ -250,7 +281,10 @@ TEST(GifWriter, SingleColourStillHasTwoEntryMap)
         const QByteArray gif = writeGif(image.size(), {}, [&](GifWriter& w) { EXPECT_TRUE(w.addFrame(image, 0)); });
         const auto s = slurp(gif);
         ASSERT_TRUE(s);
+        // The frame's own table, or the screen's when the frame uses that.
         const ColorMapObject* map = s->gif->SavedImages[0].ImageDesc.ColorMap;
+        if (!map)
+            map = s->gif->SColorMap;
         ASSERT_TRUE(map);
         EXPECT_EQ(map->ColorCount, 2);
         const auto decoded = decodePicture(gif);
@@ -312,4 +346,185 @@ TEST(GifWriter, Failures)
         EXPECT_FALSE(ok);
         EXPECT_FALSE(w.errorText().isEmpty());
     }
+}
+
+
+// A scene of few colours in which a square moves, one frame repeats, one changes
+// every pixel and one changes a single pixel.
+std::vector<QImage> movingScene()
+{
+    std::vector<QImage> frames;
+    QImage base(40, 30, QImage::Format_RGB32);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            base.setPixel(x, y, qRgb(20 * (x % 12), 50 * (y % 5), 90 * ((x + y) % 3))); // 180 colours
+    for (int step = 0; step < 4; ++step) {
+        QImage f = base;
+        for (int y = 5; y < 12; ++y)
+            for (int x = 3 + 6 * step; x < 10 + 6 * step; ++x)
+                f.setPixel(x, y, qRgb(250, 250, 0));
+        frames.push_back(f);
+    }
+    frames.push_back(frames.back());
+    QImage other(40, 30, QImage::Format_RGB32);
+    other.fill(qRgb(1, 2, 3));
+    frames.push_back(other);
+    QImage dot = other;
+    dot.setPixel(39, 29, qRgb(200, 0, 0));
+    frames.push_back(dot);
+    return frames;
+}
+
+TEST(GifWriter, ChangedPartsDecodeLikeFullFrames)
+{
+    const std::vector<QImage> frames = movingScene();
+    QByteArray delta, full;
+    for (bool deltaFrames : {true, false}) {
+        for (bool interlace : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "delta " << deltaFrames << " interlace " << interlace);
+            GifOptions options;
+            options.deltaFrames = deltaFrames;
+            options.interlace = interlace;
+            const QByteArray gif = writeGif(QSize(40, 30), options, [&](GifWriter& w) {
+                for (const QImage& f : frames)
+                    EXPECT_TRUE(w.addFrame(f, 7));
+            });
+            const std::vector<QImage> shown = composedFrames(gif);
+            ASSERT_EQ(shown.size(), frames.size());
+            for (size_t i = 0; i < frames.size(); ++i)
+                EXPECT_EQ(shown[i], frames[i].convertToFormat(QImage::Format_ARGB32)) << "frame " << i;
+            if (!interlace)
+                (deltaFrames ? delta : full) = gif;
+        }
+    }
+    EXPECT_LT(delta.size(), full.size());
+
+    // Only the changed rectangle is stored: the square's old and new place, the single pixel.
+    const auto s = slurp(delta);
+    ASSERT_TRUE(s);
+    const auto rectOf = [&](int i) {
+        const GifImageDesc& d = s->gif->SavedImages[i].ImageDesc;
+        return QRect(d.Left, d.Top, d.Width, d.Height);
+    };
+    EXPECT_EQ(rectOf(0), QRect(0, 0, 40, 30));
+    EXPECT_EQ(rectOf(1), QRect(3, 5, 13, 7));
+    EXPECT_EQ(rectOf(4).size(), QSize(1, 1)); // the repeated frame draws one transparent pixel
+    EXPECT_EQ(rectOf(5), QRect(0, 0, 40, 30));
+    EXPECT_EQ(rectOf(6), QRect(39, 29, 1, 1));
+}
+
+TEST(GifWriter, WorkersWriteTheSameBytesAsOneThread)
+{
+    std::vector<QImage> frames;
+    for (int i = 0; i < 9; ++i) {
+        QImage f = gradient(64, 48);
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x)
+                f.setPixel(5 * i + x, y + i, qRgb(255 - 20 * i, 9 * i, 128));
+        frames.push_back(f);
+    }
+    QByteArray serial, parallel;
+    for (int threads : {1, 4}) {
+        GifOptions options;
+        options.threads = threads;
+        (threads == 1 ? serial : parallel) = writeGif(QSize(64, 48), options, [&](GifWriter& w) {
+            for (size_t i = 0; i < frames.size(); ++i)
+                EXPECT_TRUE(w.addFrame(frames[i], int(i), i % 2 == 0));
+            EXPECT_LE(w.framesWritten(), 9);
+        });
+    }
+    EXPECT_EQ(serial, parallel);
+    EXPECT_EQ(composedFrames(parallel).size(), frames.size());
+}
+
+TEST(GifWriter, UnchangedFrameKeepsTheScreen)
+{
+    const QImage image = stripes(6, 5);
+    const QByteArray gif = writeGif(QSize(6, 5), {}, [&](GifWriter& w) {
+        EXPECT_TRUE(w.addUnchangedFrame(3)); // nothing shown yet: a transparent pixel
+        EXPECT_TRUE(w.addFrame(image, 4));
+        EXPECT_TRUE(w.addUnchangedFrame(70000));
+    });
+    const std::vector<QImage> shown = composedFrames(gif);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[2], image.convertToFormat(QImage::Format_ARGB32));
+    const auto s = slurp(gif);
+    GraphicsControlBlock control{};
+    ASSERT_EQ(DGifSavedExtensionToGCB(s->gif.get(), 2, &control), GIF_OK);
+    EXPECT_EQ(control.DelayTime, 65535);
+}
+
+// Largest difference of any channel between two pictures of the same size.
+int worstChannelError(const QImage& a, const QImage& b)
+{
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                              std::abs(qBlue(p) - qBlue(q))});
+        }
+    return worst;
+}
+
+TEST(GifWriter, ManyColourFramesStayCloseToTheirSource)
+{
+    // More colours than a palette holds: a slowly brightening gradient (every pixel
+    // changes a little), then a colour the first palette lacks, then a small move.
+    std::vector<QImage> frames;
+    for (int step = 0; step < 4; ++step) {
+        QImage f = gradient(64, 48);
+        for (int y = 0; y < f.height(); ++y)
+            for (int x = 0; x < f.width(); ++x) {
+                const QRgb c = f.pixel(x, y);
+                f.setPixel(x, y, qRgb(std::min(255, qRed(c) + step), qGreen(c), qBlue(c)));
+            }
+        frames.push_back(f);
+    }
+    QImage green = frames.back();
+    for (int y = 20; y < 26; ++y)
+        for (int x = 30; x < 36; ++x)
+            green.setPixel(x, y, qRgb(0, 255, 0));
+    frames.push_back(green);
+    QImage moved = green;
+    moved.setPixel(1, 1, qRgb(0, 255, 0));
+    frames.push_back(moved);
+
+    QByteArray delta, full;
+    for (bool deltaFrames : {true, false}) {
+        SCOPED_TRACE(deltaFrames);
+        GifOptions options;
+        options.deltaFrames = deltaFrames;
+        options.dither = false;
+        const QByteArray gif = writeGif(QSize(64, 48), options, [&](GifWriter& w) {
+            for (const QImage& f : frames)
+                EXPECT_TRUE(w.addFrame(f, 5));
+        });
+        const std::vector<QImage> shown = composedFrames(gif);
+        ASSERT_EQ(shown.size(), frames.size());
+        for (size_t i = 0; i < frames.size(); ++i)
+            EXPECT_LE(worstChannelError(shown[i], frames[i]), 30) << "frame " << i;
+        // The new colour is drawn as it is, not as the nearest colour of the first palette.
+        EXPECT_EQ(shown[4].pixel(32, 22), qRgb(0, 255, 0));
+        EXPECT_EQ(shown[5].pixel(1, 1), qRgb(0, 255, 0));
+        (deltaFrames ? delta : full) = gif;
+    }
+    EXPECT_LT(delta.size(), full.size());
+}
+
+TEST(GifWriter, ExactlyTwoHundredFiftySixColoursStayExact)
+{
+    QImage image(16, 16, QImage::Format_RGB32);
+    for (int i = 0; i < 256; ++i)
+        image.setPixel(i % 16, i / 16, qRgb(i, 255 - i, (i * 7) % 256));
+    QImage next = image;
+    next.setPixel(0, 0, image.pixel(1, 0));
+    const QByteArray gif = writeGif(image.size(), {}, [&](GifWriter& w) {
+        EXPECT_TRUE(w.addFrame(image, 1));
+        EXPECT_TRUE(w.addFrame(next, 1));
+    });
+    const std::vector<QImage> shown = composedFrames(gif);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0], image.convertToFormat(QImage::Format_ARGB32));
+    EXPECT_EQ(shown[1], next.convertToFormat(QImage::Format_ARGB32));
 }

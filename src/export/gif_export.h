@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Writing the frame list as an animated GIF: the records the writer is driven
+// with, the loop count typed into the dialog, and the save loop itself.
+#pragma once
+
+#include "platform/gif_writer.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <functional>
+
+class FrameStore;
+
+// What the animation as a whole is begun with.
+struct GifAnimationSettings {
+    qint32 width = 0;       // the board's width in pixels
+    qint32 height = 0;      // the board's height in pixels
+    bool loops = false;     // whether the animation repeats at all
+    qint32 loopCount = 0;   // repetitions; 0 means endless
+    qint32 frameCount = 0;  // frames in the frame list
+    bool interlaced = false;
+};
+
+// What goes with each frame.
+struct GifFrameSettings {
+    qint32 delay = 0;       // hundredths of a second (the writer clamps to 65535)
+    bool dithered = false;
+};
+
+// The loop count typed into 次数框: a number n >= 1 repeats n times; "无限次"
+// repeats forever (count 0); anything else plays once.
+void applyLoopText(const QString& text, GifAnimationSettings& settings);
+
+// A frame's delay in the GIF: milliseconds / 10, truncated.
+qint32 gifDelayFromMs(qint32 delayMs);
+
+// The writer's options for the record: no loop block when it does not loop.
+GifOptions gifOptionsFor(const GifAnimationSettings& settings);
+
+enum class GifSaveResult {
+    saved,
+    failed,   // nothing was left at the path
+    stopped,  // the loop was told to stop; nothing was left at the path
+};
+
+// What the save loop asks of its caller, once per frame.
+struct GifSaveHooks {
+    std::function<void()> letEventsThrough;  // before each frame
+    std::function<bool()> stopRequested;     // after letting events through
+    std::function<bool()> dither;            // the dithering choice now
+    std::function<void(int)> progress;       // frames done so far
+};
+
+// Writes frames 1..settings.frameCount of the store, each converted to
+// `frameFormat` first when that is not 0 (kept as stored when the conversion
+// fails). The file is written beside `path` and renamed onto it at the end, so
+// a failed or stopped save leaves whatever was there before. A frame whose
+// picture cannot be read or decoded leaves the screen as it was for its delay.
+GifSaveResult writeGifAnimation(FrameStore& store, const GifAnimationSettings& settings, int frameFormat,
+                                const QString& path, const GifSaveHooks& hooks, QString* errorText = nullptr);

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// 保存钮 of the save-animation dialog: the steps every format shares, the sound
+// choice, and the GIF branch with its progress on 进度条1.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class MainWindow;
+struct AppState;
+
+enum class AnimationFormat { gif, swf, avi, exe };
+
+// The dialog's choices when 保存钮 was pressed.
+struct SaveAnimationRequest {
+    AnimationFormat format = AnimationFormat::gif;
+    int frameFormat = 0;           // 保存格式框's item: 0 none, 1 BMP, 2 JPEG, 3 GIF
+    QString loopText;              // 次数框's text
+    bool interlaced = false;       // 选择框_交错
+    std::function<bool()> dither;  // 选择框_算法, read anew for every frame
+    bool newSound = false;         // 新配音_选框
+};
+
+// program folder + "/lsml": the AVI and SWF branches' temporary folder.
+QString exportFolderIn(const QString& programFolder);
+
+// The sound of an AVI, SWF or EXE file: with `newSound` the file picked in an
+// open dialog (none when cancelled); otherwise "录制文件.wav" in the temporary
+// folder when the recording panel's 选择框_录音 is checked and the file exists.
+// Empty: no sound.
+QString chooseSound(AppState& state, bool newSound, bool recordSound, const QString& filter,
+                    const QString& tempFolder);
+
+// Stops a running recording, refuses an empty frame list, asks for the output
+// file and writes the animation. Only the GIF branch is built: the others say
+// so and write nothing. The dialog stays open.
+void saveAnimation(MainWindow& window, const SaveAnimationRequest& request);

@@ -1,0 +1,182 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "export/save_animation_dialog.h"
+
+#include "core/app_state.h"
+#include "core/main_window.h"
+#include "core/settings.h"
+#include "recording/recording_panel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+template <typename W>
+W* placed(W* widget, const char* name, int left, int top, int width, int height)
+{
+    widget->setObjectName(QString::fromUtf8(name));
+    widget->setGeometry(left, top, width, height);
+    return widget;
+}
+
+}  // namespace
+
+SaveAnimationDialog::SaveAnimationDialog(MainWindow& window) : QDialog(&window), window_(window)
+{
+    setObjectName(QStringLiteral("SaveAnimationDialog"));
+    setWindowTitle(QStringLiteral("动画保存"));
+    setFixedSize(329, 239);
+    createControls();
+    initSaveAnimationDialog();
+    // Connected after the filling, so opening the dialog writes nothing.
+    connect(frameFormat_, &QComboBox::currentIndexChanged, this, [this] { saveFrameFormatOption(); });
+    connect(dither_, &QCheckBox::clicked, this, [this] { saveDitherOption(); });
+    connect(interlace_, &QCheckBox::clicked, this, [this] { saveInterlaceOption(); });
+    connect(gif_, &QRadioButton::clicked, this, [this] { selectGifFormat(); });
+    connect(swf_, &QRadioButton::clicked, this, [this] { selectSwfFormat(); });
+    connect(avi_, &QRadioButton::clicked, this, [this] { selectAviFormat(); });
+    connect(exe_, &QRadioButton::clicked, this, [this] { selectExeFormat(); });
+    connect(save_, &QPushButton::clicked, this, [this] { saveAnimation(window_, request()); });
+    connect(cancel_, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+void SaveAnimationDialog::createControls()
+{
+    group_ = placed(new QGroupBox(QStringLiteral("选择动画格式"), this), "分组框1", 8, 8, 308, 43);
+    gif_ = placed(new QRadioButton(QStringLiteral("GIF格式"), group_), "单选框_GIF", 8, 17, 65, 20);
+    swf_ = placed(new QRadioButton(QStringLiteral("SWF格式"), group_), "单选框_SWF", 84, 17, 65, 20);
+    avi_ = placed(new QRadioButton(QStringLiteral("AVI格式"), group_), "单选框_avi", 160, 17, 65, 20);
+    exe_ = placed(new QRadioButton(QStringLiteral("EXE格式"), group_), "单选框_exe", 237, 17, 65, 20);
+    gif_->setChecked(true);
+
+    placed(new QLabel(QStringLiteral("帧图片格式："), this), "标签26", 11, 57, 72, 20);
+    frameFormat_ = placed(new QComboBox(this), "保存格式框", 86, 58, 55, 20);
+    frameFormat_->addItems({QStringLiteral("无"), QStringLiteral("bmp"), QStringLiteral("jpg"), QStringLiteral("gif")});
+
+    placed(new QLabel(QStringLiteral("播放次数："), this), "标签27", 149, 59, 60, 20);
+    loops_ = placed(new QComboBox(this), "次数框", 211, 59, 74, 20);
+    loops_->setEditable(true);
+    loops_->addItems({QStringLiteral("无限次"), QStringLiteral("禁止循环")});
+    loops_->setCurrentIndex(0);
+
+    dither_ = placed(new QCheckBox(QStringLiteral("抖动算法"), this), "选择框_算法", 10, 80, 72, 20);
+    interlace_ = placed(new QCheckBox(QStringLiteral("Interlace交错"), this), "选择框_交错", 100, 80, 100, 20);
+
+    placed(new QLabel(QStringLiteral("帧率："), this), "标签1", 10, 103, 32, 24);
+    frameRate_ = placed(new QLineEdit(QStringLiteral("12"), this), "帧频框", 48, 103, 40, 20);
+    frameRate_->setEnabled(false);
+    newSound_ = placed(new QCheckBox(QStringLiteral("添加新配音"), this), "新配音_选框", 100, 105, 82, 20);
+    newSound_->setEnabled(false);
+
+    save_ = placed(new QPushButton(QStringLiteral("保存($S)"), this), "保存钮", 58, 153, 80, 32);
+    cancel_ = placed(new QPushButton(QStringLiteral("取消"), this), "按钮1", 188, 153, 80, 32);
+}
+
+void SaveAnimationDialog::initSaveAnimationDialog()
+{
+    if (RecordingPanel* panel = window_.recordingPanel()) {
+        if (auto* rate = panel->findChild<QComboBox*>(QStringLiteral("组合框_秒帧")))
+            frameRate_->setText(rate->currentText());
+    }
+    const Settings* settings = window_.state().core.settings.get();
+    if (!settings)
+        return;
+    const int item = frameFormat_->findText(settings->read(kSectionRecording, kKeySaveFrameFormat));
+    if (item >= 0)
+        frameFormat_->setCurrentIndex(item);
+    if (settings->readBool(kSectionRecording, kKeyDither))
+        dither_->setChecked(true);
+    if (settings->readBool(kSectionRecording, kKeyInterlace))
+        interlace_->setChecked(true);
+}
+
+void SaveAnimationDialog::saveFrameFormatOption()
+{
+    if (Settings* settings = window_.state().core.settings.get())
+        settings->write(kSectionRecording, kKeySaveFrameFormat, frameFormat_->currentText());
+}
+
+void SaveAnimationDialog::saveDitherOption()
+{
+    if (Settings* settings = window_.state().core.settings.get())
+        settings->writeBool(kSectionRecording, kKeyDither, dither_->isChecked());
+}
+
+void SaveAnimationDialog::saveInterlaceOption()
+{
+    if (Settings* settings = window_.state().core.settings.get())
+        settings->writeBool(kSectionRecording, kKeyInterlace, interlace_->isChecked());
+}
+
+void SaveAnimationDialog::selectGifFormat()
+{
+    loops_->setEnabled(true);
+    dither_->setEnabled(true);
+    interlace_->setEnabled(true);
+    frameFormat_->setEnabled(true);
+    frameRate_->setEnabled(false);
+    newSound_->setEnabled(false);
+}
+
+void SaveAnimationDialog::selectSwfFormat()
+{
+    frameFormat_->setEnabled(false);
+    frameRate_->setEnabled(true);
+    newSound_->setEnabled(true);
+    disableGifOptions();
+}
+
+void SaveAnimationDialog::selectAviFormat()
+{
+    frameRate_->setEnabled(false);
+    newSound_->setEnabled(true);
+    disableGifOptions();
+}
+
+void SaveAnimationDialog::selectExeFormat()
+{
+    frameFormat_->setEnabled(true);
+    frameRate_->setEnabled(false);
+    newSound_->setEnabled(true);
+    disableGifOptions();
+}
+
+void SaveAnimationDialog::disableGifOptions()
+{
+    loops_->setEnabled(false);
+    dither_->setEnabled(false);
+    interlace_->setEnabled(false);
+}
+
+SaveAnimationRequest SaveAnimationDialog::request() const
+{
+    SaveAnimationRequest r;
+    // The first checked button in the order GIF, AVI, SWF, EXE.
+    if (gif_->isChecked())
+        r.format = AnimationFormat::gif;
+    else if (avi_->isChecked())
+        r.format = AnimationFormat::avi;
+    else if (swf_->isChecked())
+        r.format = AnimationFormat::swf;
+    else
+        r.format = AnimationFormat::exe;
+    r.frameFormat = std::max(0, frameFormat_->currentIndex());
+    r.loopText = loops_->currentText();
+    r.interlaced = interlace_->isChecked();
+    r.dither = [dither = QPointer<QCheckBox>(dither_)] { return dither && dither->isChecked(); };
+    r.newSound = newSound_->isChecked();
+    return r;
+}
+
+void openSaveAnimationDialog(MainWindow& window)
+{
+    SaveAnimationDialog dialog(window);
+    dialog.setModal(true);
+    dialog.exec();
+}

@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// "动画保存": the output format, its options, and 保存钮.
+#pragma once
+
+#include "export/save_animation.h"
+
+#include <QDialog>
+
+class MainWindow;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+class SaveAnimationDialog final : public QDialog {
+    Q_OBJECT
+public:
+    // Builds the controls and fills them from the recording panel and the settings file.
+    explicit SaveAnimationDialog(MainWindow& window);
+
+    QRadioButton* gifButton() const { return gif_; }         // 单选框_GIF
+    QRadioButton* swfButton() const { return swf_; }         // 单选框_SWF
+    QRadioButton* aviButton() const { return avi_; }         // 单选框_avi
+    QRadioButton* exeButton() const { return exe_; }         // 单选框_exe
+    QComboBox* frameFormatBox() const { return frameFormat_; } // 保存格式框
+    QComboBox* loopBox() const { return loops_; }            // 次数框
+    QCheckBox* ditherCheck() const { return dither_; }       // 选择框_算法
+    QCheckBox* interlaceCheck() const { return interlace_; } // 选择框_交错
+    QLineEdit* frameRateBox() const { return frameRate_; }   // 帧频框
+    QCheckBox* newSoundCheck() const { return newSound_; }   // 新配音_选框
+    QPushButton* saveButton() const { return save_; }        // 保存钮
+    QPushButton* cancelButton() const { return cancel_; }    // 按钮1
+
+    void selectGifFormat();
+    void selectSwfFormat();
+    void selectAviFormat();
+    void selectExeFormat();
+    // The GIF-only options off (SWF, AVI and EXE).
+    void disableGifOptions();
+    // The dialog's choices as 保存钮 hands them on.
+    SaveAnimationRequest request() const;
+
+private:
+    void createControls();
+    void initSaveAnimationDialog();
+    void saveFrameFormatOption();
+    void saveDitherOption();
+    void saveInterlaceOption();
+
+    MainWindow& window_;
+    QGroupBox* group_ = nullptr;
+    QRadioButton* gif_ = nullptr;
+    QRadioButton* swf_ = nullptr;
+    QRadioButton* avi_ = nullptr;
+    QRadioButton* exe_ = nullptr;
+    QComboBox* frameFormat_ = nullptr;
+    QComboBox* loops_ = nullptr;
+    QCheckBox* dither_ = nullptr;
+    QCheckBox* interlace_ = nullptr;
+    QLineEdit* frameRate_ = nullptr;
+    QCheckBox* newSound_ = nullptr;
+    QPushButton* save_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+};
+
+// 文件/保存动画: the dialog, modal over the main window, made anew each time.
+void openSaveAnimationDialog(MainWindow& window);

@@ -1,0 +1,338 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/gif_frame_coding.h"
+
+#include <libimagequant.h>
+
+#include <QRect>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstring>
+#include <memory>
+
+namespace gifcoding {
+
+namespace {
+
+struct LiqDeleter {
+    void operator()(liq_attr* p) const { liq_attr_destroy(p); }
+    void operator()(liq_image* p) const { liq_image_destroy(p); }
+    void operator()(liq_result* p) const { liq_result_destroy(p); }
+};
+using LiqAttr = std::unique_ptr<liq_attr, LiqDeleter>;
+using LiqImage = std::unique_ptr<liq_image, LiqDeleter>;
+using LiqResult = std::unique_ptr<liq_result, LiqDeleter>;
+
+int squaredDistance(const GifColorType& a, const GifColorType& b)
+{
+    const int dr = a.Red - b.Red, dg = a.Green - b.Green, db = a.Blue - b.Blue;
+    return dr * dr + dg * dg + db * db;
+}
+
+// Nearest palette entry other than `excluded` (-1 when the palette has no other entry).
+int nearestOther(const std::vector<GifColorType>& palette, const GifColorType& colour, int excluded)
+{
+    int best = -1, bestDistance = 0;
+    for (int i = 0; i < int(palette.size()); ++i) {
+        if (i == excluded)
+            continue;
+        const int d = squaredDistance(palette[i], colour);
+        if (best < 0 || d < bestDistance) {
+            best = i;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+bool quantize(const QImage& rgba, bool dither, bool hasTransparent, IndexedFrame& out, QString& error,
+              bool reserveSlot)
+{
+    const int w = rgba.width(), h = rgba.height();
+    LiqAttr attr(liq_attr_create());
+    if (!attr) {
+        error = QStringLiteral("libimagequant: cannot create attributes");
+        return false;
+    }
+    // Keep one slot free so a transparent entry can always be added.
+    if (liq_set_max_colors(attr.get(), hasTransparent || reserveSlot ? 255 : 256) != LIQ_OK) {
+        error = QStringLiteral("libimagequant: cannot set the palette size");
+        return false;
+    }
+    std::vector<void*> rows(static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y)
+        rows[size_t(y)] = const_cast<uchar*>(rgba.constScanLine(y));
+    LiqImage image(liq_image_create_rgba_rows(attr.get(), rows.data(), w, h, 0));
+    if (!image) {
+        error = QStringLiteral("libimagequant: cannot take the frame");
+        return false;
+    }
+    liq_result* rawResult = nullptr;
+    if (liq_image_quantize(image.get(), attr.get(), &rawResult) != LIQ_OK || !rawResult) {
+        error = QStringLiteral("libimagequant: quantization failed");
+        return false;
+    }
+    LiqResult result(rawResult);
+    if (liq_set_dithering_level(result.get(), dither ? 1.0f : 0.0f) != LIQ_OK) {
+        error = QStringLiteral("libimagequant: cannot set dithering");
+        return false;
+    }
+    out.width = w;
+    out.height = h;
+    out.indices.assign(size_t(w) * size_t(h), 0);
+    if (liq_write_remapped_image(result.get(), image.get(), out.indices.data(), out.indices.size()) != LIQ_OK) {
+        error = QStringLiteral("libimagequant: remapping failed");
+        return false;
+    }
+    const liq_palette* palette = liq_get_palette(result.get());
+    if (!palette || palette->count < 1 || palette->count > 256) {
+        error = QStringLiteral("libimagequant: no palette");
+        return false;
+    }
+    out.palette.clear();
+    int transparent = NO_TRANSPARENT_COLOR;
+    for (unsigned i = 0; i < palette->count; ++i) {
+        const liq_color& c = palette->entries[i];
+        out.palette.push_back(GifColorType{c.r, c.g, c.b});
+        if (hasTransparent && transparent < 0 && c.a == 0)
+            transparent = int(i);
+    }
+    if (!hasTransparent)
+        return true;
+    if (transparent < 0) {
+        transparent = int(out.palette.size());
+        out.palette.push_back(GifColorType{0, 0, 0});
+    }
+    out.transparentIndex = transparent;
+    // Transparency is all-or-nothing: fix up pixels whose index disagrees with their alpha.
+    for (int y = 0; y < h; ++y) {
+        const uchar* src = rgba.constScanLine(y);
+        GifPixelType* dst = out.indices.data() + size_t(y) * size_t(w);
+        for (int x = 0; x < w; ++x) {
+            const uchar* px = src + 4 * x;
+            if (px[3] == 0) {
+                dst[x] = GifPixelType(transparent);
+            } else if (dst[x] == transparent) {
+                const GifColorType colour{px[0], px[1], px[2]};
+                int other = nearestOther(out.palette, colour, transparent);
+                if (other < 0) {
+                    other = int(out.palette.size());
+                    out.palette.push_back(colour);
+                }
+                dst[x] = GifPixelType(other);
+            }
+        }
+    }
+    return true;
+}
+
+bool fewColours(const QImage& image, int limit)
+{
+    constexpr uint32_t kEmpty = 0;  // no opaque pixel is all zero
+    std::array<uint32_t, 1024> table{};
+    int found = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* px = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const uint32_t c = px[x];
+            uint32_t slot = (c * 2654435761u) >> 22;
+            while (table[slot] != kEmpty && table[slot] != c)
+                slot = (slot + 1) & 1023;
+            if (table[slot] == kEmpty) {
+                if (++found > limit)
+                    return false;
+                table[slot] = c;
+            }
+        }
+    }
+    return true;
+}
+
+bool mapToScreenPalette(const QImage& rgba, bool hasTransparent, const ScreenPalette& screen, int maxDistance,
+                        IndexedFrame& out)
+{
+    if (hasTransparent && screen.transparentIndex < 0)
+        return false;
+    constexpr int kCacheSize = 4096;
+    std::array<uint32_t, kCacheSize> keys{};  // 0: empty (no opaque pixel is all zero)
+    std::array<int, kCacheSize> values{};
+    const int w = rgba.width(), h = rgba.height();
+    out.indices.assign(size_t(w) * size_t(h), 0);
+    qint64 farBudget = qint64(w) * h / 500;
+    for (int y = 0; y < h; ++y) {
+        const uchar* px = rgba.constScanLine(y);
+        GifPixelType* dst = out.indices.data() + size_t(y) * size_t(w);
+        for (int x = 0; x < w; ++x, px += 4) {
+            if (px[3] == 0) {
+                dst[x] = GifPixelType(screen.transparentIndex);
+                continue;
+            }
+            uint32_t key;
+            std::memcpy(&key, px, 4);
+            const uint32_t slot = (key * 2654435761u) >> 20;
+            if (keys[slot] != key) {
+                const GifColorType colour{px[0], px[1], px[2]};
+                const int best = nearestOther(screen.colours, colour, screen.transparentIndex);
+                const int distance = best < 0 ? INT_MAX : squaredDistance(screen.colours[size_t(best)], colour);
+                if (distance > maxDistance) {
+                    // A few colours somewhat further away are let through; they cost
+                    // less than a colour table of the frame's own.
+                    if (distance > 16 * maxDistance || --farBudget < 0) {
+                        return false;
+                    }
+                    dst[x] = GifPixelType(best);
+                    continue;
+                }
+                keys[slot] = key;
+                values[slot] = best;
+            }
+            dst[x] = GifPixelType(values[slot]);
+        }
+    }
+    out.width = w;
+    out.height = h;
+    out.palette = screen.colours;
+    out.transparentIndex = hasTransparent ? screen.transparentIndex : NO_TRANSPARENT_COLOR;
+    out.usesScreenPalette = true;
+    return true;
+}
+
+int bitsFor(size_t colours)
+{
+    int bits = 1;
+    while ((size_t(1) << bits) < colours)
+        ++bits;
+    return bits;
+}
+
+size_t lzwCodeBits(const std::vector<GifPixelType>& data, int bits)
+{
+    if (data.empty())
+        return 0;
+    const int minCodeSize = std::max(2, bits);
+    const int clear = 1 << minCodeSize;
+    struct Entry {
+        uint32_t key = 0;
+        uint32_t generation = 0;
+        uint16_t code = 0;
+    };
+    constexpr uint32_t kSlots = 8192;
+    std::vector<Entry> table(kSlots);
+    uint32_t generation = 1;
+    int next = clear + 2;
+    int codeSize = minCodeSize + 1;
+    size_t total = size_t(codeSize);  // the leading clear code
+    uint32_t prefix = data[0];
+    for (size_t i = 1; i < data.size(); ++i) {
+        const uint32_t key = (prefix << 8) | data[i];
+        uint32_t slot = (key * 2654435761u) >> 19;
+        bool found = false;
+        while (table[slot].generation == generation) {
+            if (table[slot].key == key) {
+                found = true;
+                break;
+            }
+            slot = (slot + 1) & (kSlots - 1);
+        }
+        if (found) {
+            prefix = table[slot].code;
+            continue;
+        }
+        total += size_t(codeSize);
+        if (next < 4096) {
+            table[slot] = Entry{key, generation, uint16_t(next)};
+            if (next == (1 << codeSize) && codeSize < 12)
+                ++codeSize;
+            ++next;
+        } else {
+            total += size_t(codeSize);  // a clear code starts a new table
+            ++generation;
+            next = clear + 2;
+            codeSize = minCodeSize + 1;
+        }
+        prefix = data[i];
+    }
+    return total + 2 * size_t(codeSize);  // the last prefix and the end code
+}
+
+void dropShownPixels(IndexedFrame& frame, QPoint& origin, const std::vector<uint32_t>& shown, int screenWidth,
+                     int screenSlot)
+{
+    int transparent = frame.transparentIndex;
+    if (transparent < 0)
+        transparent = frame.usesScreenPalette ? screenSlot : int(frame.palette.size());
+    if (transparent < 0 || transparent > 255)
+        return;
+    std::vector<GifPixelType> kept = frame.indices;
+    int top = -1, bottom = -1, left = frame.width, right = -1;
+    size_t recoded = 0;
+    for (int y = 0; y < frame.height; ++y) {
+        const uint32_t* screenRow = shown.data() + size_t(origin.y() + y) * size_t(screenWidth) + origin.x();
+        GifPixelType* row = kept.data() + size_t(y) * size_t(frame.width);
+        bool any = false;
+        for (int x = 0; x < frame.width; ++x) {
+            const int index = row[x];
+            const int before = x > 0 ? row[x - 1] : -1;
+            const bool beforeShowsThis = before >= 0 && before != transparent
+                && size_t(before) < frame.palette.size() && rgbOf(frame.palette[size_t(before)]) == screenRow[x];
+            if (index == transparent) {
+                // Already showing what the pixel before draws: continue its run.
+                if (beforeShowsThis) {
+                    row[x] = GifPixelType(before);
+                    ++recoded;
+                }
+                continue;
+            }
+            if (rgbOf(frame.palette[size_t(index)]) == screenRow[x]) {
+                // Any of these show the same; continuing the run before it codes shorter.
+                if (before != index) {
+                    row[x] = GifPixelType(beforeShowsThis ? before : transparent);
+                    ++recoded;
+                }
+                continue;
+            }
+            any = true;
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+        if (any) {
+            if (top < 0)
+                top = y;
+            bottom = y;
+        }
+    }
+    QRect rect = top < 0 ? QRect(0, 0, 1, 1) : QRect(QPoint(left, top), QPoint(right, bottom));
+    // A few scattered pixels rarely pay for the comparison.
+    if (rect.size() == QSize(frame.width, frame.height) && recoded * 100 < kept.size())
+        return;
+    std::vector<GifPixelType> cut(size_t(rect.width()) * size_t(rect.height()));
+    for (int y = 0; y < rect.height(); ++y)
+        std::copy_n(kept.data() + size_t(rect.top() + y) * size_t(frame.width) + rect.left(), rect.width(),
+                    cut.data() + size_t(y) * size_t(rect.width()));
+    const size_t colours = std::max(frame.palette.size(), size_t(transparent) + 1);
+    if (lzwCodeBits(cut, bitsFor(colours)) >= lzwCodeBits(frame.indices, bitsFor(frame.palette.size())))
+        return;
+    if (size_t(transparent) >= frame.palette.size())
+        frame.palette.push_back(GifColorType{0, 0, 0});
+    frame.transparentIndex = transparent;
+    frame.indices = std::move(cut);
+    frame.width = rect.width();
+    frame.height = rect.height();
+    origin += rect.topLeft();
+}
+
+IndexedFrame emptyFrame()
+{
+    IndexedFrame out;
+    out.width = out.height = 1;
+    out.indices = {0};
+    out.palette = {GifColorType{0, 0, 0}};
+    out.transparentIndex = 0;
+    out.drawsNothing = true;
+    return out;
+}
+
+}  // namespace gifcoding

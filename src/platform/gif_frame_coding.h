@@ -1,0 +1,88 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The GIF writer's work on single frames: palettes (libimagequant), mapping to
+// the screen's palette, and recoding pixels the screen already shows.
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QString>
+
+#include <gif_lib.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace gifcoding {
+
+// One frame reduced to palette indices.
+struct IndexedFrame {
+    int width = 0;
+    int height = 0;
+    std::vector<GifPixelType> indices;
+    std::vector<GifColorType> palette;  // 1..256 entries
+    int transparentIndex = NO_TRANSPARENT_COLOR;
+    bool usesScreenPalette = false;     // indices into the screen's palette, no table of its own
+    bool drawsNothing = false;          // one transparent pixel
+};
+
+// The first frame's palette, written as the screen's colour table so that later
+// frames whose colours it holds need no table of their own. Its last entry is
+// kept for transparency when it has room.
+struct ScreenPalette {
+    std::vector<GifColorType> colours;
+    int transparentIndex = NO_TRANSPARENT_COLOR;
+};
+
+// What no frame has drawn yet, in a screen of 0x00RRGGBB colours.
+inline constexpr uint32_t kNothingShown = 0xFF000000u;
+
+inline uint32_t rgbOf(const GifColorType& c)
+{
+    return (uint32_t(c.Red) << 16) | (uint32_t(c.Green) << 8) | uint32_t(c.Blue);
+}
+
+// Bits per index of a colour table holding this many colours (1..8).
+int bitsFor(size_t colours);
+
+// Reduces `rgba` (Format_RGBA8888, alpha already 0 or 255) to at most 256
+// colours (255 with `reserveSlot`). Every pixel with alpha 0 gets the transparent
+// index, no opaque pixel does.
+bool quantize(const QImage& rgba, bool dither, bool hasTransparent, IndexedFrame& out, QString& error,
+              bool reserveSlot = false);
+
+// Whether the picture (RGBA8888, opaque) uses at most `limit` (<= 256) colours.
+bool fewColours(const QImage& image, int limit);
+
+// Squared RGB distance of two RGBA8888 pixels.
+inline int squaredRgbDistance(uint32_t a, uint32_t b)
+{
+    // The byte order is the same for both pixels, so the three colour bytes can be
+    // compared without knowing which is which.
+    const int d0 = int(a & 0xFF) - int(b & 0xFF);
+    const int d1 = int((a >> 8) & 0xFF) - int((b >> 8) & 0xFF);
+    const int d2 = int((a >> 16) & 0xFF) - int((b >> 16) & 0xFF);
+    return d0 * d0 + d1 * d1 + d2 * d2;
+}
+
+// Maps every pixel of `rgba` to the screen palette when each opaque one lies
+// within `maxDistance` (squared) of an entry, but for a few (one in 500) within
+// 16 times that; false otherwise.
+bool mapToScreenPalette(const QImage& rgba, bool hasTransparent, const ScreenPalette& screen, int maxDistance,
+                        IndexedFrame& out);
+
+// The number of bits GIF's LZW coding gives these indices: an estimate good for
+// comparing two ways of storing the same frame.
+size_t lzwCodeBits(const std::vector<GifPixelType>& data, int bits);
+
+// Recodes the pixels of a frame that would show the colour the screen already
+// shows: transparent, or the index before them when that continues a run; then
+// cuts the frame to the pixels that change the screen, when all that codes smaller.
+// `shown` holds the screen's colours, `screenSlot` the transparent entry of the
+// screen palette for frames that use it.
+void dropShownPixels(IndexedFrame& frame, QPoint& origin, const std::vector<uint32_t>& shown, int screenWidth,
+                     int screenSlot);
+
+// A frame that draws nothing: one transparent pixel.
+IndexedFrame emptyFrame();
+
+}  // namespace gifcoding

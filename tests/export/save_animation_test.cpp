@@ -1,0 +1,373 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/app_state.h"
+#include "core/main_window.h"
+#include "export/save_animation_dialog.h"
+#include "platform/picture.h"
+#include "recording/recording_panel.h"
+#include "support/fakes.h"
+#include "support/temp_folder.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QEvent>
+#include <QLineEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray solidBmp(int w, int h, QRgb colour)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(colour);
+    image.setPixel(w / 2, h / 2, qRgb(255, 255, 255));
+    return encodeBmp(image);
+}
+
+// gifsicle's description of a GIF: an independent reader.
+QString gifInfo(const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral("gifsicle"), {QStringLiteral("--info"), path});
+    if (!p.waitForFinished(20000) || p.exitCode() != 0)
+        return QStringLiteral("gifsicle failed: ") + QString::fromUtf8(p.readAllStandardError());
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QStringList delaysIn(const QString& info)
+{
+    QStringList out;
+    for (const QString& line : info.split('\n')) {
+        const qsizetype at = line.indexOf(QStringLiteral("delay "));
+        if (line.trimmed().startsWith(QStringLiteral("disposal")))
+            out << (at < 0 ? QStringLiteral("0") : line.mid(at + 6).trimmed());
+    }
+    return out;
+}
+
+// Keeps close events from the main window (whose close would end the program)
+// after the filters installed later have seen them.
+class SwallowClose final : public QObject {
+public:
+    int seen = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::Close)
+            return false;
+        ++seen;
+        return true;
+    }
+};
+
+struct SaveAnimation : ::testing::Test {
+    std::unique_ptr<AppState> state = initProgram();
+    FakePrompts* prompts = nullptr;
+    FakeFileDialogs* dialogs = nullptr;
+    TempFolder folder;
+    TempFolder out;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<SaveAnimationDialog> dialog;
+
+    void SetUp() override
+    {
+        auto fakePrompts = std::make_unique<FakePrompts>();
+        prompts = fakePrompts.get();
+        state->prompts = std::move(fakePrompts);
+        state->commonDialog.reset();
+        auto fakeDialogs = std::make_unique<FakeFileDialogs>();
+        dialogs = fakeDialogs.get();
+        state->fileDialogs = std::move(fakeDialogs);
+        state->commonDialog = std::make_unique<CommonDialog>(*state->fileDialogs);
+        window = std::make_unique<MainWindow>(*state, folder.path());
+        ASSERT_TRUE(window->ready());
+        prompts->shown.clear();
+    }
+    void TearDown() override
+    {
+        dialog.reset();
+        window.reset();
+    }
+    void openDialog() { dialog = std::make_unique<SaveAnimationDialog>(*window); }
+    void addFrames(std::initializer_list<int> delays)
+    {
+        int i = 0;
+        for (int delay : delays) {
+            const QRgb colour = qRgb(40 * i, 255 - 30 * i, 90);
+            ASSERT_TRUE(state->core.frameStore.addFrame(solidBmp(50, 40, colour), 0, false, delay));
+            ++i;
+        }
+    }
+    // Presses 保存钮 with the dialog answered by `path`.
+    void save(const QString& path)
+    {
+        dialogs->answers.push_back(path);
+        dialog->saveButton()->click();
+    }
+};
+
+TEST_F(SaveAnimation, FormatButtonsSwitchTheOptions)
+{
+    openDialog();
+    SaveAnimationDialog& d = *dialog;
+    struct Case {
+        QRadioButton* button;
+        bool loops, dither, interlace, frameFormat, frameRate, newSound;
+    };
+    // Clicked in this order: AVI after SWF leaves the frame format box off, after GIF on.
+    const Case cases[] = {
+        {d.swfButton(), false, false, false, false, true, true},
+        {d.aviButton(), false, false, false, false, false, true},
+        {d.gifButton(), true, true, true, true, false, false},
+        {d.aviButton(), false, false, false, true, false, true},
+        {d.exeButton(), false, false, false, true, false, true},
+        {d.swfButton(), false, false, false, false, true, true},
+        {d.exeButton(), false, false, false, true, false, true},
+        {d.gifButton(), true, true, true, true, false, false},
+    };
+    // As loaded: GIF chosen, frame rate and new sound off.
+    EXPECT_TRUE(d.gifButton()->isChecked());
+    EXPECT_FALSE(d.frameRateBox()->isEnabled());
+    EXPECT_FALSE(d.newSoundCheck()->isEnabled());
+    d.interlaceCheck()->setChecked(true);
+    int step = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(step++);
+        c.button->click();
+        EXPECT_TRUE(c.button->isChecked());
+        EXPECT_EQ(d.loopBox()->isEnabled(), c.loops);
+        EXPECT_EQ(d.ditherCheck()->isEnabled(), c.dither);
+        EXPECT_EQ(d.interlaceCheck()->isEnabled(), c.interlace);
+        EXPECT_EQ(d.frameFormatBox()->isEnabled(), c.frameFormat);
+        EXPECT_EQ(d.frameRateBox()->isEnabled(), c.frameRate);
+        EXPECT_EQ(d.newSoundCheck()->isEnabled(), c.newSound);
+        EXPECT_TRUE(d.interlaceCheck()->isChecked()); // disabling keeps the check
+    }
+}
+
+TEST_F(SaveAnimation, OptionsComeFromAndGoToTheSettingsFile)
+{
+    openDialog();
+    // Defaults: no conversion, dithering on, interlacing off, the recording panel's rate.
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("动画保存"));
+    EXPECT_EQ(dialog->frameFormatBox()->currentText(), QStringLiteral("无"));
+    EXPECT_TRUE(dialog->ditherCheck()->isChecked());
+    EXPECT_FALSE(dialog->interlaceCheck()->isChecked());
+    EXPECT_EQ(dialog->loopBox()->currentText(), QStringLiteral("无限次"));
+    if (auto* rate = window->recordingPanel()->findChild<QComboBox*>(QStringLiteral("组合框_秒帧")))
+        EXPECT_EQ(dialog->frameRateBox()->text(), rate->currentText());
+
+    dialog->frameFormatBox()->setCurrentIndex(2);
+    dialog->ditherCheck()->click();
+    dialog->interlaceCheck()->click();
+    Settings& settings = *state->core.settings;
+    EXPECT_EQ(settings.read(kSectionRecording, kKeySaveFrameFormat), QStringLiteral("jpg"));
+    EXPECT_EQ(settings.read(kSectionRecording, kKeyDither), QStringLiteral("假"));
+    EXPECT_EQ(settings.read(kSectionRecording, kKeyInterlace), QStringLiteral("真"));
+
+    openDialog();
+    EXPECT_EQ(dialog->frameFormatBox()->currentIndex(), 2);
+    EXPECT_FALSE(dialog->ditherCheck()->isChecked());
+    EXPECT_TRUE(dialog->interlaceCheck()->isChecked());
+    EXPECT_EQ(dialog->request().frameFormat, 2);
+}
+
+TEST_F(SaveAnimation, GifMatchesTheDialog)
+{
+    addFrames({15, 9, 1000, 700000});
+    state->board.mainBoard.resize(40, 30); // frames of 50 × 40 are cropped to the board
+    const struct {
+        QString loopText;
+        QString loopLine; // empty: no loop block
+    } cases[] = {
+        {QStringLiteral("无限次"), QStringLiteral("loop forever")},
+        {QStringLiteral("禁止循环"), {}},
+        {QStringLiteral("3"), QStringLiteral("loop count 3")},
+        {QStringLiteral("0"), {}},
+        {QStringLiteral("abc"), {}},
+    };
+    openDialog();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.loopText.toStdString());
+        prompts->shown.clear();
+        dialog->loopBox()->setCurrentText(c.loopText);
+        const QString path = out.file(QStringLiteral("a.gif"));
+        save(path);
+        ASSERT_EQ(prompts->texts(), QStringList{QStringLiteral("保存成功")});
+        EXPECT_EQ(prompts->shown[0].title, QStringLiteral("提示："));
+        const QString info = gifInfo(path);
+        EXPECT_TRUE(info.contains(QStringLiteral("4 images"))) << info.toStdString();
+        EXPECT_TRUE(info.contains(QStringLiteral("logical screen 40x30"))) << info.toStdString();
+        EXPECT_FALSE(info.contains(QStringLiteral("50x40")));
+        if (c.loopLine.isEmpty())
+            EXPECT_FALSE(info.contains(QStringLiteral("loop"))) << info.toStdString();
+        else
+            EXPECT_TRUE(info.contains(c.loopLine)) << info.toStdString();
+        EXPECT_EQ(delaysIn(info), (QStringList{"0.01s", "0", "1.00s", "655.35s"})) << info.toStdString();
+        EXPECT_EQ(window->progressBar()->value(), 0);
+        EXPECT_EQ(window->progressBar()->maximum(), 4);
+    }
+    // The file dialog of the GIF branch.
+    ASSERT_FALSE(dialogs->requests.empty());
+    const FileDialogRequest& r = dialogs->requests.back();
+    EXPECT_TRUE(r.save);
+    EXPECT_EQ(r.filter, QStringLiteral("gif动画格式(*.gif)|*.gif"));
+    EXPECT_EQ(r.defaultExtension, QStringLiteral("gif"));
+    EXPECT_EQ(r.title, QStringLiteral("保存"));
+    EXPECT_TRUE(dialog->isVisible() || !dialog->isModal()); // the dialog is not closed by a save
+}
+
+TEST_F(SaveAnimation, InterlacedAndConvertedFramesStillDecode)
+{
+    addFrames({100, 100});
+    openDialog();
+    dialog->interlaceCheck()->setChecked(true);
+    dialog->frameFormatBox()->setCurrentIndex(2); // every picture JPEG-encoded first
+    const QString path = out.file(QStringLiteral("i.gif"));
+    save(path);
+    ASSERT_EQ(prompts->texts(), QStringList{QStringLiteral("保存成功")});
+    const QString info = gifInfo(path);
+    EXPECT_TRUE(info.contains(QStringLiteral("2 images")));
+    EXPECT_TRUE(info.contains(QStringLiteral("interlaced"))) << info.toStdString();
+}
+
+TEST_F(SaveAnimation, NothingToSaveOrCancelled)
+{
+    openDialog();
+    save(out.file(QStringLiteral("none.gif")));
+    EXPECT_EQ(prompts->texts(), QStringList{QStringLiteral("没有可保存的动画")});
+    EXPECT_EQ(prompts->shown[0].title, QStringLiteral("错误："));
+    EXPECT_TRUE(dialogs->requests.empty());
+
+    addFrames({100});
+    prompts->shown.clear();
+    dialogs->answers.clear();
+    window->progressBar()->setValue(7);
+    dialog->saveButton()->click(); // the file dialog is cancelled
+    EXPECT_EQ(dialogs->requests.size(), 1u);
+    EXPECT_TRUE(prompts->shown.empty());
+    EXPECT_EQ(window->progressBar()->value(), 7);
+    EXPECT_TRUE(QDir(out.path()).isEmpty());
+}
+
+TEST_F(SaveAnimation, OtherFormatsAreNotAvailableYet)
+{
+    addFrames({100});
+    openDialog();
+    for (QRadioButton* button : {dialog->swfButton(), dialog->aviButton(), dialog->exeButton()}) {
+        prompts->shown.clear();
+        button->click();
+        save(out.file(QStringLiteral("x.bin")));
+        ASSERT_EQ(prompts->shown.size(), 1u);
+        EXPECT_TRUE(prompts->shown[0].text.contains(button->text().left(3))) << prompts->shown[0].text.toStdString();
+        dialogs->answers.clear();
+    }
+    EXPECT_TRUE(dialogs->requests.empty());
+    EXPECT_TRUE(QDir(out.path()).isEmpty());
+}
+
+TEST_F(SaveAnimation, RunningRecordingIsStoppedAndSaved)
+{
+    addFrames({100});
+    state->recording.recorderState = RecorderState::recording;
+    int toggles = 0;
+    state->recording.toggleRecording = [&] {
+        ++toggles;
+        state->core.frameStore.addFrame(solidBmp(50, 40, qRgb(1, 2, 3)), 0, false, 200);
+        state->recording.recorderState = RecorderState::idle;
+    };
+    openDialog();
+    const QString path = out.file(QStringLiteral("r.gif"));
+    save(path);
+    EXPECT_EQ(toggles, 1);
+    EXPECT_TRUE(gifInfo(path).contains(QStringLiteral("2 images")));
+}
+
+TEST_F(SaveAnimation, FramesAreLockedWhileSavingAndAWindowCloseStopsIt)
+{
+    addFrames({100, 100, 100, 100});
+    openDialog();
+    SwallowClose swallow;
+    window->installEventFilter(&swallow);
+    std::vector<bool> locked;
+    QObject::connect(window->progressBar(), &QProgressBar::valueChanged, [&](int value) {
+        locked.push_back(state->core.longLoopRunning);
+        if (value == 2)
+            window->close();
+    });
+    const QString path = out.file(QStringLiteral("c.gif"));
+    save(path);
+    EXPECT_FALSE(state->core.longLoopRunning);
+    ASSERT_GE(locked.size(), 2u);
+    EXPECT_TRUE(locked[0] && locked[1]);
+    EXPECT_EQ(swallow.seen, 1);
+    // Stopped after the second frame: no file, no temporary file, no message.
+    EXPECT_TRUE(QDir(out.path()).isEmpty());
+    EXPECT_TRUE(prompts->shown.empty());
+}
+
+TEST_F(SaveAnimation, WriteFailureLeavesNoFile)
+{
+    addFrames({100, 100});
+    openDialog();
+    QDir(out.path()).mkdir(QStringLiteral("taken.gif")); // a folder where the file should go
+    save(out.file(QStringLiteral("taken.gif")));
+    EXPECT_EQ(prompts->texts(), QStringList{QStringLiteral("保存失败")});
+    EXPECT_EQ(prompts->shown[0].title, QStringLiteral("提示信息"));
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"taken.gif"});
+    EXPECT_EQ(window->progressBar()->value(), 0);
+}
+
+TEST_F(SaveAnimation, UnreadableFrameKeepsItsPlaceAndDelay)
+{
+    addFrames({100});
+    ASSERT_TRUE(state->core.frameStore.addFrame(QByteArray(), 0, false, 250)); // 0 bytes
+    ASSERT_TRUE(state->core.frameStore.addFrame("garbage", 0, false, 300));
+    addFrames({400});
+    openDialog();
+    const QString path = out.file(QStringLiteral("z.gif"));
+    save(path);
+    EXPECT_EQ(prompts->texts(), QStringList{QStringLiteral("保存成功")});
+    const QString info = gifInfo(path);
+    EXPECT_TRUE(info.contains(QStringLiteral("4 images"))) << info.toStdString();
+    EXPECT_EQ(delaysIn(info), (QStringList{"0.10s", "0.25s", "0.30s", "0.40s"})) << info.toStdString();
+}
+
+TEST_F(SaveAnimation, MenuItemOpensTheDialog)
+{
+    QAction* item = window->menus().action(QStringLiteral("文件/保存动画"));
+    ASSERT_TRUE(item);
+    EXPECT_TRUE(item->isEnabled());
+}
+
+TEST_F(SaveAnimation, SoundChoice)
+{
+    const QString filter = QStringLiteral("声音文件(*.wav)|*.wav");
+    TempFolder temp;
+    const QString recorded = temp.file(QStringLiteral("录制文件.wav"));
+
+    // A new sound: the open dialog's choice, nothing when it is cancelled.
+    dialogs->answers.push_back(QStringLiteral("/x/a.wav"));
+    EXPECT_EQ(chooseSound(*state, true, true, filter, temp.path()), QStringLiteral("/x/a.wav"));
+    ASSERT_EQ(dialogs->requests.size(), 1u);
+    EXPECT_FALSE(dialogs->requests[0].save);
+    EXPECT_EQ(dialogs->requests[0].title, QStringLiteral("选择声音文件"));
+    EXPECT_EQ(dialogs->requests[0].filter, filter);
+    ASSERT_TRUE(temp.write(QStringLiteral("录制文件.wav"), "RIFF"));
+    EXPECT_EQ(chooseSound(*state, true, true, filter, temp.path()), QString());
+
+    // Otherwise the recorded sound, when it was recorded and is there.
+    EXPECT_EQ(chooseSound(*state, false, true, filter, temp.path()), recorded);
+    EXPECT_EQ(chooseSound(*state, false, false, filter, temp.path()), QString());
+    QFile::remove(recorded);
+    EXPECT_EQ(chooseSound(*state, false, true, filter, temp.path()), QString());
+    EXPECT_EQ(dialogs->requests.size(), 2u);
+}
+
+}  // namespace
