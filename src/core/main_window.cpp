@@ -199,8 +199,6 @@ void MainWindow::onCreated(const QString& programFolder)
     });
     state_.board.cornerWidth = 10;
     state_.board.cornerHeight = 10;
-    // Until the recording panel exists, its stored picture format is read here.
-    state_.recording.frameFormat = state_.core.settings->readInt(kSectionRecording, kKeyRecordFormat);
     ready_ = true;
 }
 
