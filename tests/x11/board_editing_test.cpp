@@ -18,18 +18,12 @@
 #include <QTest>
 #include <QToolBar>
 #include <QWindow>
+#include "support/wait.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-bool settle(const std::function<bool()>& condition, int ms = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < ms)
-        QTest::qWait(20);
-    return condition();
-}
 
 // Runs xdotool while this program keeps handling its events.
 bool xdotool(const QStringList& arguments)
@@ -38,7 +32,7 @@ bool xdotool(const QStringList& arguments)
     tool.start(QStringLiteral("xdotool"), arguments);
     if (!tool.waitForStarted(5000))
         return false;
-    if (!settle([&] { return tool.state() == QProcess::NotRunning; }, 10000))
+    if (!waitUntil([&] { return tool.state() == QProcess::NotRunning; }, 10000))
         return false;
     QTest::qWait(50);
     return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
@@ -79,20 +73,20 @@ TEST(BoardEditing, RectangleDraggedWithTheMouseBecomesAFrameOnCtrlP)
     for (int attempt = 0; attempt < 3 && !stored; ++attempt) {
         window.raise();
         window.activateWindow();
-        QTest::qWaitForWindowActive(&window, 2000);
+        (void)QTest::qWaitForWindowActive(&window, 2000); // best effort: xdotool activates it too
         state->board.clearShapes();
 
         ASSERT_TRUE(xdotool(at(button->mapToGlobal(button->rect().center())) << QStringLiteral("click")
                                                                                << QStringLiteral("1")));
-        if (!settle([&] { return state->board.currentTool == QStringLiteral("矩形"); }, 2000))
+        if (!waitUntil([&] { return state->board.currentTool == QStringLiteral("矩形"); }, 2000))
             continue;
         ASSERT_TRUE(xdotool(at(board->mapToGlobal(from)) << QStringLiteral("mousedown") << QStringLiteral("1")));
         ASSERT_TRUE(xdotool(at(board->mapToGlobal((from + to) / 2))));
         ASSERT_TRUE(xdotool(at(board->mapToGlobal(to)) << QStringLiteral("mouseup") << QStringLiteral("1")));
-        if (!settle([&] { return state->board.shapeList.count() == 1; }, 2000))
+        if (!waitUntil([&] { return state->board.shapeList.count() == 1; }, 2000))
             continue;
         ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+p")}));
-        stored = settle([&] { return window.framePanel()->rowCount() == 1; }, 3000);
+        stored = waitUntil([&] { return window.framePanel()->rowCount() == 1; }, 3000);
     }
     ASSERT_TRUE(stored);
 

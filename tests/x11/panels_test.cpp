@@ -13,18 +13,12 @@
 #include <QGuiApplication>
 #include <QTest>
 #include <QWindow>
+#include "support/wait.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-bool settle(const std::function<bool()>& condition, int ms = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < ms)
-        QTest::qWait(20);
-    return condition();
-}
 
 TEST(Panels, PlacedBesideAndBelowTheMovedMainWindow)
 {
@@ -44,19 +38,19 @@ TEST(Panels, PlacedBesideAndBelowTheMovedMainWindow)
         FramePanel* frames = window.framePanel();
         RecordingPanel* recording = window.recordingPanel();
         const QPoint framesAt(main.left() + main.width(), main.top());
-        EXPECT_TRUE(settle([&] { return frames->frameGeometry().topLeft() == framesAt; }))
+        EXPECT_TRUE(waitUntil([&] { return frames->frameGeometry().topLeft() == framesAt; }))
             << frames->frameGeometry().x() << "," << frames->frameGeometry().y();
         const QPoint recordingAt(main.left() + (main.width() - recording->frameGeometry().width()) / 2,
                                  main.top() + main.height());
-        EXPECT_TRUE(settle([&] { return recording->frameGeometry().topLeft() == recordingAt; }))
+        EXPECT_TRUE(waitUntil([&] { return recording->frameGeometry().topLeft() == recordingAt; }))
             << recording->frameGeometry().x() << "," << recording->frameGeometry().y();
     };
-    ASSERT_TRUE(settle([&] { return !window.windowHandle()->frameMargins().isNull(); }));
+    ASSERT_TRUE(waitUntil([&] { return !window.windowHandle()->frameMargins().isNull(); }));
     QTest::qWait(200);
     expectPlaced();
 
     window.move(140, 90);
-    ASSERT_TRUE(settle([&] { return window.frameGeometry().topLeft() == QPoint(140, 90); }))
+    ASSERT_TRUE(waitUntil([&] { return window.frameGeometry().topLeft() == QPoint(140, 90); }))
         << window.frameGeometry().x() << "," << window.frameGeometry().y();
     window.toggleFramePanel(); // close both, then open them at the new place
     window.toggleRecordingPanel();

@@ -10,23 +10,14 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
+#include "support/wait.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 
 namespace {
 
-bool waitFor(const std::function<bool()>& condition, int ms = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
 
 // The recording panel's 录制钮 lies at (334, 12) and is 78 × 36 big.
 bool clickRecordButton(uint32_t panel)
@@ -68,8 +59,8 @@ TEST(RecordingProgram, RecordButtonTwiceStoresJpegFrames)
     X11Client x;
     ASSERT_TRUE(x.connected());
     std::optional<uint32_t> main, panel;
-    ASSERT_TRUE(waitFor([&] { return (main = x.findWindow(program.processId(), QStringLiteral("Tamberly"))).has_value(); }));
-    ASSERT_TRUE(waitFor([&] { return (panel = x.findWindow(program.processId(), QStringLiteral("录制面板"))).has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return (main = x.findWindow(program.processId(), QStringLiteral("Tamberly"))).has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return (panel = x.findWindow(program.processId(), QStringLiteral("录制面板"))).has_value(); }));
     QThread::msleep(1000); // placed and painted
     // Away from the windows of other tests on the same server, and in front.
     QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QString::number(*panel),

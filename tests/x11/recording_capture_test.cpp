@@ -20,18 +20,12 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include "support/wait.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-bool settle(const std::function<bool()>& condition, int ms = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < ms)
-        QTest::qWait(20);
-    return condition();
-}
 
 // Every pixel of the pattern differs from its neighbours; `phase` shifts it.
 QImage pattern(QSize size, int phase = 0)
@@ -94,7 +88,7 @@ struct OnX : ::testing::Test {
         w.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
         const QRect client(w.mapToGlobal(QPoint(0, 0)), w.size());
-        ASSERT_TRUE(settle([&] {
+        ASSERT_TRUE(waitUntil([&] {
             return state->recording.captureSource->grabRect(client) == w.picture;
         })) << "the pattern never reached the screen";
     }
@@ -223,7 +217,7 @@ TEST_P(OverlayDrag, OnlyYesCommitsTheNormalisedRegion)
         EXPECT_EQ(prompts->texts(), QStringList{QStringLiteral("确定以圈选的区域为截图区域吗？")});
     }
     EXPECT_EQ(state->recording.recordRegion, c.region);
-    const bool open = !settle([&] { return state->recording.regionOverlay.isNull(); }, c.overlayOpen ? 100 : 5000);
+    const bool open = !waitUntil([&] { return state->recording.regionOverlay.isNull(); }, c.overlayOpen ? 100 : 5000);
     EXPECT_EQ(open, c.overlayOpen);
     if (c.overlayOpen) // asked, then left for a new drag: no longer above everything
         EXPECT_FALSE(overlay->windowFlags() & Qt::WindowStaysOnTopHint);

@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
+#include "support/wait.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -14,17 +16,6 @@
 
 namespace {
 
-bool waitFor(const std::function<bool()>& condition, int ms = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
 
 QStringList storeFiles(const QString& folder)
 {
@@ -54,8 +45,9 @@ TEST_P(StartAndClose, LeavesNoFrameStoreBehind)
     TempFolder folder;
     const QString binary = folder.file(QStringLiteral("tamberly"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(TAMBERLY_BINARY), binary));
-    if (c.leftoverStore)
+    if (c.leftoverStore) {
         ASSERT_TRUE(folder.write(QStringLiteral("LSzsj.lz"), "old"));
+    }
     const QString expectedStore = c.leftoverStore ? QStringLiteral("LSzsj1.lz") : QStringLiteral("LSzsj.lz");
 
     QProcess program;
@@ -70,10 +62,10 @@ TEST_P(StartAndClose, LeavesNoFrameStoreBehind)
     X11Client x;
     ASSERT_TRUE(x.connected());
     std::optional<uint32_t> window;
-    ASSERT_TRUE(waitFor([&] { return (window = x.findWindow(program.processId(), QStringLiteral("Tamberly"))).has_value(); }))
+    ASSERT_TRUE(waitUntil([&] { return (window = x.findWindow(program.processId(), QStringLiteral("Tamberly"))).has_value(); }))
         << "no window titled Tamberly";
     // The window can exist a moment before the created event has made the store.
-    EXPECT_TRUE(waitFor([&] { return QFile::exists(folder.file(expectedStore)); }));
+    EXPECT_TRUE(waitUntil([&] { return QFile::exists(folder.file(expectedStore)); }));
 
     if (c.closeBy == CloseBy::Window)
         ASSERT_TRUE(x.requestClose(*window));
@@ -85,8 +77,9 @@ TEST_P(StartAndClose, LeavesNoFrameStoreBehind)
 
     const QStringList expectedLeft = c.leftoverStore ? QStringList{QStringLiteral("LSzsj.lz")} : QStringList{};
     EXPECT_EQ(storeFiles(folder.path()), expectedLeft);
-    if (c.leftoverStore)
+    if (c.leftoverStore) {
         EXPECT_EQ(folder.read(QStringLiteral("LSzsj.lz")), "old");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Program, StartAndClose,
