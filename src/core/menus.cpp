@@ -12,10 +12,10 @@ const std::vector<const char*>& mainMenuTitles()
     return titles;
 }
 
-const std::vector<MenuItemSpec>& mainMenuItems()
+const std::vector<MenuItemEntry>& mainMenuItems()
 {
     // menu, submenu, caption, shortcut, checked, operation, checkable
-    static const std::vector<MenuItemSpec> items = {
+    static const std::vector<MenuItemEntry> items = {
         {"文件", "", "保存动画", "", false, "openSaveAnimationDialog", false},
         {"文件", "", "导入图片", "", false, "openAddPictureDialog", false},
         {"文件", "", "保存图片", "", false, "savePicture", false},
@@ -111,14 +111,14 @@ void MainMenus::build(QMenuBar* bar, QWidget* owner)
     menus_.insert(QStringLiteral("弹出"), popup_);
 
     QHash<QString, QMenu*> submenus;
-    for (const MenuItemSpec& spec : mainMenuItems()) {
-        const QString menuTitle = QString::fromUtf8(spec.menu);
+    for (const MenuItemEntry& entry : mainMenuItems()) {
+        const QString menuTitle = QString::fromUtf8(entry.menu);
         QMenu* target = menus_.value(menuTitle);
         QString path = menuTitle;
-        if (*spec.submenu) {
-            const QString subPath = menuTitle + QLatin1Char('/') + QString::fromUtf8(spec.submenu);
+        if (*entry.submenu) {
+            const QString subPath = menuTitle + QLatin1Char('/') + QString::fromUtf8(entry.submenu);
             if (!submenus.contains(subPath)) {
-                QMenu* sub = target->addMenu(QString::fromUtf8(spec.submenu));
+                QMenu* sub = target->addMenu(QString::fromUtf8(entry.submenu));
                 sub->setObjectName(subPath);
                 submenus.insert(subPath, sub);
                 menus_.insert(subPath, sub);
@@ -126,25 +126,25 @@ void MainMenus::build(QMenuBar* bar, QWidget* owner)
             target = submenus.value(subPath);
             path = subPath;
         }
-        if (QString::fromUtf8(spec.caption) == QLatin1String("-")) {
+        if (QString::fromUtf8(entry.caption) == QLatin1String("-")) {
             target->addSeparator();
             continue;
         }
-        QAction* action = target->addAction(QString::fromUtf8(spec.caption));
-        path += QLatin1Char('/') + QString::fromUtf8(spec.caption);
+        QAction* action = target->addAction(QString::fromUtf8(entry.caption));
+        path += QLatin1Char('/') + QString::fromUtf8(entry.caption);
         action->setObjectName(path);
-        if (*spec.shortcut) {
-            action->setShortcut(QKeySequence(QString::fromLatin1(spec.shortcut)));
+        if (*entry.shortcut) {
+            action->setShortcut(QKeySequence(QString::fromLatin1(entry.shortcut)));
             // Menu shortcuts work while the main window (or the board) has the focus.
             action->setShortcutContext(Qt::WindowShortcut);
             if (menuTitle != QLatin1String("弹出"))
                 owner->addAction(action);
         }
-        action->setCheckable(spec.checkable);
-        action->setChecked(spec.checked);
+        action->setCheckable(entry.checkable);
+        action->setChecked(entry.checked);
         action->setEnabled(false);
         actions_.insert(path, action);
-        byOperation_.emplace_back(QString::fromUtf8(spec.operation), action);
+        byOperation_.emplace_back(QString::fromUtf8(entry.operation), action);
     }
 }
 

@@ -13,7 +13,7 @@ class QMenu;
 class QMenuBar;
 class QWidget;
 
-struct MenuItemSpec {
+struct MenuItemEntry {
     const char* menu;      // "文件" … "帮助", "弹出" for the board's pop-up menu
     const char* submenu;   // "" or the submenu's caption ("录制区域")
     const char* caption;   // "-" for a separator
@@ -24,7 +24,7 @@ struct MenuItemSpec {
 };
 
 // Every item, in menu order.
-const std::vector<MenuItemSpec>& mainMenuItems();
+const std::vector<MenuItemEntry>& mainMenuItems();
 // The menus of the menu bar, in order (the pop-up menu "弹出" is not among them).
 const std::vector<const char*>& mainMenuTitles();
 
