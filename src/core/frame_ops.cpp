@@ -123,7 +123,10 @@ void insertEmptyFrame(AppState& state, FrameOpsView& view)
     view.showFramePicture(row + 1);
 }
 
-void moveFrameUp(AppState& state, FrameOpsView& view)
+namespace {
+
+// Swaps the current frame with its neighbour one place earlier (-1) or later (+1).
+void moveCurrentFrame(AppState& state, FrameOpsView& view, int step)
 {
     if (framesBusy(state))
         return;
@@ -135,28 +138,23 @@ void moveFrameUp(AppState& state, FrameOpsView& view)
     if (!liveRow(state, row))
         return;
     const int n = row + 1;
-    if (n > 1) {
-        swapFrames(state.core.frameStore, n - 1, n);
+    const int other = n + step;
+    if (other >= 1 && other <= state.core.frameStore.count()) {
+        swapFrames(state.core.frameStore, std::min(n, other), std::max(n, other));
         view.refreshRows();
     }
 }
 
+} // namespace
+
+void moveFrameUp(AppState& state, FrameOpsView& view)
+{
+    moveCurrentFrame(state, view, -1);
+}
+
 void moveFrameDown(AppState& state, FrameOpsView& view)
 {
-    if (framesBusy(state))
-        return;
-    const int row = view.currentRow();
-    if (row < 0) {
-        info(state, QStringLiteral("请选择要移动的帧"), QStringLiteral("提示："));
-        return;
-    }
-    if (!liveRow(state, row))
-        return;
-    const int n = row + 1;
-    if (n < state.core.frameStore.count()) {
-        swapFrames(state.core.frameStore, n, n + 1);
-        view.refreshRows();
-    }
+    moveCurrentFrame(state, view, +1);
 }
 
 void reverseSelectedFrames(AppState& state, FrameOpsView& view)
