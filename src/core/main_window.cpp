@@ -152,9 +152,12 @@ void MainWindow::createControls()
 
     status_ = named(new QStatusBar(client_), "状态条1");
     status_->setSizeGripEnabled(false);
+    // The board can grow under the bars (a capture gives it the screen's size): they stay opaque on top.
+    status_->setAutoFillBackground(true);
     progress_ = named(new QProgressBar(client_), "进度条1");
     progress_->setTextVisible(false);
     progress_->setGeometry(0, 496, 776, 5);
+    progress_->setAutoFillBackground(true);
 
     recordTimer_ = timer(this, "时钟_录制", 0);
     findWindowTimer_ = timer(this, "时钟_找句柄", 200);
