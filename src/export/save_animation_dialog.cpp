@@ -49,10 +49,10 @@ SaveAnimationDialog::SaveAnimationDialog(MainWindow& window) : QDialog(&window),
 void SaveAnimationDialog::createControls()
 {
     group_ = placed(new QGroupBox(QStringLiteral("选择动画格式"), this), "分组框1", 8, 8, 308, 43);
-    gif_ = placed(new QRadioButton(QStringLiteral("GIF格式"), group_), "单选框_GIF", 8, 17, 65, 20);
-    swf_ = placed(new QRadioButton(QStringLiteral("SWF格式"), group_), "单选框_SWF", 84, 17, 65, 20);
-    avi_ = placed(new QRadioButton(QStringLiteral("AVI格式"), group_), "单选框_avi", 160, 17, 65, 20);
-    exe_ = placed(new QRadioButton(QStringLiteral("EXE格式"), group_), "单选框_exe", 237, 17, 65, 20);
+    gif_ = placed(new QRadioButton(QStringLiteral("GIF格式"), group_), "单选框_GIF", 8, 17, 72, 20);
+    swf_ = placed(new QRadioButton(QStringLiteral("SWF格式"), group_), "单选框_SWF", 84, 17, 72, 20);
+    avi_ = placed(new QRadioButton(QStringLiteral("AVI格式"), group_), "单选框_avi", 160, 17, 72, 20);
+    exe_ = placed(new QRadioButton(QStringLiteral("EXE格式"), group_), "单选框_exe", 237, 17, 72, 20);
     gif_->setChecked(true);
 
     placed(new QLabel(QStringLiteral("帧图片格式："), this), "标签26", 11, 57, 72, 20);
