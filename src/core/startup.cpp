@@ -4,6 +4,7 @@
 #include "core/app_state.h"
 #include "core/main_window.h"
 #include "platform/program_folder.h"
+#include "platform/qt_texts.h"
 
 #include <QApplication>
 #include <cstdlib>
@@ -30,6 +31,7 @@ int runProgram(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Tamberly"));
     QApplication::setQuitOnLastWindowClosed(false);
     quitOnTerminationSignals();
+    installChineseQtTexts();
 
     std::unique_ptr<AppState> state = initProgram();
     liveState = state.get();

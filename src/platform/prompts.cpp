@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/prompts.h"
 
+#include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -20,9 +21,11 @@ QMessageBox::Icon toQt(PromptIcon icon)
     return QMessageBox::NoIcon;
 }
 
-int runBox(QWidget* parent, const QString& text, const QString& title, PromptIcon icon,
+int runBox(QWidget* owner, const QString& text, const QString& title, PromptIcon icon,
            QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
+    // Without an owner the box stands over whatever window the user is working in.
+    QWidget* parent = owner ? owner : QApplication::activeWindow();
     QMessageBox box(toQt(icon), title, text, buttons, parent);
     box.setDefaultButton(defaultButton);
     static const std::pair<QMessageBox::StandardButton, const char*> captions[] = {
@@ -57,7 +60,7 @@ PromptAnswer DialogPrompts::askYesNoCancel(const QString& text, const QString& t
 
 std::optional<QString> DialogPrompts::askText(const QString& prompt, const QString& title, const QString& initial)
 {
-    QInputDialog dialog(parent_);
+    QInputDialog dialog(parent_ ? parent_ : QApplication::activeWindow());
     dialog.setWindowTitle(title);
     dialog.setLabelText(prompt);
     dialog.setTextValue(initial);
