@@ -246,24 +246,60 @@ qint32 delayFromText(const QString& text)
     return std::max(0, textToInt(text));
 }
 
+namespace {
+
+// The 延迟框 loop under way: an edit that arrives while it lets events through is
+// carried out by it rather than dropped.
+struct DelayLoop {
+    bool running = false;
+    bool edited = false;
+    QString text;
+    std::vector<int> rows;
+};
+DelayLoop delayLoop;
+
+} // namespace
+
 void setSelectedDelays(AppState& state, FrameOpsView& view, const QString& text)
 {
+    if (delayLoop.running) {
+        // The latest text goes to the rows now selected, then to the rows still to do.
+        delayLoop.edited = true;
+        delayLoop.text = text;
+        delayLoop.rows = view.selectedRows();
+        return;
+    }
     if (framesBusy(state))
         return;
-    const std::vector<int> rows = view.selectedRows();
-    const qint32 delay = delayFromText(text);
+    delayLoop = DelayLoop{true, false, text, {}};
+    std::vector<int> rows = view.selectedRows();
+    QString current = text;
     state.core.longLoopRunning = true;
-    for (const int row : rows) {
+    for (size_t i = 0; i < rows.size(); ++i) {
         const bool goOn = view.letEventsThrough();
+        if (delayLoop.edited) {
+            std::vector<int> next = delayLoop.rows;
+            for (size_t j = i; j < rows.size(); ++j)
+                if (std::find(next.begin(), next.end(), rows[j]) == next.end())
+                    next.push_back(rows[j]);
+            rows = std::move(next);
+            current = delayLoop.text;
+            delayLoop.edited = false;
+            i = 0;
+            if (rows.empty())
+                break;
+        }
         if (!goOn)
             break;
+        const int row = rows[i];
         // The events may have changed the frames: only rows that still have one.
         if (!liveRow(state, row) || row >= view.rowCount())
             continue;
-        view.setDelayCell(row, text);
-        state.core.frameStore.frame(row + 1).delayMs = delay;
+        view.setDelayCell(row, current);
+        state.core.frameStore.frame(row + 1).delayMs = delayFromText(current);
     }
     state.core.longLoopRunning = false;
+    delayLoop = DelayLoop{};
 }
 
 qint32 scaledDelay(qint32 delay, float factor)
@@ -285,7 +321,8 @@ void applyDelayFactor(AppState& state, FrameOpsView& view, const QString& factor
     }
     state.core.delayFactorEdited = false;
     const float x = float(textToReal(factorText));
-    if (!(std::fabs(x) > 1e-7f))
+    // The single-precision factor is compared with the threshold in double precision.
+    if (!(std::fabs(double(x)) > 1e-7))
         return;
     FrameStore& store = state.core.frameStore;
     const int n = std::min(store.count(), view.rowCount());
@@ -298,6 +335,6 @@ void applyDelayFactor(AppState& state, FrameOpsView& view, const QString& factor
 
 QString spinFactorText(const QString& text, bool up)
 {
-    const float value = float(textToReal(text)) + (up ? 0.1f : -0.1f);
+    const float value = float(textToReal(text) + (up ? 0.1 : -0.1));
     return QString::number(double(value), 'g', 7);
 }

@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAction>
 #include <QMenu>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -51,8 +52,8 @@ FramePanel::FramePanel(QWidget* parent)
     frameList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     frameList_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(frameList_, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        if (popup_)
-            popup_->popup(frameList_->viewport()->mapToGlobal(at));
+        if (QMenu* menu = buildPopupMenu())
+            menu->popup(frameList_->viewport()->mapToGlobal(at));
     });
     connect(frameList_, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* item) { emit currentRowChanged(item ? frameList_->indexOfTopLevelItem(item) : -1); });
@@ -106,6 +107,26 @@ void FramePanel::setCurrentRowQuietly(int row)
     frameList_->setCurrentItem(item);
     frameList_->clearSelection();
     item->setSelected(true);
+}
+
+QMenu* FramePanel::buildPopupMenu()
+{
+    if (!popup_)
+        return nullptr;
+    // The list's menu repeats the given menu's items without their shortcuts.
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (QAction* source : popup_->actions()) {
+        if (source->isSeparator()) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* item = menu->addAction(source->text());
+        item->setEnabled(source->isEnabled());
+        item->setVisible(source->isVisible());
+        connect(item, &QAction::triggered, source, &QAction::trigger);
+    }
+    return menu;
 }
 
 bool FramePanel::eventFilter(QObject* watched, QEvent* event)

@@ -30,8 +30,11 @@ public:
     QToolButton* spinDownButton() const { return spinDown_; }
     QStatusBar* statusBar() const { return statusBar_; }
 
-    // The menu shown on a right click in the list.
+    // The menu whose items a right click in the list offers.
     void setPopupMenu(QMenu* menu) { popup_ = menu; }
+    // A new menu (deleted when it closes) with the items of that menu, without shortcuts;
+    // nullptr when there is none.
+    QMenu* buildPopupMenu();
     // Run when the panel is closed with its close box (it hides itself).
     void setOnClose(std::function<void()> onClose) { onClose_ = std::move(onClose); }
 

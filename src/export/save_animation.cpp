@@ -99,7 +99,7 @@ void saveGif(MainWindow& window, const SaveAnimationRequest& request)
     if (result == GifSaveResult::stopped)
         return;  // the program is ending
     if (result == GifSaveResult::saved)
-        state.prompts->message(QStringLiteral("保存成功"), QStringLiteral("提示："), PromptIcon::Information);
+        reportSaveSuccess(state);
     else
         state.prompts->message(QStringLiteral("保存失败"), QStringLiteral("提示信息"), PromptIcon::None);
     if (progress)
@@ -107,6 +107,11 @@ void saveGif(MainWindow& window, const SaveAnimationRequest& request)
 }
 
 }  // namespace
+
+void reportSaveSuccess(AppState& state)
+{
+    state.prompts->message(QStringLiteral("保存成功"), QStringLiteral("提示："), PromptIcon::Information);
+}
 
 QString exportFolderIn(const QString& programFolder)
 {

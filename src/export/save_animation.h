@@ -32,6 +32,9 @@ QString exportFolderIn(const QString& programFolder);
 QString chooseSound(AppState& state, bool newSound, bool recordSound, const QString& filter,
                     const QString& tempFolder);
 
+// "保存成功": how every format's branch reports a written file.
+void reportSaveSuccess(AppState& state);
+
 // Stops a running recording, refuses an empty frame list, asks for the output
 // file and writes the animation. Only the GIF branch is built: the others say
 // so and write nothing. The dialog stays open.

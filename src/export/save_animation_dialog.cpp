@@ -43,7 +43,7 @@ SaveAnimationDialog::SaveAnimationDialog(MainWindow& window) : QDialog(&window),
     connect(avi_, &QRadioButton::clicked, this, [this] { selectAviFormat(); });
     connect(exe_, &QRadioButton::clicked, this, [this] { selectExeFormat(); });
     connect(save_, &QPushButton::clicked, this, [this] { saveAnimation(window_, request()); });
-    connect(cancel_, &QPushButton::clicked, this, [this] { reject(); });
+    connect(cancel_, &QPushButton::clicked, this, [this] { closeSaveAnimationDialog(); });
 }
 
 void SaveAnimationDialog::createControls()
@@ -80,10 +80,8 @@ void SaveAnimationDialog::createControls()
 
 void SaveAnimationDialog::initSaveAnimationDialog()
 {
-    if (RecordingPanel* panel = window_.recordingPanel()) {
-        if (auto* rate = panel->findChild<QComboBox*>(QStringLiteral("组合框_秒帧")))
-            frameRate_->setText(rate->currentText());
-    }
+    if (RecordingPanel* panel = window_.recordingPanel())
+        frameRate_->setText(panel->rateBox()->currentText());
     const Settings* settings = window_.state().core.settings.get();
     if (!settings)
         return;
@@ -152,6 +150,11 @@ void SaveAnimationDialog::disableGifOptions()
     loops_->setEnabled(false);
     dither_->setEnabled(false);
     interlace_->setEnabled(false);
+}
+
+void SaveAnimationDialog::closeSaveAnimationDialog()
+{
+    reject();
 }
 
 SaveAnimationRequest SaveAnimationDialog::request() const

@@ -39,6 +39,8 @@ public:
     void selectExeFormat();
     // The GIF-only options off (SWF, AVI and EXE).
     void disableGifOptions();
+    // 按钮1: closes the dialog.
+    void closeSaveAnimationDialog();
     // The dialog's choices as 保存钮 hands them on.
     SaveAnimationRequest request() const;
 

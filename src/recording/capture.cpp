@@ -8,6 +8,7 @@
 #include "platform/picture.h"
 #include "recording/cursor_picture.h"
 #include "recording/record_pipeline.h"
+#include "recording/recorder.h"
 #include "recording/recording_panel.h"
 #include "recording/status_parts.h"
 
@@ -56,14 +57,27 @@ bool afterStoredFrame(MainWindow& window, bool checkLimits)
     return stop;
 }
 
+// The store has told the user why it could not take the frame (a full disk, say): the
+// recording ends there, keeping what it has, instead of failing again on every tick.
+void stopAfterFailedStore(MainWindow& window)
+{
+    if (window.state().recording.recorderState == RecorderState::recording)
+        toggleRecording(window);
+}
+
 void recordPicture(MainWindow& window, const Snapshot& shot, std::optional<QPoint> mouse)
 {
     AppState& state = window.state();
     RecordingGlobals& rec = state.recording;
     // The picture encoded since the last tick goes in first; a limit it reaches ends
     // the recording before this one is taken in.
-    if (rec.pipeline.collect(rec, state.core.frameStore) == StoreOutcome::Stored && afterStoredFrame(window, true))
+    const StoreOutcome collected = rec.pipeline.collect(rec, state.core.frameStore);
+    if (collected == StoreOutcome::Stored && afterStoredFrame(window, true))
         return;
+    if (collected == StoreOutcome::Failed) {
+        stopAfterFailedStore(window);
+        return;
+    }
     RecordingPanel* panel = window.recordingPanel();
     QImage picture = shot.picture;
     if (panel && panel->cursorCheck()->isChecked() && !rec.recordBoardOnly && mouse)
@@ -72,6 +86,8 @@ void recordPicture(MainWindow& window, const Snapshot& shot, std::optional<QPoin
         rec.pipeline.dispatch(rec, state.core.frameStore, picture, window.recordTimer()->interval());
     if (outcome == StoreOutcome::Stored)
         afterStoredFrame(window, true);
+    else if (outcome == StoreOutcome::Failed)
+        stopAfterFailedStore(window);
 }
 
 void appendScreenshot(MainWindow& window, const QImage& picture)

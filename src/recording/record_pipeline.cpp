@@ -85,6 +85,8 @@ StoreOutcome RecordPipeline::storeEncoded(RecordingGlobals& rec, FrameStore& sto
     const qint32 delay = qint32(std::clamp<qint64>(delayMs, 1, std::numeric_limits<qint32>::max()));
     if (!store.addFrame(bytes, 0, false, delay)) {
         rec.pendingDelayMs += delayMs;
+        // Not stored: the next picture is compared with the last stored one, not this one.
+        rec.lastPicture = QImage();
         return StoreOutcome::Failed;
     }
     // Frames deleted elsewhere meanwhile: the number follows the list.

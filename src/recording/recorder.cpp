@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -183,6 +184,12 @@ void recordingTick(MainWindow& window)
 {
     AppState& state = window.state();
     RecordingGlobals& rec = state.recording;
+    // A message box shown during a tick runs its own event loop; ticks that come in
+    // meanwhile are left out rather than nested.
+    if (rec.tickRunning)
+        return;
+    rec.tickRunning = true;
+    const auto done = qScopeGuard([&rec] { rec.tickRunning = false; });
     switch (rec.recorderState) {
     case RecorderState::recording: {
         capturePicture(window);

@@ -60,6 +60,7 @@ struct RecordingGlobals {
     QElapsedTimer recordClock;       // started when a recording starts
     int captureIntervalMs = 1;
     RecordPipeline pipeline;         // encodes and stores the recorded pictures
+    bool tickRunning = false;        // a tick is under way (a message box inside it lets the timer fire)
 
     bool minimisedForRecording = false; // the start of the recording hid the main window
     SoundRecorder soundRecorder;        // 录音1

@@ -10,6 +10,7 @@
 #include "support/temp_folder.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -171,6 +172,27 @@ TEST_F(BoardWindow, FrameMenuItemsAreWired)
     for (const char* item : {"插入空帧", "添加空帧", "插入画板内容", "添加画板内容", "上移一帧", "下移一帧",
                              "选中帧添加到列表后", "选中帧颠倒帧序", "清除连续相同帧"})
         EXPECT_TRUE(window->menus().action(QStringLiteral("帧操作/") + QString::fromUtf8(item))->isEnabled()) << item;
+}
+
+TEST_F(BoardWindow, FrameListMenuRepeatsTheFrameMenuWithoutShortcuts)
+{
+    QMenu* menu = panel().buildPopupMenu();
+    ASSERT_NE(menu, nullptr);
+    const QList<QAction*> source = window->menus().menu(QStringLiteral("帧操作"))->actions();
+    const QList<QAction*> items = menu->actions();
+    ASSERT_EQ(items.size(), source.size());
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(items[i]->isSeparator(), source[i]->isSeparator()) << i;
+        EXPECT_EQ(items[i]->text(), source[i]->text()) << i;
+        EXPECT_TRUE(items[i]->shortcut().isEmpty()) << items[i]->text().toStdString();
+    }
+    // An item runs the frame menu's operation.
+    const auto append = std::find_if(items.begin(), items.end(),
+                                     [](QAction* a) { return a->text() == QStringLiteral("添加空帧"); });
+    ASSERT_NE(append, items.end());
+    (*append)->trigger();
+    EXPECT_EQ(state->core.frameStore.count(), 1);
+    delete menu;
 }
 
 TEST_F(BoardWindow, ClosingTheWindowEndsTheDelayLoop)

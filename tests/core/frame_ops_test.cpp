@@ -276,6 +276,14 @@ TEST_F(FrameOps, FactorTable)
         EXPECT_EQ(view->delays[0], QString::number(c.delay)) << c.factor;
         EXPECT_FALSE(state->core.delayFactorEdited) << c.factor;
     }
+    // 1e-7 as a single-precision number lies just above the threshold: the factor applies.
+    store().frame(1).delayMs = 2000000000;
+    view->delays = {QStringLiteral("2000000000")};
+    state->core.delayFactorEdited = true;
+    applyDelayFactor(*state, *view, QStringLiteral("1e-7"));
+    EXPECT_EQ(store().frame(1).delayMs, 2000000200);
+    store().frame(1).delayMs = 100;
+    view->delays = {QStringLiteral("100")};
     // Not edited since the last application: nothing.
     applyDelayFactor(*state, *view, QStringLiteral("1"));
     EXPECT_EQ(store().frame(1).delayMs, 100);
@@ -288,6 +296,9 @@ TEST_F(FrameOps, SpinSteps)
     EXPECT_EQ(spinFactorText(QStringLiteral("0.1"), true), QStringLiteral("0.2"));
     EXPECT_EQ(spinFactorText(QStringLiteral("0"), false), QStringLiteral("-0.1"));
     EXPECT_EQ(spinFactorText(QStringLiteral("x"), true), QStringLiteral("0.1"));
+    // The step is added to the text's value before it becomes single precision.
+    EXPECT_EQ(spinFactorText(QStringLiteral("-9.9"), true), QStringLiteral("-9.8"));
+    EXPECT_EQ(spinFactorText(QStringLiteral("-10.07"), true), QStringLiteral("-9.97"));
 }
 
 TEST_F(FrameOps, TypedDelaysReachTheSelectedFrames)
@@ -322,6 +333,25 @@ TEST_F(FrameOps, DelayLoopSurvivesFramesVanishingAndStopsWhenClosing)
     setSelectedDelays(*state, *view, QStringLiteral("400"));
     EXPECT_EQ(store().frame(1).delayMs, 400);
     EXPECT_EQ(store().frame(2).delayMs, 300);
+    EXPECT_FALSE(state->core.longLoopRunning);
+}
+
+TEST_F(FrameOps, TypingDuringTheDelayLoopKeepsTheLatestText)
+{
+    frames(QStringLiteral("abcd"));
+    view->selected = {0, 1, 3};
+    // The next keystroke arrives while the loop lets events through after the first row.
+    view->onEvents = [this] {
+        if (view->eventsLetThrough == 2)
+            setSelectedDelays(*state, *view, QStringLiteral("120"));
+        return true;
+    };
+    setSelectedDelays(*state, *view, QStringLiteral("12"));
+    EXPECT_EQ(store().frame(1).delayMs, 120);
+    EXPECT_EQ(store().frame(2).delayMs, 120);
+    EXPECT_EQ(store().frame(3).delayMs, 100);
+    EXPECT_EQ(store().frame(4).delayMs, 120);
+    EXPECT_EQ(view->delays[3], QStringLiteral("120"));
     EXPECT_FALSE(state->core.longLoopRunning);
 }
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/frame_store.h"
+#include "core/picture_convert.h"
 #include "export/gif_export.h"
 #include "platform/picture.h"
 #include "support/temp_folder.h"
@@ -94,6 +95,47 @@ TEST_F(GifExportSave, DitheringIsAskedForEveryFrame)
     ASSERT_TRUE(first);
     EXPECT_EQ(first->size(), QSize(20, 10));
     EXPECT_EQ(first->pixel(3, 3), qRgb(0, 20, 200));
+}
+
+// 保存格式框: "无" hands each picture over as stored, "jpg" JPEG-encodes it first.
+// 16 × 16 pictures have at most 256 colours, so the GIF keeps them exactly.
+TEST(GifExport, FrameFormatReachesTheWriter)
+{
+    TempFolder storeFolder, out;
+    FrameStore store;
+    ASSERT_TRUE(store.create(storeFolder.path()));
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(qRgb(30, 60, 200));
+    for (int y = 4; y < 12; ++y)
+        for (int x = 4; x < 12; ++x)
+            image.setPixel(x, y, qRgb(250, 250, 20));
+    const QByteArray stored = encodePng(image);
+    ASSERT_TRUE(store.addFrame(stored, 0, false, 100));
+    QByteArray jpeg;
+    ASSERT_TRUE(convertPictureFormat(stored, 2, jpeg));
+    const std::optional<QImage> asJpeg = decodePicture(jpeg);
+    ASSERT_TRUE(asJpeg);
+    ASSERT_NE(asJpeg->convertToFormat(QImage::Format_RGB32), image); // the conversion shows
+
+    GifAnimationSettings settings;
+    settings.width = 16;
+    settings.height = 16;
+    settings.frameCount = 1;
+    const struct { int frameFormat; QImage expected; } cases[] = {
+        {0, image},
+        {1, image},
+        {2, asJpeg->convertToFormat(QImage::Format_RGB32)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frameFormat);
+        const QString path = out.file(QStringLiteral("f.gif"));
+        GifSaveHooks hooks;
+        hooks.dither = [] { return false; };
+        ASSERT_EQ(writeGifAnimation(store, settings, c.frameFormat, path, hooks), GifSaveResult::saved);
+        const std::optional<QImage> written = decodePicture(out.read(QStringLiteral("f.gif")));
+        ASSERT_TRUE(written);
+        EXPECT_EQ(written->convertToFormat(QImage::Format_RGB32), c.expected);
+    }
 }
 
 }  // namespace

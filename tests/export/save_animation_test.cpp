@@ -160,8 +160,7 @@ TEST_F(SaveAnimation, OptionsComeFromAndGoToTheSettingsFile)
     EXPECT_TRUE(dialog->ditherCheck()->isChecked());
     EXPECT_FALSE(dialog->interlaceCheck()->isChecked());
     EXPECT_EQ(dialog->loopBox()->currentText(), QStringLiteral("无限次"));
-    if (auto* rate = window->recordingPanel()->findChild<QComboBox*>(QStringLiteral("组合框_秒帧")))
-        EXPECT_EQ(dialog->frameRateBox()->text(), rate->currentText());
+    EXPECT_EQ(dialog->frameRateBox()->text(), window->recordingPanel()->rateBox()->currentText());
 
     dialog->frameFormatBox()->setCurrentIndex(2);
     dialog->ditherCheck()->click();
@@ -171,7 +170,9 @@ TEST_F(SaveAnimation, OptionsComeFromAndGoToTheSettingsFile)
     EXPECT_EQ(settings.read(kSectionRecording, kKeyDither), QStringLiteral("假"));
     EXPECT_EQ(settings.read(kSectionRecording, kKeyInterlace), QStringLiteral("真"));
 
+    window->recordingPanel()->rateBox()->setCurrentText(QStringLiteral("2秒")); // taken as it is
     openDialog();
+    EXPECT_EQ(dialog->frameRateBox()->text(), QStringLiteral("2秒"));
     EXPECT_EQ(dialog->frameFormatBox()->currentIndex(), 2);
     EXPECT_FALSE(dialog->ditherCheck()->isChecked());
     EXPECT_TRUE(dialog->interlaceCheck()->isChecked());

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Playback on the main timer: each frame for its own delay, the end, looping.
+#include "recording/capture.h"
 #include "recording/recorder.h"
 #include "recording/recording_fixture.h"
 #include "recording/status_parts.h"
@@ -65,6 +66,9 @@ TEST_F(Playback, StopByButtonAndTheScreenshotWorksAgain)
     EXPECT_EQ(rec().recorderState, RecorderState::idle);
     EXPECT_FALSE(window->recordTimer()->isActive());
     EXPECT_EQ(rec().frameCounter, 0);
+    source->screens = {solidPicture(20, 10, qRgb(9, 9, 9))};
+    captureToFrame(*window);
+    EXPECT_EQ(store().count(), 4);
 }
 
 TEST_F(Playback, RecordingStopsPlaybackAndPlaybackStopsRecording)

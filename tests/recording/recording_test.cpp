@@ -205,6 +205,54 @@ TEST_F(Recording, AFailedSnapshotStoresNothingButItsTimeCounts)
     EXPECT_EQ(state->board.mainBoard.size(), A.size());
 }
 
+TEST_F(Recording, AFailedStoreEndsTheRecordingAfterOneMessage)
+{
+    panel().formatBox()->setCurrentIndex(0);
+    source->screens = {A, B, C};
+    start();
+    tick();
+    ASSERT_EQ(store().count(), 1);
+    // The store's file is gone: writing B fails. Its message box lets the timer fire.
+    int reported = 0;
+    store().setErrorReporter([&](const QString&) {
+        ++reported;
+        tick();
+    });
+    store().closeAndDelete();
+    tick();
+    EXPECT_EQ(reported, 1);
+    EXPECT_EQ(state->recording.recorderState, RecorderState::idle);
+    EXPECT_EQ(panel().recordButton()->text(), QStringLiteral("录制(&L)"));
+    tick(); // the timer has stopped with the recording: nothing more is tried
+    EXPECT_EQ(reported, 1);
+}
+
+TEST_F(Recording, OnlyTheFirstCaptureSizesTheBoardAndTheCursorCutsFramesToIt)
+{
+    struct Case {
+        bool cursor;
+        QSize second, third; // sizes of the stored frames 2 and 3
+    };
+    const QImage larger = solidPicture(60, 50, qRgb(1, 2, 3));
+    const QImage smaller = solidPicture(20, 10, qRgb(4, 5, 6));
+    for (const Case& c : {Case{false, larger.size(), smaller.size()}, Case{true, A.size(), A.size()}}) {
+        SCOPED_TRACE(c.cursor);
+        panel().formatBox()->setCurrentIndex(0);
+        panel().cursorCheck()->setChecked(c.cursor);
+        source->pointer = QPoint(200, 200); // the arrow lies outside every picture
+        source->screens = {A, larger, smaller};
+        start();
+        tick(3);
+        toggleRecording(*window);
+        EXPECT_EQ(state->board.mainBoard.size(), A.size());
+        ASSERT_EQ(store().count(), 3);
+        EXPECT_EQ(framePicture(1).size(), A.size());
+        EXPECT_EQ(framePicture(2).size(), c.second);
+        EXPECT_EQ(framePicture(3).size(), c.third);
+        EXPECT_EQ(framePicture(2).pixel(0, 0) & 0xffffff, larger.pixel(0, 0) & 0xffffff);
+    }
+}
+
 TEST_F(Recording, FramesAddedMeanwhileGiveWayToTheNextRecordedFrame)
 {
     source->screens = {A, B, C};

@@ -219,12 +219,14 @@ TEST_P(OverlayDrag, OnlyYesCommitsTheNormalisedRegion)
     EXPECT_EQ(state->recording.recordRegion, c.region);
     const bool open = !waitUntil([&] { return state->recording.regionOverlay.isNull(); }, c.overlayOpen ? 100 : 5000);
     EXPECT_EQ(open, c.overlayOpen);
-    if (c.overlayOpen) // asked, then left for a new drag: no longer above everything
+    if (c.overlayOpen) { // asked, then left for a new drag: no longer above everything
         EXPECT_FALSE(overlay->windowFlags() & Qt::WindowStaysOnTopHint);
+    }
     const bool taken = c.region.right != 0;
     EXPECT_EQ(window->menus().action(QStringLiteral("录制/录制区域/圈选区域"))->isChecked(), taken);
-    if (taken)
+    if (taken) {
         EXPECT_EQ(state->board.mainBoard.size(), QSize(c.region.right - c.region.left, c.region.bottom - c.region.top));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
