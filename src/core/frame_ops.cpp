@@ -8,6 +8,7 @@
 #include "platform/text_number.h"
 
 #include <algorithm>
+#include <optional>
 #include <cmath>
 #include <limits>
 
@@ -58,6 +59,20 @@ QByteArray boardPictureForFrame(AppState& state)
     return board.mainBoard.toBmp();
 }
 
+// The frame number an insert gives the new frame: the current row's. Asks for a row
+// when there is none; nothing for a row left from before a recording.
+static std::optional<int> insertPosition(AppState& state, FrameOpsView& view)
+{
+    const int row = view.currentRow();
+    if (row < 0) {
+        info(state, QStringLiteral("请在帧列表框选择插入位置"));
+        return std::nullopt;
+    }
+    if (!liveRow(state, row))
+        return std::nullopt;
+    return row + 1;
+}
+
 void appendBoardAsFrame(AppState& state, FrameOpsView&)
 {
     if (framesBusy(state))
@@ -69,14 +84,8 @@ void insertBoardAsFrame(AppState& state, FrameOpsView& view)
 {
     if (framesBusy(state))
         return;
-    const int row = view.currentRow();
-    if (row < 0) {
-        info(state, QStringLiteral("请在帧列表框选择插入位置"));
-        return;
-    }
-    if (!liveRow(state, row))
-        return;
-    state.core.frameStore.addFrame(boardPictureForFrame(state), row + 1, true);
+    if (const std::optional<int> at = insertPosition(state, view))
+        state.core.frameStore.addFrame(boardPictureForFrame(state), *at, true);
 }
 
 void replaceCurrentFrame(AppState& state, FrameOpsView& view)
@@ -111,16 +120,10 @@ void insertEmptyFrame(AppState& state, FrameOpsView& view)
 {
     if (framesBusy(state))
         return;
-    const int row = view.currentRow();
-    if (row < 0) {
-        info(state, QStringLiteral("请在帧列表框选择插入位置"));
+    const std::optional<int> at = insertPosition(state, view);
+    if (!at || !state.core.frameStore.addFrame(QByteArray(), *at, true))
         return;
-    }
-    if (!liveRow(state, row))
-        return;
-    if (!state.core.frameStore.addFrame(QByteArray(), row + 1, true))
-        return;
-    view.showFramePicture(row + 1);
+    view.showFramePicture(*at);
 }
 
 namespace {

@@ -135,7 +135,7 @@ std::optional<Snapshot> takeSnapshot(MainWindow& window)
         break;
     }
     case CaptureSourceKind::Region: {
-        const RegionRect& r = rec.recordRegion;
+        const Rect& r = rec.recordRegion;
         const QRect rect = QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)).normalized();
         shot.picture = source.grabRect(rect);
         shot.origin = QPoint(std::max(rect.left(), 0), std::max(rect.top(), 0));

@@ -2,6 +2,7 @@
 // What the recording subsystem keeps while the program runs.
 #pragma once
 
+#include "board/shape.h"
 #include "platform/x11_screen.h"
 #include "recording/record_pipeline.h"
 
@@ -16,15 +17,6 @@ class QWidget;
 
 // What the main timer is doing.
 enum class RecorderState { idle = 0, recording = 1, playing = 2, oneShot = 3 };
-
-// A rectangle as left, top, right, bottom (right = 0: no region confirmed yet).
-struct RegionRect {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-    bool operator==(const RegionRect&) const = default;
-};
 
 // The sound recorder 录音1. Nothing starts a sound recording yet; a running recording
 // pauses and resumes it when 录制声音 is checked.
@@ -44,7 +36,7 @@ struct RecordingGlobals {
     // before the main window was made.
     std::shared_ptr<CaptureSource> captureSource;
 
-    RegionRect recordRegion;         // confirmed capture rectangle, screen pixels
+    Rect recordRegion;               // confirmed capture rectangle, screen pixels (right 0: none yet)
     ScreenWindow captureWindow = 0;  // the window the 指定窗口 source captures
     bool resizeOnNextCapture = false;
     bool recordBoardOnly = false;    // 录本画板: no cursor, no minimising

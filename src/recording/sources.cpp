@@ -111,7 +111,7 @@ RegionAnswer confirmRegion(MainWindow& window, const QRect& region, const QImage
         return RegionAnswer::Closed;
     RecordingGlobals& rec = state.recording;
     const QRect r = region.normalized();
-    rec.recordRegion = RegionRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    rec.recordRegion = Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
     selectRegionSource(window);
     if (!timerRuns(rec.recorderState)) {
         const Snapshot shot{frozenScreen.copy(r), r.topLeft()};

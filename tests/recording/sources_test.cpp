@@ -87,7 +87,7 @@ TEST_F(Sources, ConfirmedRegionIsShownOnTheBoardAtItsSize)
     prompts->yesNoCancelAnswers = {PromptAnswer::Yes};
     ASSERT_EQ(confirmRegion(*window, QRect(10, 5, 30, 20), screen), RegionAnswer::Taken);
     EXPECT_EQ(prompts->texts(), QStringList{QStringLiteral("确定以圈选的区域为截图区域吗？")});
-    EXPECT_EQ(rec().recordRegion, (RegionRect{10, 5, 40, 25}));
+    EXPECT_EQ(rec().recordRegion, (Rect{10, 5, 40, 25}));
     EXPECT_EQ(rec().recorderState, RecorderState::idle);
     EXPECT_EQ(state->board.mainBoard.size(), QSize(30, 20));
     EXPECT_EQ(state->board.mainBoard.image().pixel(0, 0), screen.pixel(10, 5));
@@ -107,7 +107,7 @@ TEST_F(Sources, NoAndCancelLeaveTheRegionAsItWas)
         prompts->yesNoCancelAnswers = {answer};
         const RegionAnswer result = confirmRegion(*window, QRect(1, 1, 5, 5), screen);
         EXPECT_EQ(result, answer == PromptAnswer::No ? RegionAnswer::DragAgain : RegionAnswer::Closed);
-        EXPECT_EQ(rec().recordRegion, RegionRect{});
+        EXPECT_EQ(rec().recordRegion, Rect{});
         EXPECT_TRUE(checked("全屏"));
         EXPECT_EQ(state->board.mainBoard.size(), QSize(kMainBoardWidth, kMainBoardHeight));
     }

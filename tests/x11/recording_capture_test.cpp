@@ -114,7 +114,7 @@ TEST_F(OnX, EverySourceCapturesThePatternExactly)
     EXPECT_EQ(frame.copy(client), w.picture) << "full screen";
 
     // 圈选区域
-    state->recording.recordRegion = RegionRect{client.left(), client.top(), client.right() + 1, client.bottom() + 1};
+    state->recording.recordRegion = Rect{client.left(), client.top(), client.right() + 1, client.bottom() + 1};
     selectRegionSource(*window);
     captureToFrame(*window);
     EXPECT_EQ(lastFrame(), w.picture) << "region";
@@ -144,7 +144,7 @@ TEST_F(OnX, RecordedDelaysAddUpToTheRecordingsTime)
     PatternWindow w(QRect(1720, 60, 120, 90));
     showOnScreen(w);
     const QRect client(w.mapToGlobal(QPoint(0, 0)), w.size());
-    state->recording.recordRegion = RegionRect{client.left(), client.top(), client.right() + 1, client.bottom() + 1};
+    state->recording.recordRegion = Rect{client.left(), client.top(), client.right() + 1, client.bottom() + 1};
     selectRegionSource(*window);
     int phase = 0;
     QTimer changer;
@@ -176,7 +176,7 @@ struct DragCase {
     const char* name;
     QPoint from, to;
     Step answer;
-    RegionRect region;   // afterwards
+    Rect region;   // afterwards
     bool overlayOpen;    // afterwards
 };
 
