@@ -14,10 +14,6 @@ namespace {
 
 constexpr int kHandleSize = 6;
 
-qint32 clamp32(qint64 value)
-{
-    return qint32(std::clamp<qint64>(value, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
-}
 
 qint32 truncate32(double value)
 {
@@ -56,14 +52,14 @@ std::array<Rect, 8> handleGeometry(const Rect& r)
 {
     const qint32 mx = truncate32(double(r.left) + (double(r.right) - r.left) / 2 - 3);
     const qint32 my = truncate32(double(r.top) + (double(r.bottom) - r.top) / 2 - 3);
-    const qint32 above = clamp32(qint64(r.top) - kHandleSize);
-    const qint32 before = clamp32(qint64(r.left) - kHandleSize);
+    const qint32 above = clampToInt32(qint64(r.top) - kHandleSize);
+    const qint32 before = clampToInt32(qint64(r.left) - kHandleSize);
     const QPoint corners[8] = {{mx, above}, {r.right, above}, {r.right, my}, {r.right, r.bottom},
                                {mx, r.bottom}, {before, r.bottom}, {before, my}, {before, above}};
     std::array<Rect, 8> boxes{};
     for (int i = 0; i < 8; ++i)
-        boxes[size_t(i)] = Rect{corners[i].x(), corners[i].y(), clamp32(qint64(corners[i].x()) + kHandleSize),
-                                clamp32(qint64(corners[i].y()) + kHandleSize)};
+        boxes[size_t(i)] = Rect{corners[i].x(), corners[i].y(), clampToInt32(qint64(corners[i].x()) + kHandleSize),
+                                clampToInt32(qint64(corners[i].y()) + kHandleSize)};
     return boxes;
 }
 
@@ -171,7 +167,7 @@ void dragSelectedShape(BoardGlobals& board, int x, int y, int keyState)
         applyShapeStyle(board, shape.style);
 
     Rect& r = shape.rect;
-    auto moveBy = [](qint32& edge, qint64 step) { edge = clamp32(qint64(edge) + step); };
+    auto moveBy = [](qint32& edge, qint64 step) { edge = clampToInt32(qint64(edge) + step); };
     switch (board.grabbedHandle) {
     case 0:
         moveBy(r.left, dx);
@@ -218,7 +214,7 @@ void dragSelectedShape(BoardGlobals& board, int x, int y, int keyState)
     }
     if (shape.kind == kKindFreehand || shape.kind == kKindPolygon)
         for (QPoint& p : shape.points)
-            p = QPoint(clamp32(p.x() + dx), clamp32(p.y() + dy));
+            p = QPoint(clampToInt32(p.x() + dx), clampToInt32(p.y() + dy));
 
     drawShape(board.compositeBoard, shape, board.pictures);
     board.dragStart = QPoint(x, y);

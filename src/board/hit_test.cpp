@@ -9,17 +9,6 @@
 
 namespace {
 
-int clampToInt(qint64 value)
-{
-    return int(std::clamp<qint64>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-
-Rect normalised(const Rect& r)
-{
-    return Rect{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
-                std::max(r.top, r.bottom)};
-}
-
 // Draws the shape alone with the probed point at the board's pixel (0, 0); local
 // coordinates (relative to the shape's box) are moved by (-px, -py).
 void drawProbe(BoardGlobals& board, const ShapeRecord& shape, const Rect& box, qint64 px, qint64 py)
@@ -27,8 +16,8 @@ void drawProbe(BoardGlobals& board, const ShapeRecord& shape, const Rect& box, q
     Canvas& probe = board.hitTestBoard;
     const qint64 w = qint64(box.right) - box.left;
     const qint64 h = qint64(box.bottom) - box.top;
-    auto lx = [&](qint64 v) { return clampToInt(v - px); };
-    auto ly = [&](qint64 v) { return clampToInt(v - py); };
+    auto lx = [&](qint64 v) { return clampToInt32(v - px); };
+    auto ly = [&](qint64 v) { return clampToInt32(v - py); };
     const QPoint p1 = firstPoint(shape);
 
     if (shape.kind == kKindEllipse) {
@@ -40,7 +29,7 @@ void drawProbe(BoardGlobals& board, const ShapeRecord& shape, const Rect& box, q
         const qint64 by = p1.y() == 1 ? 0 : h;
         probe.drawLine(lx(ax), ly(ay), lx(bx), ly(by));
         if (shape.kind == kKindArrow)
-            drawArrowHead(probe, lx(ax), ly(ay), clampToInt(bx - ax), clampToInt(by - ay));
+            drawArrowHead(probe, lx(ax), ly(ay), clampToInt32(bx - ax), clampToInt32(by - ay));
     } else if (shape.kind == kKindFreehand || shape.kind == kKindPolygon) {
         if (probe.penWidth() != shape.style.penWidth)
             probe.setPenWidth(shape.style.penWidth);
@@ -54,8 +43,8 @@ void drawProbe(BoardGlobals& board, const ShapeRecord& shape, const Rect& box, q
             std::optional<Colour> transparent;
             if (p1.x() != 0)
                 transparent = Colour(p1.x());
-            probe.drawPicture(*picture, lx(0), ly(0), clampToInt(qint64(shape.rect.right) - shape.rect.left),
-                              clampToInt(qint64(shape.rect.bottom) - shape.rect.top), transparent);
+            probe.drawPicture(*picture, lx(0), ly(0), clampToInt32(qint64(shape.rect.right) - shape.rect.left),
+                              clampToInt32(qint64(shape.rect.bottom) - shape.rect.top), transparent);
         }
     }
 }
@@ -68,7 +57,7 @@ int hitTestShapes(BoardGlobals& board, int x, int y)
         const ShapeRecord& shape = board.shapeList.at(n);
         if (isFrameBackground(shape))
             continue;
-        const Rect box = normalised(shape.rect);
+        const Rect box = shape.rect.normalised();
         if (x < box.left || x > box.right || y < box.top || y > box.bottom)
             continue;
         const bool probed = shape.kind == kKindEllipse || shape.kind == kKindLine || shape.kind == kKindArrow

@@ -13,10 +13,6 @@
 
 namespace {
 
-qint32 clamp32(qint64 value)
-{
-    return qint32(std::clamp<qint64>(value, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
-}
 
 void drawHandles(BoardGlobals& board, const BoardHost& host)
 {
@@ -83,8 +79,8 @@ void reopenText(BoardGlobals& board, BoardHost& host, int d)
     const ShapeRecord& shape = board.shapeList.at(d);
     host.setTextBoxText(shape.text);
     const Rect& r = shape.rect;
-    host.setTextBoxGeometry(QRect(r.left - 1, r.top - 1, clamp32(qint64(r.right) - r.left + 10),
-                                  clamp32(qint64(r.bottom) - r.top + 10)));
+    host.setTextBoxGeometry(QRect(r.left - 1, r.top - 1, clampToInt32(qint64(r.right) - r.left + 10),
+                                  clampToInt32(qint64(r.bottom) - r.top + 10)));
     board.editedTextShape = d;
     board.editedTextRecord = shape;
     board.selectionRect = r;
@@ -152,7 +148,7 @@ void drawFigurePreview(BoardGlobals& board, BoardHost& host, const QString& tool
             c.drawRectangle(s.x(), s.y(), end->x(), end->y());
     } else if (tool == kToolArrow) {
         c.drawLine(s.x(), s.y(), x, y);
-        drawArrowHead(c, s.x(), s.y(), clamp32(qint64(x) - s.x()), clamp32(qint64(y) - s.y()));
+        drawArrowHead(c, s.x(), s.y(), clampToInt32(qint64(x) - s.x()), clampToInt32(qint64(y) - s.y()));
     } else if (tool == kToolPolygon) {
         drawPolyline(c, board.strokePoints);
         c.drawLine(s.x(), s.y(), x, y);
@@ -180,13 +176,13 @@ void resizeTextBox(BoardGlobals& board, BoardHost& host, int x, int y)
         left = qint64(x) + g.x();
         width = qint64(e.x()) - x - g.x();
     }
-    host.setTextBoxGeometry(QRect(clamp32(left), clamp32(top), clamp32(std::max<qint64>(width, 0)),
-                                  clamp32(std::max<qint64>(height, 0))));
+    host.setTextBoxGeometry(QRect(clampToInt32(left), clampToInt32(top), clampToInt32(std::max<qint64>(width, 0)),
+                                  clampToInt32(std::max<qint64>(height, 0))));
 }
 
 void setBand(BoardGlobals& board, QPoint s, int x, int y)
 {
-    board.rubberBand = normalisedRect(Rect{s.x(), s.y(), x, y});
+    board.rubberBand = Rect{s.x(), s.y(), x, y}.normalised();
     showFocusBand(board);
 }
 
@@ -257,7 +253,7 @@ void cutOut(BoardGlobals& board, BoardHost& host)
     const Rect band = board.rubberBand;
     if (!(std::abs(qint64(band.right) - band.left) > 1 && std::abs(qint64(band.bottom) - band.top) > 1))
         return;
-    const Rect r = clampToBoard(normalisedRect(band), board.mainBoard);
+    const Rect r = band.normalised().clampedTo(board.mainBoard.width(), board.mainBoard.height());
     const int w = r.right - r.left;
     const int h = r.bottom - r.top;
     int picture = 0;
@@ -319,7 +315,7 @@ void cropRelease(BoardGlobals& board, BoardHost& host)
         board.mouseState = 0;
         return;
     }
-    const Rect r = clampToBoard(normalisedRect(band), board.mainBoard);
+    const Rect r = band.normalised().clampedTo(board.mainBoard.width(), board.mainBoard.height());
     const int w = r.right - r.left;
     const int h = r.bottom - r.top;
     if (w <= 0 || h <= 0) {
@@ -369,22 +365,9 @@ std::optional<QPoint> constrainedEnd(const QString& tool, QPoint s, QPoint p, in
     }
     if (tool == kToolRectangle || tool == kToolEllipse) {
         const qint64 k = ((qint64(p.x()) - s.x()) + (qint64(p.y()) - s.y())) / 2;
-        return QPoint(clamp32(s.x() + k), clamp32(s.y() + k));
+        return QPoint(clampToInt32(s.x() + k), clampToInt32(s.y() + k));
     }
     return p;
-}
-
-Rect normalisedRect(const Rect& r)
-{
-    return Rect{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
-                std::max(r.top, r.bottom)};
-}
-
-Rect clampToBoard(const Rect& r, const Canvas& board)
-{
-    auto clampX = [&](qint32 v) { return std::clamp(v, 0, std::max(board.width(), 0)); };
-    auto clampY = [&](qint32 v) { return std::clamp(v, 0, std::max(board.height(), 0)); };
-    return Rect{clampX(r.left), clampY(r.top), clampX(r.right), clampY(r.bottom)};
 }
 
 std::optional<Rect> textBoxRect(const BoardHost& host)

@@ -35,10 +35,6 @@ ShapeRecord freshShapeRecord();
 // "椭圆" becomes a square; otherwise p. Previews and commits both use it.
 std::optional<QPoint> constrainedEnd(const QString& tool, QPoint s, QPoint p, int keyState);
 
-// left <= right, top <= bottom.
-Rect normalisedRect(const Rect& r);
-// The rectangle cut to the board's area.
-Rect clampToBoard(const Rect& r, const Canvas& board);
 
 // The text box's rectangle (left, top, left + width, top + height) while it is shown.
 std::optional<Rect> textBoxRect(const BoardHost& host);

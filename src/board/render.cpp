@@ -15,10 +15,6 @@ constexpr double kArrowAngle = double(0.5235988f);
 constexpr double kArrowLength = 10.0;
 constexpr double kTolerance = 1e-7;
 
-int clampToInt(qint64 value)
-{
-    return int(std::clamp<qint64>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
 
 // How a shape is drawn: by the full redraw in its own right, or quickly onto 主画板.
 enum class Drawing { Full, Quick };
@@ -30,8 +26,8 @@ void drawPictureShape(Canvas& canvas, const ShapeRecord& shape, const PictureSto
     if (!picture)
         return;
     const Rect& r = shape.rect;
-    canvas.drawPicture(*picture, r.left, r.top, clampToInt(qint64(r.right) - r.left),
-                       clampToInt(qint64(r.bottom) - r.top), transparent);
+    canvas.drawPicture(*picture, r.left, r.top, clampToInt32(qint64(r.right) - r.left),
+                       clampToInt32(qint64(r.bottom) - r.top), transparent);
 }
 
 void drawByKind(Canvas& canvas, const ShapeRecord& shape, const PictureStore& pictures, Drawing drawing)
@@ -45,8 +41,8 @@ void drawByKind(Canvas& canvas, const ShapeRecord& shape, const PictureStore& pi
         canvas.drawLine(ends.start.x(), ends.start.y(), ends.end.x(), ends.end.y());
         if (kind == kKindArrow)
             drawArrowHead(canvas, ends.start.x(), ends.start.y(),
-                          clampToInt(qint64(ends.end.x()) - ends.start.x()),
-                          clampToInt(qint64(ends.end.y()) - ends.start.y()));
+                          clampToInt32(qint64(ends.end.x()) - ends.start.x()),
+                          clampToInt32(qint64(ends.end.y()) - ends.start.y()));
     } else if (kind == kKindRectangle) {
         if (drawing == Drawing::Full && p1.x() != 0)
             canvas.drawRoundedRectangle(r.left, r.top, r.right, r.bottom, p1.x(), p1.y());

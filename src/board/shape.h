@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/canvas.h"
+#include "platform/geometry.h"
 
 #include <QList>
 #include <QPoint>
@@ -23,15 +24,6 @@ inline const QString kKindPicture = QStringLiteral("图片");
 
 // The y of the first point of the picture shape that shows the selected frame.
 inline constexpr qint32 frameBackgroundMarker = 5534368;
-
-// Left, top, right, bottom in board pixels.
-struct Rect {
-    qint32 left = 0;
-    qint32 top = 0;
-    qint32 right = 0;
-    qint32 bottom = 0;
-    bool operator==(const Rect&) const = default;
-};
 
 // The font of a style: angle, bold, italic, underline, strikeout, size, name, in that
 // order (the draft file writes the four flags as 32-bit integers).

@@ -8,11 +8,6 @@
 
 namespace {
 
-int clampToInt(qint64 value)
-{
-    return int(std::clamp<qint64>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-
 // The area of compositeBoard under `area`, copied onto scratchBoard, as BMP bytes.
 QByteArray snapshot(BoardGlobals& board, const Rect& area, int width, int height)
 {
@@ -24,14 +19,14 @@ void shrinkByCoveredSide(Rect& r, const Rect& e)
 {
     if (r.top >= e.top && r.bottom <= e.bottom) {
         if (r.left >= e.left && r.left <= e.right)
-            r.left = clampToInt(qint64(e.right) + 1);
+            r.left = clampToInt32(qint64(e.right) + 1);
         else if (r.right >= e.left && r.right <= e.right)
-            r.right = clampToInt(qint64(e.left) - 1);
+            r.right = clampToInt32(qint64(e.left) - 1);
     } else if (r.left >= e.left && r.right <= e.right) {
         if (r.top >= e.top && r.top <= e.bottom)
-            r.top = clampToInt(qint64(e.bottom) + 1);
+            r.top = clampToInt32(qint64(e.bottom) + 1);
         else if (r.bottom >= e.top && r.bottom <= e.bottom)
-            r.bottom = clampToInt(qint64(e.top) - 1);
+            r.bottom = clampToInt32(qint64(e.top) - 1);
     }
 }
 
@@ -70,8 +65,8 @@ void eraseShapesInRect(BoardGlobals& board, const Rect& area, EraseMode mode)
 
         shrinkByCoveredSide(r, area);
         shape.rect = r;
-        const int rasterWidth = std::clamp(clampToInt(qint64(r.right) - r.left), 0, std::max(composite.width(), 0));
-        const int rasterHeight = std::clamp(clampToInt(qint64(r.bottom) - r.top), 0, std::max(composite.height(), 0));
+        const int rasterWidth = std::clamp(clampToInt32(qint64(r.right) - r.left), 0, std::max(composite.width(), 0));
+        const int rasterHeight = std::clamp(clampToInt32(qint64(r.bottom) - r.top), 0, std::max(composite.height(), 0));
         board.rasterBoard.resize(rasterWidth, rasterHeight);
         // Clear E on compositeBoard to the empty colour.
         Canvas hole(width, height);
