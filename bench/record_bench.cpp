@@ -117,7 +117,6 @@ RunResult runPipeline(CaptureSource& source, const QRect& area, int format, int 
         return {};
     }
     RecordingGlobals rec;
-    rec.frameFormat = format;
     rec.frameCounter = 1;
     const int intervalMs = std::max(1, 1000 / std::max(1, fps));
     // As the recording tick does: short intervals encode in the background.
@@ -141,7 +140,7 @@ RunResult runPipeline(CaptureSource& source, const QRect& area, int format, int 
         result.grabMs.push_back(double(tick.nsecsElapsed()) / 1e6);
         if (rec.pipeline.collect(rec, store) == StoreOutcome::Stored)
             rec.frameCounter += 1;
-        if (!picture.isNull() && rec.pipeline.dispatch(rec, store, picture, intervalMs) == StoreOutcome::Stored)
+        if (!picture.isNull() && rec.pipeline.dispatch(rec, store, picture, intervalMs, format) == StoreOutcome::Stored)
             rec.frameCounter += 1;
         result.tickMs.push_back(double(tick.nsecsElapsed()) / 1e6);
         ++result.ticks;

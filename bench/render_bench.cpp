@@ -13,8 +13,9 @@
 // frame with every later one through a growing "done" text (the reference).
 #include "board/board_state.h"
 #include "board/render.h"
-#include "core/frame_list.h"
-#include "core/frame_panel.h"
+#include "app/frame_panel.h"
+#include "core/frame_list_view.h"
+#include "core/frame_marks.h"
 #include "core/frame_store.h"
 
 #include <QElapsedTimer>
@@ -139,6 +140,34 @@ QString referenceMarks(FrameStore& store)
     return marks;
 }
 
+// The frame panel's real list widget as the marks refresh sees it.
+class PanelRows final : public FrameListView {
+public:
+    explicit PanelRows(FramePanel& panel) : panel_(panel) {}
+    int rowCount() const override { return panel_.rowCount(); }
+    int currentRow() const override { return panel_.currentRow(); }
+    std::vector<int> selectedRows() const override { return panel_.selectedRows(); }
+    void setCurrentRow(int row) override { panel_.setCurrentRowQuietly(row); }
+    void appendRow(const QString& number) override { panel_.appendRow(number); }
+    void setRow(int row, const QString& number, const QString& delay, const QString& mark) override
+    {
+        panel_.setRow(row, number, delay, mark);
+    }
+    QString delayCell(int row) const override { return panel_.delayCell(row); }
+    void setDelayCell(int row, const QString& text) override { panel_.setDelayCell(row, text); }
+    void removeRow(int row) override { panel_.removeRow(row); }
+    void removeLastRow() override { panel_.removeLastRow(); }
+    void removeAllRows() override { panel_.removeAllRows(); }
+    void setStatusText(const QString& text) override { panel_.setStatusText(text); }
+    QByteArray boardPicture() override { return {}; }
+    void showFramePicture(int) override {}
+    void clearBoardPicture() override {}
+    bool letEventsThrough() override { return true; }
+
+private:
+    FramePanel& panel_;
+};
+
 int benchMarks()
 {
     constexpr int kFrames = 10000;
@@ -149,7 +178,8 @@ int benchMarks()
     for (int i = 0; i < kFrames; ++i)
         if (!store.addFrame(QByteArray::number(i % 1000), 0, false, 100))
             return 1;
-    FramePanel panel(nullptr);
+    FramePanel widget(nullptr);
+    PanelRows panel(widget);
     auto time = [](auto&& run) {
         QElapsedTimer timer;
         timer.start();

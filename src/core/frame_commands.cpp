@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/frame_commands.h"
 
+#include "core/frame_list_view.h"
+#include "core/frame_marks.h"
 #include "core/frame_store.h"
 #include "platform/prompts.h"
 
@@ -19,11 +21,11 @@ void deleteSelectedFrames(FrameStore& store, FrameListView& view, Prompts& promp
         store.deleteFrame(row + 1);
         view.removeRow(row);
     }
-    view.refreshFrameMarks();
+    refreshFrameMarks(store, view, true);
     const int lowest = rows.back();
     if (view.rowCount() - 1 >= lowest)
         view.showFramePicture(lowest + 1);
-    view.setFrameCountText(QStringLiteral("帧数：%1").arg(store.count()));
+    view.setStatusText(QStringLiteral("帧数：%1").arg(store.count()));
 }
 
 void deleteAllFrames(FrameStore& store, FrameListView& view, Prompts& prompts)

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/frame_ops.h"
 
-#include "board/render.h"
-#include "core/app_state.h"
-#include "core/frame_list.h"
+#include "core/core_state.h"
+#include "core/frame_list_view.h"
+#include "core/frame_marks.h"
 #include "platform/digest.h"
 #include "platform/text_number.h"
 
@@ -17,23 +17,23 @@ namespace {
 constexpr qint32 kMaxDelay = std::numeric_limits<qint32>::max();
 
 // Commands that change the frames wait while a long loop lets events through.
-bool framesBusy(const AppState& state)
+bool framesBusy(const CoreGlobals& core)
 {
-    return state.core.longLoopRunning;
+    return core.longLoopRunning;
 }
 
 // A row whose frame exists (rows can outlive their frames during a recording).
-bool liveRow(const AppState& state, int row)
+bool liveRow(const CoreGlobals& core, int row)
 {
-    return row >= 0 && row < state.core.frameStore.count();
+    return row >= 0 && row < core.frameStore.count();
 }
 
-std::vector<int> liveSelectedRows(const AppState& state, const FrameOpsView& view)
+std::vector<int> liveSelectedRows(const CoreGlobals& core, const FrameListView& view)
 {
     std::vector<int> rows = view.selectedRows();
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    rows.erase(std::remove_if(rows.begin(), rows.end(), [&](int row) { return !liveRow(state, row); }), rows.end());
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [&](int row) { return !liveRow(core, row); }), rows.end());
     return rows;
 }
 
@@ -42,86 +42,76 @@ void swapFrames(FrameStore& store, int a, int b)
     std::swap(store.frame(a), store.frame(b));
 }
 
-void info(AppState& state, const QString& text, const QString& title = QString())
+void info(CoreGlobals& core, const QString& text, const QString& title = QString())
 {
-    state.prompts->message(text, title, PromptIcon::Information);
+    core.prompts->message(text, title, PromptIcon::Information);
 }
 
 } // namespace
 
-QByteArray boardPictureForFrame(AppState& state)
-{
-    BoardGlobals& board = state.board;
-    if (board.handlesDrawn) {
-        redrawShapes(board, 0);
-        board.handlesDrawn = false;
-    }
-    return board.mainBoard.toBmp();
-}
-
 // The frame number an insert gives the new frame: the current row's. Asks for a row
 // when there is none; nothing for a row left from before a recording.
-static std::optional<int> insertPosition(AppState& state, FrameOpsView& view)
+static std::optional<int> insertPosition(CoreGlobals& core, FrameListView& view)
 {
     const int row = view.currentRow();
     if (row < 0) {
-        info(state, QStringLiteral("请在帧列表框选择插入位置"));
+        info(core, QStringLiteral("请在帧列表框选择插入位置"));
         return std::nullopt;
     }
-    if (!liveRow(state, row))
+    if (!liveRow(core, row))
         return std::nullopt;
     return row + 1;
 }
 
-void appendBoardAsFrame(AppState& state, FrameOpsView&)
+void appendBoardAsFrame(CoreGlobals& core, FrameListView& view)
 {
-    if (framesBusy(state))
+    if (framesBusy(core))
         return;
-    state.core.frameStore.addFrame(boardPictureForFrame(state), 0, true);
+    core.frameStore.addFrame(view.boardPicture(), 0, true);
 }
 
-void insertBoardAsFrame(AppState& state, FrameOpsView& view)
+void insertBoardAsFrame(CoreGlobals& core, FrameListView& view)
 {
-    if (framesBusy(state))
+    if (framesBusy(core))
         return;
-    if (const std::optional<int> at = insertPosition(state, view))
-        state.core.frameStore.addFrame(boardPictureForFrame(state), *at, true);
+    if (const std::optional<int> at = insertPosition(core, view))
+        core.frameStore.addFrame(view.boardPicture(), *at, true);
 }
 
-void replaceCurrentFrame(AppState& state, FrameOpsView& view)
+void replaceCurrentFrame(CoreGlobals& core, FrameListView& view)
 {
-    if (framesBusy(state))
+    if (framesBusy(core))
         return;
     if (view.currentRow() < 0) {
-        info(state, QStringLiteral("请选择要修改的帧"));
+        info(core, QStringLiteral("请选择要修改的帧"));
         return;
     }
-    FrameStore& store = state.core.frameStore;
-    const int n = state.core.currentFrame;
+    FrameStore& store = core.frameStore;
+    const int n = core.currentFrame;
     if (n < 1 || n > store.count())
         return;
-    const QByteArray picture = boardPictureForFrame(state);
+    const QByteArray picture = view.boardPicture();
     store.frame(n).digest = digestText(picture);
-    store.replaceFramePicture(n, picture, state.recording.frameFormat);
+    store.replaceFramePicture(n, picture, core.frameFormat);
 }
 
-void appendEmptyFrame(AppState& state, FrameOpsView& view)
+void appendEmptyFrame(CoreGlobals& core, FrameListView& view)
 {
-    if (framesBusy(state))
+    if (framesBusy(core))
         return;
-    FrameStore& store = state.core.frameStore;
+    FrameStore& store = core.frameStore;
     if (!store.addFrame(QByteArray(), 0, true))
         return;
     view.showFramePicture(store.count());
     view.setCurrentRow(view.rowCount() - 1);
 }
 
-void insertEmptyFrame(AppState& state, FrameOpsView& view)
+void insertEmptyFrame(CoreGlobals& core, FrameListView& view)
 {
-    if (framesBusy(state))
+    if (framesBusy(core))
         return;
-    const std::optional<int> at = insertPosition(state, view);
-    if (!at || !state.core.frameStore.addFrame(QByteArray(), *at, true))
+    const std::optional<int> at = insertPosition(core, view);
+    if (!at || !core.frameStore.addFrame(QByteArray(), *at, true))
         return;
     view.showFramePicture(*at);
 }
@@ -129,62 +119,62 @@ void insertEmptyFrame(AppState& state, FrameOpsView& view)
 namespace {
 
 // Swaps the current frame with its neighbour one place earlier (-1) or later (+1).
-void moveCurrentFrame(AppState& state, FrameOpsView& view, int step)
+void moveCurrentFrame(CoreGlobals& core, FrameListView& view, int step)
 {
-    if (framesBusy(state))
+    if (framesBusy(core))
         return;
     const int row = view.currentRow();
     if (row < 0) {
-        info(state, QStringLiteral("请选择要移动的帧"), QStringLiteral("提示："));
+        info(core, QStringLiteral("请选择要移动的帧"), QStringLiteral("提示："));
         return;
     }
-    if (!liveRow(state, row))
+    if (!liveRow(core, row))
         return;
     const int n = row + 1;
     const int other = n + step;
-    if (other >= 1 && other <= state.core.frameStore.count()) {
-        swapFrames(state.core.frameStore, std::min(n, other), std::max(n, other));
-        view.refreshRows();
+    if (other >= 1 && other <= core.frameStore.count()) {
+        swapFrames(core.frameStore, std::min(n, other), std::max(n, other));
+        refreshFrameMarks(core.frameStore, view, true);
     }
 }
 
 } // namespace
 
-void moveFrameUp(AppState& state, FrameOpsView& view)
+void moveFrameUp(CoreGlobals& core, FrameListView& view)
 {
-    moveCurrentFrame(state, view, -1);
+    moveCurrentFrame(core, view, -1);
 }
 
-void moveFrameDown(AppState& state, FrameOpsView& view)
+void moveFrameDown(CoreGlobals& core, FrameListView& view)
 {
-    moveCurrentFrame(state, view, +1);
+    moveCurrentFrame(core, view, +1);
 }
 
-void reverseSelectedFrames(AppState& state, FrameOpsView& view)
+void reverseSelectedFrames(CoreGlobals& core, FrameListView& view)
 {
-    if (framesBusy(state))
+    if (framesBusy(core))
         return;
-    const std::vector<int> rows = liveSelectedRows(state, view);
+    const std::vector<int> rows = liveSelectedRows(core, view);
     if (rows.size() < 2) {
-        state.prompts->message(QStringLiteral("至少选中两帧才能颠倒！"), QString(), PromptIcon::None);
+        core.prompts->message(QStringLiteral("至少选中两帧才能颠倒！"), QString(), PromptIcon::None);
         return;
     }
     const size_t k = rows.size();
     for (size_t i = 0; i < k / 2; ++i)
-        swapFrames(state.core.frameStore, rows[i] + 1, rows[k - 1 - i] + 1);
-    view.refreshRows();
+        swapFrames(core.frameStore, rows[i] + 1, rows[k - 1 - i] + 1);
+    refreshFrameMarks(core.frameStore, view, true);
 }
 
-void appendSelectedFrameCopies(AppState& state, FrameOpsView& view)
+void appendSelectedFrameCopies(CoreGlobals& core, FrameListView& view)
 {
-    if (framesBusy(state))
+    if (framesBusy(core))
         return;
-    const std::vector<int> rows = liveSelectedRows(state, view);
+    const std::vector<int> rows = liveSelectedRows(core, view);
     if (rows.empty()) {
-        state.prompts->message(QStringLiteral("请选择要添加到列表后面的帧！"), QString(), PromptIcon::None);
+        core.prompts->message(QStringLiteral("请选择要添加到列表后面的帧！"), QString(), PromptIcon::None);
         return;
     }
-    FrameStore& store = state.core.frameStore;
+    FrameStore& store = core.frameStore;
     for (const int row : rows) {
         const std::optional<QByteArray> picture = store.readFramePicture(row + 1);
         if (!picture)
@@ -198,7 +188,7 @@ void appendSelectedFrameCopies(AppState& state, FrameOpsView& view)
         copy.digest = source.digest;
         copy.mark = source.mark;
     }
-    view.refreshRows();
+    refreshFrameMarks(core.frameStore, view, true);
 }
 
 int repeatedCycleLength(const std::vector<qint32>& marks)
@@ -220,17 +210,17 @@ int repeatedCycleLength(const std::vector<qint32>& marks)
     return 0;
 }
 
-void trimRepeatedCycle(AppState& state, FrameOpsView& view)
+void trimRepeatedCycle(CoreGlobals& core, FrameListView& view)
 {
-    if (framesBusy(state))
+    if (framesBusy(core))
         return;
-    FrameStore& store = state.core.frameStore;
+    FrameStore& store = core.frameStore;
     if (store.count() == 0) {
-        info(state, QStringLiteral("请先录制动画"));
+        info(core, QStringLiteral("请先录制动画"));
         return;
     }
     const int c = store.count();
-    refreshFrameMarks(store, view.rows(), false);
+    refreshFrameMarks(store, view, false);
     std::vector<qint32> marks;
     marks.reserve(size_t(c));
     for (int i = 1; i <= c; ++i)
@@ -240,8 +230,8 @@ void trimRepeatedCycle(AppState& state, FrameOpsView& view)
         for (int n = c; n > keep; --n)
             store.deleteFrame(n);
     if (store.count() != c)
-        view.rebuildRows();
-    view.rows().setStatusText(QStringLiteral("原帧数：%1 新帧数：%2").arg(c).arg(store.count()));
+        rebuildFrameRows(store, view);
+    view.setStatusText(QStringLiteral("原帧数：%1 新帧数：%2").arg(c).arg(store.count()));
 }
 
 qint32 delayFromText(const QString& text)
@@ -263,7 +253,7 @@ DelayLoop delayLoop;
 
 } // namespace
 
-void setSelectedDelays(AppState& state, FrameOpsView& view, const QString& text)
+void setSelectedDelays(CoreGlobals& core, FrameListView& view, const QString& text)
 {
     if (delayLoop.running) {
         // The latest text goes to the rows now selected, then to the rows still to do.
@@ -272,12 +262,12 @@ void setSelectedDelays(AppState& state, FrameOpsView& view, const QString& text)
         delayLoop.rows = view.selectedRows();
         return;
     }
-    if (framesBusy(state))
+    if (framesBusy(core))
         return;
     delayLoop = DelayLoop{true, false, text, {}};
     std::vector<int> rows = view.selectedRows();
     QString current = text;
-    state.core.longLoopRunning = true;
+    core.longLoopRunning = true;
     for (size_t i = 0; i < rows.size(); ++i) {
         const bool goOn = view.letEventsThrough();
         if (delayLoop.edited) {
@@ -296,12 +286,12 @@ void setSelectedDelays(AppState& state, FrameOpsView& view, const QString& text)
             break;
         const int row = rows[i];
         // The events may have changed the frames: only rows that still have one.
-        if (!liveRow(state, row) || row >= view.rowCount())
+        if (!liveRow(core, row) || row >= view.rowCount())
             continue;
         view.setDelayCell(row, current);
-        state.core.frameStore.frame(row + 1).delayMs = delayFromText(current);
+        core.frameStore.frame(row + 1).delayMs = delayFromText(current);
     }
-    state.core.longLoopRunning = false;
+    core.longLoopRunning = false;
     delayLoop = DelayLoop{};
 }
 
@@ -314,20 +304,20 @@ qint32 scaledDelay(qint32 delay, float factor)
     return qint32(std::min(scaled, double(kMaxDelay)));
 }
 
-void applyDelayFactor(AppState& state, FrameOpsView& view, const QString& factorText)
+void applyDelayFactor(CoreGlobals& core, FrameListView& view, const QString& factorText)
 {
-    if (framesBusy(state))
+    if (framesBusy(core))
         return;
-    if (!state.core.delayFactorEdited || view.rowCount() < 1) {
-        state.core.delayFactorEdited = false;
+    if (!core.delayFactorEdited || view.rowCount() < 1) {
+        core.delayFactorEdited = false;
         return;
     }
-    state.core.delayFactorEdited = false;
+    core.delayFactorEdited = false;
     const float x = float(textToReal(factorText));
     // The single-precision factor is compared with the threshold in double precision.
     if (!(std::fabs(double(x)) > 1e-7))
         return;
-    FrameStore& store = state.core.frameStore;
+    FrameStore& store = core.frameStore;
     const int n = std::min(store.count(), view.rowCount());
     for (int i = 1; i <= n; ++i) {
         const qint32 delay = scaledDelay(delayFromText(view.delayCell(i - 1)), x);

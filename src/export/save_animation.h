@@ -7,8 +7,8 @@
 
 #include <functional>
 
-class MainWindow;
-struct AppState;
+class ExportHost;
+struct CoreGlobals;
 
 enum class AnimationFormat { gif, swf, avi, exe };
 
@@ -29,13 +29,13 @@ QString exportFolderIn(const QString& programFolder);
 // open dialog (none when cancelled); otherwise "录制文件.wav" in the temporary
 // folder when the recording panel's 选择框_录音 is checked and the file exists.
 // Empty: no sound.
-QString chooseSound(AppState& state, bool newSound, bool recordSound, const QString& filter,
+QString chooseSound(CoreGlobals& core, bool newSound, bool recordSound, const QString& filter,
                     const QString& tempFolder);
 
 // "保存成功": how every format's branch reports a written file.
-void reportSaveSuccess(AppState& state);
+void reportSaveSuccess(CoreGlobals& core);
 
 // Stops a running recording, refuses an empty frame list, asks for the output
 // file and writes the animation. Only the GIF branch is built: the others say
 // so and write nothing. The dialog stays open.
-void saveAnimation(MainWindow& window, const SaveAnimationRequest& request);
+void saveAnimation(ExportHost& host, const SaveAnimationRequest& request);

@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "export/save_animation_dialog.h"
 
-#include "core/app_state.h"
-#include "core/main_window.h"
-#include "core/settings.h"
-#include "recording/recording_panel.h"
+#include "core/core_state.h"
+#include "export/export_host.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,7 +25,7 @@ W* placed(W* widget, const char* name, int left, int top, int width, int height)
 
 }  // namespace
 
-SaveAnimationDialog::SaveAnimationDialog(MainWindow& window) : QDialog(&window), window_(window)
+SaveAnimationDialog::SaveAnimationDialog(ExportHost& host) : QDialog(host.dialogParent()), host_(host)
 {
     setObjectName(QStringLiteral("SaveAnimationDialog"));
     setWindowTitle(QStringLiteral("动画保存"));
@@ -42,7 +40,7 @@ SaveAnimationDialog::SaveAnimationDialog(MainWindow& window) : QDialog(&window),
     connect(swf_, &QRadioButton::clicked, this, [this] { selectSwfFormat(); });
     connect(avi_, &QRadioButton::clicked, this, [this] { selectAviFormat(); });
     connect(exe_, &QRadioButton::clicked, this, [this] { selectExeFormat(); });
-    connect(save_, &QPushButton::clicked, this, [this] { saveAnimation(window_, request()); });
+    connect(save_, &QPushButton::clicked, this, [this] { saveAnimation(host_, request()); });
     connect(cancel_, &QPushButton::clicked, this, [this] { closeSaveAnimationDialog(); });
 }
 
@@ -80,9 +78,9 @@ void SaveAnimationDialog::createControls()
 
 void SaveAnimationDialog::initSaveAnimationDialog()
 {
-    if (RecordingPanel* panel = window_.recordingPanel())
-        frameRate_->setText(panel->rateBox()->currentText());
-    const Settings* settings = window_.state().core.settings.get();
+    if (const std::optional<QString> rate = host_.recordingRateText())
+        frameRate_->setText(*rate);
+    const Settings* settings = host_.core().settings.get();
     if (!settings)
         return;
     const int item = frameFormat_->findText(settings->read(kSectionRecording, kKeySaveFrameFormat));
@@ -96,19 +94,19 @@ void SaveAnimationDialog::initSaveAnimationDialog()
 
 void SaveAnimationDialog::saveFrameFormatOption()
 {
-    if (Settings* settings = window_.state().core.settings.get())
+    if (Settings* settings = host_.core().settings.get())
         settings->write(kSectionRecording, kKeySaveFrameFormat, frameFormat_->currentText());
 }
 
 void SaveAnimationDialog::saveDitherOption()
 {
-    if (Settings* settings = window_.state().core.settings.get())
+    if (Settings* settings = host_.core().settings.get())
         settings->writeBool(kSectionRecording, kKeyDither, dither_->isChecked());
 }
 
 void SaveAnimationDialog::saveInterlaceOption()
 {
-    if (Settings* settings = window_.state().core.settings.get())
+    if (Settings* settings = host_.core().settings.get())
         settings->writeBool(kSectionRecording, kKeyInterlace, interlace_->isChecked());
 }
 
@@ -177,9 +175,9 @@ SaveAnimationRequest SaveAnimationDialog::request() const
     return r;
 }
 
-void openSaveAnimationDialog(MainWindow& window)
+void openSaveAnimationDialog(ExportHost& host)
 {
-    SaveAnimationDialog dialog(window);
+    SaveAnimationDialog dialog(host);
     dialog.setModal(true);
     dialog.exec();
 }

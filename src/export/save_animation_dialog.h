@@ -6,7 +6,7 @@
 
 #include <QDialog>
 
-class MainWindow;
+class ExportHost;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -18,7 +18,7 @@ class SaveAnimationDialog final : public QDialog {
     Q_OBJECT
 public:
     // Builds the controls and fills them from the recording panel and the settings file.
-    explicit SaveAnimationDialog(MainWindow& window);
+    explicit SaveAnimationDialog(ExportHost& host);
 
     QRadioButton* gifButton() const { return gif_; }         // 单选框_GIF
     QRadioButton* swfButton() const { return swf_; }         // 单选框_SWF
@@ -51,7 +51,7 @@ private:
     void saveDitherOption();
     void saveInterlaceOption();
 
-    MainWindow& window_;
+    ExportHost& host_;
     QGroupBox* group_ = nullptr;
     QRadioButton* gif_ = nullptr;
     QRadioButton* swf_ = nullptr;
@@ -68,4 +68,4 @@ private:
 };
 
 // 文件/保存动画: the dialog, modal over the main window, made anew each time.
-void openSaveAnimationDialog(MainWindow& window);
+void openSaveAnimationDialog(ExportHost& host);

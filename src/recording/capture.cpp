@@ -2,29 +2,20 @@
 #include "recording/capture.h"
 
 #include "board/board_state.h"
-#include "core/app_state.h"
-#include "core/frame_display.h"
-#include "core/main_window.h"
+#include "board/frame_display.h"
+#include "core/core_state.h"
+#include "core/frame_marks.h"
+#include "platform/log.h"
 #include "platform/picture.h"
 #include "recording/cursor_picture.h"
 #include "recording/record_pipeline.h"
 #include "recording/recorder.h"
-#include "recording/recording_panel.h"
-#include "recording/status_parts.h"
-
-#include <QAction>
-#include <QCheckBox>
-#include <QTimer>
+#include "recording/recording_host.h"
+#include "recording/recording_state.h"
 
 #include <cmath>
 
 namespace {
-
-bool checked(MainWindow& window, const char* item)
-{
-    QAction* action = window.menus().action(QString::fromUtf8(item));
-    return action && action->isChecked();
-}
 
 // The recorded picture with the pointer drawn in, cut to the board's size as the
 // composite board holds it.
@@ -42,86 +33,72 @@ QImage withCursor(BoardGlobals& board, RecordingGlobals& rec, const QImage& pict
 
 // A frame was stored: the status bar, then the limits. True when a limit stopped the
 // recording.
-bool afterStoredFrame(MainWindow& window, bool checkLimits)
+bool afterStoredFrame(RecordingHost& host, bool checkLimits)
 {
-    RecordingGlobals& rec = window.state().recording;
+    RecordingGlobals& rec = host.recording();
     const double size = std::round(rec.recordedBytes / 1048576.0 * 100.0) / 100.0;
-    setStatusPart(window, 1, QStringLiteral("帧数：%1").arg(rec.frameCounter));
-    setStatusPart(window, 2, QStringLiteral("大小：%1Mb").arg(QString::number(size, 'g', 15)));
+    host.setStatusPart(1, QStringLiteral("帧数：%1").arg(rec.frameCounter));
+    host.setStatusPart(2, QStringLiteral("大小：%1Mb").arg(QString::number(size, 'g', 15)));
     const bool frameLimitReached = rec.frameLimit != 0 && rec.frameCounter >= rec.frameLimit;
     const bool sizeLimitReached = rec.sizeLimitMb != 0 && size - rec.sizeLimitMb >= -0.0000001;
-    const bool stop = checkLimits && (frameLimitReached || sizeLimitReached) && rec.toggleRecording;
+    const bool stop = checkLimits && (frameLimitReached || sizeLimitReached);
     if (stop)
-        rec.toggleRecording();
+        toggleRecording(host);
     rec.frameCounter += 1;
     return stop;
 }
 
 // The store has told the user why it could not take the frame (a full disk, say): the
 // recording ends there, keeping what it has, instead of failing again on every tick.
-void stopAfterFailedStore(MainWindow& window)
+void stopAfterFailedStore(RecordingHost& host)
 {
-    if (window.state().recording.recorderState == RecorderState::recording)
-        toggleRecording(window);
+    if (host.recording().recorderState == RecorderState::recording)
+        toggleRecording(host);
 }
 
-void recordPicture(MainWindow& window, const Snapshot& shot, std::optional<QPoint> mouse)
+void recordPicture(RecordingHost& host, const Snapshot& shot, std::optional<QPoint> mouse)
 {
-    AppState& state = window.state();
-    RecordingGlobals& rec = state.recording;
+    RecordingGlobals& rec = host.recording();
+    FrameStore& store = host.core().frameStore;
     // The picture encoded since the last tick goes in first; a limit it reaches ends
     // the recording before this one is taken in.
-    const StoreOutcome collected = rec.pipeline.collect(rec, state.core.frameStore);
-    if (collected == StoreOutcome::Stored && afterStoredFrame(window, true))
+    const StoreOutcome collected = rec.pipeline.collect(rec, store);
+    if (collected == StoreOutcome::Stored && afterStoredFrame(host, true))
         return;
     if (collected == StoreOutcome::Failed) {
-        stopAfterFailedStore(window);
+        stopAfterFailedStore(host);
         return;
     }
-    RecordingPanel* panel = window.recordingPanel();
     QImage picture = shot.picture;
-    if (panel && panel->cursorCheck()->isChecked() && !rec.recordBoardOnly && mouse)
-        picture = withCursor(state.board, rec, picture, *mouse - shot.origin - kCursorHotSpot);
+    if (host.recordCursor() && !rec.recordBoardOnly && mouse)
+        picture = withCursor(host.board(), rec, picture, *mouse - shot.origin - kCursorHotSpot);
     const StoreOutcome outcome =
-        rec.pipeline.dispatch(rec, state.core.frameStore, picture, window.recordTimer()->interval());
+        rec.pipeline.dispatch(rec, store, picture, host.timerInterval(), host.core().frameFormat);
     if (outcome == StoreOutcome::Stored)
-        afterStoredFrame(window, true);
+        afterStoredFrame(host, true);
     else if (outcome == StoreOutcome::Failed)
-        stopAfterFailedStore(window);
+        stopAfterFailedStore(host);
 }
 
-void appendScreenshot(MainWindow& window, const QImage& picture)
+void appendScreenshot(RecordingHost& host, const QImage& picture)
 {
-    AppState& state = window.state();
-    FrameStore& store = state.core.frameStore;
+    FrameStore& store = host.core().frameStore;
     if (!store.addFrame(encodeBmp(picture)))
         return;
-    state.recording.frameCounter = store.count();
-    window.refreshFrameMarks();
-    setFrameBackgroundShape(state, state.recording.frameCounter);
+    host.recording().frameCounter = store.count();
+    host.refreshFrameRows();
+    setFrameBackgroundShape(store, host.board(), store.count());
 }
 
 } // namespace
 
-CaptureSourceKind checkedCaptureSource(MainWindow& window)
+std::optional<Snapshot> takeSnapshot(RecordingGlobals& rec)
 {
-    if (checked(window, "录制/录制区域/全屏"))
-        return CaptureSourceKind::FullScreen;
-    if (checked(window, "录制/录制区域/指定窗口"))
-        return CaptureSourceKind::Window;
-    if (checked(window, "录制/录制区域/圈选区域"))
-        return CaptureSourceKind::Region;
-    return CaptureSourceKind::FullScreen;
-}
-
-std::optional<Snapshot> takeSnapshot(MainWindow& window)
-{
-    RecordingGlobals& rec = window.state().recording;
     if (!rec.captureSource)
         return std::nullopt;
     CaptureSource& source = *rec.captureSource;
     Snapshot shot;
-    switch (checkedCaptureSource(window)) {
+    switch (rec.sourceKind) {
     case CaptureSourceKind::FullScreen:
         shot.picture = source.grabScreen();
         break;
@@ -142,79 +119,79 @@ std::optional<Snapshot> takeSnapshot(MainWindow& window)
         break;
     }
     }
-    if (shot.picture.isNull() || shot.picture.width() < 1 || shot.picture.height() < 1)
+    if (shot.picture.isNull() || shot.picture.width() < 1 || shot.picture.height() < 1) {
+        qCWarning(lcRecording) << "no picture from the capture source" << int(rec.sourceKind);
         return std::nullopt;
+    }
     return shot;
 }
 
-void showPictureOnBoard(AppState& state, const QImage& picture)
+void showPictureOnBoard(BoardGlobals& board, const QImage& picture)
 {
-    BoardGlobals& board = state.board;
     board.mainBoard.drawPicture(picture, 0, 0, picture.width(), picture.height());
     notifyMainBoardChanged(board);
 }
 
 namespace {
 
-void actOnCapture(MainWindow& window, const Snapshot& shot, std::optional<QPoint> mouse)
+void actOnCapture(RecordingHost& host, const Snapshot& shot, std::optional<QPoint> mouse)
 {
-    AppState& state = window.state();
-    RecordingGlobals& rec = state.recording;
+    RecordingGlobals& rec = host.recording();
     if (rec.resizeOnNextCapture) {
         rec.resizeOnNextCapture = false;
-        BoardGlobals& board = state.board;
+        BoardGlobals& board = host.board();
         board.mainBoard.resize(shot.picture.width(), shot.picture.height());
         resizeWorkBoards(board);
         notifyMainBoardChanged(board);
     }
 
     if (rec.recorderState == RecorderState::recording) {
-        recordPicture(window, shot, mouse);
+        recordPicture(host, shot, mouse);
         return;
     }
-    showPictureOnBoard(state, shot.picture);
+    showPictureOnBoard(host.board(), shot.picture);
     if (rec.recorderState == RecorderState::oneShot) {
         rec.recorderState = RecorderState::idle;
         return;
     }
-    appendScreenshot(window, shot.picture);
+    appendScreenshot(host, shot.picture);
 }
 
 } // namespace
 
-void capturePicture(MainWindow& window)
+void capturePicture(RecordingHost& host)
 {
-    RecordingGlobals& rec = window.state().recording;
+    RecordingGlobals& rec = host.recording();
     const std::optional<QPoint> mouse = rec.captureSource ? rec.captureSource->pointerPosition() : std::nullopt;
-    const std::optional<Snapshot> shot = takeSnapshot(window);
+    const std::optional<Snapshot> shot = takeSnapshot(rec);
     if (!shot) {
         if (rec.recorderState == RecorderState::recording)
-            rec.pendingDelayMs += window.recordTimer()->interval();
+            rec.pendingDelayMs += host.timerInterval();
         return;
     }
-    actOnCapture(window, *shot, mouse);
+    actOnCapture(host, *shot, mouse);
 }
 
-void capturePictureFrom(MainWindow& window, const Snapshot& shot)
+void capturePictureFrom(RecordingHost& host, const Snapshot& shot)
 {
     if (shot.picture.isNull() || shot.picture.width() < 1 || shot.picture.height() < 1)
         return;
-    RecordingGlobals& rec = window.state().recording;
-    actOnCapture(window, shot, rec.captureSource ? rec.captureSource->pointerPosition() : std::nullopt);
+    RecordingGlobals& rec = host.recording();
+    actOnCapture(host, shot, rec.captureSource ? rec.captureSource->pointerPosition() : std::nullopt);
 }
 
-void finishRecordedFrames(MainWindow& window)
+void finishRecordedFrames(RecordingHost& host)
 {
-    RecordingGlobals& rec = window.state().recording;
-    if (rec.pipeline.collect(rec, window.state().core.frameStore) == StoreOutcome::Stored)
-        afterStoredFrame(window, false);
+    RecordingGlobals& rec = host.recording();
+    if (rec.pipeline.collect(rec, host.core().frameStore) == StoreOutcome::Stored)
+        afterStoredFrame(host, false);
 }
 
-void captureToFrame(MainWindow& window)
+void captureToFrame(RecordingHost& host)
 {
-    AppState& state = window.state();
-    if (state.core.longLoopRunning || state.recording.recorderState != RecorderState::idle)
+    RecordingGlobals& rec = host.recording();
+    if (host.core().longLoopRunning || rec.recorderState != RecorderState::idle)
         return;
-    state.recording.resizeOnNextCapture = true;
-    capturePicture(window);
+    rec.resizeOnNextCapture = true;
+    capturePicture(host);
 }

@@ -39,7 +39,8 @@ bool samePixels(const QImage& a, const QImage& b)
     return true;
 }
 
-StoreOutcome RecordPipeline::dispatch(RecordingGlobals& rec, FrameStore& store, const QImage& picture, int intervalMs)
+StoreOutcome RecordPipeline::dispatch(RecordingGlobals& rec, FrameStore& store, const QImage& picture, int intervalMs,
+                                      int frameFormat)
 {
     rec.pendingDelayMs += intervalMs;
     if (!rec.lastPicture.isNull() && samePixels(picture, rec.lastPicture))
@@ -47,7 +48,7 @@ StoreOutcome RecordPipeline::dispatch(RecordingGlobals& rec, FrameStore& store, 
     const qint64 delay = rec.pendingDelayMs;
     rec.pendingDelayMs = 0;
     rec.lastPicture = picture;
-    const int format = rec.frameFormat;
+    const int format = frameFormat;
     if (background_) {
         discard();
         inFlight_ = std::async(std::launch::async, [picture, format] { return encodeRecordedPicture(picture, format); });

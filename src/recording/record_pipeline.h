@@ -42,9 +42,10 @@ public:
     bool busy() const { return inFlight_.valid(); }
 
     // Adds `intervalMs` to the pending delay; a picture with the pixels of the last one
-    // is dropped (Duplicate). Otherwise it becomes the next frame with the pending delay:
-    // stored now, or Pending while it is encoded in the background.
-    StoreOutcome dispatch(RecordingGlobals& rec, FrameStore& store, const QImage& picture, int intervalMs);
+    // is dropped (Duplicate). Otherwise it becomes the next frame with the pending delay,
+    // in picture format `frameFormat`: stored now, or Pending while it is encoded in the background.
+    StoreOutcome dispatch(RecordingGlobals& rec, FrameStore& store, const QImage& picture, int intervalMs,
+                          int frameFormat);
     // Stores the picture encoded in the background, once its encoding is done.
     StoreOutcome collect(RecordingGlobals& rec, FrameStore& store);
     // Waits for and drops the picture in flight.

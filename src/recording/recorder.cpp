@@ -1,100 +1,70 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "recording/recorder.h"
 
-#include "core/app_state.h"
-#include "core/frame_panel.h"
-#include "core/main_window.h"
+#include "board/board_state.h"
+#include "core/core_state.h"
 #include "platform/picture.h"
 #include "platform/text_number.h"
 #include "recording/capture.h"
 #include "recording/cursor_picture.h"
-#include "recording/recording_panel.h"
-#include "recording/status_parts.h"
+#include "recording/recording_host.h"
+#include "recording/recording_state.h"
 
-#include <QAction>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QPushButton>
 #include <QScopeGuard>
-#include <QTimer>
-#include <QTreeWidget>
 
 #include <cmath>
 
 namespace {
 
-QString caption(const char* text)
+void stopRecording(RecordingHost& host)
 {
-    return QString::fromUtf8(text);
+    RecordingGlobals& rec = host.recording();
+    finishRecordedFrames(host);
+    rec.recorderState = RecorderState::idle;
+    rec.paused = false;
+    host.refreshFrameRows();
+    host.stopTimer();
+    host.showRecorderState();
+    if (host.windowMinimised() || (rec.minimisedForRecording && !host.windowVisible()))
+        host.restoreFromTray();
+    rec.minimisedForRecording = false;
+    if (host.core().frameStore.count() > 0)
+        host.showFirstFrame();
 }
 
-bool recordingRuns(RecordingPanel& panel)
+void startRecording(RecordingHost& host)
 {
-    return panel.recordButton()->text() != caption(kRecordCaption);
-}
-
-bool playbackRuns(RecordingPanel& panel)
-{
-    return panel.playButton()->text() != caption(kPlayCaption);
-}
-
-void stopRecording(MainWindow& window, RecordingPanel& panel)
-{
-    AppState& state = window.state();
-    finishRecordedFrames(window);
-    state.recording.recorderState = RecorderState::idle;
-    window.refreshFrameMarks();
-    window.recordTimer()->stop();
-    window.recordTimer()->setInterval(0);
-    panel.recordButton()->setText(caption(kRecordCaption));
-    panel.pauseButton()->setText(caption(kPauseCaption));
-    panel.pauseButton()->setEnabled(false);
-    if (window.isMinimized() || (state.recording.minimisedForRecording && !window.isVisible()))
-        window.restoreFromTray();
-    state.recording.minimisedForRecording = false;
-    FramePanel* frames = window.framePanel();
-    if (frames && state.core.frameStore.count() > 0 && frames->rowCount() > 0) {
-        // Setting the same row again would not announce it: show the frame either way.
-        if (frames->frameList()->currentItem() == frames->frameList()->topLevelItem(0))
-            frames->frameList()->setCurrentItem(nullptr);
-        frames->frameList()->setCurrentItem(frames->frameList()->topLevelItem(0));
-    }
-}
-
-void startRecording(MainWindow& window, RecordingPanel& panel)
-{
-    AppState& state = window.state();
-    RecordingGlobals& rec = state.recording;
-    if (playbackRuns(panel))
-        togglePlayback(window);
-    FrameStore& store = state.core.frameStore;
+    RecordingGlobals& rec = host.recording();
+    CoreGlobals& core = host.core();
+    if (rec.recorderState == RecorderState::playing)
+        togglePlayback(host);
+    FrameStore& store = core.frameStore;
     if (!store.isOpen())
         store.reopen();
     store.clearFrameStore();
     rec.recordClock.start();
     rec.recorderState = RecorderState::recording;
+    rec.paused = false;
     rec.lastCapture.clear();
     rec.lastPicture = QImage();
     rec.pendingDelayMs = 0;
-    rec.frameLimit = readLimit(panel.frameLimitBox()->currentText());
-    rec.sizeLimitMb = readLimit(panel.sizeLimitBox()->currentText());
+    rec.frameLimit = readLimit(host.frameLimitText());
+    rec.sizeLimitMb = readLimit(host.sizeLimitText());
     rec.recordedBytes = 0;
     rec.frameCounter = 1;
-    rec.captureIntervalMs = readCaptureInterval(panel.rateBox()->currentText());
+    rec.captureIntervalMs = readCaptureInterval(host.rateText());
     rec.pipeline.discard();
     rec.pipeline.setBackground(rec.captureIntervalMs < kBackgroundEncodeBelowMs);
-    if (panel.cursorCheck()->isChecked() && rec.cursorPicture.isNull())
+    if (host.recordCursor() && rec.cursorPicture.isNull())
         rec.cursorPicture = builtInCursorPicture();
-    rec.frameFormat = panel.formatBox()->currentIndex();
-    QAction* minimise = window.menus().action(QStringLiteral("录制/录制时最小化"));
-    if (minimise && minimise->isChecked() && !panel.boardOnlyCheck()->isChecked()) {
+    core.frameFormat = host.frameFormatIndex();
+    if (rec.minimiseWhileRecording && !rec.recordBoardOnly) {
         rec.minimisedForRecording = true;
-        window.minimiseToTray();
+        host.minimiseToTray();
     }
     rec.resizeOnNextCapture = true;
-    window.recordTimer()->start(rec.captureIntervalMs);
-    panel.recordButton()->setText(caption(kStopRecordCaption));
-    panel.pauseButton()->setEnabled(true);
+    host.startTimer(rec.captureIntervalMs);
+    host.showRecorderState();
 }
 
 } // namespace
@@ -118,72 +88,63 @@ int readLimit(const QString& text)
     return std::max(0, textToInt(text));
 }
 
-void toggleRecording(MainWindow& window)
+void toggleRecording(RecordingHost& host)
 {
-    RecordingPanel* panel = window.recordingPanel();
-    if (!panel)
-        return;
-    if (recordingRuns(*panel)) {
-        stopRecording(window, *panel);
+    if (host.recording().recorderState == RecorderState::recording) {
+        stopRecording(host);
         return;
     }
-    if (window.state().core.longLoopRunning)
+    if (host.core().longLoopRunning)
         return;
-    startRecording(window, *panel);
+    startRecording(host);
 }
 
-void togglePause(MainWindow& window)
+void togglePause(RecordingHost& host)
 {
-    RecordingPanel* panel = window.recordingPanel();
-    if (!panel || !recordingRuns(*panel))
+    RecordingGlobals& rec = host.recording();
+    if (rec.recorderState != RecorderState::recording)
         return;
-    RecordingGlobals& rec = window.state().recording;
-    const bool sound = panel->soundCheck()->isChecked();
-    if (panel->pauseButton()->text() == caption(kPauseCaption)) {
-        window.recordTimer()->stop();
-        window.recordTimer()->setInterval(0);
-        panel->pauseButton()->setText(caption(kResumeCaption));
+    const bool sound = host.recordSound();
+    if (!rec.paused) {
+        host.stopTimer();
+        rec.paused = true;
         if (sound)
             rec.soundRecorder.pause();
     } else {
-        window.recordTimer()->start(rec.captureIntervalMs);
-        panel->pauseButton()->setText(caption(kPauseCaption));
+        host.startTimer(rec.captureIntervalMs);
+        rec.paused = false;
         if (sound)
             rec.soundRecorder.resume();
     }
+    host.showRecorderState();
 }
 
-void togglePlayback(MainWindow& window)
+void togglePlayback(RecordingHost& host)
 {
-    RecordingPanel* panel = window.recordingPanel();
-    if (!panel)
-        return;
-    AppState& state = window.state();
-    RecordingGlobals& rec = state.recording;
-    if (playbackRuns(*panel)) {
+    RecordingGlobals& rec = host.recording();
+    if (rec.recorderState == RecorderState::playing) {
         rec.frameCounter = 0;
-        window.recordTimer()->stop();
-        window.recordTimer()->setInterval(0);
-        panel->playButton()->setText(caption(kPlayCaption));
+        host.stopTimer();
         rec.recorderState = RecorderState::idle;
+        host.showRecorderState();
         return;
     }
-    if (state.core.frameStore.count() == 0) {
-        state.prompts->message(QStringLiteral("没有可播放的动画"), {}, PromptIcon::Information);
+    CoreGlobals& core = host.core();
+    if (core.frameStore.count() == 0) {
+        core.prompts->message(QStringLiteral("没有可播放的动画"), {}, PromptIcon::Information);
         return;
     }
-    if (recordingRuns(*panel))
-        toggleRecording(window);
+    if (rec.recorderState == RecorderState::recording)
+        toggleRecording(host);
     rec.frameCounter = 1;
     rec.recorderState = RecorderState::playing;
-    window.recordTimer()->start(1);
-    panel->playButton()->setText(caption(kStopPlayCaption));
+    host.startTimer(1);
+    host.showRecorderState();
 }
 
-void recordingTick(MainWindow& window)
+void recordingTick(RecordingHost& host)
 {
-    AppState& state = window.state();
-    RecordingGlobals& rec = state.recording;
+    RecordingGlobals& rec = host.recording();
     // A message box shown during a tick runs its own event loop; ticks that come in
     // meanwhile are left out rather than nested.
     if (rec.tickRunning)
@@ -192,18 +153,18 @@ void recordingTick(MainWindow& window)
     const auto done = qScopeGuard([&rec] { rec.tickRunning = false; });
     switch (rec.recorderState) {
     case RecorderState::recording: {
-        capturePicture(window);
+        capturePicture(host);
         const qint64 s = rec.recordClock.isValid() ? rec.recordClock.elapsed() / 1000 : 0;
-        setStatusPart(window, 0, QStringLiteral("时长：%1分%2秒").arg(s / 60).arg(s % 60));
+        host.setStatusPart(0, QStringLiteral("时长：%1分%2秒").arg(s / 60).arg(s % 60));
         break;
     }
     case RecorderState::playing: {
-        FrameStore& store = state.core.frameStore;
+        FrameStore& store = host.core().frameStore;
         const int n = rec.frameCounter;
         if (n >= 1 && n <= store.count()) {
             if (const std::optional<QByteArray> bytes = store.readFramePicture(n)) {
                 const std::optional<QImage> picture = decodePicture(*bytes);
-                BoardGlobals& board = state.board;
+                BoardGlobals& board = host.board();
                 if (picture)
                     board.mainBoard.setBackgroundPicture(*picture);
                 else
@@ -211,22 +172,17 @@ void recordingTick(MainWindow& window)
                 board.mainBoard.clear();
                 notifyMainBoardChanged(board);
             }
-            setStatusPart(window, 1, QStringLiteral("第%1帧").arg(n));
+            host.setStatusPart(1, QStringLiteral("第%1帧").arg(n));
             const int delay = store.frame(n).delayMs;
-            window.recordTimer()->start(delay > 0 ? delay : 1);
+            host.startTimer(delay > 0 ? delay : 1);
             rec.frameCounter = n + 1;
+        } else if (host.loopPlayback()) {
+            rec.frameCounter = 1;
+            host.startTimer(1);
         } else {
-            RecordingPanel* panel = window.recordingPanel();
-            if (panel && panel->loopCheck()->isChecked()) {
-                rec.frameCounter = 1;
-                window.recordTimer()->start(1);
-            } else {
-                rec.recorderState = RecorderState::idle;
-                window.recordTimer()->stop();
-                window.recordTimer()->setInterval(0);
-                if (panel)
-                    panel->playButton()->setText(caption(kPlayCaption));
-            }
+            rec.recorderState = RecorderState::idle;
+            host.stopTimer();
+            host.showRecorderState();
         }
         break;
     }
@@ -236,12 +192,11 @@ void recordingTick(MainWindow& window)
     }
 }
 
-void toggleMinimiseWhileRecording(MainWindow& window)
+void toggleMinimiseWhileRecording(RecordingHost& host)
 {
-    QAction* item = window.menus().action(QStringLiteral("录制/录制时最小化"));
-    if (!item)
-        return;
-    item->setChecked(!item->isChecked());
-    window.state().core.settings->writeBool(QString::fromUtf8(kSectionRecording),
-                                            QString::fromUtf8(kKeyMinimizeWhileRecording), item->isChecked());
+    RecordingGlobals& rec = host.recording();
+    rec.minimiseWhileRecording = !rec.minimiseWhileRecording;
+    host.showMinimiseWhileRecording();
+    host.core().settings->writeBool(QString::fromUtf8(kSectionRecording), QString::fromUtf8(kKeyMinimizeWhileRecording),
+                                    rec.minimiseWhileRecording);
 }

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-class MainWindow;
+class RecordingHost;
 
 // Longest capture interval; longer texts are cut to it.
 inline constexpr int kMaxCaptureIntervalMs = 24 * 60 * 60 * 1000;
@@ -17,13 +17,13 @@ int readCaptureInterval(const QString& text);
 // a negative one.
 int readLimit(const QString& text);
 
-void toggleRecording(MainWindow& window);
-void togglePause(MainWindow& window);
-void togglePlayback(MainWindow& window);
+void toggleRecording(RecordingHost& host);
+void togglePause(RecordingHost& host);
+void togglePlayback(RecordingHost& host);
 // The tick of 时钟_录制.
-void recordingTick(MainWindow& window);
+void recordingTick(RecordingHost& host);
 // The menu item 录制/录制时最小化.
-void toggleMinimiseWhileRecording(MainWindow& window);
+void toggleMinimiseWhileRecording(RecordingHost& host);
 
 // Captions that carry the state.
 inline constexpr char kRecordCaption[] = "录制(&L)";

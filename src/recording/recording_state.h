@@ -2,7 +2,7 @@
 // What the recording subsystem keeps while the program runs.
 #pragma once
 
-#include "board/shape.h"
+#include "platform/geometry.h"
 #include "platform/x11_screen.h"
 #include "recording/record_pipeline.h"
 
@@ -18,6 +18,9 @@ class QWidget;
 // What the main timer is doing.
 enum class RecorderState { idle = 0, recording = 1, playing = 2, oneShot = 3 };
 
+// Where pictures are taken from: the items of 录制/录制区域.
+enum class CaptureSourceKind { FullScreen, Region, Window };
+
 // The sound recorder 录音1. Nothing starts a sound recording yet; a running recording
 // pauses and resumes it when 录制声音 is checked.
 struct SoundRecorder {
@@ -28,9 +31,9 @@ struct SoundRecorder {
 
 struct RecordingGlobals {
     RecorderState recorderState = RecorderState::idle;
-    int frameFormat = 0; // picture format recorded frames are stored in (0: as captured)
-    // Starts or stops a recording (the save command stops a running one through it).
-    std::function<void()> toggleRecording;
+    bool paused = false;                // a recording waits (暂停)
+    CaptureSourceKind sourceKind = CaptureSourceKind::FullScreen;
+    bool minimiseWhileRecording = false; // 录制/录制时最小化
 
     // Where pictures come from; the screen of $DISPLAY unless a test put a fake here
     // before the main window was made.

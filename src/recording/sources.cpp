@@ -1,33 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "recording/sources.h"
 
-#include "core/app_state.h"
-#include "core/main_window.h"
+#include "core/core_state.h"
 #include "recording/capture.h"
+#include "recording/recording_host.h"
+#include "recording/recording_state.h"
 #include "recording/region_overlay.h"
-#include "recording/status_parts.h"
-
-#include <QAction>
-#include <QTimer>
 
 namespace {
 
-QAction* item(MainWindow& window, const char* caption)
+void choose(RecordingHost& host, CaptureSourceKind kind)
 {
-    return window.menus().action(QStringLiteral("录制/录制区域/") + QString::fromUtf8(caption));
-}
-
-void checkOnly(MainWindow& window, const char* caption)
-{
-    for (const char* c : {"全屏", "圈选区域", "指定窗口"})
-        if (QAction* a = item(window, c))
-            a->setChecked(qstrcmp(c, caption) == 0);
-}
-
-bool isChecked(MainWindow& window, const char* caption)
-{
-    QAction* a = item(window, caption);
-    return a && a->isChecked();
+    host.recording().sourceKind = kind;
+    host.showRecorderState();
 }
 
 bool timerRuns(RecorderState state)
@@ -37,15 +22,15 @@ bool timerRuns(RecorderState state)
 
 // A one-shot capture while nothing runs: the picture goes on the board, which takes
 // its size. A failed capture leaves the state as it was.
-void showOneShot(MainWindow& window, const Snapshot* given)
+void showOneShot(RecordingHost& host, const Snapshot* given)
 {
-    RecordingGlobals& rec = window.state().recording;
+    RecordingGlobals& rec = host.recording();
     rec.resizeOnNextCapture = true;
     rec.recorderState = RecorderState::oneShot;
     if (given)
-        capturePictureFrom(window, *given);
+        capturePictureFrom(host, *given);
     else
-        capturePicture(window);
+        capturePicture(host);
     if (rec.recorderState == RecorderState::oneShot) {
         rec.recorderState = RecorderState::idle;
         rec.resizeOnNextCapture = false;
@@ -54,40 +39,39 @@ void showOneShot(MainWindow& window, const Snapshot* given)
 
 } // namespace
 
-void selectFullScreenSource(MainWindow& window)
+void selectFullScreenSource(RecordingHost& host)
 {
-    if (!isChecked(window, "全屏"))
-        checkOnly(window, "全屏");
+    choose(host, CaptureSourceKind::FullScreen);
 }
 
-void selectRegionSource(MainWindow& window)
+void selectRegionSource(RecordingHost& host)
 {
-    if (isChecked(window, "圈选区域"))
+    RecordingGlobals& rec = host.recording();
+    if (rec.sourceKind == CaptureSourceKind::Region)
         return;
-    if (window.state().recording.recordRegion.right != 0) {
-        checkOnly(window, "圈选区域");
+    if (rec.recordRegion.right != 0) {
+        choose(host, CaptureSourceKind::Region);
         return;
     }
-    window.state().prompts->message(QStringLiteral("请先圈选录制区域再选择此项"), QStringLiteral("提示："),
-                                    PromptIcon::Information);
+    host.core().prompts->message(QStringLiteral("请先圈选录制区域再选择此项"), QStringLiteral("提示："),
+                                 PromptIcon::Information);
 }
 
-void selectWindowSource(MainWindow& window)
+void selectWindowSource(RecordingHost& host)
 {
-    if (!isChecked(window, "指定窗口"))
-        checkOnly(window, "指定窗口");
+    choose(host, CaptureSourceKind::Window);
 }
 
-void openRegionOverlay(MainWindow& window)
+void openRegionOverlay(RecordingHost& host)
 {
-    RecordingGlobals& rec = window.state().recording;
+    RecordingGlobals& rec = host.recording();
     if (rec.regionOverlay || !rec.captureSource)
         return;
     const QImage screen = rec.captureSource->grabScreen();
     if (screen.isNull())
         return;
-    auto* overlay = new RegionOverlay(screen, [&window, screen](const QRect& region) {
-        switch (confirmRegion(window, region, screen)) {
+    auto* overlay = new RegionOverlay(screen, [&host, screen](const QRect& region) {
+        switch (confirmRegion(host, region, screen)) {
         case RegionAnswer::Taken: return RegionOverlay::Answer::Take;
         case RegionAnswer::DragAgain: return RegionOverlay::Answer::DragAgain;
         case RegionAnswer::Closed: break;
@@ -100,49 +84,47 @@ void openRegionOverlay(MainWindow& window)
     overlay->activateWindow();
 }
 
-RegionAnswer confirmRegion(MainWindow& window, const QRect& region, const QImage& frozenScreen)
+RegionAnswer confirmRegion(RecordingHost& host, const QRect& region, const QImage& frozenScreen)
 {
-    AppState& state = window.state();
     const PromptAnswer answer =
-        state.prompts->askYesNoCancel(QStringLiteral("确定以圈选的区域为截图区域吗？"));
+        host.core().prompts->askYesNoCancel(QStringLiteral("确定以圈选的区域为截图区域吗？"));
     if (answer == PromptAnswer::No)
         return RegionAnswer::DragAgain;
     if (answer == PromptAnswer::Cancel)
         return RegionAnswer::Closed;
-    RecordingGlobals& rec = state.recording;
+    RecordingGlobals& rec = host.recording();
     const QRect r = region.normalized();
     rec.recordRegion = Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
-    selectRegionSource(window);
+    selectRegionSource(host);
     if (!timerRuns(rec.recorderState)) {
         const Snapshot shot{frozenScreen.copy(r), r.topLeft()};
-        showOneShot(window, &shot);
+        showOneShot(host, &shot);
     }
     return RegionAnswer::Taken;
 }
 
-void toggleWindowPicking(MainWindow& window)
+void toggleWindowPicking(RecordingHost& host)
 {
-    QTimer* timer = window.findWindowTimer();
-    if (timer->isActive()) {
-        timer->stop();
+    if (host.windowPicking()) {
+        host.stopWindowPicking();
         return;
     }
-    timer->start(200);
-    setStatusPart(window, 0, QStringLiteral("请点击要录制或截图的窗口的标题"));
+    host.startWindowPicking();
+    host.setStatusPart(0, QStringLiteral("请点击要录制或截图的窗口的标题"));
 }
 
-void windowPickTick(MainWindow& window)
+void windowPickTick(RecordingHost& host)
 {
-    RecordingGlobals& rec = window.state().recording;
+    RecordingGlobals& rec = host.recording();
     if (!rec.captureSource)
         return;
     const ScreenWindow w = rec.captureSource->foregroundWindow();
-    if (w == 0 || (window.internalWinId() != 0 && w == ScreenWindow(window.internalWinId())))
+    if (w == 0 || (host.ownWindow() != 0 && w == host.ownWindow()))
         return;
-    window.findWindowTimer()->stop();
+    host.stopWindowPicking();
     rec.captureWindow = w;
-    setStatusPart(window, 0, rec.captureSource->windowTitle(w));
-    selectWindowSource(window);
+    host.setStatusPart(0, rec.captureSource->windowTitle(w));
+    selectWindowSource(host);
     if (!timerRuns(rec.recorderState))
-        showOneShot(window, nullptr);
+        showOneShot(host, nullptr);
 }

@@ -5,25 +5,25 @@
 #include <QImage>
 #include <QRect>
 
-class MainWindow;
+class RecordingHost;
 
-void selectFullScreenSource(MainWindow& window);
+void selectFullScreenSource(RecordingHost& host);
 // Refused with a message until a region was confirmed.
-void selectRegionSource(MainWindow& window);
-void selectWindowSource(MainWindow& window);
+void selectRegionSource(RecordingHost& host);
+void selectWindowSource(RecordingHost& host);
 
 // Opens the region overlay over a snapshot of the screen, unless one is open or no
 // snapshot can be taken.
-void openRegionOverlay(MainWindow& window);
+void openRegionOverlay(RecordingHost& host);
 // The overlay's drag ended on `region` (screen pixels, normalised and clipped): asks
 // whether to take it. Yes commits it and, while nothing runs, shows its picture (taken
 // from `frozenScreen`) on the board; during a recording or playback it only switches
 // the source. No leaves the overlay for a new drag; Cancel closes it.
 enum class RegionAnswer { Taken, DragAgain, Closed };
-RegionAnswer confirmRegion(MainWindow& window, const QRect& region, const QImage& frozenScreen);
+RegionAnswer confirmRegion(RecordingHost& host, const QRect& region, const QImage& frozenScreen);
 
 // Starts the 200 ms poll for the window to capture, or cancels a running one. The
 // recorder state is not touched: cancelling leaves everything as it was.
-void toggleWindowPicking(MainWindow& window);
+void toggleWindowPicking(RecordingHost& host);
 // One tick of 时钟_找句柄.
-void windowPickTick(MainWindow& window);
+void windowPickTick(RecordingHost& host);

@@ -2,9 +2,9 @@
 // Gestures on the real main window (offscreen): toolbar, board mouse, text box keys,
 // frame panel boxes and the frame menu.
 #include "board/board_widget.h"
-#include "core/app_state.h"
-#include "core/frame_panel.h"
-#include "core/main_window.h"
+#include "app/app_state.h"
+#include "app/frame_panel.h"
+#include "app/main_window.h"
 #include "platform/picture.h"
 #include "support/fakes.h"
 #include "support/temp_folder.h"
@@ -32,7 +32,7 @@ struct BoardWindow : ::testing::Test {
     {
         auto fake = std::make_unique<FakePrompts>();
         prompts = fake.get();
-        state->prompts = std::move(fake);
+        state->core.prompts = std::move(fake);
         window = std::make_unique<MainWindow>(*state, folder.path());
         ASSERT_TRUE(window->ready());
         window->show();

@@ -1,32 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/frame_commands.h"
 #include "core/frame_store.h"
+#include "support/fake_frame_list.h"
 #include "support/fakes.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// A frame panel of plain rows that remembers what it was told.
-class FakeFrameList final : public FrameListView {
-public:
-    std::vector<int> rows;     // row i shows this frame's original number
-    std::vector<int> selected;
-    std::vector<int> shown;
-    int refreshes = 0;
-    bool boardCleared = false;
-    QString countText;
-
-    std::vector<int> selectedRows() const override { return selected; }
-    int rowCount() const override { return int(rows.size()); }
-    void removeRow(int row) override { rows.erase(rows.begin() + row); }
-    void removeAllRows() override { rows.clear(); }
-    void refreshFrameMarks() override { ++refreshes; }
-    void showFramePicture(int frame) override { shown.push_back(frame); }
-    void clearBoardPicture() override { boardCleared = true; }
-    void setFrameCountText(const QString& text) override { countText = text; }
-};
 
 struct FrameCommands : ::testing::Test {
     TempFolder folder;
@@ -37,10 +18,9 @@ struct FrameCommands : ::testing::Test {
     void SetUp() override
     {
         ASSERT_TRUE(store.create(folder.path()));
-        for (int i = 1; i <= 4; ++i) {
+        for (int i = 1; i <= 4; ++i)
             ASSERT_TRUE(store.addFrame(QByteArray(i * 10, char('a' + i))));
-            view.rows.push_back(i);
-        }
+        view.tagRows(4);
     }
 };
 
@@ -51,10 +31,12 @@ TEST_F(FrameCommands, DeleteSelectedKeepsTheOthersAndShowsTheNextFrame)
     ASSERT_EQ(store.count(), 2);
     EXPECT_EQ(store.readFramePicture(1), QByteArray(10, 'b'));
     EXPECT_EQ(store.readFramePicture(2), QByteArray(30, 'd'));
-    EXPECT_EQ(view.rows, (std::vector<int>{1, 3}));
+    EXPECT_EQ(view.origins(), (std::vector<int>{1, 3}));
     EXPECT_EQ(view.shown, std::vector<int>{2});
-    EXPECT_EQ(view.refreshes, 1);
-    EXPECT_EQ(view.countText, QStringLiteral("帧数：2"));
+    // The rows left were renumbered with new marks.
+    EXPECT_EQ(view.rows[1].number, QStringLiteral("2"));
+    EXPECT_EQ(view.rows[1].mark, QStringLiteral("2"));
+    EXPECT_EQ(view.status, QStringLiteral("帧数：2"));
     EXPECT_TRUE(prompts.shown.empty());
 }
 
@@ -71,7 +53,7 @@ TEST_F(FrameCommands, DeleteWithoutSelectionAsksForOne)
     deleteSelectedFrames(store, view, prompts);
     EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("请选择要删除的帧")});
     EXPECT_EQ(store.count(), 4);
-    EXPECT_EQ(view.refreshes, 0);
+    EXPECT_EQ(view.rowWrites, 0);
 }
 
 TEST_F(FrameCommands, DeleteAllAsksFirst)

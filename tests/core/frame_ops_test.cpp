@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/app_state.h"
-#include "core/frame_list.h"
+#include "core/core_state.h"
+#include "core/frame_marks.h"
 #include "core/frame_ops.h"
+#include "support/fake_frame_list.h"
 #include "support/fakes.h"
 #include "support/temp_folder.h"
 
@@ -9,65 +10,14 @@
 
 namespace {
 
-// The frame panel as plain rows that remember what they were told.
-class FakeOpsView final : public FrameOpsView, public FrameRows {
-public:
-    explicit FakeOpsView(FrameStore& store) : store_(store) {}
-
-    int current = -1;
-    std::vector<int> selected;
-    std::vector<QString> delays; // the 延迟 cells
-    std::vector<int> shown;
-    QString status;
-    int refreshes = 0;
-    int rebuilds = 0;
-    int eventsLetThrough = 0;
-    std::function<bool()> onEvents = [] { return true; };
-
-    int currentRow() const override { return current; }
-    std::vector<int> selectedRows() const override { return selected; }
-    int rowCount() const override { return int(delays.size()); }
-    void setCurrentRow(int row) override
-    {
-        current = row;
-        selected = {row};
-    }
-    QString delayCell(int row) const override { return delays.at(size_t(row)); }
-    void setDelayCell(int row, const QString& text) override { delays.at(size_t(row)) = text; }
-    FrameRows& rows() override { return *this; }
-    void refreshRows() override
-    {
-        ++refreshes;
-        refreshFrameMarks(store_, *this, true);
-    }
-    void rebuildRows() override
-    {
-        ++rebuilds;
-        delays.clear();
-        refreshFrameMarks(store_, *this, true);
-    }
-    void showFramePicture(int frame) override { shown.push_back(frame); }
-    bool letEventsThrough() override
-    {
-        ++eventsLetThrough;
-        return onEvents();
-    }
-
-    // FrameRows
-    void appendRow(const QString&) override { delays.emplace_back(); }
-    void setRow(int row, const QString&, const QString& delay, const QString&) override { delays.at(size_t(row)) = delay; }
-    void removeLastRow() override { delays.pop_back(); }
-    void setStatusText(const QString& text) override { status = text; }
-
-private:
-    FrameStore& store_;
-};
-
 struct FrameOps : ::testing::Test {
-    std::unique_ptr<AppState> state = initProgram();
+    struct State {
+        CoreGlobals core;
+    };
+    std::unique_ptr<State> state = std::make_unique<State>();
     TempFolder folder;
     FakePrompts* prompts = nullptr;
-    std::unique_ptr<FakeOpsView> view;
+    std::unique_ptr<FakeFrameList> view;
 
     FrameStore& store() { return state->core.frameStore; }
 
@@ -75,13 +25,11 @@ struct FrameOps : ::testing::Test {
     {
         auto fake = std::make_unique<FakePrompts>();
         prompts = fake.get();
-        state->prompts = std::move(fake);
+        state->core.prompts = std::move(fake);
         ASSERT_TRUE(store().create(folder.path()));
-        view = std::make_unique<FakeOpsView>(store());
+        view = std::make_unique<FakeFrameList>();
         store().setDelayTextSource([] { return QStringLiteral("100"); });
-        store().setRefreshHook([this] { view->refreshRows(); });
-        state->board.mainBoard.resize(20, 10);
-        createWorkBoards(state->board);
+        store().setRefreshHook([this] { refreshFrameMarks(store(), *view, true); });
     }
     void TearDown() override { store().closeAndDelete(); }
 
@@ -90,7 +38,7 @@ struct FrameOps : ::testing::Test {
     {
         for (const QChar c : letters)
             ASSERT_TRUE(store().addFrame(QByteArray(3, char(c.unicode())), 0, false, 100));
-        view->refreshRows();
+        refreshFrameMarks(store(), *view, true);
     }
     QString order()
     {
@@ -119,10 +67,10 @@ TEST_F(FrameOps, TrimTable)
     };
     for (const auto& c : cases) {
         store().clearFrameStore();
-        view->delays.clear();
+        view->rows.clear();
         frames(QString::fromLatin1(c.frames));
         const int before = store().count();
-        trimRepeatedCycle(*state, *view);
+        trimRepeatedCycle(state->core, *view);
         EXPECT_EQ(order(), QString::fromLatin1(c.after)) << c.frames;
         EXPECT_EQ(view->status, QStringLiteral("原帧数：%1 新帧数：%2").arg(before).arg(store().count())) << c.frames;
         EXPECT_EQ(view->rowCount(), store().count()) << c.frames;
@@ -131,7 +79,7 @@ TEST_F(FrameOps, TrimTable)
 
 TEST_F(FrameOps, TrimWithoutFramesAsksForARecording)
 {
-    trimRepeatedCycle(*state, *view);
+    trimRepeatedCycle(state->core, *view);
     EXPECT_EQ(prompts->texts(), QStringList{QStringLiteral("请先录制动画")});
 }
 
@@ -139,29 +87,29 @@ TEST_F(FrameOps, ReverseSelectedRows)
 {
     frames(QStringLiteral("abcdef"));
     view->selected = {0, 2, 5};
-    reverseSelectedFrames(*state, *view);
+    reverseSelectedFrames(state->core, *view);
     EXPECT_EQ(order(), QStringLiteral("fbcdea"));
     view->selected = {1, 2, 3, 4};
-    reverseSelectedFrames(*state, *view);
+    reverseSelectedFrames(state->core, *view);
     EXPECT_EQ(order(), QStringLiteral("fedcba"));
     view->selected = {3};
-    reverseSelectedFrames(*state, *view);
+    reverseSelectedFrames(state->core, *view);
     EXPECT_EQ(prompts->texts(), QStringList{QStringLiteral("至少选中两帧才能颠倒！")});
 }
 
 TEST_F(FrameOps, StaleRowsAreIgnored)
 {
     frames(QStringLiteral("abc"));
-    view->delays.resize(6); // rows left from before a recording
+    view->rows.resize(6); // rows left from before a recording
     view->selected = {0, 4, 5};
-    reverseSelectedFrames(*state, *view);
+    reverseSelectedFrames(state->core, *view);
     EXPECT_EQ(order(), QStringLiteral("abc"));
-    appendSelectedFrameCopies(*state, *view);
+    appendSelectedFrameCopies(state->core, *view);
     EXPECT_EQ(order(), QStringLiteral("abca"));
     view->current = 5;
-    moveFrameUp(*state, *view);
-    moveFrameDown(*state, *view);
-    insertEmptyFrame(*state, *view);
+    moveFrameUp(state->core, *view);
+    moveFrameDown(state->core, *view);
+    insertEmptyFrame(state->core, *view);
     EXPECT_EQ(store().count(), 4);
     // Only one live row was selected for reversing.
     EXPECT_EQ(prompts->texts(), QStringList{QStringLiteral("至少选中两帧才能颠倒！")});
@@ -171,17 +119,17 @@ TEST_F(FrameOps, MovesSwapNeighbours)
 {
     frames(QStringLiteral("abc"));
     view->current = 0;
-    moveFrameUp(*state, *view);
+    moveFrameUp(state->core, *view);
     EXPECT_EQ(order(), QStringLiteral("abc"));
-    moveFrameDown(*state, *view);
+    moveFrameDown(state->core, *view);
     EXPECT_EQ(order(), QStringLiteral("bac"));
     EXPECT_EQ(view->current, 0); // the row stays, the frame moved
     view->current = 2;
-    moveFrameDown(*state, *view);
-    moveFrameUp(*state, *view);
+    moveFrameDown(state->core, *view);
+    moveFrameUp(state->core, *view);
     EXPECT_EQ(order(), QStringLiteral("bca"));
     view->current = -1;
-    moveFrameUp(*state, *view);
+    moveFrameUp(state->core, *view);
     ASSERT_EQ(prompts->shown.size(), 1u);
     EXPECT_EQ(prompts->shown[0].text, QStringLiteral("请选择要移动的帧"));
     EXPECT_EQ(prompts->shown[0].title, QStringLiteral("提示："));
@@ -192,7 +140,7 @@ TEST_F(FrameOps, CopiesGetBlocksOfTheirOwn)
     frames(QStringLiteral("abc"));
     store().frame(3).delayMs = 70;
     view->selected = {2, 0};
-    appendSelectedFrameCopies(*state, *view);
+    appendSelectedFrameCopies(state->core, *view);
     EXPECT_EQ(order(), QStringLiteral("abcac"));
     EXPECT_EQ(store().frame(5).delayMs, 70);
     EXPECT_EQ(store().frame(5).digest, store().frame(3).digest);
@@ -200,45 +148,43 @@ TEST_F(FrameOps, CopiesGetBlocksOfTheirOwn)
     store().deleteFrame(3);
     EXPECT_EQ(store().readFramePicture(4), QByteArray(3, 'c'));
     view->selected = {};
-    appendSelectedFrameCopies(*state, *view);
+    appendSelectedFrameCopies(state->core, *view);
     EXPECT_EQ(prompts->texts().last(), QStringLiteral("请选择要添加到列表后面的帧！"));
 }
 
 TEST_F(FrameOps, EmptyFrames)
 {
     frames(QStringLiteral("ab"));
-    appendEmptyFrame(*state, *view);
+    appendEmptyFrame(state->core, *view);
     ASSERT_EQ(store().count(), 3);
     EXPECT_EQ(store().frame(3).length, 0);
     EXPECT_EQ(view->shown, std::vector<int>{3});
     EXPECT_EQ(view->current, 2);
     view->current = 0;
-    insertEmptyFrame(*state, *view);
+    insertEmptyFrame(state->core, *view);
     EXPECT_EQ(store().count(), 4);
     EXPECT_EQ(store().frame(1).length, 0);
     EXPECT_EQ(view->shown.back(), 1);
     view->current = -1;
-    insertEmptyFrame(*state, *view);
+    insertEmptyFrame(state->core, *view);
     EXPECT_EQ(prompts->texts().last(), QStringLiteral("请在帧列表框选择插入位置"));
 }
 
-TEST_F(FrameOps, BoardBecomesAFrameWithoutHandles)
+TEST_F(FrameOps, BoardBecomesAFrame)
 {
-    BoardGlobals& board = state->board;
-    board.mainBoard.setPixel(3, 4, 0x0000FF);
-    board.handlesDrawn = true;
-    appendBoardAsFrame(*state, *view);
+    view->board = QByteArray("first board");
+    appendBoardAsFrame(state->core, *view);
     ASSERT_EQ(store().count(), 1);
-    EXPECT_FALSE(board.handlesDrawn);
-    EXPECT_EQ(store().readFramePicture(1), board.mainBoard.toBmp());
+    EXPECT_EQ(store().readFramePicture(1), view->board);
     EXPECT_EQ(view->rowCount(), 1);
     EXPECT_EQ(store().frame(1).delayMs, 100);
 
     frames(QStringLiteral("x"));
     view->current = 1;
-    insertBoardAsFrame(*state, *view);
+    view->board = QByteArray("second board");
+    insertBoardAsFrame(state->core, *view);
     EXPECT_EQ(store().count(), 3);
-    EXPECT_EQ(store().readFramePicture(2), board.mainBoard.toBmp());
+    EXPECT_EQ(store().readFramePicture(2), view->board);
 }
 
 TEST_F(FrameOps, ReplaceCurrentFrame)
@@ -246,15 +192,15 @@ TEST_F(FrameOps, ReplaceCurrentFrame)
     frames(QStringLiteral("ab"));
     view->current = 1;
     state->core.currentFrame = 2;
-    state->board.mainBoard.setPixel(0, 0, 0x00FF00);
-    replaceCurrentFrame(*state, *view);
-    const QByteArray bmp = state->board.mainBoard.toBmp();
+    view->board = QByteArray("new picture");
+    replaceCurrentFrame(state->core, *view);
+    const QByteArray bmp = view->board;
     EXPECT_EQ(store().readFramePicture(2), bmp);
     EXPECT_EQ(store().frame(2).delayMs, 100);
     state->core.currentFrame = 7; // out of range: nothing
-    replaceCurrentFrame(*state, *view);
+    replaceCurrentFrame(state->core, *view);
     view->current = -1;
-    replaceCurrentFrame(*state, *view);
+    replaceCurrentFrame(state->core, *view);
     EXPECT_EQ(prompts->texts(), QStringList{QStringLiteral("请选择要修改的帧")});
 }
 
@@ -269,23 +215,23 @@ TEST_F(FrameOps, FactorTable)
     frames(QStringLiteral("a"));
     for (const auto& c : cases) {
         store().frame(1).delayMs = 100;
-        view->delays = {QStringLiteral("100")};
+        view->rows = {FakeFrameList::Row{QStringLiteral("1"), QStringLiteral("100"), {}}};
         state->core.delayFactorEdited = true;
-        applyDelayFactor(*state, *view, QString::fromLatin1(c.factor));
+        applyDelayFactor(state->core, *view, QString::fromLatin1(c.factor));
         EXPECT_EQ(store().frame(1).delayMs, c.delay) << c.factor;
-        EXPECT_EQ(view->delays[0], QString::number(c.delay)) << c.factor;
+        EXPECT_EQ(view->delayCell(0), QString::number(c.delay)) << c.factor;
         EXPECT_FALSE(state->core.delayFactorEdited) << c.factor;
     }
     // 1e-7 as a single-precision number lies just above the threshold: the factor applies.
     store().frame(1).delayMs = 2000000000;
-    view->delays = {QStringLiteral("2000000000")};
+    view->rows = {FakeFrameList::Row{QStringLiteral("1"), QStringLiteral("2000000000"), {}}};
     state->core.delayFactorEdited = true;
-    applyDelayFactor(*state, *view, QStringLiteral("1e-7"));
+    applyDelayFactor(state->core, *view, QStringLiteral("1e-7"));
     EXPECT_EQ(store().frame(1).delayMs, 2000000200);
     store().frame(1).delayMs = 100;
-    view->delays = {QStringLiteral("100")};
+    view->rows = {FakeFrameList::Row{QStringLiteral("1"), QStringLiteral("100"), {}}};
     // Not edited since the last application: nothing.
-    applyDelayFactor(*state, *view, QStringLiteral("1"));
+    applyDelayFactor(state->core, *view, QStringLiteral("1"));
     EXPECT_EQ(store().frame(1).delayMs, 100);
     EXPECT_EQ(scaledDelay(-2147483647 - 1, 0.5f), 2147483647);
 }
@@ -305,14 +251,14 @@ TEST_F(FrameOps, TypedDelaysReachTheSelectedFrames)
 {
     frames(QStringLiteral("abcd"));
     view->selected = {0, 2, 3};
-    setSelectedDelays(*state, *view, QStringLiteral("250ms"));
+    setSelectedDelays(state->core, *view, QStringLiteral("250ms"));
     EXPECT_EQ(store().frame(1).delayMs, 250);
     EXPECT_EQ(store().frame(2).delayMs, 100);
     EXPECT_EQ(store().frame(4).delayMs, 250);
-    EXPECT_EQ(view->delays[2], QStringLiteral("250ms"));
+    EXPECT_EQ(view->delayCell(2), QStringLiteral("250ms"));
     EXPECT_EQ(view->eventsLetThrough, 3);
     EXPECT_FALSE(state->core.longLoopRunning);
-    setSelectedDelays(*state, *view, QStringLiteral("-5"));
+    setSelectedDelays(state->core, *view, QStringLiteral("-5"));
     EXPECT_EQ(store().frame(1).delayMs, 0);
 }
 
@@ -325,12 +271,12 @@ TEST_F(FrameOps, DelayLoopSurvivesFramesVanishingAndStopsWhenClosing)
             store().deleteFrame(4), store().deleteFrame(3);
         return true;
     };
-    setSelectedDelays(*state, *view, QStringLiteral("300"));
+    setSelectedDelays(state->core, *view, QStringLiteral("300"));
     EXPECT_EQ(store().frame(2).delayMs, 300);
 
     view->eventsLetThrough = 0;
     view->onEvents = [this] { return view->eventsLetThrough < 2; }; // the window closes
-    setSelectedDelays(*state, *view, QStringLiteral("400"));
+    setSelectedDelays(state->core, *view, QStringLiteral("400"));
     EXPECT_EQ(store().frame(1).delayMs, 400);
     EXPECT_EQ(store().frame(2).delayMs, 300);
     EXPECT_FALSE(state->core.longLoopRunning);
@@ -343,15 +289,15 @@ TEST_F(FrameOps, TypingDuringTheDelayLoopKeepsTheLatestText)
     // The next keystroke arrives while the loop lets events through after the first row.
     view->onEvents = [this] {
         if (view->eventsLetThrough == 2)
-            setSelectedDelays(*state, *view, QStringLiteral("120"));
+            setSelectedDelays(state->core, *view, QStringLiteral("120"));
         return true;
     };
-    setSelectedDelays(*state, *view, QStringLiteral("12"));
+    setSelectedDelays(state->core, *view, QStringLiteral("12"));
     EXPECT_EQ(store().frame(1).delayMs, 120);
     EXPECT_EQ(store().frame(2).delayMs, 120);
     EXPECT_EQ(store().frame(3).delayMs, 100);
     EXPECT_EQ(store().frame(4).delayMs, 120);
-    EXPECT_EQ(view->delays[3], QStringLiteral("120"));
+    EXPECT_EQ(view->delayCell(3), QStringLiteral("120"));
     EXPECT_FALSE(state->core.longLoopRunning);
 }
 
@@ -361,16 +307,16 @@ TEST_F(FrameOps, CommandsRefuseDuringALongLoop)
     state->core.longLoopRunning = true;
     view->current = 1;
     view->selected = {0, 1};
-    appendBoardAsFrame(*state, *view);
-    insertBoardAsFrame(*state, *view);
-    appendEmptyFrame(*state, *view);
-    insertEmptyFrame(*state, *view);
-    moveFrameUp(*state, *view);
-    reverseSelectedFrames(*state, *view);
-    appendSelectedFrameCopies(*state, *view);
-    trimRepeatedCycle(*state, *view);
+    appendBoardAsFrame(state->core, *view);
+    insertBoardAsFrame(state->core, *view);
+    appendEmptyFrame(state->core, *view);
+    insertEmptyFrame(state->core, *view);
+    moveFrameUp(state->core, *view);
+    reverseSelectedFrames(state->core, *view);
+    appendSelectedFrameCopies(state->core, *view);
+    trimRepeatedCycle(state->core, *view);
     state->core.currentFrame = 1;
-    replaceCurrentFrame(*state, *view);
+    replaceCurrentFrame(state->core, *view);
     EXPECT_EQ(order(), QStringLiteral("abc"));
     EXPECT_TRUE(prompts->shown.empty());
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/app_state.h"
-#include "core/main_window.h"
+#include "app/app_state.h"
+#include "app/main_window.h"
+#include "export/export_host.h"
 #include "export/save_animation_dialog.h"
 #include "platform/picture.h"
 #include "recording/recording_panel.h"
@@ -8,6 +9,7 @@
 #include "support/temp_folder.h"
 
 #include <QAction>
+#include <functional>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -50,20 +52,31 @@ QStringList delaysIn(const QString& info)
     return out;
 }
 
-// Keeps close events from the main window (whose close would end the program)
-// after the filters installed later have seen them.
-class SwallowClose final : public QObject {
+// The window's export host, with the recording's end stood in for.
+class StopCountingHost final : public ExportHost {
 public:
-    int seen = 0;
+    StopCountingHost(ExportHost& inner, std::function<void()> stop) : inner_(inner), stop_(std::move(stop)) {}
+    int stops = 0;
 
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
+    CoreGlobals& core() override { return inner_.core(); }
+    BoardGlobals& board() override { return inner_.board(); }
+    ExportGlobals& exporting() override { return inner_.exporting(); }
+    QWidget* dialogParent() override { return inner_.dialogParent(); }
+    void stopRecording() override
     {
-        if (event->type() != QEvent::Close)
-            return false;
-        ++seen;
-        return true;
+        ++stops;
+        stop_();
     }
+    std::optional<QString> recordingRateText() const override { return inner_.recordingRateText(); }
+    bool recordSound() const override { return inner_.recordSound(); }
+    void setProgressMaximum(int maximum) override { inner_.setProgressMaximum(maximum); }
+    void setProgress(int value) override { inner_.setProgress(value); }
+    void letEventsThrough() override { inner_.letEventsThrough(); }
+    bool closing() const override { return inner_.closing(); }
+
+private:
+    ExportHost& inner_;
+    std::function<void()> stop_;
 };
 
 struct SaveAnimation : ::testing::Test {
@@ -79,12 +92,12 @@ struct SaveAnimation : ::testing::Test {
     {
         auto fakePrompts = std::make_unique<FakePrompts>();
         prompts = fakePrompts.get();
-        state->prompts = std::move(fakePrompts);
-        state->commonDialog.reset();
+        state->core.prompts = std::move(fakePrompts);
+        state->core.commonDialog.reset();
         auto fakeDialogs = std::make_unique<FakeFileDialogs>();
         dialogs = fakeDialogs.get();
-        state->fileDialogs = std::move(fakeDialogs);
-        state->commonDialog = std::make_unique<CommonDialog>(*state->fileDialogs);
+        state->core.fileDialogs = std::move(fakeDialogs);
+        state->core.commonDialog = std::make_unique<CommonDialog>(*state->core.fileDialogs);
         window = std::make_unique<MainWindow>(*state, folder.path());
         ASSERT_TRUE(window->ready());
         prompts->shown.clear();
@@ -94,7 +107,10 @@ struct SaveAnimation : ::testing::Test {
         dialog.reset();
         window.reset();
     }
-    void openDialog() { dialog = std::make_unique<SaveAnimationDialog>(*window); }
+    void openDialog(ExportHost* host = nullptr)
+    {
+        dialog = std::make_unique<SaveAnimationDialog>(host ? *host : window->exportHost());
+    }
     void addFrames(std::initializer_list<int> delays)
     {
         int i = 0;
@@ -276,17 +292,14 @@ TEST_F(SaveAnimation, OtherFormatsAreNotAvailableYet)
 TEST_F(SaveAnimation, RunningRecordingIsStoppedAndSaved)
 {
     addFrames({100});
-    state->recording.recorderState = RecorderState::recording;
-    int toggles = 0;
-    state->recording.toggleRecording = [&] {
-        ++toggles;
+    // The recording's last frame is stored when it stops, before the save reads the frames.
+    StopCountingHost host(window->exportHost(), [&] {
         state->core.frameStore.addFrame(solidBmp(50, 40, qRgb(1, 2, 3)), 0, false, 200);
-        state->recording.recorderState = RecorderState::idle;
-    };
-    openDialog();
+    });
+    openDialog(&host);
     const QString path = out.file(QStringLiteral("r.gif"));
     save(path);
-    EXPECT_EQ(toggles, 1);
+    EXPECT_EQ(host.stops, 1);
     EXPECT_TRUE(gifInfo(path).contains(QStringLiteral("2 images")));
 }
 
@@ -294,8 +307,7 @@ TEST_F(SaveAnimation, FramesAreLockedWhileSavingAndAWindowCloseStopsIt)
 {
     addFrames({100, 100, 100, 100});
     openDialog();
-    SwallowClose swallow;
-    window->installEventFilter(&swallow);
+    // The window's own close runs: it asks the (not running) main loop to end.
     std::vector<bool> locked;
     QObject::connect(window->progressBar(), &QProgressBar::valueChanged, [&](int value) {
         locked.push_back(state->core.longLoopRunning);
@@ -307,7 +319,7 @@ TEST_F(SaveAnimation, FramesAreLockedWhileSavingAndAWindowCloseStopsIt)
     EXPECT_FALSE(state->core.longLoopRunning);
     ASSERT_GE(locked.size(), 2u);
     EXPECT_TRUE(locked[0] && locked[1]);
-    EXPECT_EQ(swallow.seen, 1);
+    EXPECT_TRUE(window->closing());
     // Stopped after the second frame: no file, no temporary file, no message.
     EXPECT_TRUE(QDir(out.path()).isEmpty());
     EXPECT_TRUE(prompts->shown.empty());
@@ -355,19 +367,19 @@ TEST_F(SaveAnimation, SoundChoice)
 
     // A new sound: the open dialog's choice, nothing when it is cancelled.
     dialogs->answers.push_back(QStringLiteral("/x/a.wav"));
-    EXPECT_EQ(chooseSound(*state, true, true, filter, temp.path()), QStringLiteral("/x/a.wav"));
+    EXPECT_EQ(chooseSound(state->core, true, true, filter, temp.path()), QStringLiteral("/x/a.wav"));
     ASSERT_EQ(dialogs->requests.size(), 1u);
     EXPECT_FALSE(dialogs->requests[0].save);
     EXPECT_EQ(dialogs->requests[0].title, QStringLiteral("选择声音文件"));
     EXPECT_EQ(dialogs->requests[0].filter, filter);
     ASSERT_TRUE(temp.write(QStringLiteral("录制文件.wav"), "RIFF"));
-    EXPECT_EQ(chooseSound(*state, true, true, filter, temp.path()), QString());
+    EXPECT_EQ(chooseSound(state->core, true, true, filter, temp.path()), QString());
 
     // Otherwise the recorded sound, when it was recorded and is there.
-    EXPECT_EQ(chooseSound(*state, false, true, filter, temp.path()), recorded);
-    EXPECT_EQ(chooseSound(*state, false, false, filter, temp.path()), QString());
+    EXPECT_EQ(chooseSound(state->core, false, true, filter, temp.path()), recorded);
+    EXPECT_EQ(chooseSound(state->core, false, false, filter, temp.path()), QString());
     QFile::remove(recorded);
-    EXPECT_EQ(chooseSound(*state, false, true, filter, temp.path()), QString());
+    EXPECT_EQ(chooseSound(state->core, false, true, filter, temp.path()), QString());
     EXPECT_EQ(dialogs->requests.size(), 2u);
 }
 

@@ -24,7 +24,7 @@ struct PanelOptions : ::testing::Test {
 
     void open()
     {
-        state->prompts = std::make_unique<FakePrompts>();
+        state->core.prompts = std::make_unique<FakePrompts>();
         state->recording.captureSource = std::make_shared<NullCaptureSource>();
         window = std::make_unique<MainWindow>(*state, folder.path());
         ASSERT_TRUE(window->ready());
@@ -37,7 +37,7 @@ TEST_F(PanelOptions, DefaultsWhenTheFileHasNone)
     open();
     RecordingPanel& panel = *window->recordingPanel();
     EXPECT_EQ(panel.formatBox()->currentIndex(), 2);
-    EXPECT_EQ(state->recording.frameFormat, 2);
+    EXPECT_EQ(state->core.frameFormat, 2);
     EXPECT_FALSE(panel.cursorCheck()->isChecked());
     EXPECT_FALSE(panel.loopCheck()->isChecked());
     EXPECT_EQ(panel.rateBox()->currentText(), QStringLiteral("3"));
@@ -75,7 +75,7 @@ TEST_F(PanelOptions, ReadFromTheFileAndWrittenWhenChanged)
     panel.formatBox()->setCurrentIndex(1);
     emit panel.formatBox()->activated(1);
     EXPECT_EQ(stored(kKeyRecordFormat), QStringLiteral("1"));
-    EXPECT_EQ(state->recording.frameFormat, 1);
+    EXPECT_EQ(state->core.frameFormat, 1);
     panel.rateBox()->setCurrentIndex(4);
     emit panel.rateBox()->activated(4);
     EXPECT_EQ(stored(kKeyFramesPerSecond), QStringLiteral("10"));
@@ -105,10 +105,10 @@ TEST_F(PanelOptions, TheWindowGoesAwayWhileRecordingAndComesBack)
     for (const Case& c : {Case{"minimised", false, true}, Case{"board recorded", true, false}}) {
         window->show();
         window->recordingPanel()->boardOnlyCheck()->setChecked(c.boardOnly);
-        toggleRecording(*window);
+        toggleRecording(window->recordingHost());
         const bool away = window->isMinimized() || !window->isVisible();
         EXPECT_EQ(away, c.hidden) << c.name;
-        toggleRecording(*window);
+        toggleRecording(window->recordingHost());
         EXPECT_TRUE(window->isVisible()) << c.name;
         EXPECT_FALSE(window->isMinimized()) << c.name;
     }

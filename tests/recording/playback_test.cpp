@@ -3,7 +3,7 @@
 #include "recording/capture.h"
 #include "recording/recorder.h"
 #include "recording/recording_fixture.h"
-#include "recording/status_parts.h"
+#include "app/status_parts.h"
 
 #include "platform/picture.h"
 
@@ -28,18 +28,18 @@ struct Playback : RecordingFixture {
 
 TEST_F(Playback, EachFrameStaysForItsDelayThenPlaybackEnds)
 {
-    togglePlayback(*window);
+    togglePlayback(window->recordingHost());
     EXPECT_EQ(rec().recorderState, RecorderState::playing);
     EXPECT_EQ(panel().playButton()->text(), QStringLiteral("停止(&B)"));
     EXPECT_EQ(window->recordTimer()->interval(), 1);
     const int expected[] = {100, 1, 200};
     for (int i = 0; i < 3; ++i) {
-        recordingTick(*window);
+        recordingTick(window->recordingHost());
         EXPECT_EQ(window->recordTimer()->interval(), expected[i]) << "frame " << i + 1;
         EXPECT_EQ(boardPixel(), colours[i] & 0xffffff);
         EXPECT_EQ(statusPartText(*window, 1), QStringLiteral("第%1帧").arg(i + 1));
     }
-    recordingTick(*window);
+    recordingTick(window->recordingHost());
     EXPECT_EQ(rec().recorderState, RecorderState::idle);
     EXPECT_FALSE(window->recordTimer()->isActive());
     EXPECT_EQ(panel().playButton()->text(), QStringLiteral("播放(&B)"));
@@ -48,38 +48,38 @@ TEST_F(Playback, EachFrameStaysForItsDelayThenPlaybackEnds)
 TEST_F(Playback, LoopingStartsAgainAfterOneMillisecond)
 {
     panel().loopCheck()->setChecked(true);
-    togglePlayback(*window);
+    togglePlayback(window->recordingHost());
     for (int i = 0; i < 4; ++i)
-        recordingTick(*window);
+        recordingTick(window->recordingHost());
     EXPECT_EQ(rec().recorderState, RecorderState::playing);
     EXPECT_EQ(rec().frameCounter, 1);
     EXPECT_EQ(window->recordTimer()->interval(), 1);
-    recordingTick(*window);
+    recordingTick(window->recordingHost());
     EXPECT_EQ(boardPixel(), colours[0] & 0xffffff);
 }
 
 TEST_F(Playback, StopByButtonAndTheScreenshotWorksAgain)
 {
-    togglePlayback(*window);
-    recordingTick(*window);
+    togglePlayback(window->recordingHost());
+    recordingTick(window->recordingHost());
     panel().playButton()->click();
     EXPECT_EQ(rec().recorderState, RecorderState::idle);
     EXPECT_FALSE(window->recordTimer()->isActive());
     EXPECT_EQ(rec().frameCounter, 0);
     source->screens = {solidPicture(20, 10, qRgb(9, 9, 9))};
-    captureToFrame(*window);
+    captureToFrame(window->recordingHost());
     EXPECT_EQ(store().count(), 4);
 }
 
 TEST_F(Playback, RecordingStopsPlaybackAndPlaybackStopsRecording)
 {
     source->screens = {solidPicture(20, 10, qRgb(9, 9, 9))};
-    togglePlayback(*window);
-    toggleRecording(*window);
+    togglePlayback(window->recordingHost());
+    toggleRecording(window->recordingHost());
     EXPECT_EQ(panel().playButton()->text(), QStringLiteral("播放(&B)"));
     EXPECT_EQ(rec().recorderState, RecorderState::recording);
-    recordingTick(*window);
-    togglePlayback(*window);
+    recordingTick(window->recordingHost());
+    togglePlayback(window->recordingHost());
     EXPECT_EQ(panel().recordButton()->text(), QStringLiteral("录制(&L)"));
     EXPECT_EQ(rec().recorderState, RecorderState::playing);
     EXPECT_EQ(store().count(), 1);
@@ -88,7 +88,7 @@ TEST_F(Playback, RecordingStopsPlaybackAndPlaybackStopsRecording)
 TEST_F(Playback, NothingToPlayIsSaid)
 {
     store().clearFrameStore();
-    togglePlayback(*window);
+    togglePlayback(window->recordingHost());
     EXPECT_EQ(prompts->texts(), QStringList{QStringLiteral("没有可播放的动画")});
     EXPECT_EQ(rec().recorderState, RecorderState::idle);
 }

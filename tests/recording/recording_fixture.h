@@ -2,8 +2,9 @@
 // A main window whose screen is a scripted fake, for recording tests without X.
 #pragma once
 
-#include "core/app_state.h"
-#include "core/main_window.h"
+#include "app/app_state.h"
+#include "app/main_window.h"
+#include "core/frame_list_view.h"
 #include "platform/x11_screen.h"
 #include "recording/recording_panel.h"
 #include "support/fakes.h"
@@ -76,12 +77,12 @@ struct RecordingFixture : ::testing::Test {
     {
         auto fake = std::make_unique<FakePrompts>();
         prompts = fake.get();
-        state->prompts = std::move(fake);
+        state->core.prompts = std::move(fake);
         state->recording.captureSource = source;
         window = std::make_unique<MainWindow>(*state, folder.path());
         ASSERT_TRUE(window->ready());
         // Keep the window where it is while recording.
-        window->menus().action(QStringLiteral("录制/录制时最小化"))->setChecked(false);
+        state->recording.minimiseWhileRecording = false;
     }
     void TearDown() override { window.reset(); }
 

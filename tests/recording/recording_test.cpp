@@ -2,8 +2,9 @@
 // Recording on the main timer with a scripted screen: duplicates, delays, limits,
 // formats, the cursor and the status bar.
 #include "recording/recorder.h"
+#include "export/export_host.h"
 #include "recording/recording_fixture.h"
-#include "recording/status_parts.h"
+#include "app/status_parts.h"
 
 #include "platform/picture.h"
 
@@ -22,13 +23,13 @@ struct Recording : RecordingFixture {
     void start(const QString& rate = QStringLiteral("5"))
     {
         panel().rateBox()->setCurrentText(rate);
-        toggleRecording(*window);
+        toggleRecording(window->recordingHost());
         ASSERT_EQ(rec().recorderState, RecorderState::recording);
     }
     void tick(int times = 1)
     {
         for (int i = 0; i < times; ++i)
-            recordingTick(*window);
+            recordingTick(window->recordingHost());
     }
     std::vector<int> delays()
     {
@@ -75,10 +76,10 @@ TEST_F(Recording, ShortIntervalsStoreEachFrameOneTickLater)
     EXPECT_EQ(store().count(), 0);
     tick(3);
     EXPECT_EQ(store().count(), 1);
-    toggleRecording(*window);
+    toggleRecording(window->recordingHost());
     EXPECT_EQ(delays(), (std::vector<int>{20, 60}));
     EXPECT_EQ(statusPartText(*window, 1), QStringLiteral("帧数：2"));
-    EXPECT_EQ(window->rowCount(), 2);
+    EXPECT_EQ(window->frameView().rowCount(), 2);
 }
 
 TEST_F(Recording, ALimitReachedInTheBackgroundTakesNoFurtherFrame)
@@ -103,7 +104,7 @@ TEST_F(Recording, StoredFramesTakeThePanelsFormat)
         source->screens = {A, B};
         start();
         tick(2);
-        toggleRecording(*window);
+        toggleRecording(window->recordingHost());
         ASSERT_EQ(store().count(), 2);
         EXPECT_TRUE(store().readFramePicture(2)->startsWith(c.magic));
         if (c.format != 2) { // lossless formats keep every pixel
@@ -117,7 +118,7 @@ TEST_F(Recording, EveryRecordingStartsWithNoTimeCarriedOver)
     source->screens = {A, A, A};
     start();
     tick(3); // one frame, 400 ms pending
-    toggleRecording(*window);
+    toggleRecording(window->recordingHost());
     source->screens = {B};
     start();
     tick();
@@ -186,7 +187,7 @@ TEST_F(Recording, CursorIsDrawnWithItsTipOnThePointerUnlessTheBoardIsRecorded)
     source->pointer = QPoint(40, 40);
     tick();
     EXPECT_EQ(store().count(), 2);
-    toggleRecording(*window);
+    toggleRecording(window->recordingHost());
 
     panel().boardOnlyCheck()->click();
     ASSERT_TRUE(rec().recordBoardOnly);
@@ -243,7 +244,7 @@ TEST_F(Recording, OnlyTheFirstCaptureSizesTheBoardAndTheCursorCutsFramesToIt)
         source->screens = {A, larger, smaller};
         start();
         tick(3);
-        toggleRecording(*window);
+        toggleRecording(window->recordingHost());
         EXPECT_EQ(state->board.mainBoard.size(), A.size());
         ASSERT_EQ(store().count(), 3);
         EXPECT_EQ(framePicture(1).size(), A.size());
@@ -278,27 +279,28 @@ TEST_F(Recording, StartClearsTheFramesAndStopShowsTheFirst)
     EXPECT_EQ(store().count(), 0);
     EXPECT_TRUE(panel().pauseButton()->isEnabled());
     tick(2);
-    toggleRecording(*window);
+    toggleRecording(window->recordingHost());
     EXPECT_EQ(panel().recordButton()->text(), QStringLiteral("录制(&L)"));
     EXPECT_FALSE(panel().pauseButton()->isEnabled());
     EXPECT_EQ(state->core.currentFrame, 1);
-    EXPECT_EQ(window->rowCount(), 2);
+    EXPECT_EQ(window->frameView().rowCount(), 2);
 }
 
-TEST_F(Recording, TheSaveCommandsHookStopsARunningRecording)
+TEST_F(Recording, TheSaveCommandStopsARunningRecording)
 {
     source->screens = {A};
     start();
-    ASSERT_TRUE(rec().toggleRecording);
-    rec().toggleRecording();
+    window->exportHost().stopRecording();
     EXPECT_FALSE(recordingRuns());
+    EXPECT_EQ(rec().recorderState, RecorderState::idle);
+    window->exportHost().stopRecording(); // nothing runs: nothing starts
     EXPECT_EQ(rec().recorderState, RecorderState::idle);
 }
 
 TEST_F(Recording, RefusedWhileALongLoopRuns)
 {
     state->core.longLoopRunning = true;
-    toggleRecording(*window);
+    toggleRecording(window->recordingHost());
     EXPECT_EQ(rec().recorderState, RecorderState::idle);
     EXPECT_FALSE(recordingRuns());
 }
@@ -307,16 +309,16 @@ TEST_F(Recording, PauseStopsTheTimerAndTheSoundRecorder)
 {
     source->screens = {A, A, B};
     panel().soundCheck()->setChecked(true);
-    togglePause(*window); // nothing runs: nothing happens
+    togglePause(window->recordingHost()); // nothing runs: nothing happens
     EXPECT_EQ(panel().pauseButton()->text(), QStringLiteral("暂停(&T)"));
     start();
     tick();
-    togglePause(*window);
+    togglePause(window->recordingHost());
     EXPECT_EQ(panel().pauseButton()->text(), QStringLiteral("继续(&T)"));
     EXPECT_FALSE(window->recordTimer()->isActive());
     EXPECT_TRUE(rec().soundRecorder.paused);
     EXPECT_EQ(rec().recorderState, RecorderState::recording);
-    togglePause(*window);
+    togglePause(window->recordingHost());
     EXPECT_TRUE(window->recordTimer()->isActive());
     EXPECT_EQ(window->recordTimer()->interval(), 200);
     EXPECT_FALSE(rec().soundRecorder.paused);

@@ -5,7 +5,7 @@
 #include "recording/recording_fixture.h"
 #include "recording/region_drag.h"
 #include "recording/sources.h"
-#include "recording/status_parts.h"
+#include "app/status_parts.h"
 
 #include "platform/picture.h"
 
@@ -71,7 +71,7 @@ TEST_F(Sources, RegionSourceIsRefusedUntilARegionIsConfirmed)
     EXPECT_FALSE(checked("圈选区域"));
 
     prompts->yesNoCancelAnswers = {PromptAnswer::Yes};
-    EXPECT_EQ(confirmRegion(*window, QRect(10, 5, 30, 20), screen), RegionAnswer::Taken);
+    EXPECT_EQ(confirmRegion(window->recordingHost(), QRect(10, 5, 30, 20), screen), RegionAnswer::Taken);
     EXPECT_TRUE(checked("圈选区域"));
     EXPECT_FALSE(checked("全屏"));
     sourceItem("指定窗口")->trigger();
@@ -85,7 +85,7 @@ TEST_F(Sources, RegionSourceIsRefusedUntilARegionIsConfirmed)
 TEST_F(Sources, ConfirmedRegionIsShownOnTheBoardAtItsSize)
 {
     prompts->yesNoCancelAnswers = {PromptAnswer::Yes};
-    ASSERT_EQ(confirmRegion(*window, QRect(10, 5, 30, 20), screen), RegionAnswer::Taken);
+    ASSERT_EQ(confirmRegion(window->recordingHost(), QRect(10, 5, 30, 20), screen), RegionAnswer::Taken);
     EXPECT_EQ(prompts->texts(), QStringList{QStringLiteral("确定以圈选的区域为截图区域吗？")});
     EXPECT_EQ(rec().recordRegion, (Rect{10, 5, 40, 25}));
     EXPECT_EQ(rec().recorderState, RecorderState::idle);
@@ -95,7 +95,7 @@ TEST_F(Sources, ConfirmedRegionIsShownOnTheBoardAtItsSize)
     EXPECT_EQ(store().count(), 0); // shown, not stored
 
     // The region source captures exactly that rectangle.
-    captureToFrame(*window);
+    captureToFrame(window->recordingHost());
     ASSERT_EQ(store().count(), 1);
     const QImage frame = *decodePicture(*store().readFramePicture(1));
     EXPECT_EQ(frame.convertToFormat(QImage::Format_RGB32), screen.copy(10, 5, 30, 20));
@@ -105,7 +105,7 @@ TEST_F(Sources, NoAndCancelLeaveTheRegionAsItWas)
 {
     for (PromptAnswer answer : {PromptAnswer::No, PromptAnswer::Cancel}) {
         prompts->yesNoCancelAnswers = {answer};
-        const RegionAnswer result = confirmRegion(*window, QRect(1, 1, 5, 5), screen);
+        const RegionAnswer result = confirmRegion(window->recordingHost(), QRect(1, 1, 5, 5), screen);
         EXPECT_EQ(result, answer == PromptAnswer::No ? RegionAnswer::DragAgain : RegionAnswer::Closed);
         EXPECT_EQ(rec().recordRegion, Rect{});
         EXPECT_TRUE(checked("全屏"));
@@ -115,16 +115,16 @@ TEST_F(Sources, NoAndCancelLeaveTheRegionAsItWas)
 
 TEST_F(Sources, ARegionConfirmedWhileRecordingOnlySwitchesTheSource)
 {
-    toggleRecording(*window);
-    recordingTick(*window);
+    toggleRecording(window->recordingHost());
+    recordingTick(window->recordingHost());
     const QSize boardSize = state->board.mainBoard.size();
     prompts->yesNoCancelAnswers = {PromptAnswer::Yes};
-    confirmRegion(*window, QRect(10, 5, 30, 20), screen);
+    confirmRegion(window->recordingHost(), QRect(10, 5, 30, 20), screen);
     EXPECT_EQ(rec().recorderState, RecorderState::recording);
     EXPECT_TRUE(checked("圈选区域"));
     EXPECT_EQ(state->board.mainBoard.size(), boardSize);
     source->screens = {patternScreen().mirrored()};
-    recordingTick(*window);
+    recordingTick(window->recordingHost());
     EXPECT_EQ(store().count(), 2); // the recording goes on, now of the region
     EXPECT_EQ(decodePicture(*store().readFramePicture(2))->size(), QSize(30, 20));
 }
@@ -133,15 +133,15 @@ TEST_F(Sources, PickingAWindowShowsItAndSelectsTheWindowSource)
 {
     source->windows[77] = QRect(20, 10, 40, 30);
     source->titles[77] = QStringLiteral("记事本");
-    toggleWindowPicking(*window);
+    toggleWindowPicking(window->recordingHost());
     EXPECT_TRUE(window->findWindowTimer()->isActive());
     EXPECT_EQ(window->findWindowTimer()->interval(), 200);
     EXPECT_EQ(statusPartText(*window, 0), QStringLiteral("请点击要录制或截图的窗口的标题"));
 
-    windowPickTick(*window); // no window in front yet: wait
+    windowPickTick(window->recordingHost()); // no window in front yet: wait
     EXPECT_TRUE(window->findWindowTimer()->isActive());
     source->foreground = 77;
-    windowPickTick(*window);
+    windowPickTick(window->recordingHost());
     EXPECT_FALSE(window->findWindowTimer()->isActive());
     EXPECT_EQ(rec().captureWindow, 77u);
     EXPECT_EQ(statusPartText(*window, 0), QStringLiteral("记事本"));
@@ -154,11 +154,11 @@ TEST_F(Sources, PickingAWindowShowsItAndSelectsTheWindowSource)
 
 TEST_F(Sources, CancellingAPickChangesNothing)
 {
-    toggleWindowPicking(*window);
-    toggleWindowPicking(*window);
+    toggleWindowPicking(window->recordingHost());
+    toggleWindowPicking(window->recordingHost());
     EXPECT_FALSE(window->findWindowTimer()->isActive());
     EXPECT_EQ(rec().recorderState, RecorderState::idle);
-    captureToFrame(*window); // screenshots still work
+    captureToFrame(window->recordingHost()); // screenshots still work
     EXPECT_EQ(store().count(), 1);
 }
 
@@ -166,12 +166,12 @@ TEST_F(Sources, AClosedWindowGivesNoBoardAndNoFrame)
 {
     source->windows[5] = QRect(0, 0, 10, 10);
     source->foreground = 5;
-    toggleWindowPicking(*window);
-    windowPickTick(*window);
+    toggleWindowPicking(window->recordingHost());
+    windowPickTick(window->recordingHost());
     ASSERT_TRUE(checked("指定窗口"));
     source->windows.clear(); // the window was closed
     const QSize boardSize = state->board.mainBoard.size();
-    captureToFrame(*window);
+    captureToFrame(window->recordingHost());
     EXPECT_EQ(store().count(), 0);
     EXPECT_EQ(state->board.mainBoard.size(), boardSize);
     EXPECT_EQ(rec().recorderState, RecorderState::idle);
@@ -179,12 +179,12 @@ TEST_F(Sources, AClosedWindowGivesNoBoardAndNoFrame)
 
 TEST_F(Sources, ScreenshotAppendsTheUnconvertedPicture)
 {
-    captureToFrame(*window);
+    captureToFrame(window->recordingHost());
     ASSERT_EQ(store().count(), 1);
     EXPECT_TRUE(store().readFramePicture(1)->startsWith("BM"));
     EXPECT_EQ(state->board.mainBoard.size(), screen.size());
     EXPECT_EQ(rec().frameCounter, 1);
-    EXPECT_EQ(window->rowCount(), 1);
+    EXPECT_EQ(window->frameView().rowCount(), 1);
     ASSERT_FALSE(state->board.shapeList.isEmpty());
     EXPECT_TRUE(isFrameBackground(state->board.shapeList.at(1)));
 
@@ -194,12 +194,12 @@ TEST_F(Sources, ScreenshotAppendsTheUnconvertedPicture)
     };
     const Refusal refusals[] = {
         {"long loop", [&] { state->core.longLoopRunning = true; }, [&] { state->core.longLoopRunning = false; }},
-        {"recording", [&] { toggleRecording(*window); }, [&] { toggleRecording(*window); }},
+        {"recording", [&] { toggleRecording(window->recordingHost()); }, [&] { toggleRecording(window->recordingHost()); }},
     };
     for (const Refusal& r : refusals) {
         r.arrange();
         const int before = store().count();
-        captureToFrame(*window);
+        captureToFrame(window->recordingHost());
         EXPECT_EQ(store().count(), before) << r.name;
         r.undo();
     }
@@ -208,8 +208,8 @@ TEST_F(Sources, ScreenshotAppendsTheUnconvertedPicture)
 TEST_F(Sources, NoDisplayMeansNoCapture)
 {
     state->recording.captureSource = std::make_shared<NullCaptureSource>();
-    captureToFrame(*window);
-    openRegionOverlay(*window);
+    captureToFrame(window->recordingHost());
+    openRegionOverlay(window->recordingHost());
     EXPECT_EQ(store().count(), 0);
     EXPECT_FALSE(rec().regionOverlay);
 }
@@ -220,17 +220,17 @@ namespace {
 
 TEST_F(Sources, APickDuringARecordingOnlySwitchesTheSource)
 {
-    toggleRecording(*window);
-    recordingTick(*window);
+    toggleRecording(window->recordingHost());
+    recordingTick(window->recordingHost());
     ASSERT_EQ(store().count(), 1);
     source->windows[9] = QRect(0, 0, 30, 20);
     source->foreground = 9;
-    toggleWindowPicking(*window);
-    windowPickTick(*window);
+    toggleWindowPicking(window->recordingHost());
+    windowPickTick(window->recordingHost());
     EXPECT_TRUE(checked("指定窗口"));
     EXPECT_EQ(rec().recorderState, RecorderState::recording);
     source->screens = {patternScreen().mirrored()};
-    recordingTick(*window);
+    recordingTick(window->recordingHost());
     ASSERT_EQ(store().count(), 2);
     EXPECT_EQ(decodePicture(*store().readFramePicture(2))->size(), QSize(30, 20));
 }

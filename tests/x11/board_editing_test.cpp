@@ -3,9 +3,9 @@
 // pointer, presses the buttons and types Ctrl+P against the program's window, which runs
 // in this process so the frame store can be read back.
 #include "board/board_widget.h"
-#include "core/app_state.h"
-#include "core/frame_panel.h"
-#include "core/main_window.h"
+#include "app/app_state.h"
+#include "app/frame_panel.h"
+#include "app/main_window.h"
 #include "platform/picture.h"
 #include "support/fakes.h"
 #include "support/temp_folder.h"
@@ -50,7 +50,7 @@ TEST(BoardEditing, RectangleDraggedWithTheMouseBecomesAFrameOnCtrlP)
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
         GTEST_SKIP() << "needs xdotool";
     auto state = initProgram();
-    state->prompts = std::make_unique<FakePrompts>();
+    state->core.prompts = std::make_unique<FakePrompts>();
     TempFolder folder;
     MainWindow window(*state, folder.path());
     ASSERT_TRUE(window.ready());

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The panels on a real X server with a window manager: placed beside and below the main
 // window's frame when they are opened, also after the window was moved.
-#include "core/app_state.h"
-#include "core/frame_panel.h"
-#include "core/main_window.h"
+#include "app/app_state.h"
+#include "app/frame_panel.h"
+#include "app/main_window.h"
 #include "recording/recording_panel.h"
 #include "support/fakes.h"
 #include "support/temp_folder.h"
@@ -25,7 +25,7 @@ TEST(Panels, PlacedBesideAndBelowTheMovedMainWindow)
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         GTEST_SKIP() << "needs an X server";
     auto state = initProgram();
-    state->prompts = std::make_unique<FakePrompts>();
+    state->core.prompts = std::make_unique<FakePrompts>();
     TempFolder folder;
     MainWindow window(*state, folder.path());
     ASSERT_TRUE(window.ready());

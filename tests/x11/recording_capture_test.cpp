@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Capture on a real X server: each source captures a patterned window pixel for pixel,
 // a recording of a changing window keeps time, and the region overlay's drags.
-#include "core/app_state.h"
-#include "core/main_window.h"
+#include "app/app_state.h"
+#include "app/main_window.h"
 #include "platform/picture.h"
 #include "recording/capture.h"
 #include "recording/recorder.h"
@@ -74,10 +74,10 @@ struct OnX : ::testing::Test {
             GTEST_SKIP() << "needs an X server";
         auto fake = std::make_unique<FakePrompts>();
         prompts = fake.get();
-        state->prompts = std::move(fake);
+        state->core.prompts = std::move(fake);
         window = std::make_unique<MainWindow>(*state, folder.path());
         ASSERT_TRUE(window->ready());
-        window->menus().action(QStringLiteral("录制/录制时最小化"))->setChecked(false);
+        state->recording.minimiseWhileRecording = false;
         ASSERT_TRUE(state->recording.captureSource && state->recording.captureSource->available());
     }
     void TearDown() override { window.reset(); }
@@ -108,22 +108,22 @@ TEST_F(OnX, EverySourceCapturesThePatternExactly)
     const QRect client(w.mapToGlobal(QPoint(0, 0)), w.size());
 
     // 全屏
-    captureToFrame(*window);
+    captureToFrame(window->recordingHost());
     QImage frame = lastFrame();
     ASSERT_EQ(frame.size(), QGuiApplication::primaryScreen()->size());
     EXPECT_EQ(frame.copy(client), w.picture) << "full screen";
 
     // 圈选区域
     state->recording.recordRegion = Rect{client.left(), client.top(), client.right() + 1, client.bottom() + 1};
-    selectRegionSource(*window);
-    captureToFrame(*window);
+    selectRegionSource(window->recordingHost());
+    captureToFrame(window->recordingHost());
     EXPECT_EQ(lastFrame(), w.picture) << "region";
     EXPECT_EQ(state->board.mainBoard.size(), client.size());
 
     // 指定窗口: its frame included.
     state->recording.captureWindow = ScreenWindow(w.winId());
-    selectWindowSource(*window);
-    captureToFrame(*window);
+    selectWindowSource(window->recordingHost());
+    captureToFrame(window->recordingHost());
     frame = lastFrame();
     const QRect outer = w.frameGeometry();
     EXPECT_EQ(frame.size(), outer.size()) << "window with its frame";
@@ -134,7 +134,7 @@ TEST_F(OnX, EverySourceCapturesThePatternExactly)
     owned.reset();
     QTest::qWait(200);
     const QSize board = state->board.mainBoard.size();
-    captureToFrame(*window);
+    captureToFrame(window->recordingHost());
     EXPECT_EQ(state->core.frameStore.count(), 3);
     EXPECT_EQ(state->board.mainBoard.size(), board);
 }
@@ -145,7 +145,7 @@ TEST_F(OnX, RecordedDelaysAddUpToTheRecordingsTime)
     showOnScreen(w);
     const QRect client(w.mapToGlobal(QPoint(0, 0)), w.size());
     state->recording.recordRegion = Rect{client.left(), client.top(), client.right() + 1, client.bottom() + 1};
-    selectRegionSource(*window);
+    selectRegionSource(window->recordingHost());
     int phase = 0;
     QTimer changer;
     QObject::connect(&changer, &QTimer::timeout, &w, [&] { w.setPhase(++phase); });
@@ -154,9 +154,9 @@ TEST_F(OnX, RecordedDelaysAddUpToTheRecordingsTime)
     window->recordingPanel()->rateBox()->setCurrentText(QStringLiteral("20"));
     QElapsedTimer clock;
     clock.start();
-    toggleRecording(*window);
+    toggleRecording(window->recordingHost());
     QTest::qWait(2000);
-    toggleRecording(*window);
+    toggleRecording(window->recordingHost());
     const qint64 elapsed = clock.elapsed();
     changer.stop();
 
@@ -190,7 +190,7 @@ struct OverlayDrag : OnX, ::testing::WithParamInterface<DragCase> {};
 TEST_P(OverlayDrag, OnlyYesCommitsTheNormalisedRegion)
 {
     const DragCase c = GetParam();
-    openRegionOverlay(*window);
+    openRegionOverlay(window->recordingHost());
     auto* overlay = qobject_cast<RegionOverlay*>(state->recording.regionOverlay.data());
     ASSERT_TRUE(overlay);
     // The overlay covers the shared screen: only the first case waits for it to show.
@@ -201,7 +201,7 @@ TEST_P(OverlayDrag, OnlyYesCommitsTheNormalisedRegion)
         EXPECT_TRUE(overlay->windowFlags() & Qt::FramelessWindowHint);
         EXPECT_TRUE(overlay->windowFlags() & Qt::WindowStaysOnTopHint);
     }
-    openRegionOverlay(*window); // at most one
+    openRegionOverlay(window->recordingHost()); // at most one
     EXPECT_EQ(state->recording.regionOverlay.data(), overlay);
 
     if (c.answer == Step::RightClick) {

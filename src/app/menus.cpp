@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/menus.h"
+#include "app/menus.h"
 
 #include <QAction>
 #include <QMenu>

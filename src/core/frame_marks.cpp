@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/frame_list.h"
+#include "core/frame_marks.h"
 
+#include "core/frame_list_view.h"
 #include "core/frame_store.h"
 
 #include <QHash>
 
-QString refreshFrameMarks(FrameStore& store, FrameRows& rows, bool rewriteRows)
+QString refreshFrameMarks(FrameStore& store, FrameListView& rows, bool rewriteRows)
 {
     // One pass: the first frame with a digest gives it the next mark, later ones reuse it.
     QHash<QString, qint32> markOf;
@@ -30,4 +31,10 @@ QString refreshFrameMarks(FrameStore& store, FrameRows& rows, bool rewriteRows)
             rows.removeLastRow();
     rows.setStatusText(QStringLiteral("帧数：%1").arg(store.count()));
     return marks;
+}
+
+void rebuildFrameRows(FrameStore& store, FrameListView& view)
+{
+    view.removeAllRows();
+    refreshFrameMarks(store, view, true);
 }

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "board/window_host.h"
+#include "app/window_board_host.h"
 
 #include "board/board_widget.h"
-#include "core/app_state.h"
-#include "core/main_window.h"
+#include "app/app_state.h"
+#include "app/main_window.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -66,7 +66,7 @@ void WindowBoardHost::captureMouse(bool on)
 
 bool WindowBoardHost::askYesNo(const QString& question)
 {
-    return window_.state().prompts->askYesNo(question, QString(), PromptIcon::Question);
+    return window_.state().core.prompts->askYesNo(question, QString(), PromptIcon::Question);
 }
 
 void WindowBoardHost::openBoardPopupMenu()

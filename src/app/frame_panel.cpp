@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/frame_panel.h"
+#include "app/frame_panel.h"
 
 #include <QCloseEvent>
 #include <algorithm>
@@ -179,6 +179,18 @@ void FramePanel::removeLastRow()
 {
     if (rowCount() > 0)
         removeRow(rowCount() - 1);
+}
+
+QString FramePanel::delayCell(int row) const
+{
+    QTreeWidgetItem* item = frameList_->topLevelItem(row);
+    return item ? item->text(1) : QString();
+}
+
+void FramePanel::setDelayCell(int row, const QString& text)
+{
+    if (QTreeWidgetItem* item = frameList_->topLevelItem(row))
+        item->setText(1, text);
 }
 
 void FramePanel::setStatusText(const QString& text)

@@ -4,34 +4,13 @@
 #pragma once
 
 #include "board/board_state.h"
-#include "core/file_helpers.h"
-#include "core/frame_store.h"
-#include "core/settings.h"
+#include "core/core_state.h"
 #include "export/export_state.h"
 #include "recording/recording_state.h"
-#include "platform/file_dialog.h"
-#include "platform/prompts.h"
 
 #include <memory>
 
-struct CoreGlobals {
-    QString settingsPath;               // program folder + "/gifpz.ini"
-    std::unique_ptr<Settings> settings; // over settingsPath
-    FrameStore frameStore;              // the store file and the frame list
-    int currentFrame = 0;
-    bool delayFactorEdited = false;
-    // True while a long loop (saving, drafts) lets other events through: commands that
-    // change the frames refuse to run meanwhile.
-    bool longLoopRunning = false;
-};
-
-
 struct AppState {
-    // Platform services; tests put answering fakes here.
-    std::unique_ptr<Prompts> prompts;
-    std::unique_ptr<FileDialogs> fileDialogs;
-    std::unique_ptr<CommonDialog> commonDialog;
-
     CoreGlobals core;
     BoardGlobals board;
     RecordingGlobals recording;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/startup.h"
+#include "app/startup.h"
 
-#include "core/app_state.h"
-#include "core/main_window.h"
+#include "app/app_state.h"
+#include "app/main_window.h"
 #include "platform/program_folder.h"
 #include "platform/qt_texts.h"
 

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/frame_list.h"
-#include "core/frame_panel.h"
+#include "core/frame_marks.h"
 #include "core/frame_store.h"
+#include "support/fake_frame_list.h"
 #include "support/temp_folder.h"
 
-#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -12,14 +11,16 @@ namespace {
 struct FrameListTest : ::testing::Test {
     TempFolder folder;
     FrameStore store;
-    FramePanel panel{nullptr};
+    FakeFrameList panel;
 
     void SetUp() override { ASSERT_TRUE(store.create(folder.path())); }
     void add(const QByteArray& picture, qint32 delay = 100) { ASSERT_TRUE(store.addFrame(picture, 0, false, delay)); }
     QStringList row(int r) const
     {
-        QTreeWidgetItem* item = panel.frameList()->topLevelItem(r);
-        return item ? QStringList{item->text(0), item->text(1), item->text(2)} : QStringList{};
+        if (r < 0 || r >= panel.rowCount())
+            return {};
+        const FakeFrameList::Row& row = panel.rows[size_t(r)];
+        return QStringList{row.number, row.delay, row.mark};
     }
 };
 
@@ -32,7 +33,7 @@ TEST_F(FrameListTest, EqualPicturesShareAMarkInOrderOfFirstAppearance)
     for (int n = 1; n <= 5; ++n)
         EXPECT_EQ(store.frame(n).mark, expected[n - 1]);
     EXPECT_EQ(row(2), (QStringList{"3", "100", "1"}));
-    EXPECT_EQ(panel.statusText(), QStringLiteral("帧数：5"));
+    EXPECT_EQ(panel.status, QStringLiteral("帧数：5"));
 }
 
 TEST_F(FrameListTest, MultiDigitMarksRunTogether)
@@ -41,7 +42,7 @@ TEST_F(FrameListTest, MultiDigitMarksRunTogether)
         add(QByteArray::number(i));
     EXPECT_EQ(refreshFrameMarks(store, panel, false), QStringLiteral("123456789101112"));
     EXPECT_EQ(panel.rowCount(), 0); // flag 0: rows untouched
-    EXPECT_EQ(panel.statusText(), QStringLiteral("帧数：12"));
+    EXPECT_EQ(panel.status, QStringLiteral("帧数：12"));
 }
 
 TEST_F(FrameListTest, RewritingFollowsTheFrameList)
@@ -57,7 +58,18 @@ TEST_F(FrameListTest, RewritingFollowsTheFrameList)
     EXPECT_EQ(row(0), (QStringList{"1", "10", "1"}));
     EXPECT_EQ(row(1), (QStringList{"2", "30", "2"}));
     EXPECT_EQ(row(2), (QStringList{"3", "40", "3"}));
-    EXPECT_EQ(panel.statusText(), QStringLiteral("帧数：3"));
+    EXPECT_EQ(panel.status, QStringLiteral("帧数：3"));
 }
 
 } // namespace
+
+TEST_F(FrameListTest, RebuildingStartsFromNoRows)
+{
+    add("A");
+    add("B");
+    panel.tagRows(4);
+    rebuildFrameRows(store, panel);
+    EXPECT_EQ(panel.rowClears, 1);
+    EXPECT_EQ(panel.origins(), (std::vector<int>{-1, -1}));
+    EXPECT_EQ(row(1), (QStringList{"2", "100", "2"}));
+}

@@ -3,8 +3,6 @@
 // button that replaces the current frame. Closing it only hides it.
 #pragma once
 
-#include "core/frame_list.h"
-
 #include <QWidget>
 #include <functional>
 
@@ -17,7 +15,7 @@ class QStatusBar;
 class QToolButton;
 class QTreeWidget;
 
-class FramePanel final : public QWidget, public FrameRows {
+class FramePanel final : public QWidget {
     Q_OBJECT
 public:
     explicit FramePanel(QWidget* parent);
@@ -46,12 +44,13 @@ public:
     void removeRow(int row);
     void removeAllRows();
 
-    // FrameRows
-    int rowCount() const override;
-    void appendRow(const QString& number) override;
-    void setRow(int row, const QString& number, const QString& delay, const QString& mark) override;
-    void removeLastRow() override;
-    void setStatusText(const QString& text) override;
+    int rowCount() const;
+    void appendRow(const QString& number);
+    void setRow(int row, const QString& number, const QString& delay, const QString& mark);
+    void removeLastRow();
+    QString delayCell(int row) const;
+    void setDelayCell(int row, const QString& text);
+    void setStatusText(const QString& text);
     QString statusText() const;
 
 signals:

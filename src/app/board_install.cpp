@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "board/install.h"
+#include "app/board_install.h"
 
+#include "app/app_state.h"
+#include "app/frame_panel.h"
+#include "app/main_window.h"
+#include "app/window_board_host.h"
 #include "board/board_widget.h"
 #include "board/cursors.h"
-#include "board/frame_panel_view.h"
 #include "board/mouse_machine.h"
 #include "board/tools.h"
-#include "board/window_host.h"
-#include "core/app_state.h"
+#include "core/frame_list_view.h"
 #include "core/frame_ops.h"
-#include "core/frame_panel.h"
-#include "core/main_window.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -27,7 +27,7 @@ namespace {
 const char* const kToolButtons[] = {"选择", "文字", "画线", "直线", "矩形", "椭圆", "多边",
                                     "箭头", "喷枪", "剪裁", "橡皮", "取色", "", "清空"};
 
-// Owns the host and the frame view for the window's lifetime; passes 文字框's keys.
+// Owns the board host for the window's lifetime; passes 文字框's keys.
 class BoardEditing final : public QObject {
 public:
     explicit BoardEditing(MainWindow& window)
@@ -35,13 +35,11 @@ public:
         , board_(window.state().board)
         , textBox_(window.textBox())
         , host_(window)
-        , view_(new FramePanelView(window))
     {
     }
     ~BoardEditing() override { board_.pointerChanged = nullptr; }
 
     WindowBoardHost& host() { return host_; }
-    FramePanelView& view() { return *view_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -61,7 +59,6 @@ private:
     BoardGlobals& board_;
     QObject* textBox_; // compared only: events arrive while the window is being destroyed
     WindowBoardHost host_;
-    FramePanelView* view_;
 };
 
 void installToolBar(MainWindow& window, BoardEditing& editing)
@@ -111,9 +108,9 @@ void installMouse(MainWindow& window, BoardEditing& editing)
 
 void installFrameOperations(MainWindow& window, BoardEditing& editing)
 {
-    AppState& state = window.state();
-    FrameOpsView& view = editing.view();
-    const std::pair<const char*, void (*)(AppState&, FrameOpsView&)> operations[] = {
+    CoreGlobals& core = window.state().core;
+    FrameListView& view = window.frameView();
+    const std::pair<const char*, void (*)(CoreGlobals&, FrameListView&)> operations[] = {
         {"insertEmptyFrame", insertEmptyFrame},
         {"appendEmptyFrame", appendEmptyFrame},
         {"insertBoardAsFrame", insertBoardAsFrame},
@@ -126,23 +123,23 @@ void installFrameOperations(MainWindow& window, BoardEditing& editing)
     };
     for (const auto& entry : operations) {
         const auto operation = entry.second;
-        window.menus().setHandler(QString::fromUtf8(entry.first), [&state, &view, operation] { operation(state, view); });
+        window.menus().setHandler(QString::fromUtf8(entry.first), [&core, &view, operation] { operation(core, view); });
     }
 
     FramePanel* panel = window.framePanel();
     if (!panel)
         return;
     QObject::connect(panel->replaceButton(), &QPushButton::clicked, &editing,
-                     [&state, &view] { replaceCurrentFrame(state, view); });
+                     [&core, &view] { replaceCurrentFrame(core, view); });
     QObject::connect(panel, &FramePanel::delayEdited, &editing,
-                     [&state, &view](const QString& text) { setSelectedDelays(state, view, text); });
-    QObject::connect(panel, &FramePanel::factorChanged, &editing, [&state] { state.core.delayFactorEdited = true; });
-    QObject::connect(panel, &FramePanel::factorEnterPressed, &editing, [&state, &view, panel] {
-        state.core.delayFactorEdited = true;
-        applyDelayFactor(state, view, panel->factorBox()->text());
+                     [&core, &view](const QString& text) { setSelectedDelays(core, view, text); });
+    QObject::connect(panel, &FramePanel::factorChanged, &editing, [&core] { core.delayFactorEdited = true; });
+    QObject::connect(panel, &FramePanel::factorEnterPressed, &editing, [&core, &view, panel] {
+        core.delayFactorEdited = true;
+        applyDelayFactor(core, view, panel->factorBox()->text());
     });
     QObject::connect(panel, &FramePanel::factorFocusLost, &editing,
-                     [&state, &view, panel] { applyDelayFactor(state, view, panel->factorBox()->text()); });
+                     [&core, &view, panel] { applyDelayFactor(core, view, panel->factorBox()->text()); });
     QObject::connect(panel, &FramePanel::factorSpun, &editing, [panel](bool up) {
         panel->factorBox()->setText(spinFactorText(panel->factorBox()->text(), up));
     });

@@ -1,13 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/frame_commands.h"
-#include "core/menus.h"
+#include "app/menus.h"
 
 #include <QMainWindow>
 #include <QPoint>
 
+#include <memory>
+
 class BoardWidget;
+class FrameListView;
+class FramePanelView;
+class RecordingHost;
+class ExportHost;
+class WindowRecordingHost;
+class WindowExportHost;
 class FramePanel;
 class QLabel;
 class QLineEdit;
@@ -24,7 +31,7 @@ struct AppState;
 // The main window "Tamberly": board, toolbar, status and progress bars, timers and menus.
 // Constructing it runs its created event, which finishes the program's set-up;
 // destroying it releases the shape pictures and closes and deletes the frame store.
-class MainWindow final : public QMainWindow, public FrameListView {
+class MainWindow final : public QMainWindow {
     Q_OBJECT
 public:
     MainWindow(AppState& state, const QString& programFolder);
@@ -61,15 +68,12 @@ public:
     // The tray icon's restore action: normal state, visible, icon removed.
     void restoreFromTray();
 
-    // FrameListView: the frame commands act on the frame panel and the board.
-    std::vector<int> selectedRows() const override;
-    int rowCount() const override;
-    void removeRow(int row) override;
-    void removeAllRows() override;
-    void refreshFrameMarks() override;
-    void showFramePicture(int frame) override;
-    void clearBoardPicture() override;
-    void setFrameCountText(const QString& text) override;
+    // What the subsystems see of the window.
+    FrameListView& frameView();
+    RecordingHost& recordingHost();
+    ExportHost& exportHost();
+    // True once the window was asked to close: loops that let events through stop.
+    bool closing() const { return closing_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -86,7 +90,11 @@ private:
     void placePanelsOnceFramed(int triesLeft);
 
     AppState& state_;
+    std::unique_ptr<FramePanelView> frameView_;
+    std::unique_ptr<WindowRecordingHost> recordingHost_;
+    std::unique_ptr<WindowExportHost> exportHost_;
     bool ready_ = false;
+    bool closing_ = false;
     bool shownOnce_ = false;
     MainMenus menus_;
     QWidget* client_ = nullptr;

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "recording/install.h"
+#include "app/recording_install.h"
 
-#include "core/app_state.h"
-#include "core/main_window.h"
+#include "app/app_state.h"
+#include "app/main_window.h"
 #include "recording/capture.h"
+#include "recording/recording_host.h"
 #include "recording/recorder.h"
 #include "recording/recording_panel.h"
 #include "recording/sources.h"
@@ -16,13 +17,13 @@
 namespace {
 
 // The panel's options from section "录制设置".
-void readPanelOptions(RecordingPanel& panel, RecordingGlobals& rec, const Settings& settings)
+void readPanelOptions(RecordingPanel& panel, CoreGlobals& core, const Settings& settings)
 {
     const QString section = QString::fromUtf8(kSectionRecording);
     auto key = [](const char* k) { return QString::fromUtf8(k); };
     const int format = settings.readInt(section, key(kKeyRecordFormat));
     panel.formatBox()->setCurrentIndex(format >= 0 && format < panel.formatBox()->count() ? format : 0);
-    rec.frameFormat = panel.formatBox()->currentIndex();
+    core.frameFormat = panel.formatBox()->currentIndex();
     panel.cursorCheck()->setChecked(settings.readBool(section, key(kKeyRecordCursor)));
     panel.loopCheck()->setChecked(settings.readBool(section, key(kKeyLoopPlayback)));
     panel.rateBox()->setCurrentText(settings.read(section, key(kKeyFramesPerSecond)));
@@ -33,6 +34,7 @@ void readPanelOptions(RecordingPanel& panel, RecordingGlobals& rec, const Settin
 void connectPanelOptions(RecordingPanel& panel, AppState& state)
 {
     Settings& settings = *state.core.settings;
+    CoreGlobals& core = state.core;
     RecordingGlobals& rec = state.recording;
     const QString section = QString::fromUtf8(kSectionRecording);
     QObject::connect(panel.cursorCheck(), &QCheckBox::clicked, &panel, [&settings, section](bool on) {
@@ -41,9 +43,9 @@ void connectPanelOptions(RecordingPanel& panel, AppState& state)
     QObject::connect(panel.loopCheck(), &QCheckBox::clicked, &panel, [&settings, section](bool on) {
         settings.writeBool(section, QString::fromUtf8(kKeyLoopPlayback), on);
     });
-    QObject::connect(panel.boardOnlyCheck(), &QCheckBox::clicked, &panel, [&rec](bool on) { rec.recordBoardOnly = on; });
-    QObject::connect(panel.formatBox(), &QComboBox::activated, &panel, [&settings, &rec, section](int index) {
-        rec.frameFormat = index;
+    QObject::connect(panel.boardOnlyCheck(), &QCheckBox::toggled, &panel, [&rec](bool on) { rec.recordBoardOnly = on; });
+    QObject::connect(panel.formatBox(), &QComboBox::activated, &panel, [&settings, &core, section](int index) {
+        core.frameFormat = index;
         settings.write(section, QString::fromUtf8(kKeyRecordFormat), QString::number(index));
     });
     QComboBox* rate = panel.rateBox();
@@ -62,36 +64,36 @@ void installRecording(MainWindow& window)
 {
     AppState& state = window.state();
     RecordingGlobals& rec = state.recording;
+    RecordingHost& host = window.recordingHost();
     if (!rec.captureSource)
         rec.captureSource = createScreenCaptureSource();
-    rec.toggleRecording = [&window] { toggleRecording(window); };
-    QObject::connect(&window, &QObject::destroyed, [&rec] {
-        rec.toggleRecording = nullptr;
-        delete rec.regionOverlay.data();
-    });
+    QObject::connect(&window, &QObject::destroyed, [&rec] { delete rec.regionOverlay.data(); });
 
     if (RecordingPanel* panel = window.recordingPanel()) {
-        readPanelOptions(*panel, rec, *state.core.settings);
+        readPanelOptions(*panel, state.core, *state.core.settings);
         connectPanelOptions(*panel, state);
-        QObject::connect(panel->recordButton(), &QPushButton::clicked, &window, [&window] { toggleRecording(window); });
-        QObject::connect(panel->pauseButton(), &QPushButton::clicked, &window, [&window] { togglePause(window); });
-        QObject::connect(panel->playButton(), &QPushButton::clicked, &window, [&window] { togglePlayback(window); });
+        QObject::connect(panel->recordButton(), &QPushButton::clicked, &window, [&host] { toggleRecording(host); });
+        QObject::connect(panel->pauseButton(), &QPushButton::clicked, &window, [&host] { togglePause(host); });
+        QObject::connect(panel->playButton(), &QPushButton::clicked, &window, [&host] { togglePlayback(host); });
     }
 
     // Frames are taken and shown at their own times, not at the coarse timer's.
     window.recordTimer()->setTimerType(Qt::PreciseTimer);
-    QObject::connect(window.recordTimer(), &QTimer::timeout, &window, [&window] { recordingTick(window); });
-    QObject::connect(window.findWindowTimer(), &QTimer::timeout, &window, [&window] { windowPickTick(window); });
+    QObject::connect(window.recordTimer(), &QTimer::timeout, &window, [&host] { recordingTick(host); });
+    QObject::connect(window.findWindowTimer(), &QTimer::timeout, &window, [&host] { windowPickTick(host); });
 
-    MainMenus& menus = window.menus();
-    menus.setHandler(QStringLiteral("toggleRecording"), [&window] { toggleRecording(window); });
-    menus.setHandler(QStringLiteral("togglePause"), [&window] { togglePause(window); });
-    menus.setHandler(QStringLiteral("togglePlayback"), [&window] { togglePlayback(window); });
-    menus.setHandler(QStringLiteral("toggleMinimiseWhileRecording"), [&window] { toggleMinimiseWhileRecording(window); });
-    menus.setHandler(QStringLiteral("selectFullScreenSource"), [&window] { selectFullScreenSource(window); });
-    menus.setHandler(QStringLiteral("selectRegionSource"), [&window] { selectRegionSource(window); });
-    menus.setHandler(QStringLiteral("selectWindowSource"), [&window] { selectWindowSource(window); });
-    menus.setHandler(QStringLiteral("openRegionOverlay"), [&window] { openRegionOverlay(window); });
-    menus.setHandler(QStringLiteral("toggleWindowPicking"), [&window] { toggleWindowPicking(window); });
-    menus.setHandler(QStringLiteral("captureToFrame"), [&window] { captureToFrame(window); });
+    const std::pair<const char*, void (*)(RecordingHost&)> operations[] = {
+        {"toggleRecording", toggleRecording},
+        {"togglePause", togglePause},
+        {"togglePlayback", togglePlayback},
+        {"toggleMinimiseWhileRecording", toggleMinimiseWhileRecording},
+        {"selectFullScreenSource", selectFullScreenSource},
+        {"selectRegionSource", selectRegionSource},
+        {"selectWindowSource", selectWindowSource},
+        {"openRegionOverlay", openRegionOverlay},
+        {"toggleWindowPicking", toggleWindowPicking},
+        {"captureToFrame", captureToFrame},
+    };
+    for (const auto& [name, operation] : operations)
+        window.menus().setHandler(QString::fromUtf8(name), [&host, operation = operation] { operation(host); });
 }

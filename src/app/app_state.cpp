@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/app_state.h"
+#include "app/app_state.h"
 
 std::unique_ptr<AppState> initProgram()
 {
@@ -11,12 +11,12 @@ std::unique_ptr<AppState> initProgram()
 
 void initGlobals(AppState& state)
 {
-    state.prompts = std::make_unique<DialogPrompts>();
-    state.fileDialogs = std::make_unique<QtFileDialogs>();
-    state.commonDialog = std::make_unique<CommonDialog>(*state.fileDialogs);
+    state.core.prompts = std::make_unique<DialogPrompts>();
+    state.core.fileDialogs = std::make_unique<QtFileDialogs>();
+    state.core.commonDialog = std::make_unique<CommonDialog>(*state.core.fileDialogs);
     state.core.currentFrame = 0;
     state.core.delayFactorEdited = false;
-    state.recording.frameFormat = 0;
+    state.core.frameFormat = 0;
 }
 
 void initClassGlobals(AppState&)
@@ -38,9 +38,9 @@ void releaseGlobals(AppState& state)
     state.board.clearShapeClipboard();
     state.core.settings.reset();
     state.core.settingsPath.clear();
-    state.commonDialog.reset();
-    state.fileDialogs.reset();
-    state.prompts.reset();
+    state.core.commonDialog.reset();
+    state.core.fileDialogs.reset();
+    state.core.prompts.reset();
 }
 
 void releaseClassGlobals(AppState&)

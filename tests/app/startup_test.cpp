@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "board/board_widget.h"
-#include "core/app_state.h"
-#include "core/frame_panel.h"
-#include "core/main_window.h"
+#include "app/app_state.h"
+#include "app/frame_panel.h"
+#include "app/main_window.h"
 #include "platform/gbk.h"
 #include "recording/recording_panel.h"
 #include "support/fakes.h"
@@ -23,7 +23,7 @@ struct MainWindowTest : ::testing::Test {
     {
         auto fake = std::make_unique<FakePrompts>();
         prompts = fake.get();
-        state->prompts = std::move(fake);
+        state->core.prompts = std::move(fake);
     }
     // GBK bytes of a settings file.
 };
@@ -36,7 +36,7 @@ TEST_F(MainWindowTest, CreatedEventSetsTheProgramUp)
         EXPECT_EQ(window.windowTitle(), QStringLiteral("Tamberly"));
         EXPECT_EQ(state->core.settingsPath, folder.file(QStringLiteral("gifpz.ini")));
         EXPECT_EQ(state->core.frameStore.path(), folder.file(QStringLiteral("LSzsj.lz")));
-        EXPECT_EQ(state->recording.frameFormat, 2);
+        EXPECT_EQ(state->core.frameFormat, 2);
         EXPECT_TRUE(prompts->shown.empty());
 
         // Both panels open and checked; the properties panel closed; 全屏 and 最小化 checked.
@@ -76,7 +76,7 @@ TEST_F(MainWindowTest, SettingsShapeTheStart)
     MainWindow window(*state, folder.path());
     ASSERT_TRUE(window.ready());
     EXPECT_FALSE(window.menus().action(QStringLiteral("录制/录制时最小化"))->isChecked());
-    EXPECT_EQ(state->recording.frameFormat, 5);
+    EXPECT_EQ(state->core.frameFormat, 5);
     EXPECT_EQ(window.menus().action(QStringLiteral("工具/截图为帧"))->text(), QStringLiteral("截图至帧  F3"));
     EXPECT_EQ(window.menus().action(QStringLiteral("录制/暂停"))->text(), QStringLiteral("暂停   F3"));
 }

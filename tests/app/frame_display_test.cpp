@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/app_state.h"
-#include "core/frame_display.h"
-#include "core/frame_panel.h"
-#include "core/main_window.h"
+#include "app/app_state.h"
+#include "board/frame_display.h"
+#include "app/frame_panel.h"
+#include "app/main_window.h"
+#include "core/frame_marks.h"
 #include "platform/picture.h"
 #include "support/fakes.h"
 #include "support/temp_folder.h"
@@ -35,13 +36,13 @@ struct FrameDisplay : ::testing::Test {
 
     void SetUp() override
     {
-        state->prompts = std::make_unique<FakePrompts>();
+        state->core.prompts = std::make_unique<FakePrompts>();
         window = std::make_unique<MainWindow>(*state, folder.path());
         ASSERT_TRUE(window->ready());
         const QRgb colours[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(9, 9, 9)};
         for (int i = 0; i < 4; ++i)
             ASSERT_TRUE(state->core.frameStore.addFrame(solidBmp(30 + i, 20, colours[i]), 0, false, 100 * (i + 1)));
-        window->refreshFrameMarks();
+        refreshFrameMarks(state->core.frameStore, window->frameView(), true);
     }
     void TearDown() override { window.reset(); }
     void choose(int row) { window->framePanel()->frameList()->setCurrentItem(window->framePanel()->frameList()->topLevelItem(row)); }
@@ -86,18 +87,30 @@ TEST_F(FrameDisplay, ShowFramePictureShowsOnlyTheFrame)
     user.kind = kKindRectangle;
     user.rect = Rect{0, 0, 10, 10};
     state->board.addShape(user);
-    showFramePicture(*state, 4);
+    showFramePicture(state->core.frameStore, state->board, 4);
     EXPECT_EQ(state->board.mainBoard.pixel(5, 5), 0x090909u);
     EXPECT_EQ(state->board.shapeList.count(), 1);
     const Colour before = state->board.mainBoard.pixel(1, 1);
-    showFramePicture(*state, 5); // no such frame
-    showFramePicture(*state, 0);
+    showFramePicture(state->core.frameStore, state->board, 5); // no such frame
+    showFramePicture(state->core.frameStore, state->board, 0);
     EXPECT_EQ(state->board.mainBoard.pixel(1, 1), before);
+}
+
+TEST_F(FrameDisplay, TheBoardBecomesAFrameWithoutHandles)
+{
+    BoardGlobals& board = state->board;
+    board.mainBoard.setPixel(3, 4, 0x0000FF);
+    board.handlesDrawn = true;
+    window->menus().action(QStringLiteral("帧操作/添加画板内容"))->trigger();
+    ASSERT_EQ(state->core.frameStore.count(), 5);
+    EXPECT_FALSE(board.handlesDrawn);
+    EXPECT_EQ(state->core.frameStore.readFramePicture(5), board.mainBoard.toBmp());
+    EXPECT_EQ(window->framePanel()->rowCount(), 5);
 }
 
 TEST_F(FrameDisplay, DeleteCommandsGoThroughThePanel)
 {
-    auto& prompts = static_cast<FakePrompts&>(*state->prompts);
+    auto& prompts = static_cast<FakePrompts&>(*state->core.prompts);
     window->framePanel()->frameList()->topLevelItem(1)->setSelected(true);
     window->framePanel()->frameList()->topLevelItem(3)->setSelected(true);
     window->menus().action(QStringLiteral("帧操作/删除帧"))->trigger();

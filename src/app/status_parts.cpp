@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "recording/status_parts.h"
+#include "app/status_parts.h"
 
-#include "core/main_window.h"
+#include "app/main_window.h"
 
 #include <QLabel>
 #include <QStatusBar>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/usage_window.h"
+#include "app/usage_window.h"
 
 #include <QPlainTextEdit>
 #include <QResizeEvent>

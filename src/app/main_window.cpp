@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/main_window.h"
+#include "app/main_window.h"
 
+#include "app/app_state.h"
+#include "app/board_install.h"
+#include "app/export_install.h"
+#include "app/frame_panel.h"
+#include "app/frame_panel_view.h"
+#include "app/recording_install.h"
+#include "app/usage_window.h"
+#include "app/window_hosts.h"
 #include "board/board_widget.h"
-#include "board/install.h"
-#include "export/install.h"
-#include "recording/install.h"
-#include "core/app_state.h"
-#include "core/frame_display.h"
-#include "core/frame_list.h"
-#include "core/frame_panel.h"
-#include "core/usage_window.h"
+#include "board/frame_display.h"
+#include "core/frame_commands.h"
+#include "core/frame_marks.h"
 #include "recording/recording_panel.h"
 
 #include <QAction>
@@ -54,7 +57,7 @@ QString withoutBlanks(QString text)
 
 void setUpSettings(AppState& state, const QString& programFolder)
 {
-    Prompts& prompts = *state.prompts;
+    Prompts& prompts = *state.core.prompts;
     state.core.settingsPath = settingsPathIn(programFolder);
     state.core.settings = std::make_unique<Settings>(
         state.core.settingsPath, [&prompts](const QString& message) { prompts.message(message); });
@@ -62,7 +65,7 @@ void setUpSettings(AppState& state, const QString& programFolder)
 
 bool openFrameStore(AppState& state, const QString& programFolder)
 {
-    Prompts& prompts = *state.prompts;
+    Prompts& prompts = *state.core.prompts;
     FrameStore& store = state.core.frameStore;
     if (!store.create(programFolder)) {
         prompts.message(QStringLiteral("无法在程序文件夹中建立临时帧文件，程序不能继续。\n%1\n%2")
@@ -103,6 +106,9 @@ QPoint getWindowOrigin(const QWidget* window)
 
 MainWindow::MainWindow(AppState& state, const QString& programFolder)
     : state_(state)
+    , frameView_(std::make_unique<FramePanelView>(*this))
+    , recordingHost_(std::make_unique<WindowRecordingHost>(*this))
+    , exportHost_(std::make_unique<WindowExportHost>(*this))
 {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("Tamberly"));
@@ -173,9 +179,9 @@ void MainWindow::connectMenus()
     menus_.setHandler(QStringLiteral("showAbout"), [this] { showAbout(); });
     menus_.setHandler(QStringLiteral("openUsageWindow"), [this] { openUsageWindow(); });
     menus_.setHandler(QStringLiteral("deleteSelectedFrames"),
-                      [this] { deleteSelectedFrames(state_.core.frameStore, *this, *state_.prompts); });
+                      [this] { deleteSelectedFrames(state_.core.frameStore, *frameView_, *state_.core.prompts); });
     menus_.setHandler(QStringLiteral("deleteAllFrames"),
-                      [this] { deleteAllFrames(state_.core.frameStore, *this, *state_.prompts); });
+                      [this] { deleteAllFrames(state_.core.frameStore, *frameView_, *state_.core.prompts); });
 }
 
 void MainWindow::onCreated(const QString& programFolder)
@@ -188,8 +194,8 @@ void MainWindow::onCreated(const QString& programFolder)
     installBoardEditing(*this);
     installRecording(*this);
     installExport(*this);
-    if (state_.core.settings->readBool(kSectionRecording, kKeyMinimizeWhileRecording))
-        menus_.action(QStringLiteral("录制/录制时最小化"))->setChecked(true);
+    state_.recording.minimiseWhileRecording = state_.core.settings->readBool(kSectionRecording, kKeyMinimizeWhileRecording);
+    recordingHost_->showMinimiseWhileRecording();
     if (!openFrameStore(state_, programFolder))
         return;
     applyDrawingDefaults(state_.board, *state_.core.settings, [this](int fontSize, Colour textColour) {
@@ -234,9 +240,12 @@ void MainWindow::toggleFramePanel()
         framePanel_->setPopupMenu(menus_.menu(QStringLiteral("帧操作")));
         framePanel_->setOnClose([item] { item->setChecked(false); });
         state_.core.frameStore.setDelayTextSource([panel = framePanel_] { return panel->delayBox()->text(); });
-        state_.core.frameStore.setRefreshHook([this] { refreshFrameMarks(); });
-        connect(framePanel_, &FramePanel::currentRowChanged, this,
-                [this] { showSelectedFrame(state_, *framePanel_); });
+        state_.core.frameStore.setRefreshHook([this] { refreshFrameMarks(state_.core.frameStore, *frameView_, true); });
+        connect(framePanel_, &FramePanel::currentRowChanged, this, [this] {
+            const int row = framePanel_->currentRow();
+            if (showSelectedFrame(state_.core, state_.board, *frameView_) != 0)
+                framePanel_->delayBox()->setText(framePanel_->delayCell(row));
+        });
     }
     placeFramePanel();
     framePanel_->show();
@@ -300,7 +309,7 @@ void MainWindow::placePanelsOnceFramed(int triesLeft)
 
 void MainWindow::showAbout()
 {
-    state_.prompts->message(QStringLiteral("当前版本：3.0.0.0\n\n"
+    state_.core.prompts->message(QStringLiteral("当前版本：3.0.0.0\n\n"
                                            "Tamberly：屏幕录制与动画制作。\n"
                                            "自由软件，按 GNU 通用公共许可证第 3 版或更新版本发布。"),
                             QStringLiteral("关于"));
@@ -343,59 +352,25 @@ void MainWindow::restoreFromTray()
         tray_->hide();
 }
 
-std::vector<int> MainWindow::selectedRows() const
+FrameListView& MainWindow::frameView()
 {
-    return framePanel_ ? framePanel_->selectedRows() : std::vector<int>{};
+    return *frameView_;
 }
 
-int MainWindow::rowCount() const
+RecordingHost& MainWindow::recordingHost()
 {
-    return framePanel_ ? framePanel_->rowCount() : 0;
+    return *recordingHost_;
 }
 
-void MainWindow::removeRow(int row)
+ExportHost& MainWindow::exportHost()
 {
-    if (framePanel_)
-        framePanel_->removeRow(row);
-}
-
-void MainWindow::removeAllRows()
-{
-    if (framePanel_)
-        framePanel_->removeAllRows();
-}
-
-void MainWindow::refreshFrameMarks()
-{
-    if (framePanel_)
-        ::refreshFrameMarks(state_.core.frameStore, *framePanel_, true);
-}
-
-void MainWindow::showFramePicture(int frame)
-{
-    ::showFramePicture(state_, frame);
-}
-
-void MainWindow::clearBoardPicture()
-{
-    BoardGlobals& board = state_.board;
-    // The composite board lets go of the frame it showed too, or the next redraw would
-    // bring a deleted frame back under the shapes.
-    board.compositeBoard.clearBackgroundPicture();
-    board.mainBoard.clearBackgroundPicture();
-    board.mainBoard.clear();
-    notifyMainBoardChanged(board);
-}
-
-void MainWindow::setFrameCountText(const QString& text)
-{
-    if (framePanel_)
-        framePanel_->setStatusText(text);
+    return *exportHost_;
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     // Closing the main window ends the program at once, without a question.
+    closing_ = true;
     event->accept();
     // exit(), not quit(): quit() first asks every window to close, and the panels refuse.
     QCoreApplication::exit(0);

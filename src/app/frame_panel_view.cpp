@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/frame_panel_view.h"
+
+#include "app/app_state.h"
+#include "app/frame_panel.h"
+#include "app/main_window.h"
+#include "board/frame_display.h"
+
+#include <QCoreApplication>
+
+int FramePanelView::rowCount() const
+{
+    const FramePanel* panel = window_.framePanel();
+    return panel ? panel->rowCount() : 0;
+}
+
+int FramePanelView::currentRow() const
+{
+    const FramePanel* panel = window_.framePanel();
+    return panel ? panel->currentRow() : -1;
+}
+
+std::vector<int> FramePanelView::selectedRows() const
+{
+    const FramePanel* panel = window_.framePanel();
+    return panel ? panel->selectedRows() : std::vector<int>{};
+}
+
+void FramePanelView::setCurrentRow(int row)
+{
+    if (FramePanel* panel = window_.framePanel())
+        panel->setCurrentRowQuietly(row);
+}
+
+void FramePanelView::appendRow(const QString& number)
+{
+    if (FramePanel* panel = window_.framePanel())
+        panel->appendRow(number);
+}
+
+void FramePanelView::setRow(int row, const QString& number, const QString& delay, const QString& mark)
+{
+    if (FramePanel* panel = window_.framePanel())
+        panel->setRow(row, number, delay, mark);
+}
+
+QString FramePanelView::delayCell(int row) const
+{
+    const FramePanel* panel = window_.framePanel();
+    return panel ? panel->delayCell(row) : QString();
+}
+
+void FramePanelView::setDelayCell(int row, const QString& text)
+{
+    if (FramePanel* panel = window_.framePanel())
+        panel->setDelayCell(row, text);
+}
+
+void FramePanelView::removeRow(int row)
+{
+    if (FramePanel* panel = window_.framePanel())
+        panel->removeRow(row);
+}
+
+void FramePanelView::removeLastRow()
+{
+    if (FramePanel* panel = window_.framePanel())
+        panel->removeLastRow();
+}
+
+void FramePanelView::removeAllRows()
+{
+    if (FramePanel* panel = window_.framePanel())
+        panel->removeAllRows();
+}
+
+void FramePanelView::setStatusText(const QString& text)
+{
+    if (FramePanel* panel = window_.framePanel())
+        panel->setStatusText(text);
+}
+
+QByteArray FramePanelView::boardPicture()
+{
+    return boardPictureForFrame(window_.state().board);
+}
+
+void FramePanelView::showFramePicture(int frame)
+{
+    AppState& state = window_.state();
+    ::showFramePicture(state.core.frameStore, state.board, frame);
+}
+
+void FramePanelView::clearBoardPicture()
+{
+    ::clearBoardPicture(window_.state().board);
+}
+
+bool FramePanelView::letEventsThrough()
+{
+    if (window_.closing())
+        return false;
+    QCoreApplication::processEvents();
+    return !window_.closing();
+}

@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "board/frame_display.h"
+
+#include "board/board_state.h"
+#include "board/render.h"
+#include "core/core_state.h"
+#include "core/frame_list_view.h"
+#include "platform/picture.h"
+
+void setFrameBackgroundShape(FrameStore& store, BoardGlobals& board, int n)
+{
+    const std::optional<QByteArray> bytes = store.readFramePicture(n);
+    ShapeRecord shape;
+    shape.kind = kKindPicture;
+    shape.points = {QPoint(0, frameBackgroundMarker)};
+    // A frame whose bytes are no picture still replaces the old background: it shows nothing.
+    shape.picture = bytes ? board.pictures.load(*bytes) : 0;
+    const QSize size = board.pictures.size(shape.picture);
+    shape.rect = Rect{0, 0, size.isValid() ? size.width() : 0, size.isValid() ? size.height() : 0};
+    if (!board.shapeList.isEmpty() && isFrameBackground(board.shapeList.at(1)))
+        board.removeShape(1);
+    board.insertShape(1, shape, PictureHold::Adopt);
+}
+
+void showFramePicture(FrameStore& store, BoardGlobals& board, int n)
+{
+    if (n < 1 || n > store.count())
+        return;
+    const std::optional<QByteArray> bytes = store.readFramePicture(n);
+    if (!bytes)
+        return;
+    const std::optional<QImage> picture = decodePicture(*bytes);
+    if (picture)
+        board.compositeBoard.setBackgroundPicture(*picture);
+    else
+        board.compositeBoard.clearBackgroundPicture();
+    board.compositeBoard.clear();
+    board.mainBoard.copyAll(board.compositeBoard);
+    notifyMainBoardChanged(board);
+}
+
+int showSelectedFrame(CoreGlobals& core, BoardGlobals& board, FrameListView& view)
+{
+    const int row = view.currentRow();
+    if (row < 0 || row + 1 > core.frameStore.count())
+        return 0; // no row, or a row left from before a recording
+    core.currentFrame = row + 1;
+    setFrameBackgroundShape(core.frameStore, board, core.currentFrame);
+    view.setStatusText(QStringLiteral("当前帧：%1").arg(core.currentFrame));
+    redrawShapes(board, 0);
+    return core.currentFrame;
+}
+
+QByteArray boardPictureForFrame(BoardGlobals& board)
+{
+    if (board.handlesDrawn) {
+        redrawShapes(board, 0);
+        board.handlesDrawn = false;
+    }
+    return board.mainBoard.toBmp();
+}
+
+void clearBoardPicture(BoardGlobals& board)
+{
+    board.compositeBoard.clearBackgroundPicture();
+    board.mainBoard.clearBackgroundPicture();
+    board.mainBoard.clear();
+    notifyMainBoardChanged(board);
+}

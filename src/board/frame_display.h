@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Showing frames on the board: the chosen frame as the bottom shape under the user's
+// shapes, or a frame as the board's whole picture.
+#pragma once
+
+#include <QByteArray>
+
+struct BoardGlobals;
+struct CoreGlobals;
+class FrameListView;
+class FrameStore;
+
+// Puts frame n under the shapes: the bottom "图片" shape marked as the frame background,
+// replacing the one there before.
+void setFrameBackgroundShape(FrameStore& store, BoardGlobals& board, int n);
+// Shows frame n as the board's picture, without the shapes. Nothing for a frame that
+// does not exist.
+void showFramePicture(FrameStore& store, BoardGlobals& board, int n);
+// The frame list's current row changed: that frame becomes the current frame and goes
+// under the shapes, and the panel's status says so. Returns the frame's number, 0 for
+// no row or a row left from before a recording (nothing changes then).
+int showSelectedFrame(CoreGlobals& core, BoardGlobals& board, FrameListView& view);
+// The board's picture (background and shapes) as BMP bytes, the handles removed first.
+QByteArray boardPictureForFrame(BoardGlobals& board);
+// The board lets go of the frame it showed: the main board is emptied, and the
+// composite board drops it too (or the next redraw would bring it back under the shapes).
+void clearBoardPicture(BoardGlobals& board);

@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the frame commands need of the frame panel's list 帧列表框 (one row per frame,
+// columns number, delay and mark; 0-based rows) and of the board that shows the frames.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+class FrameListView {
+public:
+    virtual ~FrameListView() = default;
+
+    virtual int rowCount() const = 0;
+    virtual int currentRow() const = 0;                 // -1 for none
+    virtual std::vector<int> selectedRows() const = 0;  // in the list's order
+    // Makes the row current and the only selected one, without showing its frame again.
+    virtual void setCurrentRow(int row) = 0;
+    virtual void appendRow(const QString& number) = 0;
+    virtual void setRow(int row, const QString& number, const QString& delay, const QString& mark) = 0;
+    virtual QString delayCell(int row) const = 0;
+    virtual void setDelayCell(int row, const QString& text) = 0;
+    virtual void removeRow(int row) = 0;
+    virtual void removeLastRow() = 0;
+    virtual void removeAllRows() = 0;
+    virtual void setStatusText(const QString& text) = 0; // the panel's status bar, part 0
+
+    // The board's picture (background and shapes, the handles taken off) as BMP bytes.
+    virtual QByteArray boardPicture() = 0;
+    // Frame n (1-based) as the board's whole picture.
+    virtual void showFramePicture(int frame) = 0;
+    // The board's picture emptied (no frame under the shapes any more).
+    virtual void clearBoardPicture() = 0;
+
+    // Lets pending events through during a long loop; false when the loop must stop
+    // (the program is closing).
+    virtual bool letEventsThrough() = 0;
+};

@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What recording, playback and the capture sources need of the program around them:
+// the state they work on, the timers 时钟_录制 and 时钟_找句柄, the recording panel's
+// current choices, the status bar, the main window's minimise and restore, and the frame
+// list. The recorder's state in RecordingGlobals is the only truth: the host shows it
+// (captions, check marks) when told to, and nothing reads it back from the screen.
+#pragma once
+
+#include "platform/x11_screen.h"
+
+#include <QString>
+
+struct BoardGlobals;
+struct CoreGlobals;
+struct RecordingGlobals;
+
+class RecordingHost {
+public:
+    virtual ~RecordingHost() = default;
+
+    virtual CoreGlobals& core() = 0;
+    virtual BoardGlobals& board() = 0;
+    virtual RecordingGlobals& recording() = 0;
+
+    // 时钟_录制: runs with the interval until stopped (a stopped timer has interval 0).
+    virtual void startTimer(int intervalMs) = 0;
+    virtual void stopTimer() = 0;
+    virtual int timerInterval() const = 0;
+    // 时钟_找句柄, the 200 ms poll for the window to capture.
+    virtual void startWindowPicking() = 0;
+    virtual void stopWindowPicking() = 0;
+    virtual bool windowPicking() const = 0;
+
+    // The recording panel's choices, read when they are needed.
+    virtual QString rateText() const = 0;        // 组合框_秒帧
+    virtual QString frameLimitText() const = 0;  // 组合框_帧数
+    virtual QString sizeLimitText() const = 0;   // 限大小
+    virtual int frameFormatIndex() const = 0;    // 录制格式框
+    virtual bool recordCursor() const = 0;       // 选择框_记光标
+    virtual bool recordSound() const = 0;        // 选择框_录音
+    virtual bool loopPlayback() const = 0;       // 选择框_循环
+
+    // Parts 0, 1 and 2 of the main window's status bar 状态条1.
+    virtual void setStatusPart(int part, const QString& text) = 0;
+    // The recorder's state, pause and capture source changed: captions and check marks follow.
+    virtual void showRecorderState() = 0;
+    // 录制/录制时最小化's check mark follows RecordingGlobals::minimiseWhileRecording.
+    virtual void showMinimiseWhileRecording() = 0;
+
+    // The main window.
+    virtual void minimiseToTray() = 0;
+    virtual void restoreFromTray() = 0;
+    virtual bool windowMinimised() const = 0;
+    virtual bool windowVisible() const = 0;
+    virtual ScreenWindow ownWindow() const = 0;  // 0 while it has none
+
+    // The frame list: new marks with every row rewritten; the first row made current
+    // with its frame shown under the shapes.
+    virtual void refreshFrameRows() = 0;
+    virtual void showFirstFrame() = 0;
+};
