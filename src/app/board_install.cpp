@@ -2,15 +2,12 @@
 #include "app/board_install.h"
 
 #include "app/app_state.h"
-#include "app/frame_panel.h"
 #include "app/main_window.h"
 #include "app/window_board_host.h"
 #include "board/board_widget.h"
 #include "board/cursors.h"
 #include "board/mouse_machine.h"
 #include "board/tools.h"
-#include "core/frame_list_view.h"
-#include "core/frame_ops.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -106,45 +103,6 @@ void installMouse(MainWindow& window, BoardEditing& editing)
     window.textBox()->installEventFilter(&editing);
 }
 
-void installFrameOperations(MainWindow& window, BoardEditing& editing)
-{
-    CoreGlobals& core = window.state().core;
-    FrameListView& view = window.frameView();
-    const std::pair<const char*, void (*)(CoreGlobals&, FrameListView&)> operations[] = {
-        {"insertEmptyFrame", insertEmptyFrame},
-        {"appendEmptyFrame", appendEmptyFrame},
-        {"insertBoardAsFrame", insertBoardAsFrame},
-        {"appendBoardAsFrame", appendBoardAsFrame},
-        {"moveFrameUp", moveFrameUp},
-        {"moveFrameDown", moveFrameDown},
-        {"appendSelectedFrameCopies", appendSelectedFrameCopies},
-        {"reverseSelectedFrames", reverseSelectedFrames},
-        {"trimRepeatedCycle", trimRepeatedCycle},
-    };
-    for (const auto& entry : operations) {
-        const auto operation = entry.second;
-        window.menus().setHandler(QString::fromUtf8(entry.first), [&core, &view, operation] { operation(core, view); });
-    }
-
-    FramePanel* panel = window.framePanel();
-    if (!panel)
-        return;
-    QObject::connect(panel->replaceButton(), &QPushButton::clicked, &editing,
-                     [&core, &view] { replaceCurrentFrame(core, view); });
-    QObject::connect(panel, &FramePanel::delayEdited, &editing,
-                     [&core, &view](const QString& text) { setSelectedDelays(core, view, text); });
-    QObject::connect(panel, &FramePanel::factorChanged, &editing, [&core] { core.delayFactorEdited = true; });
-    QObject::connect(panel, &FramePanel::factorEnterPressed, &editing, [&core, &view, panel] {
-        core.delayFactorEdited = true;
-        applyDelayFactor(core, view, panel->factorBox()->text());
-    });
-    QObject::connect(panel, &FramePanel::factorFocusLost, &editing,
-                     [&core, &view, panel] { applyDelayFactor(core, view, panel->factorBox()->text()); });
-    QObject::connect(panel, &FramePanel::factorSpun, &editing, [panel](bool up) {
-        panel->factorBox()->setText(spinFactorText(panel->factorBox()->text(), up));
-    });
-}
-
 } // namespace
 
 void installBoardEditing(MainWindow& window)
@@ -152,5 +110,4 @@ void installBoardEditing(MainWindow& window)
     auto* editing = new BoardEditing(window);
     installToolBar(window, *editing);
     installMouse(window, *editing);
-    installFrameOperations(window, *editing);
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/frame_panel.h"
 
+#include "platform/widgets.h"
+
 #include <QCloseEvent>
 #include <algorithm>
 #include <QFrame>
@@ -21,17 +23,6 @@ namespace {
 constexpr int kPanelWidth = 167;
 constexpr int kStatusHeight = 20;
 
-template <typename W>
-W* place(W* widget, const char* name, int x, int y, int w = -1, int h = -1)
-{
-    widget->setObjectName(QString::fromUtf8(name));
-    if (w < 0)
-        widget->move(x, y);
-    else
-        widget->setGeometry(x, y, w, h);
-    return widget;
-}
-
 } // namespace
 
 FramePanel::FramePanel(QWidget* parent)
@@ -41,7 +32,7 @@ FramePanel::FramePanel(QWidget* parent)
     setWindowTitle(QStringLiteral("帧控制面板"));
     resize(kPanelWidth, 577);
 
-    frameList_ = place(new QTreeWidget(this), "帧列表框", 1, 1, 158, 471);
+    frameList_ = placed(new QTreeWidget(this), "帧列表框", 1, 1, 158, 471);
     frameList_->setColumnCount(3);
     frameList_->setHeaderLabels({QStringLiteral("帧序"), QStringLiteral("延迟"), QStringLiteral("标识")});
     frameList_->setColumnWidth(0, 50);
@@ -58,25 +49,25 @@ FramePanel::FramePanel(QWidget* parent)
     connect(frameList_, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* item) { emit currentRowChanged(item ? frameList_->indexOfTopLevelItem(item) : -1); });
 
-    shapeBox_ = place(new QFrame(this), "外形框1", 3, 472, 154, 85);
+    shapeBox_ = placed(new QFrame(this), "外形框1", 3, 472, 154, 85);
     shapeBox_->setFrameShape(QFrame::Box);
-    place(new QLabel(QStringLiteral("选中帧延迟："), shapeBox_), "标签4", 5, 10);
-    delayBox_ = place(new QLineEdit(QStringLiteral("100"), shapeBox_), "延迟框", 77, 9, 45, 18);
-    place(new QLabel(QStringLiteral("毫秒"), shapeBox_), "标签5", 125, 10);
-    place(new QLabel(QStringLiteral("增或减："), shapeBox_), "标签2", 6, 33);
-    factorBox_ = place(new QLineEdit(QStringLiteral("0"), shapeBox_), "延迟框1", 55, 32, 38, 18);
-    place(new QLabel(QStringLiteral("倍延迟"), shapeBox_), "标签3", 112, 33);
+    placed(new QLabel(QStringLiteral("选中帧延迟："), shapeBox_), "标签4", 5, 10);
+    delayBox_ = placed(new QLineEdit(QStringLiteral("100"), shapeBox_), "延迟框", 77, 9, 45, 18);
+    placed(new QLabel(QStringLiteral("毫秒"), shapeBox_), "标签5", 125, 10);
+    placed(new QLabel(QStringLiteral("增或减："), shapeBox_), "标签2", 6, 33);
+    factorBox_ = placed(new QLineEdit(QStringLiteral("0"), shapeBox_), "延迟框1", 55, 32, 38, 18);
+    placed(new QLabel(QStringLiteral("倍延迟"), shapeBox_), "标签3", 112, 33);
     // 延迟框1's spin button: two small arrows between the box and its label.
-    spinUp_ = place(new QToolButton(shapeBox_), "延迟框1上", 94, 32, 15, 9);
+    spinUp_ = placed(new QToolButton(shapeBox_), "延迟框1上", 94, 32, 15, 9);
     spinUp_->setArrowType(Qt::UpArrow);
-    spinDown_ = place(new QToolButton(shapeBox_), "延迟框1下", 94, 41, 15, 9);
+    spinDown_ = placed(new QToolButton(shapeBox_), "延迟框1下", 94, 41, 15, 9);
     spinDown_->setArrowType(Qt::DownArrow);
     connect(spinUp_, &QToolButton::clicked, this, [this] { emit factorSpun(true); });
     connect(spinDown_, &QToolButton::clicked, this, [this] { emit factorSpun(false); });
     connect(delayBox_, &QLineEdit::textEdited, this, &FramePanel::delayEdited);
     connect(factorBox_, &QLineEdit::textChanged, this, [this] { emit factorChanged(); });
     factorBox_->installEventFilter(this);
-    replaceButton_ = place(new QPushButton(QStringLiteral("修改当前帧"), shapeBox_), "按钮1", 41, 57, 71, 22);
+    replaceButton_ = placed(new QPushButton(QStringLiteral("修改当前帧"), shapeBox_), "按钮1", 41, 57, 71, 22);
 
     statusBar_ = new QStatusBar(this);
     statusBar_->setObjectName(QStringLiteral("状态条1"));

@@ -4,6 +4,7 @@
 #include "app/app_state.h"
 #include "app/board_install.h"
 #include "app/export_install.h"
+#include "app/frame_install.h"
 #include "app/frame_panel.h"
 #include "app/frame_panel_view.h"
 #include "app/recording_install.h"
@@ -11,8 +12,8 @@
 #include "app/window_hosts.h"
 #include "board/board_widget.h"
 #include "board/frame_display.h"
-#include "core/frame_commands.h"
 #include "core/frame_marks.h"
+#include "platform/widgets.h"
 #include "recording/recording_panel.h"
 
 #include <QAction>
@@ -33,13 +34,6 @@
 namespace {
 
 constexpr int kStatusBarHeight = 20;
-
-template <typename W>
-W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QString::fromUtf8(name));
-    return widget;
-}
 
 QTimer* timer(QObject* parent, const char* name, int interval)
 {
@@ -178,10 +172,6 @@ void MainWindow::connectMenus()
     menus_.setHandler(QStringLiteral("toggleRecordingPanel"), [this] { toggleRecordingPanel(); });
     menus_.setHandler(QStringLiteral("showAbout"), [this] { showAbout(); });
     menus_.setHandler(QStringLiteral("openUsageWindow"), [this] { openUsageWindow(); });
-    menus_.setHandler(QStringLiteral("deleteSelectedFrames"),
-                      [this] { deleteSelectedFrames(state_.core.frameStore, *frameView_, *state_.core.prompts); });
-    menus_.setHandler(QStringLiteral("deleteAllFrames"),
-                      [this] { deleteAllFrames(state_.core.frameStore, *frameView_, *state_.core.prompts); });
 }
 
 void MainWindow::onCreated(const QString& programFolder)
@@ -192,6 +182,7 @@ void MainWindow::onCreated(const QString& programFolder)
     toggleRecordingPanel();
     applyHotkeyCaptions(menus_, *state_.core.settings);
     installBoardEditing(*this);
+    installFrameOperations(*this);
     installRecording(*this);
     installExport(*this);
     state_.recording.minimiseWhileRecording = state_.core.settings->readBool(kSectionRecording, kKeyMinimizeWhileRecording);

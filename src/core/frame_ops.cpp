@@ -267,7 +267,7 @@ void setSelectedDelays(CoreGlobals& core, FrameListView& view, const QString& te
     delayLoop = DelayLoop{true, false, text, {}};
     std::vector<int> rows = view.selectedRows();
     QString current = text;
-    core.longLoopRunning = true;
+    const FlagGuard busy(core.longLoopRunning);
     for (size_t i = 0; i < rows.size(); ++i) {
         const bool goOn = view.letEventsThrough();
         if (delayLoop.edited) {
@@ -291,7 +291,6 @@ void setSelectedDelays(CoreGlobals& core, FrameListView& view, const QString& te
         view.setDelayCell(row, current);
         core.frameStore.frame(row + 1).delayMs = delayFromText(current);
     }
-    core.longLoopRunning = false;
     delayLoop = DelayLoop{};
 }
 

@@ -10,8 +10,6 @@
 #include "recording/recording_host.h"
 #include "recording/recording_state.h"
 
-#include <QScopeGuard>
-
 #include <cmath>
 
 namespace {
@@ -149,8 +147,7 @@ void recordingTick(RecordingHost& host)
     // meanwhile are left out rather than nested.
     if (rec.tickRunning)
         return;
-    rec.tickRunning = true;
-    const auto done = qScopeGuard([&rec] { rec.tickRunning = false; });
+    const FlagGuard running(rec.tickRunning);
     switch (rec.recorderState) {
     case RecorderState::recording: {
         capturePicture(host);
