@@ -147,7 +147,7 @@ public:
     int rowCount() const override { return panel_.rowCount(); }
     int currentRow() const override { return panel_.currentRow(); }
     std::vector<int> selectedRows() const override { return panel_.selectedRows(); }
-    void setCurrentRow(int row) override { panel_.setCurrentRowQuietly(row); }
+    void setCurrentRow(int row) override { panel_.selectRow(row); }
     void appendRow(const QString& number) override { panel_.appendRow(number); }
     void setRow(int row, const QString& number, const QString& delay, const QString& mark) override
     {

@@ -16,9 +16,9 @@ void installFrameOperations(MainWindow& window)
     CoreGlobals& core = window.state().core;
     FrameListView& view = window.frameView();
     window.menus().setHandler(QStringLiteral("deleteSelectedFrames"),
-                              [&core, &view] { deleteSelectedFrames(core.frameStore, view, *core.prompts); });
+                              [&core, &view] { deleteSelectedFrames(core, view); });
     window.menus().setHandler(QStringLiteral("deleteAllFrames"),
-                              [&core, &view] { deleteAllFrames(core.frameStore, view, *core.prompts); });
+                              [&core, &view] { deleteAllFrames(core, view); });
     const std::pair<const char*, void (*)(CoreGlobals&, FrameListView&)> operations[] = {
         {"insertEmptyFrame", insertEmptyFrame},
         {"appendEmptyFrame", appendEmptyFrame},

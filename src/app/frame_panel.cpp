@@ -89,15 +89,18 @@ int FramePanel::currentRow() const
     return item ? frameList_->indexOfTopLevelItem(item) : -1;
 }
 
-void FramePanel::setCurrentRowQuietly(int row)
+void FramePanel::selectRow(int row)
 {
     QTreeWidgetItem* item = frameList_->topLevelItem(row);
     if (!item)
         return;
-    const QSignalBlocker blocker(frameList_);
+    const bool already = frameList_->currentItem() == item;
     frameList_->setCurrentItem(item);
     frameList_->clearSelection();
     item->setSelected(true);
+    // Making the current row current again says nothing by itself: announce it as a click would.
+    if (already)
+        emit currentRowChanged(row);
 }
 
 QMenu* FramePanel::buildPopupMenu()

@@ -39,8 +39,9 @@ public:
     // 0-based selected rows and the current row (-1 when none).
     std::vector<int> selectedRows() const;
     int currentRow() const;
-    // Makes a row current (and the only selected one) without showing its frame.
-    void setCurrentRowQuietly(int row);
+    // Makes a row current and the only selected one, as a click on it does (its frame
+    // becomes the current frame).
+    void selectRow(int row);
     void removeRow(int row);
     void removeAllRows();
 

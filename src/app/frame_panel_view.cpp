@@ -29,7 +29,7 @@ std::vector<int> FramePanelView::selectedRows() const
 void FramePanelView::setCurrentRow(int row)
 {
     if (FramePanel* panel = window_.framePanel())
-        panel->setCurrentRowQuietly(row);
+        panel->selectRow(row);
 }
 
 void FramePanelView::appendRow(const QString& number)

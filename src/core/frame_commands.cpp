@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/frame_commands.h"
 
+#include "core/core_state.h"
 #include "core/frame_list_view.h"
 #include "core/frame_marks.h"
-#include "core/frame_store.h"
-#include "platform/prompts.h"
 
 #include <algorithm>
 
-void deleteSelectedFrames(FrameStore& store, FrameListView& view, Prompts& prompts)
+void deleteSelectedFrames(CoreGlobals& core, FrameListView& view)
 {
+    if (core.longLoopRunning)
+        return;
+    FrameStore& store = core.frameStore;
+    Prompts& prompts = *core.prompts;
     std::vector<int> rows = view.selectedRows();
     if (rows.empty()) {
         prompts.message(QStringLiteral("请选择要删除的帧"));
@@ -28,8 +31,12 @@ void deleteSelectedFrames(FrameStore& store, FrameListView& view, Prompts& promp
     view.setStatusText(QStringLiteral("帧数：%1").arg(store.count()));
 }
 
-void deleteAllFrames(FrameStore& store, FrameListView& view, Prompts& prompts)
+void deleteAllFrames(CoreGlobals& core, FrameListView& view)
 {
+    if (core.longLoopRunning)
+        return;
+    FrameStore& store = core.frameStore;
+    Prompts& prompts = *core.prompts;
     if (store.count() == 0)
         return;
     if (!prompts.askYesNo(QStringLiteral("确定删除所有帧吗？")))

@@ -5,11 +5,11 @@
 #include <QString>
 #include <vector>
 
+struct CoreGlobals;
 class FrameListView;
-class FrameStore;
-class Prompts;
 
 // 删除帧: deletes the selected frames, from the last selected row to the first.
-void deleteSelectedFrames(FrameStore& store, FrameListView& view, Prompts& prompts);
+// Like every command that changes the frames, it waits while a long loop runs.
+void deleteSelectedFrames(CoreGlobals& core, FrameListView& view);
 // 全部删除: after a Yes, empties the store, the list and the board's picture.
-void deleteAllFrames(FrameStore& store, FrameListView& view, Prompts& prompts);
+void deleteAllFrames(CoreGlobals& core, FrameListView& view);

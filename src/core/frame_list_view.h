@@ -15,7 +15,8 @@ public:
     virtual int rowCount() const = 0;
     virtual int currentRow() const = 0;                 // -1 for none
     virtual std::vector<int> selectedRows() const = 0;  // in the list's order
-    // Makes the row current and the only selected one, without showing its frame again.
+    // Makes the row current and the only selected one, as a click on it does: its frame
+    // becomes the current frame.
     virtual void setCurrentRow(int row) = 0;
     virtual void appendRow(const QString& number) = 0;
     virtual void setRow(int row, const QString& number, const QString& delay, const QString& mark) = 0;

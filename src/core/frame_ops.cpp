@@ -288,8 +288,10 @@ void setSelectedDelays(CoreGlobals& core, FrameListView& view, const QString& te
         // The events may have changed the frames: only rows that still have one.
         if (!liveRow(core, row) || row >= view.rowCount())
             continue;
-        view.setDelayCell(row, current);
-        core.frameStore.frame(row + 1).delayMs = delayFromText(current);
+        // The row shows the delay as it is stored ("-5" is stored, and shown, as 0).
+        const qint32 delay = delayFromText(current);
+        core.frameStore.frame(row + 1).delayMs = delay;
+        view.setDelayCell(row, QString::number(delay));
     }
     delayLoop = DelayLoop{};
 }

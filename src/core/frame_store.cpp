@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <utility>
+
 namespace {
 
 constexpr int kMaxStoreNumber = 100000;
@@ -62,8 +64,10 @@ void FrameStore::closeAndDelete()
 {
     file_.close();
     frames_.clear();
+    // Deleted once: a later call must not take a file of the same name that another
+    // copy of the program made meanwhile.
     if (!path_.isEmpty())
-        QFile::remove(path_);
+        QFile::remove(std::exchange(path_, QString()));
 }
 
 bool FrameStore::addFrame(const QByteArray& picture, int insertPosition, bool refreshList, qint32 delayMs)

@@ -44,7 +44,8 @@ public:
     bool create(const QString& folder);
     // Opens the store's file again (reading and writing, created when missing).
     bool reopen();
-    // Closes the file and deletes it; the frame list is emptied.
+    // Closes the file and deletes it; the frame list is emptied. The store has no file
+    // afterwards: a second call deletes nothing.
     void closeAndDelete();
     bool isOpen() const { return file_.isOpen(); }
     QString path() const { return path_; }

@@ -9,6 +9,7 @@
 #include "support/temp_folder.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -106,6 +107,24 @@ TEST_F(FrameDisplay, TheBoardBecomesAFrameWithoutHandles)
     EXPECT_FALSE(board.handlesDrawn);
     EXPECT_EQ(state->core.frameStore.readFramePicture(5), board.mainBoard.toBmp());
     EXPECT_EQ(window->framePanel()->rowCount(), 5);
+}
+
+TEST_F(FrameDisplay, AnAppendedEmptyFrameBecomesTheCurrentFrame)
+{
+    choose(0);
+    window->menus().action(QStringLiteral("帧操作/添加空帧"))->trigger();
+    EXPECT_EQ(window->framePanel()->currentRow(), 4);
+    EXPECT_EQ(state->core.currentFrame, 5);
+    EXPECT_EQ(window->framePanel()->statusText(), QStringLiteral("当前帧：5"));
+    // 修改当前帧 now stores the board in the new frame and leaves frame 1 alone.
+    const std::optional<QByteArray> first = state->core.frameStore.readFramePicture(1);
+    window->framePanel()->replaceButton()->click();
+    EXPECT_EQ(state->core.frameStore.readFramePicture(1), first);
+    EXPECT_GT(state->core.frameStore.frame(5).length, 0);
+
+    // Appending again while the new row is current still announces the new one.
+    window->menus().action(QStringLiteral("帧操作/添加空帧"))->trigger();
+    EXPECT_EQ(state->core.currentFrame, 6);
 }
 
 TEST_F(FrameDisplay, DeleteCommandsGoThroughThePanel)

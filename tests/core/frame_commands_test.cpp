@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/frame_commands.h"
-#include "core/frame_store.h"
+#include "core/core_state.h"
 #include "support/fake_frame_list.h"
 #include "support/fakes.h"
 #include "support/temp_folder.h"
@@ -11,9 +11,18 @@ namespace {
 
 struct FrameCommands : ::testing::Test {
     TempFolder folder;
-    FrameStore store;
+    CoreGlobals core;
+    FrameStore& store = core.frameStore;
     FakeFrameList view;
-    FakePrompts prompts;
+    FakePrompts& prompts = answeringPrompts(core);
+
+    static FakePrompts& answeringPrompts(CoreGlobals& c)
+    {
+        auto fake = std::make_unique<FakePrompts>();
+        FakePrompts& ref = *fake;
+        c.prompts = std::move(fake);
+        return ref;
+    }
 
     void SetUp() override
     {
@@ -27,7 +36,7 @@ struct FrameCommands : ::testing::Test {
 TEST_F(FrameCommands, DeleteSelectedKeepsTheOthersAndShowsTheNextFrame)
 {
     view.selected = {3, 1};
-    deleteSelectedFrames(store, view, prompts);
+    deleteSelectedFrames(core, view);
     ASSERT_EQ(store.count(), 2);
     EXPECT_EQ(store.readFramePicture(1), QByteArray(10, 'b'));
     EXPECT_EQ(store.readFramePicture(2), QByteArray(30, 'd'));
@@ -43,14 +52,14 @@ TEST_F(FrameCommands, DeleteSelectedKeepsTheOthersAndShowsTheNextFrame)
 TEST_F(FrameCommands, DeletingTheLastRowsShowsNothing)
 {
     view.selected = {2, 3};
-    deleteSelectedFrames(store, view, prompts);
+    deleteSelectedFrames(core, view);
     EXPECT_EQ(store.count(), 2);
     EXPECT_TRUE(view.shown.empty());
 }
 
 TEST_F(FrameCommands, DeleteWithoutSelectionAsksForOne)
 {
-    deleteSelectedFrames(store, view, prompts);
+    deleteSelectedFrames(core, view);
     EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("请选择要删除的帧")});
     EXPECT_EQ(store.count(), 4);
     EXPECT_EQ(view.rowWrites, 0);
@@ -59,21 +68,34 @@ TEST_F(FrameCommands, DeleteWithoutSelectionAsksForOne)
 TEST_F(FrameCommands, DeleteAllAsksFirst)
 {
     prompts.yesNoAnswers = {false};
-    deleteAllFrames(store, view, prompts);
+    deleteAllFrames(core, view);
     EXPECT_EQ(store.count(), 4);
     EXPECT_EQ(view.rows.size(), 4u);
     EXPECT_FALSE(view.boardCleared);
 
     prompts.yesNoAnswers = {true};
-    deleteAllFrames(store, view, prompts);
+    deleteAllFrames(core, view);
     EXPECT_EQ(store.count(), 0);
     EXPECT_EQ(store.fileLength(), 0);
     EXPECT_TRUE(view.rows.empty());
     EXPECT_TRUE(view.boardCleared);
     EXPECT_EQ(prompts.texts(), QStringList(2, QStringLiteral("确定删除所有帧吗？")));
 
-    deleteAllFrames(store, view, prompts); // nothing left: no question
+    deleteAllFrames(core, view); // nothing left: no question
     EXPECT_EQ(prompts.shown.size(), 2u);
+}
+
+TEST_F(FrameCommands, DeletesWaitWhileALongLoopRuns)
+{
+    // A save lets events through: deleting frames under it would break the file it writes.
+    core.longLoopRunning = true;
+    view.selected = {0};
+    prompts.yesNoAnswers = {true};
+    deleteSelectedFrames(core, view);
+    deleteAllFrames(core, view);
+    EXPECT_EQ(store.count(), 4);
+    EXPECT_EQ(view.rowCount(), 4);
+    EXPECT_TRUE(prompts.shown.empty());
 }
 
 } // namespace

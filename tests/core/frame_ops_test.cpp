@@ -255,11 +255,13 @@ TEST_F(FrameOps, TypedDelaysReachTheSelectedFrames)
     EXPECT_EQ(store().frame(1).delayMs, 250);
     EXPECT_EQ(store().frame(2).delayMs, 100);
     EXPECT_EQ(store().frame(4).delayMs, 250);
-    EXPECT_EQ(view->delayCell(2), QStringLiteral("250ms"));
+    // The rows show the delays as stored.
+    EXPECT_EQ(view->delayCell(2), QStringLiteral("250"));
     EXPECT_EQ(view->eventsLetThrough, 3);
     EXPECT_FALSE(state->core.longLoopRunning);
     setSelectedDelays(state->core, *view, QStringLiteral("-5"));
     EXPECT_EQ(store().frame(1).delayMs, 0);
+    EXPECT_EQ(view->delayCell(0), QStringLiteral("0"));
 }
 
 TEST_F(FrameOps, DelayLoopSurvivesFramesVanishingAndStopsWhenClosing)

@@ -254,6 +254,17 @@ TEST_F(StoreNaming, TakenNamesMoveOnToTheNextNumber)
     EXPECT_TRUE(QFile::exists(folder.file(QStringLiteral("LSzsj1.lz"))));
 }
 
+TEST_F(StoreNaming, TheFileIsDeletedOnce)
+{
+    FrameStore store;
+    ASSERT_TRUE(store.create(folder.path()));
+    store.closeAndDelete();
+    // Another copy of the program takes the free name before our exit steps end.
+    ASSERT_TRUE(folder.write(QStringLiteral("LSzsj.lz"), "theirs"));
+    store.closeAndDelete();
+    EXPECT_EQ(folder.read(QStringLiteral("LSzsj.lz")), "theirs");
+}
+
 TEST_F(StoreNaming, ALinkIsNeverFollowed)
 {
     const QString target = folder.file(QStringLiteral("victim"));
