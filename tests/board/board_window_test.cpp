@@ -2,6 +2,7 @@
 // Gestures on the real main window (offscreen): toolbar, board mouse, text box keys,
 // frame panel boxes and the frame menu.
 #include "board/board_widget.h"
+#include "board/mouse_machine.h"
 #include "core/app_state.h"
 #include "core/frame_panel.h"
 #include "core/main_window.h"
@@ -66,7 +67,7 @@ TEST_F(BoardWindow, RectangleDraggedAndStoredAsAFrame)
 {
     ASSERT_NE(toolButton(4), nullptr);
     toolButton(4)->trigger();
-    EXPECT_EQ(state->board.currentTool, QStringLiteral("矩形"));
+    EXPECT_EQ(currentToolName(state->board), QStringLiteral("矩形"));
     dragOnBoard(QPoint(20, 30), QPoint(60, 50));
     ASSERT_EQ(state->board.shapeList.count(), 1);
     EXPECT_EQ(state->board.shapeList.at(1).rect, (Rect{20, 30, 60, 50}));

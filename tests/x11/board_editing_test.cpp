@@ -3,6 +3,7 @@
 // pointer, presses the buttons and types Ctrl+P against the program's window, which runs
 // in this process so the frame store can be read back.
 #include "board/board_widget.h"
+#include "board/mouse_machine.h"
 #include "core/app_state.h"
 #include "core/frame_panel.h"
 #include "core/main_window.h"
@@ -78,7 +79,7 @@ TEST(BoardEditing, RectangleDraggedWithTheMouseBecomesAFrameOnCtrlP)
 
         ASSERT_TRUE(xdotool(at(button->mapToGlobal(button->rect().center())) << QStringLiteral("click")
                                                                                << QStringLiteral("1")));
-        if (!waitUntil([&] { return state->board.currentTool == QStringLiteral("矩形"); }, 2000))
+        if (!waitUntil([&] { return currentToolName(state->board) == QStringLiteral("矩形"); }, 2000))
             continue;
         ASSERT_TRUE(xdotool(at(board->mapToGlobal(from)) << QStringLiteral("mousedown") << QStringLiteral("1")));
         ASSERT_TRUE(xdotool(at(board->mapToGlobal((from + to) / 2))));
