@@ -10,17 +10,6 @@ namespace {
 // so a right press during it opens no menu; the pointer is left alone.
 class NoTool final : public BoardTool {
 public:
-    void press(ToolContext c, QPoint at, KeyState keys) override
-    {
-        (void)keys;
-        startGesture(c, at);
-    }
-    void release(ToolContext c, QPoint at, KeyState keys) override
-    {
-        (void)at, (void)keys;
-        dropPreview(c.board);
-        mouseState_ = MouseState::Up;
-    }
     void hover(ToolContext c, QPoint at, KeyState keys) override { (void)c, (void)at, (void)keys; }
     int cursor() const override { return kPointerDrawing; }
 };

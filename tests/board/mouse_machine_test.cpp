@@ -3,8 +3,6 @@
 #include "board/handles.h"
 #include "board/mouse_machine.h"
 #include "board/tools.h"
-#include "board/tools/select_tool.h"
-#include "board/tools/text_tool.h"
 #include "board_fixture.h"
 #include "fake_board_host.h"
 
@@ -27,12 +25,7 @@ struct Gestures : SmallBoard {
         FAIL() << "no tool " << caption.toStdString();
     }
     MouseState mouseState() { return currentTool(board).mouseState(); }
-    template <typename Tool>
-    Handle grabbedHandle()
-    {
-        auto* tool = dynamic_cast<Tool*>(&currentTool(board));
-        return tool ? tool->grabbedHandle() : Handle::None;
-    }
+    Handle grabbedHandle() { return currentTool(board).grabbedHandle(); }
     void press(int x, int y, int keys = 0) { boardLeftDown(board, host, x, y, keys); }
     void move(int x, int y, int keys = 0) { boardMouseMove(board, host, x, y, keys); }
     void release(int x, int y, int keys = 0) { boardLeftUp(board, host, x, y, keys); }
@@ -199,7 +192,7 @@ TEST_F(Gestures, SelectDragAndNormaliseOnRelease)
     ASSERT_EQ(board.selectedShape, 2);
     release(45, 15);
     press(36, 19); // handle 7 of (40, 10, 60, 30) is (34, 17, 40, 23)
-    EXPECT_EQ(grabbedHandle<SelectTool>(), Handle::Left);
+    EXPECT_EQ(grabbedHandle(), Handle::Left);
     move(76, 19);
     release(76, 19);
     const ShapeRecord& line = board.shapeList.at(2);
@@ -292,7 +285,7 @@ TEST_F(Gestures, TextBoxHandleResizesTheBox)
     board.handleRects = {};
     drawSelectionHandles(board, textBoxRect(host));
     press(52, 32); // handle 4 at (50, 30)
-    EXPECT_EQ(grabbedHandle<TextTool>(), Handle::BottomRight);
+    EXPECT_EQ(grabbedHandle(), Handle::BottomRight);
     move(62, 37);
     release(62, 37);
     EXPECT_EQ(host.box, QRect(20, 20, 40, 15));

@@ -1,6 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "board/tools/board_tool.h"
 
+void BoardTool::press(ToolContext c, QPoint at, KeyState keys)
+{
+    (void)keys;
+    startGesture(c, at);
+}
+
+void BoardTool::release(ToolContext c, QPoint at, KeyState keys)
+{
+    (void)at, (void)keys;
+    dropPreview(c.board);
+    mouseState_ = MouseState::Up;
+}
+
 void BoardTool::rightPress(ToolContext c, QPoint at)
 {
     if (mouseState_ != MouseState::Held) {

@@ -33,12 +33,12 @@ public:
     virtual void begin(ToolContext c) { (void)c; }
     // The toolbar chose another tool.
     virtual void end(ToolContext c) { (void)c; }
-    // The left button went down on the board.
-    virtual void press(ToolContext c, QPoint at, KeyState keys) = 0;
+    // The left button went down on the board; by default the gesture starts (startGesture).
+    virtual void press(ToolContext c, QPoint at, KeyState keys);
     // The pointer moved while a gesture is under way.
     virtual void move(ToolContext c, QPoint at, KeyState keys) { (void)c, (void)at, (void)keys; }
-    // The left button came up.
-    virtual void release(ToolContext c, QPoint at, KeyState keys) = 0;
+    // The left button came up; by default the gesture ends and its preview is forgotten.
+    virtual void release(ToolContext c, QPoint at, KeyState keys);
     // The right button went down: ends the gesture, or opens the pop-up menu when none is held.
     virtual void rightPress(ToolContext c, QPoint at);
     // The pointer moved with no gesture under way.
@@ -55,6 +55,8 @@ public:
     // The left button came up: lets the grabbed handle go, then runs release.
     void leftUp(ToolContext c, QPoint at, KeyState keys);
     MouseState mouseState() const { return mouseState_; }
+    // The selection handle (or 文字框 handle) the held press took.
+    Handle grabbedHandle() const { return grabbed_; }
 
 protected:
     // The start every gesture shares: 主画板 is saved, or, while 文字框 is shown, a press

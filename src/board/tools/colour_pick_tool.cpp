@@ -14,11 +14,6 @@ public:
         if (c.host.pickerControlsShown())
             c.host.showPickerControls(false);
     }
-    void press(ToolContext c, QPoint at, KeyState keys) override
-    {
-        (void)keys;
-        startGesture(c, at);
-    }
     void release(ToolContext c, QPoint at, KeyState keys) override
     {
         (void)at, (void)keys;

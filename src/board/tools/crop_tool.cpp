@@ -8,11 +8,6 @@ namespace {
 
 class CropTool final : public BoardTool {
 public:
-    void press(ToolContext c, QPoint at, KeyState keys) override
-    {
-        (void)keys;
-        startGesture(c, at);
-    }
     void move(ToolContext c, QPoint at, KeyState keys) override
     {
         (void)keys;

@@ -9,12 +9,6 @@ DragShapeTool::DragShapeTool(const QString& kind)
 {
 }
 
-void DragShapeTool::press(ToolContext c, QPoint at, KeyState keys)
-{
-    (void)keys;
-    startGesture(c, at);
-}
-
 void DragShapeTool::move(ToolContext c, QPoint at, KeyState keys)
 {
     BoardGlobals& board = c.board;

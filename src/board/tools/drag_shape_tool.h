@@ -13,7 +13,6 @@ class DragShapeTool : public BoardTool {
 public:
     explicit DragShapeTool(const QString& kind);
 
-    void press(ToolContext c, QPoint at, KeyState keys) override;
     void move(ToolContext c, QPoint at, KeyState keys) override;
     void release(ToolContext c, QPoint at, KeyState keys) override;
     int cursor() const override { return kPointerDrawing; }

@@ -14,19 +14,8 @@ public:
         c.host.chooseEraser();
     }
     void end(ToolContext c) override { c.host.hideEraserControls(); }
-    void press(ToolContext c, QPoint at, KeyState keys) override
-    {
-        (void)keys;
-        startGesture(c, at);
-    }
     void move(ToolContext c, QPoint at, KeyState keys) override { c.host.eraserMouseMove(at.x(), at.y(), int(keys)); }
     void hover(ToolContext c, QPoint at, KeyState keys) override { move(c, at, keys); }
-    void release(ToolContext c, QPoint at, KeyState keys) override
-    {
-        (void)at, (void)keys;
-        dropPreview(c.board);
-        mouseState_ = MouseState::Up;
-    }
     int cursor() const override { return kPointerEraser; }
 
 private:

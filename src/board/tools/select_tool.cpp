@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "board/tools/select_tool.h"
+// 选择: picks a shape and drags it or one of its handles; a band over the empty board
+// (or any band with Ctrl) cuts that part of the board out as a picture shape.
+#include "board/tools/board_tool.h"
 
 #include "board/hit_test.h"
 #include "board/render.h"
@@ -9,6 +11,16 @@
 #include <cstdlib>
 
 namespace {
+
+class SelectTool final : public BoardTool {
+public:
+    void press(ToolContext c, QPoint at, KeyState keys) override;
+    void move(ToolContext c, QPoint at, KeyState keys) override;
+    void release(ToolContext c, QPoint at, KeyState keys) override;
+    void hover(ToolContext c, QPoint at, KeyState keys) override;
+    int cursor() const override { return kPointerCross; }
+    bool keepsSelection() const override { return true; }
+};
 
 // Clears an area of a board to the board's background colour.
 void clearArea(Canvas& canvas, const Rect& area)

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "board/tools/text_tool.h"
+// 文字: a band opens 文字框 over it, a press on a "文字" shape reopens it in the box, and
+// the box's handles resize it. Ctrl+Enter in the box stores the text (commitTextBox).
+#include "board/tools/board_tool.h"
 
 #include "board/hit_test.h"
 #include "board/render.h"
@@ -7,6 +9,15 @@
 #include <algorithm>
 
 namespace {
+
+class TextTool final : public BoardTool {
+public:
+    void press(ToolContext c, QPoint at, KeyState keys) override;
+    void move(ToolContext c, QPoint at, KeyState keys) override;
+    void release(ToolContext c, QPoint at, KeyState keys) override;
+    void hover(ToolContext c, QPoint at, KeyState keys) override;
+    int cursor() const override { return kPointerCross; }
+};
 
 // Shape d goes into 文字框, which lies over its rect; the board shows it without handles
 // on the shape, and the commit finds it again by editedTextShape and editedTextRecord.
