@@ -8,6 +8,7 @@
 #include "board/cursors.h"
 #include "board/mouse_machine.h"
 #include "board/tools.h"
+#include "board/tools/tool_table.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -19,10 +20,6 @@
 #include <memory>
 
 namespace {
-
-// The captions of 工具条1's buttons, by index; 12 answers to nothing.
-const char* const kToolButtons[] = {"选择", "文字", "画线", "直线", "矩形", "椭圆", "多边",
-                                    "箭头", "喷枪", "剪裁", "橡皮", "取色", "", "清空"};
 
 // Owns the board host for the window's lifetime; passes 文字框's keys.
 class BoardEditing final : public QObject {
@@ -63,16 +60,16 @@ void installToolBar(MainWindow& window, BoardEditing& editing)
     BoardGlobals& board = window.state().board;
     auto* group = new QActionGroup(window.toolBar());
     group->setExclusive(true);
-    for (int index = 0; index < int(std::size(kToolButtons)); ++index) {
-        const QString caption = QString::fromUtf8(kToolButtons[index]);
+    for (const ToolRow& row : toolRows()) {
+        const int index = row.index;
+        const QString caption = QString::fromUtf8(row.caption);
         QAction* action = window.toolBar()->addAction(caption.isEmpty() ? QStringLiteral(" ") : caption);
         action->setObjectName(QStringLiteral("工具条1/%1").arg(index));
-        if (index <= kPickerButton) {
+        if (row.make) {
             action->setCheckable(true);
             group->addAction(action);
         }
-        if (index == 12)
-            action->setEnabled(false);
+        action->setEnabled(row.enabled);
         QObject::connect(action, &QAction::triggered, &editing,
                          [&board, &editing, index] { selectTool(board, editing.host(), index); });
     }

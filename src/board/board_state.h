@@ -13,7 +13,9 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
+class BoardTool;
 class Settings;
 
 // The size 主画板 has when the main window is made.
@@ -48,15 +50,7 @@ struct BoardGlobals {
     // Called after mainBoard's picture changed; the board widget repaints on it.
     std::function<void()> mainBoardChanged;
 
-    // The mouse handlers' state.
-    qint16 mouseState = 0;       // 0 up; 1 left held or polygon under way; 2 polygon resting on its last vertex
-    QPoint dragStart;            // press point, last vertex, or the previous drag step
-    QPoint endPoint;             // Shift-constrained corner, spray centre, text box corner
-    Rect dirtyRect;              // grown by freehand lines, polygons and the spray
-    QList<QPoint> strokePoints;  // vertices of the freehand line or polygon under way
     Rect rubberBand;             // the dragged band; right == 0 means none
-    qint32 grabbedHandle = 0;    // 0 none / move, 1..8 clockwise from top-middle
-    QPoint grabOffset;           // press offset from the grabbed text box edge
     QPoint placementPoint;       // last right press, where pasted shapes go
 
     // Selection handles: drawn on the screen overlay only, never into mainBoard's picture.
@@ -72,14 +66,15 @@ struct BoardGlobals {
     // Asked to repaint the overlay after handlesOnScreen or bandOnScreen changed.
     std::function<void()> overlayChanged;
 
-    // Tools.
-    QString currentTool;         // "" until the first toolbar click
-    qint32 previousToolIndex = 0;
+    // The tool chosen on 工具条1 (board/tools/): nullptr until the first toolbar click.
+    // Shared so that a tool that chooses another one outlives its own handler.
+    std::shared_ptr<BoardTool> tool;
+    qint32 toolIndex = -1;       // its button
+    qint32 previousToolIndex = 0; // the last tool chosen that is not handed back (colour pick)
     // The "文字" shape reopened in the text box: its position when reopened and the
     // record as it was, so a commit finds it again (or finds it gone) after the list changed.
     qint32 editedTextShape = 0;
     ShapeRecord editedTextRecord;
-    QPoint boardScreenOrigin;
 
     // Appends a shape at the top.
     void addShape(const ShapeRecord& shape, PictureHold hold = PictureHold::Retain);

@@ -4,6 +4,7 @@
 #include "board/board_state.h"
 
 #include "board/handles.h"
+#include "board/key_state.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,10 +12,9 @@
 int boardKeyState(Qt::KeyboardModifiers modifiers)
 {
     int state = 0;
-    if (modifiers & Qt::ControlModifier)
-        state += 1;
-    if (modifiers & Qt::ShiftModifier)
-        state += 2;
+    for (const KeyRow& row : kKeyRows)
+        if (modifiers & row.modifier)
+            state += int(row.key);
     return state;
 }
 

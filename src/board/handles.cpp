@@ -2,6 +2,7 @@
 #include "board/handles.h"
 
 #include "board/render.h"
+#include "board/shape_kinds.h"
 
 #include <QPainter>
 #include <QPen>
@@ -31,21 +32,9 @@ void overlayChanged(BoardGlobals& board)
 
 } // namespace
 
-int handlePointer(int handle)
+const HandleRow& handleRow(Handle handle)
 {
-    switch (handle) {
-    case 1:
-    case 5:
-        return kPointerVertical;
-    case 2:
-    case 6:
-        return kPointerAntiDiagonal;
-    case 3:
-    case 7:
-        return kPointerHorizontal;
-    default:
-        return kPointerDiagonal;
-    }
+    return kHandleRows[size_t(int(handle) - 1)];
 }
 
 std::array<Rect, 8> handleGeometry(const Rect& r)
@@ -81,18 +70,18 @@ void hideSelectionHandles(BoardGlobals& board)
     overlayChanged(board);
 }
 
-int handleAtPoint(BoardGlobals& board, int x, int y)
+Handle handleAtPoint(BoardGlobals& board, int x, int y)
 {
     if (!board.handlesDrawn)
-        return 0;
-    for (int i = 0; i < 8; ++i) {
-        const Rect& box = board.handleRects[size_t(i)];
+        return Handle::None;
+    for (size_t i = 0; i < kHandleRows.size(); ++i) {
+        const Rect& box = board.handleRects[i];
         if (x >= box.left && x <= box.right && y >= box.top && y <= box.bottom) {
-            setBoardPointer(board, handlePointer(i + 1));
-            return i + 1;
+            setBoardPointer(board, kHandleRows[i].pointer);
+            return kHandleRows[i].handle;
         }
     }
-    return 0;
+    return Handle::None;
 }
 
 void setBoardPointer(BoardGlobals& board, int pointer)
@@ -155,68 +144,45 @@ qint32 ratioKeepingRight(const Rect& before, qint32 newBottom)
     return truncate32(double(before.left) + double(ratio) * (double(newBottom) - before.top));
 }
 
-void dragSelectedShape(BoardGlobals& board, int x, int y, int keyState)
+void dragSelectedShape(BoardGlobals& board, Handle grabbed, QPoint& from, int x, int y, KeyState keys)
 {
     if (!board.shapeList.isValidIndex(board.selectedShape))
         return;
     ShapeRecord& shape = board.shapeList.at(board.selectedShape);
-    const qint64 dx = qint64(x) - board.dragStart.x();
-    const qint64 dy = qint64(y) - board.dragStart.y();
+    const qint64 dx = qint64(x) - from.x();
+    const qint64 dy = qint64(y) - from.y();
     restoreCompositeBoard(board);
     if (shape.picture == 0)
         applyShapeStyle(board, shape.style);
 
     Rect& r = shape.rect;
     auto moveBy = [](qint32& edge, qint64 step) { edge = clampToInt32(qint64(edge) + step); };
-    switch (board.grabbedHandle) {
-    case 0:
+    if (grabbed == Handle::None) {
         moveBy(r.left, dx);
         moveBy(r.top, dy);
         moveBy(r.right, dx);
         moveBy(r.bottom, dy);
-        break;
-    case 1:
-        moveBy(r.top, dy);
-        break;
-    case 2:
-        moveBy(r.top, dy);
-        moveBy(r.right, dx);
-        break;
-    case 3:
-        moveBy(r.right, dx);
-        break;
-    case 4:
-        if (keyState == 2) {
-            const Rect before = r;
-            moveBy(r.bottom, dy);
-            r.right = ratioKeepingRight(before, r.bottom);
-        } else {
+    } else if (grabbed == Handle::BottomRight && keys == KeyState::Shift) {
+        const Rect before = r;
+        moveBy(r.bottom, dy);
+        r.right = ratioKeepingRight(before, r.bottom);
+    } else {
+        const HandleRow& row = handleRow(grabbed);
+        if (row.top)
+            moveBy(r.top, dy);
+        if (row.right)
             moveBy(r.right, dx);
+        if (row.bottom)
             moveBy(r.bottom, dy);
-        }
-        break;
-    case 5:
-        moveBy(r.bottom, dy);
-        break;
-    case 6:
-        moveBy(r.left, dx);
-        moveBy(r.bottom, dy);
-        break;
-    case 7:
-        moveBy(r.left, dx);
-        break;
-    case 8:
-        moveBy(r.top, dy);
-        moveBy(r.left, dx);
-        break;
-    default:
-        break;
+        if (row.left)
+            moveBy(r.left, dx);
     }
-    if (shape.kind == kKindFreehand || shape.kind == kKindPolygon)
+    const ShapeKind* kind = shapeKind(shape.kind);
+    if (kind && kind->pointsFollowDrag)
         for (QPoint& p : shape.points)
             p = QPoint(clampToInt32(p.x() + dx), clampToInt32(p.y() + dy));
 
     drawShape(board.compositeBoard, shape, board.pictures);
-    board.dragStart = QPoint(x, y);
+    from = QPoint(x, y);
     showCompositeBoard(board);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "board/board_state.h"
+#include "board/key_state.h"
 
 #include <optional>
 
@@ -20,8 +21,41 @@ inline constexpr int kPointerDrawing = 101;         // the built-in cursors
 inline constexpr int kPointerPicker = 102;
 inline constexpr int kPointerEraser = 103;
 
-// The resize pointer of handle 1..8.
-int handlePointer(int handle);
+// The selection handles, 1..8 clockwise from the top middle. None: the press took the
+// shape itself (a drag moves it whole) or nothing.
+enum class Handle {
+    None = 0,
+    Top = 1,
+    TopRight = 2,
+    Right = 3,
+    BottomRight = 4,
+    Bottom = 5,
+    BottomLeft = 6,
+    Left = 7,
+    TopLeft = 8,
+};
+
+// What a handle does: the edges of the rectangle it drags and the resize pointer it shows.
+struct HandleRow {
+    Handle handle;
+    bool left, top, right, bottom;
+    int pointer;
+};
+
+//                                          left   top    right  bottom pointer
+inline constexpr std::array<HandleRow, 8> kHandleRows = {{
+    {Handle::Top,         false, true,  false, false, kPointerVertical},
+    {Handle::TopRight,    false, true,  true,  false, kPointerAntiDiagonal},
+    {Handle::Right,       false, false, true,  false, kPointerHorizontal},
+    {Handle::BottomRight, false, false, true,  true,  kPointerDiagonal},
+    {Handle::Bottom,      false, false, false, true,  kPointerVertical},
+    {Handle::BottomLeft,  true,  false, false, true,  kPointerAntiDiagonal},
+    {Handle::Left,        true,  false, false, false, kPointerHorizontal},
+    {Handle::TopLeft,     true,  true,  false, false, kPointerDiagonal},
+}};
+
+// The row of handle 1..8; handle must not be None.
+const HandleRow& handleRow(Handle handle);
 
 // Hit boxes of the handles around a rectangle, handle 1 (top-middle) first, clockwise.
 // Each is (left, top, left + 6, top + 6) and lies outside the rectangle.
@@ -34,8 +68,8 @@ void drawSelectionHandles(BoardGlobals& board, std::optional<Rect> textBox = std
 void hideSelectionHandles(BoardGlobals& board);
 
 // The first handle (1..8) whose hit box holds the point, edges included, after setting its
-// resize pointer; 0 when no handle holds it or handlesDrawn is false.
-int handleAtPoint(BoardGlobals& board, int x, int y);
+// resize pointer; None when no handle holds it or handlesDrawn is false.
+Handle handleAtPoint(BoardGlobals& board, int x, int y);
 
 // Sets the board's pointer when it differs from the current one.
 void setBoardPointer(BoardGlobals& board, int pointer);
@@ -51,5 +85,7 @@ void paintBoardOverlay(QPainter& painter, const BoardGlobals& board);
 // ratio after the bottom moved by dy. A rectangle of zero height keeps its width.
 qint32 ratioKeepingRight(const Rect& before, qint32 newBottom);
 
-// One drag step of the selected shape to (x, y) from dragStart, by grabbedHandle.
-void dragSelectedShape(BoardGlobals& board, int x, int y, int keyState);
+// One drag step of the selected shape from `from` to (x, y) by the grabbed handle (None
+// moves it whole), shown over savedBoard; `from` becomes (x, y). Shift alone on the
+// bottom-right handle keeps the width-to-height ratio. Nothing without a valid selection.
+void dragSelectedShape(BoardGlobals& board, Handle grabbed, QPoint& from, int x, int y, KeyState keys);

@@ -3,50 +3,25 @@
 
 #include "board/bmp_pixel.h"
 #include "board/render.h"
+#include "board/shape_kinds.h"
 
 #include <algorithm>
 #include <limits>
 
 namespace {
 
-// Draws the shape alone with the probed point at the board's pixel (0, 0); local
-// coordinates (relative to the shape's box) are moved by (-px, -py).
-void drawProbe(BoardGlobals& board, const ShapeRecord& shape, const Rect& box, qint64 px, qint64 py)
+// The shape moved so that the board point (x, y) lies at (0, 0): its box normalised, and
+// its points too when they are board positions.
+ShapeRecord movedToProbe(const ShapeRecord& shape, const ShapeKind& kind, const Rect& box, int x, int y)
 {
-    Canvas& probe = board.hitTestBoard;
-    const qint64 w = qint64(box.right) - box.left;
-    const qint64 h = qint64(box.bottom) - box.top;
-    auto lx = [&](qint64 v) { return clampToInt32(v - px); };
-    auto ly = [&](qint64 v) { return clampToInt32(v - py); };
-    const QPoint p1 = firstPoint(shape);
-
-    if (shape.kind == kKindEllipse) {
-        probe.drawEllipse(lx(0), ly(0), lx(w), ly(h));
-    } else if (shape.kind == kKindLine || shape.kind == kKindArrow) {
-        const qint64 ax = p1.x() == 1 ? w : 0;
-        const qint64 ay = p1.y() == 1 ? h : 0;
-        const qint64 bx = p1.x() == 1 ? 0 : w;
-        const qint64 by = p1.y() == 1 ? 0 : h;
-        probe.drawLine(lx(ax), ly(ay), lx(bx), ly(by));
-        if (shape.kind == kKindArrow)
-            drawArrowHead(probe, lx(ax), ly(ay), clampToInt32(bx - ax), clampToInt32(by - ay));
-    } else if (shape.kind == kKindFreehand || shape.kind == kKindPolygon) {
-        if (probe.penWidth() != shape.style.penWidth)
-            probe.setPenWidth(shape.style.penWidth);
-        QList<QPoint> points;
-        points.reserve(shape.points.size());
-        for (const QPoint& p : shape.points)
-            points.append(QPoint(lx(qint64(p.x()) - box.left), ly(qint64(p.y()) - box.top)));
-        drawPolyline(probe, points);
-    } else if (shape.kind == kKindPicture) {
-        if (const QImage* picture = board.pictures.picture(shape.picture)) {
-            std::optional<Colour> transparent;
-            if (p1.x() != 0)
-                transparent = Colour(p1.x());
-            probe.drawPicture(*picture, lx(0), ly(0), clampToInt32(qint64(shape.rect.right) - shape.rect.left),
-                              clampToInt32(qint64(shape.rect.bottom) - shape.rect.top), transparent);
-        }
-    }
+    auto lx = [x](qint64 v) { return clampToInt32(v - x); };
+    auto ly = [y](qint64 v) { return clampToInt32(v - y); };
+    ShapeRecord moved = shape;
+    moved.rect = Rect{lx(box.left), ly(box.top), lx(box.right), ly(box.bottom)};
+    if (kind.pointsFollowDrag)
+        for (QPoint& p : moved.points)
+            p = QPoint(lx(p.x()), ly(p.y()));
+    return moved;
 }
 
 } // namespace
@@ -60,21 +35,22 @@ int hitTestShapes(BoardGlobals& board, int x, int y)
         const Rect box = shape.rect.normalised();
         if (x < box.left || x > box.right || y < box.top || y > box.bottom)
             continue;
-        const bool probed = shape.kind == kKindEllipse || shape.kind == kKindLine || shape.kind == kKindArrow
-            || shape.kind == kKindFreehand || shape.kind == kKindPolygon || shape.kind == kKindPicture;
-        if (!probed)
-            return n; // rectangles, texts and unknown kinds are hit anywhere in their box
-        const qint64 px = qint64(x) - box.left;
-        const qint64 py = qint64(y) - box.top;
+        const ShapeKind* kind = shapeKind(shape.kind);
+        if (!kind || kind->hit == HitBy::Box)
+            return n; // unknown kinds too are hit anywhere in their box
         // A point on the right or bottom edge lies outside the shape's own board: a hit.
-        if (px >= qint64(box.right) - box.left || py >= qint64(box.bottom) - box.top)
+        if (qint64(x) - box.left >= qint64(box.right) - box.left || qint64(y) - box.top >= qint64(box.bottom) - box.top)
             return n;
         Canvas& probe = board.hitTestBoard;
         if (probe.width() != 1 || probe.height() != 1)
             probe.resize(1, 1);
         probe.setBackgroundColour(kEmptyBoardColour);
         probe.clear();
-        drawProbe(board, shape, box, px, py);
+        // A shape drawn through its points is probed with its own pen width; the others
+        // with whatever pen the probe board has.
+        if (kind->pointsFollowDrag && probe.penWidth() != shape.style.penWidth)
+            probe.setPenWidth(shape.style.penWidth);
+        kind->draw(probe, movedToProbe(shape, *kind, box, x, y), board.pictures, Drawing::Full);
         if (readBmpPixel(probe.toBmp(), 0, 0) != qint32(kEmptyBoardColour))
             return n;
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "board/render.h"
 
+#include "board/shape_kinds.h"
 #include "platform/text_number.h"
 
 #include <algorithm>
@@ -14,58 +15,6 @@ namespace {
 constexpr double kArrowAngle = double(0.5235988f);
 constexpr double kArrowLength = 10.0;
 constexpr double kTolerance = 1e-7;
-
-
-// How a shape is drawn: by the full redraw in its own right, or quickly onto 主画板.
-enum class Drawing { Full, Quick };
-
-void drawPictureShape(Canvas& canvas, const ShapeRecord& shape, const PictureStore& pictures,
-                      std::optional<Colour> transparent)
-{
-    const QImage* picture = pictures.picture(shape.picture);
-    if (!picture)
-        return;
-    const Rect& r = shape.rect;
-    canvas.drawPicture(*picture, r.left, r.top, clampToInt32(qint64(r.right) - r.left),
-                       clampToInt32(qint64(r.bottom) - r.top), transparent);
-}
-
-void drawByKind(Canvas& canvas, const ShapeRecord& shape, const PictureStore& pictures, Drawing drawing)
-{
-    const Rect& r = shape.rect;
-    const QPoint p1 = firstPoint(shape);
-    const QString& kind = shape.kind;
-
-    if (kind == kKindLine || kind == kKindArrow) {
-        const LineEnds ends = lineEnds(shape);
-        canvas.drawLine(ends.start.x(), ends.start.y(), ends.end.x(), ends.end.y());
-        if (kind == kKindArrow)
-            drawArrowHead(canvas, ends.start.x(), ends.start.y(),
-                          clampToInt32(qint64(ends.end.x()) - ends.start.x()),
-                          clampToInt32(qint64(ends.end.y()) - ends.start.y()));
-    } else if (kind == kKindRectangle) {
-        if (drawing == Drawing::Full && p1.x() != 0)
-            canvas.drawRoundedRectangle(r.left, r.top, r.right, r.bottom, p1.x(), p1.y());
-        else
-            canvas.drawRectangle(r.left, r.top, r.right, r.bottom);
-    } else if (kind == kKindEllipse) {
-        canvas.drawEllipse(r.left, r.top, r.right, r.bottom);
-    } else if (kind == kKindFreehand || kind == kKindPolygon) {
-        drawPolyline(canvas, shape.points);
-    } else if (kind == kKindText) {
-        canvas.drawText(r.left, r.top, shape.text);
-    } else if (kind == kKindPicture) {
-        std::optional<Colour> transparent;
-        if (drawing == Drawing::Full) {
-            if (p1.x() != 0)
-                transparent = Colour(p1.x());
-        } else if (canvas.backgroundColour() != 0) {
-            transparent = canvas.backgroundColour();
-        }
-        drawPictureShape(canvas, shape, pictures, transparent);
-    }
-    // Any other kind draws nothing.
-}
 
 } // namespace
 
@@ -91,13 +40,17 @@ void drawShapeOnMainBoard(BoardGlobals& board, int index)
 {
     if (!board.shapeList.isValidIndex(index))
         return;
-    drawByKind(board.mainBoard, board.shapeList.at(index), board.pictures, Drawing::Quick);
+    const ShapeRecord& shape = board.shapeList.at(index);
+    if (const ShapeKind* kind = shapeKind(shape.kind))
+        kind->draw(board.mainBoard, shape, board.pictures, Drawing::Quick);
     notifyMainBoardChanged(board);
 }
 
 void drawShape(Canvas& canvas, const ShapeRecord& shape, const PictureStore& pictures)
 {
-    drawByKind(canvas, shape, pictures, Drawing::Full);
+    // A kind no row knows draws nothing.
+    if (const ShapeKind* kind = shapeKind(shape.kind))
+        kind->draw(canvas, shape, pictures, Drawing::Full);
 }
 
 LineEnds lineEnds(const ShapeRecord& shape)

@@ -75,7 +75,7 @@ void eraseShapesInRect(BoardGlobals& board, const Rect& area, EraseMode mode)
         composite.copyFrom(hole, 0, 0, width, height, visible.left, visible.top);
         board.rasterBoard.copyFrom(composite, r.left, r.top, rasterWidth, rasterHeight, 0, 0);
 
-        if (shape.kind == kKindPicture)
+        if (holdsPicture(shape))
             board.pictures.release(shape.picture);
         shape.kind = kKindPicture;
         shape.picture = board.rasterBoard.width() > 0 && board.rasterBoard.height() > 0

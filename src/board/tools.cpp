@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "board/tools.h"
 
-#include "board/handles.h"
 #include "board/mouse_machine.h"
 #include "board/render.h"
 
@@ -16,15 +15,26 @@ void emptyBoard(BoardGlobals& board)
     board.clearShapes();
 }
 
+// Puts the row's tool in place unless it is there already; the tool left is ended.
+void switchTool(BoardGlobals& board, BoardHost* host, const ToolRow& row)
+{
+    if (board.tool && board.toolIndex == row.index)
+        return;
+    if (board.tool && host)
+        board.tool->end({board, *host});
+    board.tool = row.make();
+    board.toolIndex = row.index;
+}
+
 } // namespace
 
-QString toolForIndex(int index)
+bool useTool(BoardGlobals& board, int index)
 {
-    static const QString tools[] = {kToolSelect, kToolText, kToolFreehand, kToolLine, kToolRectangle, kToolEllipse,
-                                    kToolPolygon, kToolArrow, kToolSpray, kToolCrop, kToolEraser, kToolPicker};
-    if (index < 0 || index >= int(std::size(tools)))
-        return QString();
-    return tools[index];
+    const ToolRow* row = toolRow(index);
+    if (!row || !row->make)
+        return false;
+    switchTool(board, nullptr, *row);
+    return true;
 }
 
 void selectTool(BoardGlobals& board, BoardHost& host, int index)
@@ -33,21 +43,14 @@ void selectTool(BoardGlobals& board, BoardHost& host, int index)
         host.hideTextBox();
     host.stopSprayTimer();
 
-    const QString tool = toolForIndex(index);
-    if (!tool.isEmpty())
-        board.currentTool = tool;
-    if (tool == kToolRectangle)
-        host.showRoundedCornerControls(true);
-    else if (tool == kToolSpray)
-        host.reseedSpray();
-    else if (tool == kToolEraser) {
-        setBoardPointer(board, kPointerEraser);
-        board.boardScreenOrigin = host.boardScreenOrigin();
-        host.chooseEraser();
-    } else if (tool == kToolPicker)
-        host.showPickerControls(true);
-    else if (index == kEmptyBoardButton)
+    const ToolRow* row = toolRow(index);
+    const bool choosesTool = row && row->make;
+    if (choosesTool) {
+        switchTool(board, &host, *row);
+        board.tool->begin({board, host});
+    } else if (index == kEmptyBoardButton) {
         emptyBoard(board);
+    }
 
     if (board.handlesDrawn) {
         repaintBoard(board);
@@ -55,24 +58,16 @@ void selectTool(BoardGlobals& board, BoardHost& host, int index)
         if (host.propertiesPanelLoaded())
             host.fillPropertiesPanel();
     }
-    const QString& current = board.currentTool;
-    if (current != kToolSelect && current != kToolCrop && index != kEmptyBoardButton) {
+    const bool keepsSelection = board.tool && board.tool->keepsSelection();
+    if (!keepsSelection && index != kEmptyBoardButton) {
         board.selectedShape = 0;
         if (!host.propertiesPanelLoaded()) {
             host.togglePropertiesPanel();
             host.focusMainWindow();
         }
     }
-    if (current != kToolRectangle && host.roundedCornerControlsShown())
-        host.showRoundedCornerControls(false);
-    if (current != kToolPicker) {
-        if (!tool.isEmpty())
-            board.previousToolIndex = index;
-        if (host.pickerControlsShown())
-            host.showPickerControls(false);
-    }
-    if (current != kToolEraser)
-        host.hideEraserControls();
+    if (choosesTool && !board.tool->handsBack())
+        board.previousToolIndex = index;
 }
 
 int findEditedTextShape(const BoardGlobals& board)
@@ -91,7 +86,7 @@ int findEditedTextShape(const BoardGlobals& board)
 
 std::optional<bool> commitTextBox(BoardGlobals& board, BoardHost& host, int keyCode, int keyState)
 {
-    if (keyCode != kEnterKey || keyState != kKeyCtrl)
+    if (keyCode != kEnterKey || keyStateOf(keyState) != KeyState::Ctrl)
         return std::nullopt;
     const QString text = host.textBoxText();
     const int edited = findEditedTextShape(board);
@@ -106,8 +101,10 @@ std::optional<bool> commitTextBox(BoardGlobals& board, BoardHost& host, int keyC
         showSavedBoard(board);
         board.mainBoard.drawText(box.x() + 1, box.y() + 1, text);
         notifyMainBoardChanged(board);
-        ShapeRecord shape = freshShapeRecord();
-        shape.kind = board.currentTool.isEmpty() ? kToolText : board.currentTool;
+        ShapeRecord shape;
+        // The kind is the current tool's name, as it always was; only 文字 shows the box.
+        const QString tool = currentToolName(board);
+        shape.kind = tool.isEmpty() ? kKindText : tool;
         shape.rect = Rect{box.x() + 1, box.y() + 1, box.x() + 1 + box.width(), box.y() + 1 + box.height()};
         shape.text = text;
         shape.style = readBoardStyle(board);

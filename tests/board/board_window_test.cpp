@@ -5,6 +5,8 @@
 #include "app/app_state.h"
 #include "app/frame_panel.h"
 #include "app/main_window.h"
+#include "board/mouse_machine.h"
+#include "board/tools/tool_table.h"
 #include "platform/picture.h"
 #include "support/fakes.h"
 #include "support/temp_folder.h"
@@ -66,7 +68,7 @@ TEST_F(BoardWindow, RectangleDraggedAndStoredAsAFrame)
 {
     ASSERT_NE(toolButton(4), nullptr);
     toolButton(4)->trigger();
-    EXPECT_EQ(state->board.currentTool, QStringLiteral("矩形"));
+    EXPECT_EQ(currentToolName(state->board), QStringLiteral("矩形"));
     dragOnBoard(QPoint(20, 30), QPoint(60, 50));
     ASSERT_EQ(state->board.shapeList.count(), 1);
     EXPECT_EQ(state->board.shapeList.at(1).rect, (Rect{20, 30, 60, 50}));
@@ -118,6 +120,118 @@ TEST_F(BoardWindow, RightPressRecordsThePlacementPoint)
     QTest::mousePress(window->board(), Qt::RightButton, {}, QPoint(77, 66));
     EXPECT_EQ(state->board.placementPoint, QPoint(77, 66));
     window->menus().popupMenu()->hide();
+}
+
+TEST_F(BoardWindow, ToolbarButtonsFollowTheToolTable)
+{
+    QStringList disabled;
+    for (const ToolRow& row : toolRows()) {
+        QAction* button = toolButton(row.index);
+        ASSERT_NE(button, nullptr) << row.index;
+        const QString caption = QString::fromUtf8(row.caption);
+        EXPECT_EQ(button->text().trimmed(), caption) << row.index;
+        EXPECT_EQ(button->isEnabled(), row.enabled) << row.index;
+        EXPECT_EQ(button->isCheckable(), row.make != nullptr) << row.index;
+        if (!button->isEnabled()) {
+            disabled << caption;
+            continue;
+        }
+        // An enabled button does something: a tool's shows as chosen and the board takes
+        // its tool; 清空 empties the board.
+        state->board.addShape(ShapeRecord{});
+        button->trigger();
+        if (row.make) {
+            EXPECT_TRUE(button->isChecked()) << row.index;
+            EXPECT_EQ(currentToolName(state->board), caption);
+        } else {
+            EXPECT_TRUE(state->board.shapeList.isEmpty()) << row.index;
+        }
+    }
+    // The tools whose work the window does not do yet, and the blank button.
+    EXPECT_EQ(disabled, (QStringList{QStringLiteral("喷枪"), QStringLiteral("橡皮"), QStringLiteral("取色"), QString()}));
+}
+
+// Every enabled tool's gesture through the window's own host: the toolbar, 主画板's mouse
+// events, 文字框's keys and the window's Yes/No box.
+TEST_F(BoardWindow, EveryEnabledToolWorksThroughTheWindow)
+{
+    BoardWidget* widget = window->board();
+    BoardGlobals& board = state->board;
+    const auto click = [widget](QPoint at) { QTest::mouseClick(widget, Qt::LeftButton, {}, at); };
+    const auto oneShape = [&board](const QString& kind, Rect rect) {
+        ASSERT_EQ(board.shapeList.count(), 1);
+        EXPECT_EQ(board.shapeList.at(1).kind, kind);
+        EXPECT_EQ(board.shapeList.at(1).rect, rect);
+    };
+    const auto dragged = [&](const QString& kind) {
+        return std::function<void()>([&, kind] {
+            dragOnBoard(QPoint(60, 50), QPoint(20, 30));
+            oneShape(kind, Rect{20, 30, 60, 50});
+        });
+    };
+    const struct {
+        int button;
+        std::function<void()> gestureAndCheck;
+    } cases[] = {
+        {3, dragged(QStringLiteral("直线"))},
+        {7, dragged(QStringLiteral("箭头"))},
+        {4, dragged(QStringLiteral("矩形"))},
+        {5, dragged(QStringLiteral("椭圆"))},
+        {2, [&] {
+             QTest::mousePress(widget, Qt::LeftButton, {}, QPoint(10, 10));
+             QTest::mouseMove(widget, QPoint(30, 20));
+             QTest::mouseMove(widget, QPoint(25, 40));
+             QTest::mouseRelease(widget, Qt::LeftButton, {}, QPoint(25, 40));
+             oneShape(QStringLiteral("画线"), Rect{10, 10, 30, 40});
+             EXPECT_EQ(board.shapeList.at(1).points, (QList<QPoint>{{10, 10}, {30, 20}, {25, 40}}));
+         }},
+        {6, [&] {
+             click(QPoint(10, 10));
+             click(QPoint(40, 10));
+             click(QPoint(40, 40));
+             QTest::mousePress(widget, Qt::RightButton, {}, QPoint(40, 40));
+             oneShape(QStringLiteral("多边"), Rect{10, 10, 40, 40});
+             EXPECT_EQ(board.shapeList.at(1).points, (QList<QPoint>{{10, 10}, {10, 10}, {40, 10}, {40, 40}}));
+             EXPECT_FALSE(window->menus().popupMenu()->isVisible()); // the right press ended the polygon
+         }},
+        {1, [&] {
+             dragOnBoard(QPoint(30, 30), QPoint(130, 60));
+             window->textBox()->setText(QStringLiteral("字"));
+             QTest::keyClick(window->textBox(), Qt::Key_Return, Qt::ControlModifier);
+             oneShape(QStringLiteral("文字"), Rect{31, 31, 131, 61});
+             EXPECT_EQ(board.shapeList.at(1).text, QStringLiteral("字"));
+         }},
+        {0, [&] {
+             ShapeRecord shape;
+             shape.kind = QStringLiteral("矩形");
+             shape.rect = Rect{20, 30, 60, 50};
+             board.addShape(shape);
+             dragOnBoard(QPoint(40, 40), QPoint(50, 45));
+             oneShape(QStringLiteral("矩形"), Rect{30, 35, 70, 55});
+             EXPECT_EQ(board.selectedShape, 1);
+         }},
+        {9, [&] {
+             prompts->yesNoAnswers = {true};
+             dragOnBoard(QPoint(10, 10), QPoint(110, 80));
+             ASSERT_FALSE(prompts->shown.empty());
+             EXPECT_EQ(prompts->shown.back().text, QStringLiteral("确定剪裁图片吗？"));
+             EXPECT_EQ(board.mainBoard.size(), QSize(100, 70));
+             EXPECT_EQ(widget->size(), QSize(100, 70));
+         }},
+        {kEmptyBoardButton, [&] {
+             board.addShape(ShapeRecord{});
+             board.addShape(ShapeRecord{});
+             toolButton(kEmptyBoardButton)->trigger();
+             EXPECT_TRUE(board.shapeList.isEmpty());
+         }},
+    };
+    for (const auto& c : cases) {
+        const QAction* button = toolButton(c.button);
+        SCOPED_TRACE(button->text().toStdString());
+        board.clearShapes();
+        toolButton(c.button)->trigger();
+        c.gestureAndCheck();
+    }
 }
 
 TEST_F(BoardWindow, FramePanelDelayBoxes)

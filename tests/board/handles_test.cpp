@@ -32,7 +32,7 @@ TEST_F(HandleHits, LowerNumberWinsAndSetsItsPointer)
     drawSelectionHandles(board);
     EXPECT_TRUE(board.handlesDrawn);
     EXPECT_TRUE(board.handlesOnScreen);
-    EXPECT_EQ(handleAtPoint(board, 26, 16), 1);
+    EXPECT_EQ(handleAtPoint(board, 26, 16), Handle::Top);
     EXPECT_EQ(board.boardPointer, kPointerVertical);
     const struct {
         QPoint at;
@@ -44,11 +44,11 @@ TEST_F(HandleHits, LowerNumberWinsAndSetsItsPointer)
         {{14, 14}, 8, kPointerDiagonal},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(handleAtPoint(board, c.at.x(), c.at.y()), c.handle) << c.at.x() << "," << c.at.y();
+        EXPECT_EQ(handleAtPoint(board, c.at.x(), c.at.y()), Handle(c.handle)) << c.at.x() << "," << c.at.y();
         EXPECT_EQ(board.boardPointer, c.pointer);
     }
     const size_t before = pointers.size();
-    EXPECT_EQ(handleAtPoint(board, 23, 30), 0); // inside the selection: no handle, pointer kept
+    EXPECT_EQ(handleAtPoint(board, 23, 30), Handle::None); // inside the selection: no handle, pointer kept
     EXPECT_EQ(pointers.size(), before);
 }
 
@@ -58,7 +58,7 @@ TEST_F(HandleHits, StaleBoxesAreDeadWhileNoHandlesAreDrawn)
     drawSelectionHandles(board);
     board.handlesDrawn = false;
     board.boardPointer = kPointerCross;
-    EXPECT_EQ(handleAtPoint(board, 14, 14), 0);
+    EXPECT_EQ(handleAtPoint(board, 14, 14), Handle::None);
     EXPECT_EQ(board.boardPointer, kPointerCross);
     EXPECT_TRUE(pointers.empty());
 }
@@ -80,14 +80,18 @@ TEST_F(HandleHits, TextBoxRectangleTakesOverTheSelection)
 }
 
 struct Drag : SmallBoard {
+    Handle grabbed = Handle::None;
+    QPoint dragStart;
+
     ShapeRecord& start(const ShapeRecord& shape, int handle, QPoint from)
     {
         board.addShape(shape);
         board.selectedShape = board.shapeList.count();
-        board.grabbedHandle = handle;
-        board.dragStart = from;
+        grabbed = Handle(handle);
+        dragStart = from;
         return board.shapeList.at(board.selectedShape);
     }
+    void dragTo(int x, int y, int keys) { dragSelectedShape(board, grabbed, dragStart, x, y, keyStateOf(keys)); }
 };
 
 TEST_F(Drag, EveryHandleMovesItsEdges)
@@ -104,9 +108,9 @@ TEST_F(Drag, EveryHandleMovesItsEdges)
     for (const auto& c : cases) {
         board.clearShapes();
         ShapeRecord& shape = start(makeShape(kKindRectangle, r), c.handle, QPoint(50, 50));
-        dragSelectedShape(board, 53, 55, 0);
+        dragTo(53, 55, 0);
         EXPECT_EQ(shape.rect, c.after) << "handle " << c.handle;
-        EXPECT_EQ(board.dragStart, QPoint(53, 55));
+        EXPECT_EQ(dragStart, QPoint(53, 55));
         EXPECT_TRUE(board.previewDrawn);
     }
 }
@@ -114,25 +118,25 @@ TEST_F(Drag, EveryHandleMovesItsEdges)
 TEST_F(Drag, StepsAccumulateAndMayTurnTheRectangleInsideOut)
 {
     ShapeRecord& shape = start(makeShape(kKindRectangle, Rect{10, 10, 30, 20}), 7, QPoint(10, 15));
-    dragSelectedShape(board, 20, 15, 0);
-    dragSelectedShape(board, 40, 15, 0);
+    dragTo(20, 15, 0);
+    dragTo(40, 15, 0);
     EXPECT_EQ(shape.rect, (Rect{40, 10, 30, 20}));
 }
 
 TEST_F(Drag, ShiftKeepsTheRatioOnHandleFourOnly)
 {
     ShapeRecord& shape = start(makeShape(kKindRectangle, Rect{0, 0, 200, 100}), 4, QPoint(200, 100));
-    dragSelectedShape(board, 260, 150, 2);
+    dragTo(260, 150, 2);
     EXPECT_EQ(shape.rect, (Rect{0, 0, 300, 150}));
     // Ctrl and Shift together keep no ratio.
-    dragSelectedShape(board, 270, 160, 3);
+    dragTo(270, 160, 3);
     EXPECT_EQ(shape.rect, (Rect{0, 0, 310, 160}));
 }
 
 TEST_F(Drag, ShiftOnAFlatShapeLeavesTheWidthAlone)
 {
     ShapeRecord& shape = start(makeShape(kKindLine, Rect{0, 10, 50, 10}), 4, QPoint(50, 10));
-    dragSelectedShape(board, 70, 30, 2);
+    dragTo(70, 30, 2);
     EXPECT_EQ(shape.rect, (Rect{0, 10, 50, 30}));
     EXPECT_EQ(ratioKeepingRight(Rect{0, 0, 40, 0}, 25), 40);
     EXPECT_EQ(ratioKeepingRight(Rect{0, 0, 40, 20}, 30), 60);
@@ -143,7 +147,7 @@ TEST_F(Drag, FreehandVerticesMoveByTheStep)
     ShapeRecord stroke = makeShape(kKindFreehand, Rect{10, 10, 30, 30});
     stroke.points = {QPoint(10, 10), QPoint(30, 30), QPoint(20, 10)};
     ShapeRecord& shape = start(stroke, 3, QPoint(30, 20));
-    dragSelectedShape(board, 50, 25, 0);
+    dragTo(50, 25, 0);
     EXPECT_EQ(shape.rect, (Rect{10, 10, 50, 30}));
     EXPECT_EQ(shape.points, (QList<QPoint>{{30, 15}, {50, 35}, {40, 15}}));
 }
@@ -155,7 +159,7 @@ TEST_F(Drag, PreviewShowsTheShapeOverTheSavedBoard)
     ShapeRecord filled = makeShape(kKindRectangle, Rect{0, 0, 10, 10});
     filled.style.brushColor = qint32(kRed);
     start(filled, 0, QPoint(0, 0));
-    dragSelectedShape(board, 20, 20, 0);
+    dragTo(20, 20, 0);
     EXPECT_EQ(board.mainBoard.pixel(25, 25), kRed);
     EXPECT_EQ(board.mainBoard.pixel(5, 5), kGreen);
 }

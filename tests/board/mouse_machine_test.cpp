@@ -8,10 +8,24 @@
 
 namespace {
 
+const QString kSelect = QStringLiteral("选择");
+const QString kText = QStringLiteral("文字");
+const QString kCrop = QStringLiteral("剪裁");
+const QString kPicker = QStringLiteral("取色");
+
 struct Gestures : SmallBoard {
     FakeBoardHost host;
 
-    void tool(const QString& name) { board.currentTool = name; }
+    // Puts the tool named on a button in place, as a click would without its side effects.
+    void tool(const QString& caption)
+    {
+        for (const ToolRow& row : toolRows())
+            if (QString::fromUtf8(row.caption) == caption && useTool(board, row.index))
+                return;
+        FAIL() << "no tool " << caption.toStdString();
+    }
+    MouseState mouseState() { return currentTool(board).mouseState(); }
+    Handle grabbedHandle() { return currentTool(board).grabbedHandle(); }
     void press(int x, int y, int keys = 0) { boardLeftDown(board, host, x, y, keys); }
     void move(int x, int y, int keys = 0) { boardMouseMove(board, host, x, y, keys); }
     void release(int x, int y, int keys = 0) { boardLeftUp(board, host, x, y, keys); }
@@ -26,7 +40,7 @@ struct Gestures : SmallBoard {
 
 TEST_F(Gestures, ClickAddsNothingDragAddsOneShape)
 {
-    for (const QString& name : {kToolFreehand, kToolLine, kToolRectangle, kToolEllipse, kToolArrow}) {
+    for (const QString& name : {kKindFreehand, kKindLine, kKindRectangle, kKindEllipse, kKindArrow}) {
         board.clearShapes();
         tool(name);
         press(10, 10);
@@ -35,7 +49,7 @@ TEST_F(Gestures, ClickAddsNothingDragAddsOneShape)
         drag(QPoint(10, 10), QPoint(30, 25));
         ASSERT_EQ(board.shapeList.count(), 1) << name.toStdString();
         EXPECT_EQ(board.shapeList.at(1).kind, name);
-        EXPECT_EQ(board.mouseState, 0);
+        EXPECT_EQ(mouseState(), MouseState::Up);
         EXPECT_FALSE(board.previewDrawn);
     }
     EXPECT_EQ(board.shapeList.at(1).rect, (Rect{10, 10, 30, 25}));
@@ -43,12 +57,12 @@ TEST_F(Gestures, ClickAddsNothingDragAddsOneShape)
 
 TEST_F(Gestures, FiguresAreNormalisedWithFlipFlags)
 {
-    tool(kToolArrow);
+    tool(kKindArrow);
     drag(QPoint(40, 40), QPoint(10, 20));
     const ShapeRecord& arrow = board.shapeList.at(1);
     EXPECT_EQ(arrow.rect, (Rect{10, 20, 40, 40}));
     EXPECT_EQ(firstPoint(arrow), QPoint(1, 1));
-    tool(kToolRectangle);
+    tool(kKindRectangle);
     drag(QPoint(40, 40), QPoint(10, 20));
     EXPECT_EQ(board.shapeList.at(2).rect, (Rect{10, 20, 40, 40}));
     EXPECT_EQ(firstPoint(board.shapeList.at(2)), QPoint(0, 0));
@@ -58,18 +72,21 @@ TEST_F(Gestures, PreviewAndCommitShareTheBoardStyleAndShiftConstraint)
 {
     board.mainBoard.setPenColour(kRed);
     board.compositeBoard.setPenColour(kBlue); // left over from drawing another shape
-    tool(kToolRectangle);
+    tool(kKindRectangle);
     press(10, 10, 2);
     move(30, 20, 2);                          // k = (20 + 10) / 2 = 15
-    EXPECT_EQ(board.endPoint, QPoint(25, 25));
+    // The preview's corner is (25, 25): the outline runs to 24 and no further.
     EXPECT_EQ(board.mainBoard.pixel(10, 10), kRed);
     EXPECT_EQ(board.mainBoard.pixel(24, 24), kRed);
+    EXPECT_EQ(board.mainBoard.pixel(24, 10), kRed);
+    EXPECT_NE(board.mainBoard.pixel(25, 24), kRed);
+    EXPECT_NE(board.mainBoard.pixel(29, 19), kRed);
     release(30, 20, 2);
     ASSERT_EQ(board.shapeList.count(), 1);
     EXPECT_EQ(board.shapeList.at(1).rect, (Rect{10, 10, 25, 25}));
     EXPECT_EQ(board.shapeList.at(1).style.penColor, qint32(kRed));
 
-    tool(kToolLine);
+    tool(kKindLine);
     press(10, 40, 2);
     move(30, 45, 2);
     release(30, 45, 2);
@@ -88,7 +105,7 @@ TEST_F(Gestures, PreviewAndCommitShareTheBoardStyleAndShiftConstraint)
 
 TEST_F(Gestures, FreehandStoresItsPointsAndDirtyRect)
 {
-    tool(kToolFreehand);
+    tool(kKindFreehand);
     press(10, 10);
     move(20, 15);
     move(25, 5);
@@ -100,25 +117,25 @@ TEST_F(Gestures, FreehandStoresItsPointsAndDirtyRect)
 
 TEST_F(Gestures, PolygonLifeCycle)
 {
-    tool(kToolPolygon);
+    tool(kKindPolygon);
     // First click only: a right press adds nothing (two points) and opens no menu.
     press(10, 10);
     release(10, 10);
     boardRightDown(board, host, 50, 50);
     EXPECT_EQ(board.shapeList.count(), 0);
     EXPECT_EQ(host.popups, 0);
-    EXPECT_EQ(board.mouseState, 0);
+    EXPECT_EQ(mouseState(), MouseState::Up);
 
     // Three clicks: the first vertex is stored twice; a right press stores it.
     press(10, 10);
     release(10, 10);
     press(40, 10);
     release(40, 10);
-    EXPECT_EQ(board.mouseState, 1);
+    EXPECT_EQ(mouseState(), MouseState::Held);
     boardRightDown(board, host, 40, 10);
     ASSERT_EQ(board.shapeList.count(), 1);
     EXPECT_EQ(board.shapeList.at(1).points, (QList<QPoint>{{10, 10}, {10, 10}, {40, 10}}));
-    EXPECT_EQ(board.mouseState, 0);
+    EXPECT_EQ(mouseState(), MouseState::Up);
 
     // A press whose move rests on it (state 2): its release ends the polygon and stores it.
     press(10, 30);
@@ -127,11 +144,11 @@ TEST_F(Gestures, PolygonLifeCycle)
     release(30, 30);
     press(50, 30);
     move(50, 30);
-    EXPECT_EQ(board.mouseState, 2);
+    EXPECT_EQ(mouseState(), MouseState::Resting);
     release(50, 30);
     ASSERT_EQ(board.shapeList.count(), 2);
     EXPECT_EQ(board.shapeList.at(2).points, (QList<QPoint>{{10, 30}, {10, 30}, {30, 30}}));
-    EXPECT_EQ(board.mouseState, 0);
+    EXPECT_EQ(mouseState(), MouseState::Up);
 
     // A right press in state 2 drops the polygon and opens the menu.
     press(10, 50);
@@ -139,7 +156,7 @@ TEST_F(Gestures, PolygonLifeCycle)
     press(30, 50);
     release(30, 50);
     move(30, 50);
-    EXPECT_EQ(board.mouseState, 2);
+    EXPECT_EQ(mouseState(), MouseState::Resting);
     boardRightDown(board, host, 30, 50);
     EXPECT_EQ(board.shapeList.count(), 2);
     EXPECT_EQ(host.popups, 1);
@@ -148,7 +165,7 @@ TEST_F(Gestures, PolygonLifeCycle)
 
 TEST_F(Gestures, RightPressDuringADragEndsItWithoutAShape)
 {
-    tool(kToolRectangle);
+    tool(kKindRectangle);
     press(10, 10);
     move(30, 30);
     boardRightDown(board, host, 30, 30);
@@ -161,7 +178,7 @@ TEST_F(Gestures, SelectDragAndNormaliseOnRelease)
 {
     board.addShape(makeShape(kKindRectangle, Rect{10, 10, 30, 30}));
     board.addShape(makeShape(kKindLine, Rect{40, 10, 60, 30}));
-    tool(kToolSelect);
+    tool(kSelect);
     press(20, 20);
     EXPECT_EQ(board.selectedShape, 1);
     EXPECT_TRUE(board.handlesDrawn);
@@ -175,7 +192,7 @@ TEST_F(Gestures, SelectDragAndNormaliseOnRelease)
     ASSERT_EQ(board.selectedShape, 2);
     release(45, 15);
     press(36, 19); // handle 7 of (40, 10, 60, 30) is (34, 17, 40, 23)
-    EXPECT_EQ(board.grabbedHandle, 7);
+    EXPECT_EQ(grabbedHandle(), Handle::Left);
     move(76, 19);
     release(76, 19);
     const ShapeRecord& line = board.shapeList.at(2);
@@ -190,7 +207,7 @@ TEST_F(Gestures, CtrlBandCutsOutAPicture)
     board.addShape(makeShape(kKindRectangle, Rect{30, 30, 50, 50}));  // crosses the band's edge
     board.mainBoard.setBrushColour(kRed);
     board.mainBoard.drawRectangle(12, 12, 18, 18);
-    tool(kToolSelect);
+    tool(kSelect);
     press(10, 10, 1); // Ctrl: a band even over a shape
     EXPECT_EQ(board.selectedShape, 0);
     move(20, 20, 1);
@@ -215,7 +232,7 @@ TEST_F(Gestures, CtrlBandCutsOutAPicture)
 
 TEST_F(Gestures, ThinBandsCutNothingAndBandsStayOnTheBoard)
 {
-    tool(kToolSelect);
+    tool(kSelect);
     press(10, 10, 1);
     move(11, 30, 1);
     release(11, 30, 1);
@@ -231,7 +248,7 @@ TEST_F(Gestures, ThinBandsCutNothingAndBandsStayOnTheBoard)
 
 TEST_F(Gestures, TextBandOfFiveOrSixPixels)
 {
-    tool(kToolText);
+    tool(kText);
     press(20, 20);
     move(25, 25);
     release(25, 25);
@@ -250,7 +267,7 @@ TEST_F(Gestures, TextBandOfFiveOrSixPixels)
 
 TEST_F(Gestures, TextBandDraggedUpwardsIsNormalised)
 {
-    tool(kToolText);
+    tool(kText);
     press(50, 40);
     move(20, 10);
     release(20, 10);
@@ -260,7 +277,7 @@ TEST_F(Gestures, TextBandDraggedUpwardsIsNormalised)
 
 TEST_F(Gestures, TextBoxHandleResizesTheBox)
 {
-    tool(kToolText);
+    tool(kText);
     host.boxShown = true;
     host.box = QRect(20, 20, 30, 10);
     board.selectionRect = Rect{20, 20, 50, 30};
@@ -268,7 +285,7 @@ TEST_F(Gestures, TextBoxHandleResizesTheBox)
     board.handleRects = {};
     drawSelectionHandles(board, textBoxRect(host));
     press(52, 32); // handle 4 at (50, 30)
-    EXPECT_EQ(board.grabbedHandle, 4);
+    EXPECT_EQ(grabbedHandle(), Handle::BottomRight);
     move(62, 37);
     release(62, 37);
     EXPECT_EQ(host.box, QRect(20, 20, 40, 15));
@@ -277,7 +294,7 @@ TEST_F(Gestures, TextBoxHandleResizesTheBox)
 TEST_F(Gestures, CropAnsweredNoChangesNothing)
 {
     board.addShape(makeShape(kKindRectangle, Rect{10, 10, 30, 30}));
-    tool(kToolCrop);
+    tool(kCrop);
     press(5, 5);
     move(40, 30);
     release(40, 30);
@@ -286,13 +303,13 @@ TEST_F(Gestures, CropAnsweredNoChangesNothing)
     EXPECT_TRUE(host.cropBands.empty());
     EXPECT_EQ(board.rubberBand, (Rect{5, 5, 40, 30}));
     EXPECT_EQ(board.shapeList.count(), 1);
-    EXPECT_EQ(board.mouseState, 0);
+    EXPECT_EQ(mouseState(), MouseState::Up);
 }
 
 TEST_F(Gestures, CropAnsweredYesCutsTheBoardToTheClampedBand)
 {
     board.mainBoard.setPixel(10, 10, kRed);
-    tool(kToolCrop);
+    tool(kCrop);
     host.answers = {true};
     press(10, 10);
     move(500, 40);
@@ -311,33 +328,33 @@ TEST_F(Gestures, ColourPickReturnsToThePreviousTool)
     selectTool(board, host, 4);
     selectTool(board, host, kEmptyBoardButton);
     selectTool(board, host, kPickerButton);
-    EXPECT_EQ(board.currentTool, kToolPicker);
+    EXPECT_EQ(currentToolName(board), kPicker);
     board.mainBoard.setPixel(3, 3, kGreen);
     move(3, 3);
     EXPECT_EQ(host.hoverColours.back(), kGreen);
     press(3, 3);
     release(3, 3);
     EXPECT_EQ(host.colourApplied, 0); // no picker was pressed first
-    EXPECT_EQ(board.currentTool, kToolPicker);
+    EXPECT_EQ(currentToolName(board), kPicker);
     host.armed = true;
     press(3, 3);
     release(3, 3);
     EXPECT_EQ(host.colourApplied, 1);
-    EXPECT_EQ(board.currentTool, kToolRectangle);
+    EXPECT_EQ(currentToolName(board), kKindRectangle);
     EXPECT_EQ(host.chosenButtons, std::vector<int>{4});
 }
 
 TEST_F(Gestures, PointersFollowTheTool)
 {
     board.addShape(makeShape(kKindRectangle, Rect{10, 10, 30, 30}));
-    tool(kToolSelect);
+    tool(kSelect);
     move(20, 20);
     EXPECT_EQ(board.boardPointer, 8);
     move(20, 20, 1);
     EXPECT_EQ(board.boardPointer, 2);
     move(50, 50);
     EXPECT_EQ(board.boardPointer, 2);
-    tool(kToolEllipse);
+    tool(kKindEllipse);
     move(50, 50);
     EXPECT_EQ(board.boardPointer, 101);
 }

@@ -18,10 +18,10 @@ TEST_F(Tools, IndexesChooseTools)
                                QStringLiteral("剪裁"), QStringLiteral("橡皮"), QStringLiteral("取色")};
     for (int i = 0; i < names.size(); ++i) {
         selectTool(board, host, i);
-        EXPECT_EQ(board.currentTool, names[i]);
+        EXPECT_EQ(currentToolName(board), names[i]);
     }
     selectTool(board, host, 12); // no tool answers to 12
-    EXPECT_EQ(board.currentTool, names.last());
+    EXPECT_EQ(currentToolName(board), names.last());
     EXPECT_EQ(board.previousToolIndex, 10);
     EXPECT_EQ(host.sprayStops, 13);
 }
@@ -42,12 +42,12 @@ TEST_F(Tools, EmptyBoardButtonKeepsTheTool)
     host.panelLoaded = false;
     board.addShape(makeShape(kKindRectangle, Rect{1, 1, 5, 5}));
     board.mainBoard.setBackgroundPicture(blackWhitePicture());
-    board.currentTool = kToolEllipse;
+    useTool(board, 5);
     board.selectedShape = 1;
     selectTool(board, host, kEmptyBoardButton);
     EXPECT_TRUE(board.shapeList.isEmpty());
     EXPECT_FALSE(board.mainBoard.hasBackgroundPicture());
-    EXPECT_EQ(board.currentTool, kToolEllipse);
+    EXPECT_EQ(currentToolName(board), kKindEllipse);
     EXPECT_EQ(board.selectedShape, 0);
     EXPECT_EQ(host.panelOpened, 0);
 }
@@ -69,7 +69,7 @@ TEST_F(Tools, ChoosingAToolHidesTheTextBoxAndDropsTheHandles)
 
 TEST_F(Tools, CtrlEnterStoresANewTextShape)
 {
-    board.currentTool = kToolText;
+    useTool(board, 1);
     board.mainBoard.setTextColour(kRed);
     host.boxShown = true;
     host.box = QRect(10, 20, 40, 15);
@@ -94,7 +94,7 @@ struct Reopened : Tools {
     void SetUp() override
     {
         Tools::SetUp();
-        board.currentTool = kToolText;
+        useTool(board, 1);
         board.addShape(makeShape(kKindRectangle, Rect{0, 0, 5, 5}));
         ShapeRecord text = makeShape(kKindText, Rect{20, 20, 60, 35});
         text.text = QStringLiteral("old");

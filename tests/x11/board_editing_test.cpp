@@ -6,6 +6,7 @@
 #include "app/app_state.h"
 #include "app/frame_panel.h"
 #include "app/main_window.h"
+#include "board/mouse_machine.h"
 #include "platform/picture.h"
 #include "support/fakes.h"
 #include "support/temp_folder.h"
@@ -78,7 +79,7 @@ TEST(BoardEditing, RectangleDraggedWithTheMouseBecomesAFrameOnCtrlP)
 
         ASSERT_TRUE(xdotool(at(button->mapToGlobal(button->rect().center())) << QStringLiteral("click")
                                                                                << QStringLiteral("1")));
-        if (!waitUntil([&] { return state->board.currentTool == QStringLiteral("矩形"); }, 2000))
+        if (!waitUntil([&] { return currentToolName(state->board) == QStringLiteral("矩形"); }, 2000))
             continue;
         ASSERT_TRUE(xdotool(at(board->mapToGlobal(from)) << QStringLiteral("mousedown") << QStringLiteral("1")));
         ASSERT_TRUE(xdotool(at(board->mapToGlobal((from + to) / 2))));

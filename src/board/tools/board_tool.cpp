@@ -1,0 +1,104 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "board/tools/board_tool.h"
+
+void BoardTool::press(ToolContext c, QPoint at, KeyState keys)
+{
+    (void)keys;
+    startGesture(c, at);
+}
+
+void BoardTool::release(ToolContext c, QPoint at, KeyState keys)
+{
+    (void)at, (void)keys;
+    dropPreview(c.board);
+    mouseState_ = MouseState::Up;
+}
+
+void BoardTool::rightPress(ToolContext c, QPoint at)
+{
+    if (mouseState_ != MouseState::Held) {
+        c.board.placementPoint = at;
+        mouseState_ = MouseState::Up;
+        c.host.openBoardPopupMenu();
+    } else if (c.board.previewDrawn) {
+        stopHeldGesture(c);
+    }
+    mouseState_ = MouseState::Up;
+}
+
+void BoardTool::hover(ToolContext c, QPoint at, KeyState keys)
+{
+    (void)at, (void)keys;
+    setBoardPointer(c.board, cursor());
+}
+
+void BoardTool::leftDown(ToolContext c, QPoint at, KeyState keys)
+{
+    dragStart_ = at;
+    press(c, at, keys);
+}
+
+void BoardTool::leftUp(ToolContext c, QPoint at, KeyState keys)
+{
+    grabbed_ = Handle::None;
+    release(c, at, keys);
+}
+
+void BoardTool::stopHeldGesture(ToolContext c)
+{
+    c.board.previewDrawn = false;
+}
+
+void BoardTool::startGesture(ToolContext c, QPoint at)
+{
+    if (!c.host.textBoxVisible()) {
+        saveMainBoard(c.board);
+    } else {
+        grabbed_ = handleAtPoint(c.board, at.x(), at.y());
+        if (grabbed_ != Handle::None) {
+            c.host.captureMouse(true);
+            const QRect box = c.host.textBoxGeometry();
+            const int l = box.x(), t = box.y(), w = box.width(), h = box.height();
+            const int x = at.x(), y = at.y();
+            grabOffset_ = QPoint(x < l ? l - x : x - l - w, y < t ? t - y : y - t - h);
+            boxCorner_ = QPoint(l + w, t + h);
+            showSavedBoard(c.board);
+            repaintBoard(c.board);
+        }
+    }
+    mouseState_ = MouseState::Held;
+    c.board.previewDrawn = false;
+}
+
+bool BoardTool::dropPreview(BoardGlobals& board)
+{
+    const bool drawn = board.previewDrawn;
+    board.previewDrawn = false;
+    return drawn;
+}
+
+std::optional<Rect> textBoxRect(const BoardHost& host)
+{
+    if (!host.textBoxVisible())
+        return std::nullopt;
+    const QRect g = host.textBoxGeometry();
+    return Rect{g.x(), g.y(), g.x() + g.width(), g.y() + g.height()};
+}
+
+void drawHandles(BoardGlobals& board, const BoardHost& host)
+{
+    drawSelectionHandles(board, textBoxRect(host));
+}
+
+void repaintBoard(BoardGlobals& board)
+{
+    hideSelectionHandles(board);
+    removeFocusBand(board);
+    notifyMainBoardChanged(board);
+}
+
+void showBand(BoardGlobals& board, QPoint from, QPoint to)
+{
+    board.rubberBand = Rect{from.x(), from.y(), to.x(), to.y()}.normalised();
+    showFocusBand(board);
+}

@@ -1,0 +1,177 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// 选择: picks a shape and drags it or one of its handles; a band over the empty board
+// (or any band with Ctrl) cuts that part of the board out as a picture shape.
+#include "board/tools/board_tool.h"
+
+#include "board/hit_test.h"
+#include "board/render.h"
+#include "board/shape_eraser.h"
+#include "board/shape_kinds.h"
+
+#include <cstdlib>
+
+namespace {
+
+class SelectTool final : public BoardTool {
+public:
+    void press(ToolContext c, QPoint at, KeyState keys) override;
+    void move(ToolContext c, QPoint at, KeyState keys) override;
+    void release(ToolContext c, QPoint at, KeyState keys) override;
+    void hover(ToolContext c, QPoint at, KeyState keys) override;
+    int cursor() const override { return kPointerCross; }
+    bool keepsSelection() const override { return true; }
+};
+
+// Clears an area of a board to the board's background colour.
+void clearArea(Canvas& canvas, const Rect& area)
+{
+    const int w = area.right - area.left;
+    const int h = area.bottom - area.top;
+    if (w <= 0 || h <= 0)
+        return;
+    Canvas fill(w, h);
+    fill.setBackgroundColour(canvas.backgroundColour());
+    fill.clear();
+    canvas.copyFrom(fill, 0, 0, w, h, area.left, area.top);
+}
+
+// The dragged shape is let go: its rect is normalised and the handles follow it.
+void releaseSelected(BoardGlobals& board, const BoardHost& host)
+{
+    ShapeRecord& shape = board.shapeList.at(board.selectedShape);
+    Rect& r = shape.rect;
+    const ShapeKind* kind = shapeKind(shape.kind);
+    const bool flags = kind && kind->directionFlags;
+    if (shape.points.isEmpty())
+        shape.points.append(QPoint(0, 0));
+    // A swapped axis turns the flip flag over, so the line keeps the direction it was dragged to.
+    if (r.left > r.right) {
+        std::swap(r.left, r.right);
+        if (flags)
+            shape.points[0].setX(shape.points[0].x() == 1 ? 0 : 1);
+    }
+    if (r.top > r.bottom) {
+        std::swap(r.top, r.bottom);
+        if (flags)
+            shape.points[0].setY(shape.points[0].y() == 1 ? 0 : 1);
+    }
+    board.selectionRect = r;
+    redrawShapes(board, 0);
+    drawHandles(board, host);
+}
+
+// The band's part of 主画板 becomes a picture shape on top, selected; the shapes under
+// it lose those pixels.
+void cutOut(BoardGlobals& board, const BoardHost& host)
+{
+    removeFocusBand(board);
+    const Rect band = board.rubberBand;
+    if (!(std::abs(qint64(band.right) - band.left) > 1 && std::abs(qint64(band.bottom) - band.top) > 1))
+        return;
+    const Rect r = band.normalised().clampedTo(board.mainBoard.width(), board.mainBoard.height());
+    const int w = r.right - r.left;
+    const int h = r.bottom - r.top;
+    int picture = 0;
+    if (w > 0 && h > 0) {
+        board.scratchBoard.resize(w, h);
+        board.scratchBoard.copyFrom(board.mainBoard, r.left, r.top, w, h, 0, 0);
+        picture = board.pictures.add(board.scratchBoard.image());
+    }
+    if (picture == 0) {
+        board.rubberBand.right = 0;
+        return;
+    }
+    clearArea(board.mainBoard, r);
+    saveMainBoard(board);
+    board.mainBoard.copyFrom(board.scratchBoard, 0, 0, w, h, r.left, r.top);
+    notifyMainBoardChanged(board);
+
+    ShapeRecord shape;
+    shape.kind = kKindPicture;
+    shape.picture = picture;
+    shape.points = {QPoint(int(board.mainBoard.backgroundColour()), 0)};
+    shape.rect = r;
+    board.selectionRect = r;
+    board.addShape(shape, PictureHold::Adopt);
+    drawHandles(board, host);
+    eraseShapesInRect(board, r, EraseMode::AllButTop);
+    board.selectedShape = board.shapeList.count();
+    board.rubberBand.right = 0;
+}
+
+} // namespace
+
+void SelectTool::press(ToolContext c, QPoint at, KeyState keys)
+{
+    BoardGlobals& board = c.board;
+    if (keys == KeyState::Ctrl) {
+        board.selectedShape = 0;
+        setBoardPointer(board, kPointerCross);
+        startGesture(c, at);
+        return;
+    }
+    const int d = hitTestShapes(board, at.x(), at.y());
+    if (d > 0) {
+        board.selectedShape = d;
+        redrawShapes(board, 1);
+        board.selectionRect = board.shapeList.at(d).rect;
+        drawHandles(board, c.host);
+        const ShapeRecord& shape = board.shapeList.at(d);
+        if (c.host.propertiesPanelLoaded() && shape.kind != kKindPicture)
+            c.host.showShapeStyleInPanel(shape);
+        mouseState_ = MouseState::Held;
+        return;
+    }
+    grabbed_ = handleAtPoint(board, at.x(), at.y());
+    if (grabbed_ != Handle::None) {
+        mouseState_ = MouseState::Held;
+        return;
+    }
+    if (board.selectedShape != 0) {
+        board.selectedShape = 0;
+        if (board.handlesDrawn) {
+            repaintBoard(board);
+            board.handlesDrawn = false;
+        }
+        if (c.host.propertiesPanelLoaded())
+            c.host.fillPropertiesPanel();
+    }
+    startGesture(c, at);
+}
+
+void SelectTool::move(ToolContext c, QPoint at, KeyState keys)
+{
+    if (c.board.shapeList.isValidIndex(c.board.selectedShape)) {
+        dragSelectedShape(c.board, grabbed_, dragStart_, at.x(), at.y(), keys);
+    } else if (at.x() != dragStart_.x() && at.y() != dragStart_.y()) {
+        showSavedBoard(c.board);
+        showBand(c.board, dragStart_, at);
+    }
+}
+
+void SelectTool::release(ToolContext c, QPoint at, KeyState keys)
+{
+    (void)at, (void)keys;
+    BoardGlobals& board = c.board;
+    if (board.shapeList.isValidIndex(board.selectedShape))
+        releaseSelected(board, c.host);
+    else if (board.selectedShape == 0 && board.rubberBand.right != 0)
+        cutOut(board, c.host);
+    else
+        dropPreview(board);
+    mouseState_ = MouseState::Up;
+}
+
+void SelectTool::hover(ToolContext c, QPoint at, KeyState keys)
+{
+    BoardGlobals& board = c.board;
+    if (hitTestShapes(board, at.x(), at.y()) > 0)
+        setBoardPointer(board, keys == KeyState::Ctrl ? kPointerCross : kPointerMove);
+    else if (board.selectedShape == 0 || handleAtPoint(board, at.x(), at.y()) == Handle::None)
+        setBoardPointer(board, kPointerCross);
+}
+
+std::unique_ptr<BoardTool> makeSelectTool()
+{
+    return std::make_unique<SelectTool>();
+}
