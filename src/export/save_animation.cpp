@@ -27,7 +27,7 @@ void saveGif(ExportHost& host, const SaveAnimationRequest& request)
 {
     CoreGlobals& core = host.core();
     QString path;
-    if (!core.commonDialog->showFileDialog(1, QStringLiteral("gif动画格式(*.gif)|*.gif"), path, QStringLiteral("gif"),
+    if (!core.commonDialog->showFileDialog(FileDialogKind::save, QStringLiteral("gif动画格式(*.gif)|*.gif"), path, QStringLiteral("gif"),
                                             QStringLiteral("保存")))
         return;
 
@@ -74,7 +74,7 @@ QString chooseSound(CoreGlobals& core, bool newSound, bool recordSound, const QS
 {
     if (newSound) {
         QString sound;
-        if (core.commonDialog->showFileDialog(0, filter, sound, QString(), QStringLiteral("选择声音文件")))
+        if (core.commonDialog->showFileDialog(FileDialogKind::open, filter, sound, QString(), QStringLiteral("选择声音文件")))
             return sound;
         return {};
     }

@@ -3,6 +3,8 @@
 // choice, and the GIF branch with its progress on 进度条1.
 #pragma once
 
+#include "core/picture_format.h"
+
 #include <QString>
 
 #include <functional>
@@ -15,7 +17,7 @@ enum class AnimationFormat { gif, swf, avi, exe };
 // The dialog's choices when 保存钮 was pressed.
 struct SaveAnimationRequest {
     AnimationFormat format = AnimationFormat::gif;
-    int frameFormat = 0;           // 保存格式框's item: 0 none, 1 BMP, 2 JPEG, 3 GIF
+    PictureFormat frameFormat = PictureFormat::asCaptured; // 保存格式框's item
     QString loopText;              // 次数框's text
     bool interlaced = false;       // 选择框_交错
     std::function<bool()> dither;  // 选择框_算法, read anew for every frame

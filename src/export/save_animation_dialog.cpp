@@ -2,6 +2,7 @@
 #include "export/save_animation_dialog.h"
 
 #include "core/core_state.h"
+#include "core/picture_format.h"
 #include "export/export_host.h"
 
 #include <QCheckBox>
@@ -55,7 +56,7 @@ void SaveAnimationDialog::createControls()
 
     placed(new QLabel(QStringLiteral("帧图片格式："), this), "标签26", 11, 57, 72, 20);
     frameFormat_ = placed(new QComboBox(this), "保存格式框", 86, 58, 55, 20);
-    frameFormat_->addItems({QStringLiteral("无"), QStringLiteral("bmp"), QStringLiteral("jpg"), QStringLiteral("gif")});
+    frameFormat_->addItems(pictureFormatCaptions(PictureFormat::gif));
 
     placed(new QLabel(QStringLiteral("播放次数："), this), "标签27", 149, 59, 60, 20);
     loops_ = placed(new QComboBox(this), "次数框", 211, 59, 74, 20);
@@ -167,7 +168,7 @@ SaveAnimationRequest SaveAnimationDialog::request() const
         r.format = AnimationFormat::swf;
     else
         r.format = AnimationFormat::exe;
-    r.frameFormat = std::max(0, frameFormat_->currentIndex());
+    r.frameFormat = pictureFormatFromNumber(frameFormat_->currentIndex()).value_or(PictureFormat::asCaptured);
     r.loopText = loops_->currentText();
     r.interlaced = interlace_->isChecked();
     r.dither = [dither = QPointer<QCheckBox>(dither_)] { return dither && dither->isChecked(); };
