@@ -205,7 +205,7 @@ int main(int argc, char** argv)
     QElapsedTimer timer;
     timer.start();
     QString error;
-    if (writeGifAnimation(store, settings, 0, o.out, hooks, &error) != GifSaveResult::saved) {
+    if (writeGifAnimation(store, settings, PictureFormat::asCaptured, o.out, hooks, &error) != GifSaveResult::saved) {
         std::fprintf(stderr, "writing %s failed: %s\n", qPrintable(o.out), qPrintable(error));
         return 1;
     }

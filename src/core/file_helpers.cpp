@@ -3,13 +3,13 @@
 
 #include "platform/file_dialog.h"
 
-bool CommonDialog::showFileDialog(int kind, const QString& filter, QString& fileName,
+bool CommonDialog::showFileDialog(FileDialogKind kind, const QString& filter, QString& fileName,
                                   const QString& defaultExtension, const QString& title)
 {
     if (!defaultExtension.isEmpty())
         defaultExtension_ = defaultExtension;
     FileDialogRequest request;
-    request.save = kind == 1;
+    request.save = kind == FileDialogKind::save;
     request.filter = filter.isEmpty() ? kPictureFileFilter : filter;
     request.defaultExtension = defaultExtension_;
     request.title = !title.isEmpty() ? title : request.save ? QStringLiteral("保存") : QStringLiteral("打开");

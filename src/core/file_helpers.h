@@ -10,15 +10,17 @@ class FileDialogs;
 inline const QString kPictureFileFilter = QStringLiteral(
     "*.BMP|*.bmp|*.GIF|*.gif|*.JPG|*.jpg|*.PNG|*.png|所有图片|*.jpg;*.bmp;*.gif;*.png");
 
+enum class FileDialogKind { open, save };
+
 // One common dialog for the whole program: its default extension and file name carry over
 // from one call to the next.
 class CommonDialog {
 public:
     explicit CommonDialog(FileDialogs& dialogs) : dialogs_(dialogs) {}
 
-    // kind 0 opens, 1 saves. True when the user confirmed a name: `fileName` then holds
+    // True when the user confirmed a name: `fileName` then holds
     // the full path. Cancelled: false and `fileName` is left alone.
-    bool showFileDialog(int kind, const QString& filter, QString& fileName,
+    bool showFileDialog(FileDialogKind kind, const QString& filter, QString& fileName,
                         const QString& defaultExtension = {}, const QString& title = {});
 
 private:

@@ -3,6 +3,7 @@
 
 #include "core/picture_convert.h"
 #include "platform/digest.h"
+#include "platform/log.h"
 #include "platform/text_number.h"
 
 #include <QDir>
@@ -29,6 +30,7 @@ FrameStore::~FrameStore()
 bool FrameStore::failed(const QString& message)
 {
     error_ = message;
+    qCWarning(lcCore) << "frame store:" << message;
     if (reportError_)
         reportError_(message);
     return false;

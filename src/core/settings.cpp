@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/settings.h"
 
+#include "platform/log.h"
 #include "platform/text_number.h"
 
 #include <QDir>
@@ -53,6 +54,7 @@ bool Settings::write(const QString& section, const QString& key, const QString& 
 {
     if (ini_.write(section, key, value))
         return true;
+    qCWarning(lcCore) << "setting" << section << key << "not written to" << ini_.path() << ":" << ini_.errorText();
     if (reportError_) {
         reportError_(QStringLiteral("无法写入设置文件 ") + QFileInfo(ini_.path()).fileName()
                      + QStringLiteral("：") + ini_.errorText());

@@ -3,6 +3,7 @@
 
 #include "core/frame_store.h"
 #include "core/picture_convert.h"
+#include "platform/log.h"
 #include "platform/picture.h"
 #include "platform/text_number.h"
 
@@ -44,11 +45,11 @@ namespace {
 constexpr int kDecodeAhead = 3;
 
 // The picture converted to the frame format (kept as it is when that fails), decoded.
-std::optional<QImage> decodeFrame(const std::optional<QByteArray>& picture, int frameFormat)
+std::optional<QImage> decodeFrame(const std::optional<QByteArray>& picture, PictureFormat frameFormat)
 {
     if (!picture)
         return std::nullopt;
-    if (frameFormat != 0) {
+    if (frameFormat != PictureFormat::asCaptured) {
         QByteArray converted;
         if (convertPictureFormat(*picture, frameFormat, converted))
             return decodePicture(converted);
@@ -58,7 +59,7 @@ std::optional<QImage> decodeFrame(const std::optional<QByteArray>& picture, int 
 
 }  // namespace
 
-GifSaveResult writeGifAnimation(FrameStore& store, const GifAnimationSettings& settings, int frameFormat,
+GifSaveResult writeGifAnimation(FrameStore& store, const GifAnimationSettings& settings, PictureFormat frameFormat,
                                 const QString& path, const GifSaveHooks& hooks, QString* errorText)
 {
     const auto failed = [&](const QString& why) {
@@ -106,6 +107,8 @@ GifSaveResult writeGifAnimation(FrameStore& store, const GifAnimationSettings& s
         readAhead(i + kDecodeAhead);
         const std::optional<QImage> image = decoded.front().get();
         decoded.pop_front();
+        if (!image)
+            qCWarning(lcExport) << "frame" << i << "could not be read or decoded - written as an unchanged frame";
         const bool added = image ? writer.addFrame(*image, frame.delay, frame.dithered)
                                  : writer.addUnchangedFrame(frame.delay);
         if (!added) {

@@ -3,6 +3,7 @@
 // with, the loop count typed into the dialog, and the save loop itself.
 #pragma once
 
+#include "core/picture_format.h"
 #include "platform/gif_writer.h"
 
 #include <QString>
@@ -53,9 +54,9 @@ struct GifSaveHooks {
 };
 
 // Writes frames 1..settings.frameCount of the store, each converted to
-// `frameFormat` first when that is not 0 (kept as stored when the conversion
+// `frameFormat` first when that is not PictureFormat::asCaptured (kept as stored when the conversion
 // fails). The file is written beside `path` and renamed onto it at the end, so
 // a failed or stopped save leaves whatever was there before. A frame whose
 // picture cannot be read or decoded leaves the screen as it was for its delay.
-GifSaveResult writeGifAnimation(FrameStore& store, const GifAnimationSettings& settings, int frameFormat,
+GifSaveResult writeGifAnimation(FrameStore& store, const GifAnimationSettings& settings, PictureFormat frameFormat,
                                 const QString& path, const GifSaveHooks& hooks, QString* errorText = nullptr);

@@ -10,24 +10,15 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace {
+#include <iterator>
 
-QString formatName(AnimationFormat format)
-{
-    switch (format) {
-    case AnimationFormat::swf: return QStringLiteral("SWF");
-    case AnimationFormat::avi: return QStringLiteral("AVI");
-    case AnimationFormat::exe: return QStringLiteral("EXE");
-    case AnimationFormat::gif: break;
-    }
-    return QStringLiteral("GIF");
-}
+namespace {
 
 void saveGif(ExportHost& host, const SaveAnimationRequest& request)
 {
     CoreGlobals& core = host.core();
     QString path;
-    if (!core.commonDialog->showFileDialog(1, QStringLiteral("gif动画格式(*.gif)|*.gif"), path, QStringLiteral("gif"),
+    if (!core.commonDialog->showFileDialog(FileDialogKind::save, QStringLiteral("gif动画格式(*.gif)|*.gif"), path, QStringLiteral("gif"),
                                             QStringLiteral("保存")))
         return;
 
@@ -58,7 +49,29 @@ void saveGif(ExportHost& host, const SaveAnimationRequest& request)
     host.setProgress(0);
 }
 
+constexpr OptionSwitch off = OptionSwitch::off, on = OptionSwitch::on, kept = OptionSwitch::kept;
+
+// AVI keeps 保存格式框 as the previous format left it.
+constexpr AnimationFormatEntry kAnimationFormats[] = {
+    // format              name   gif  frame format  frame rate  new sound  writer
+    {AnimationFormat::gif, "GIF", on,  on,           off,        off,       saveGif},
+    {AnimationFormat::swf, "SWF", off, off,          on,         on,        nullptr},
+    {AnimationFormat::avi, "AVI", off, kept,         off,        on,        nullptr},
+    {AnimationFormat::exe, "EXE", off, on,           off,        on,        nullptr},
+};
+static_assert([] {
+    for (size_t i = 0; i < std::size(kAnimationFormats); ++i)
+        if (size_t(kAnimationFormats[i].format) != i)
+            return false;
+    return true;
+}());
+
 }  // namespace
+
+const AnimationFormatEntry& animationFormatEntry(AnimationFormat format)
+{
+    return kAnimationFormats[size_t(format)];
+}
 
 void reportSaveSuccess(CoreGlobals& core)
 {
@@ -74,7 +87,7 @@ QString chooseSound(CoreGlobals& core, bool newSound, bool recordSound, const QS
 {
     if (newSound) {
         QString sound;
-        if (core.commonDialog->showFileDialog(0, filter, sound, QString(), QStringLiteral("选择声音文件")))
+        if (core.commonDialog->showFileDialog(FileDialogKind::open, filter, sound, QString(), QStringLiteral("选择声音文件")))
             return sound;
         return {};
     }
@@ -99,10 +112,11 @@ void saveAnimation(ExportHost& host, const SaveAnimationRequest& request)
     }
     exporting.exportFolder = exportFolderIn(QFileInfo(core.settingsPath).absolutePath());
 
-    if (request.format == AnimationFormat::gif) {
-        saveGif(host, request);
+    const AnimationFormatEntry& entry = animationFormatEntry(request.format);
+    if (entry.write) {
+        entry.write(host, request);
         return;
     }
-    core.prompts->message(QStringLiteral("暂不支持保存为%1格式").arg(formatName(request.format)), QStringLiteral("提示："),
-                           PromptIcon::Information);
+    core.prompts->message(QStringLiteral("暂不支持保存为%1格式").arg(QLatin1String(entry.name)), QStringLiteral("提示："),
+                          PromptIcon::Information);
 }

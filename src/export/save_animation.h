@@ -3,6 +3,8 @@
 // choice, and the GIF branch with its progress on 进度条1.
 #pragma once
 
+#include "core/picture_format.h"
+
 #include <QString>
 
 #include <functional>
@@ -11,11 +13,29 @@ class ExportHost;
 struct CoreGlobals;
 
 enum class AnimationFormat { gif, swf, avi, exe };
+struct SaveAnimationRequest;
+
+// What choosing a format does to one of the dialog's controls.
+enum class OptionSwitch { off, on, kept };
+
+// One output format: its name, the dialog's options it switches, and its writer.
+struct AnimationFormatEntry {
+    AnimationFormat format;
+    const char* name;             // in "暂不支持保存为%1格式"
+    OptionSwitch gifOptions;      // 次数框, 选择框_算法 and 选择框_交错
+    OptionSwitch frameFormat;     // 保存格式框
+    OptionSwitch frameRate;       // 帧频框
+    OptionSwitch newSound;        // 新配音_选框
+    void (*write)(ExportHost& host, const SaveAnimationRequest& request); // null: not built yet
+};
+
+// The entry of every format, in AnimationFormat order.
+const AnimationFormatEntry& animationFormatEntry(AnimationFormat format);
 
 // The dialog's choices when 保存钮 was pressed.
 struct SaveAnimationRequest {
     AnimationFormat format = AnimationFormat::gif;
-    int frameFormat = 0;           // 保存格式框's item: 0 none, 1 BMP, 2 JPEG, 3 GIF
+    PictureFormat frameFormat = PictureFormat::asCaptured; // 保存格式框's item
     QString loopText;              // 次数框's text
     bool interlaced = false;       // 选择框_交错
     std::function<bool()> dither;  // 选择框_算法, read anew for every frame
@@ -36,6 +56,6 @@ QString chooseSound(CoreGlobals& core, bool newSound, bool recordSound, const QS
 void reportSaveSuccess(CoreGlobals& core);
 
 // Stops a running recording, refuses an empty frame list, asks for the output
-// file and writes the animation. Only the GIF branch is built: the others say
-// so and write nothing. The dialog stays open.
+// file and writes the animation. A format without a writer says so and writes
+// nothing. The dialog stays open.
 void saveAnimation(ExportHost& host, const SaveAnimationRequest& request);

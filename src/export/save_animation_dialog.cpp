@@ -2,6 +2,7 @@
 #include "export/save_animation_dialog.h"
 
 #include "core/core_state.h"
+#include "core/picture_format.h"
 #include "export/export_host.h"
 
 #include <QCheckBox>
@@ -36,10 +37,9 @@ SaveAnimationDialog::SaveAnimationDialog(ExportHost& host) : QDialog(host.dialog
     connect(frameFormat_, &QComboBox::currentIndexChanged, this, [this] { saveFrameFormatOption(); });
     connect(dither_, &QCheckBox::clicked, this, [this] { saveDitherOption(); });
     connect(interlace_, &QCheckBox::clicked, this, [this] { saveInterlaceOption(); });
-    connect(gif_, &QRadioButton::clicked, this, [this] { selectGifFormat(); });
-    connect(swf_, &QRadioButton::clicked, this, [this] { selectSwfFormat(); });
-    connect(avi_, &QRadioButton::clicked, this, [this] { selectAviFormat(); });
-    connect(exe_, &QRadioButton::clicked, this, [this] { selectExeFormat(); });
+    for (const AnimationFormat format : {AnimationFormat::gif, AnimationFormat::swf, AnimationFormat::avi,
+                                         AnimationFormat::exe})
+        connect(formatButton(format), &QRadioButton::clicked, this, [this, format] { selectFormat(format); });
     connect(save_, &QPushButton::clicked, this, [this] { saveAnimation(host_, request()); });
     connect(cancel_, &QPushButton::clicked, this, [this] { closeSaveAnimationDialog(); });
 }
@@ -55,7 +55,7 @@ void SaveAnimationDialog::createControls()
 
     placed(new QLabel(QStringLiteral("帧图片格式："), this), "标签26", 11, 57, 72, 20);
     frameFormat_ = placed(new QComboBox(this), "保存格式框", 86, 58, 55, 20);
-    frameFormat_->addItems({QStringLiteral("无"), QStringLiteral("bmp"), QStringLiteral("jpg"), QStringLiteral("gif")});
+    frameFormat_->addItems(pictureFormatCaptions(PictureFormat::gif));
 
     placed(new QLabel(QStringLiteral("播放次数："), this), "标签27", 149, 59, 60, 20);
     loops_ = placed(new QComboBox(this), "次数框", 211, 59, 74, 20);
@@ -110,44 +110,30 @@ void SaveAnimationDialog::saveInterlaceOption()
         settings->writeBool(kSectionRecording, kKeyInterlace, interlace_->isChecked());
 }
 
-void SaveAnimationDialog::selectGifFormat()
+QRadioButton* SaveAnimationDialog::formatButton(AnimationFormat format) const
 {
-    loops_->setEnabled(true);
-    dither_->setEnabled(true);
-    interlace_->setEnabled(true);
-    frameFormat_->setEnabled(true);
-    frameRate_->setEnabled(false);
-    newSound_->setEnabled(false);
+    switch (format) {
+    case AnimationFormat::swf: return swf_;
+    case AnimationFormat::avi: return avi_;
+    case AnimationFormat::exe: return exe_;
+    case AnimationFormat::gif: break;
+    }
+    return gif_;
 }
 
-void SaveAnimationDialog::selectSwfFormat()
+void SaveAnimationDialog::selectFormat(AnimationFormat format)
 {
-    frameFormat_->setEnabled(false);
-    frameRate_->setEnabled(true);
-    newSound_->setEnabled(true);
-    disableGifOptions();
-}
-
-void SaveAnimationDialog::selectAviFormat()
-{
-    frameRate_->setEnabled(false);
-    newSound_->setEnabled(true);
-    disableGifOptions();
-}
-
-void SaveAnimationDialog::selectExeFormat()
-{
-    frameFormat_->setEnabled(true);
-    frameRate_->setEnabled(false);
-    newSound_->setEnabled(true);
-    disableGifOptions();
-}
-
-void SaveAnimationDialog::disableGifOptions()
-{
-    loops_->setEnabled(false);
-    dither_->setEnabled(false);
-    interlace_->setEnabled(false);
+    const AnimationFormatEntry& entry = animationFormatEntry(format);
+    const auto apply = [](OptionSwitch how, std::initializer_list<QWidget*> widgets) {
+        if (how == OptionSwitch::kept)
+            return;
+        for (QWidget* widget : widgets)
+            widget->setEnabled(how == OptionSwitch::on);
+    };
+    apply(entry.gifOptions, {loops_, dither_, interlace_});
+    apply(entry.frameFormat, {frameFormat_});
+    apply(entry.frameRate, {frameRate_});
+    apply(entry.newSound, {newSound_});
 }
 
 void SaveAnimationDialog::closeSaveAnimationDialog()
@@ -159,15 +145,13 @@ SaveAnimationRequest SaveAnimationDialog::request() const
 {
     SaveAnimationRequest r;
     // The first checked button in the order GIF, AVI, SWF, EXE.
-    if (gif_->isChecked())
-        r.format = AnimationFormat::gif;
-    else if (avi_->isChecked())
-        r.format = AnimationFormat::avi;
-    else if (swf_->isChecked())
-        r.format = AnimationFormat::swf;
-    else
-        r.format = AnimationFormat::exe;
-    r.frameFormat = std::max(0, frameFormat_->currentIndex());
+    r.format = AnimationFormat::exe;
+    for (const AnimationFormat format : {AnimationFormat::gif, AnimationFormat::avi, AnimationFormat::swf})
+        if (formatButton(format)->isChecked()) {
+            r.format = format;
+            break;
+        }
+    r.frameFormat = pictureFormatFromNumber(frameFormat_->currentIndex()).value_or(PictureFormat::asCaptured);
     r.loopText = loops_->currentText();
     r.interlaced = interlace_->isChecked();
     r.dither = [dither = QPointer<QCheckBox>(dither_)] { return dither && dither->isChecked(); };

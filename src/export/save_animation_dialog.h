@@ -33,18 +33,15 @@ public:
     QPushButton* saveButton() const { return save_; }        // 保存钮
     QPushButton* cancelButton() const { return cancel_; }    // 按钮1
 
-    void selectGifFormat();
-    void selectSwfFormat();
-    void selectAviFormat();
-    void selectExeFormat();
-    // The GIF-only options off (SWF, AVI and EXE).
-    void disableGifOptions();
+    // Switches the options as the format's entry says.
+    void selectFormat(AnimationFormat format);
     // 按钮1: closes the dialog.
     void closeSaveAnimationDialog();
     // The dialog's choices as 保存钮 hands them on.
     SaveAnimationRequest request() const;
 
 private:
+    QRadioButton* formatButton(AnimationFormat format) const;
     void createControls();
     void initSaveAnimationDialog();
     void saveFrameFormatOption();

@@ -2,6 +2,7 @@
 #include "platform/ini_file.h"
 
 #include "platform/gbk.h"
+#include "platform/log.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -209,9 +210,13 @@ QString IniFile::read(const QString& section, const QString& key, const QString&
     const QString s = trimBlanks(section);
     const QString k = trimBlanks(key);
     std::lock_guard guard(iniLock());
-    QString ignored;
-    const std::optional<QByteArray> bytes = loadBytes(path_, &ignored);
-    if (!bytes || bytes->isEmpty())
+    QString why;
+    const std::optional<QByteArray> bytes = loadBytes(path_, &why);
+    if (!bytes) {
+        qCWarning(lcFiles) << "reading" << s << k << "from" << path_ << "gives its default:" << why;
+        return defaultValue;
+    }
+    if (bytes->isEmpty())
         return defaultValue;
     const std::vector<Line> lines = splitLines(*bytes);
     const Location loc = locate(*bytes, lines, s, k, true);

@@ -2,6 +2,7 @@
 #include "platform/picture.h"
 
 #include "platform/gif_writer.h"
+#include "platform/log.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -161,21 +162,27 @@ void putU32(char* p, quint32 v)
 
 std::optional<QImage> decodePicture(const QByteArray& bytes)
 {
+    const auto refused = [&bytes](const auto& why) {
+        qCWarning(lcFiles) << "picture of" << bytes.size() << "bytes not decoded:" << why;
+        return std::nullopt;
+    };
     QBuffer buffer;
     QImageReader reader;
     if (!openReader(bytes, buffer, reader))
-        return std::nullopt;
+        return refused("no readable BMP, JPEG, GIF, PNG or TIFF");
     const QSize announced = reader.size();
     if (announced.isValid() && !sizeAcceptable(announced))
-        return std::nullopt;
+        return refused(QStringLiteral("size %1x%2 out of range").arg(announced.width()).arg(announced.height()));
     if (reader.format() == "bmp" && !bmpPixelsComplete(bytes))
-        return std::nullopt;
+        return refused("the BMP holds fewer pixels than its header announces");
     QImage image;
-    if (!reader.read(&image) || image.isNull() || !sizeAcceptable(image.size()))
-        return std::nullopt;
+    if (!reader.read(&image) || image.isNull())
+        return refused(reader.errorString());
+    if (!sizeAcceptable(image.size()))
+        return refused(QStringLiteral("size %1x%2 out of range").arg(image.width()).arg(image.height()));
     image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.isNull())
-        return std::nullopt;
+        return refused("no memory to convert its pixels");
     return image;
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/x11_screen.h"
 
+#include "platform/log.h"
+
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
@@ -8,6 +10,7 @@
 #include <sys/shm.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -35,6 +38,11 @@ public:
         littleEndian_ = setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
         const xcb_query_extension_reply_t* shm = xcb_get_extension_data(conn_, &xcb_shm_id);
         shmUsable_ = shm && shm->present;
+        if (!shmUsable_)
+            qCWarning(lcX11) << "no MIT-SHM on this display: pictures are grabbed the slower way";
+        if (!pixelsUsable())
+            qCWarning(lcX11) << "unsupported screen pixels (depth" << int(depth_) << "bits" << bitsPerPixel_
+                             << (littleEndian_ ? "LSB first)" : "MSB first)") << ": every grab is empty";
         activeAtom_ = atom("_NET_ACTIVE_WINDOW");
         netNameAtom_ = atom("_NET_WM_NAME");
         utf8Atom_ = atom("UTF8_STRING");
@@ -51,8 +59,11 @@ public:
     QSize screenSize() override
     {
         Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(conn_, xcb_get_geometry(conn_, root_), nullptr));
-        if (!g || g->width == 0 || g->height == 0 || g->width > kMaxScreenSide || g->height > kMaxScreenSide)
+        if (!g || g->width == 0 || g->height == 0 || g->width > kMaxScreenSide || g->height > kMaxScreenSide) {
+            qCWarning(lcX11) << "no usable screen size"
+                             << (g ? QSize(g->width, g->height) : QSize()) << ": nothing grabbed";
             return {};
+        }
         return QSize(g->width, g->height);
     }
 
@@ -68,13 +79,21 @@ public:
         if (size.isEmpty())
             return {};
         const QRect area = rect.normalized().intersected(QRect(QPoint(0, 0), size));
-        return area.isEmpty() ? QImage() : grabArea(area);
+        if (area.isEmpty()) {
+            qCWarning(lcX11) << "area" << rect << "is off the screen" << size << ": nothing grabbed";
+            return {};
+        }
+        return grabArea(area);
     }
 
     QImage grabWindow(ScreenWindow window) override
     {
         const std::optional<QRect> rect = windowRect(window);
-        return rect ? grabRect(*rect) : QImage();
+        if (!rect) {
+            qCWarning(lcX11) << "window" << Qt::hex << window << "has no place on the screen: nothing grabbed";
+            return {};
+        }
+        return grabRect(*rect);
     }
 
     std::optional<QPoint> pointerPosition() override
@@ -169,11 +188,15 @@ private:
         releaseShm();
         const int id = shmget(IPC_PRIVATE, size_t(bytes), IPC_CREAT | 0600);
         if (id < 0) {
+            qCWarning(lcX11) << "no shared memory segment of" << bytes << "bytes:" << std::strerror(errno)
+                             << "- pictures are grabbed the slower way";
             shmUsable_ = false;
             return false;
         }
         void* addr = shmat(id, nullptr, 0);
         if (addr == reinterpret_cast<void*>(-1)) {
+            qCWarning(lcX11) << "shared memory not attached:" << std::strerror(errno)
+                             << "- pictures are grabbed the slower way";
             shmctl(id, IPC_RMID, nullptr);
             shmUsable_ = false;
             return false;
@@ -183,6 +206,8 @@ private:
         // Marked for removal now: it goes away once both sides have detached.
         shmctl(id, IPC_RMID, nullptr);
         if (error) {
+            qCWarning(lcX11) << "the X server did not attach the shared memory (error" << error->error_code
+                             << ") - pictures are grabbed the slower way";
             std::free(error);
             shmdt(addr);
             shmUsable_ = false; // a server on another machine cannot share memory
@@ -211,8 +236,10 @@ private:
             return {};
         const qsizetype bytes = qsizetype(area.width()) * area.height() * 4;
         QImage* buffer = pictureBuffer(area.size());
-        if (buffer->isNull())
+        if (buffer->isNull()) {
+            qCWarning(lcX11) << "no memory for a picture of" << area.size() << ": nothing grabbed";
             return {};
+        }
         QImage& image = *buffer;
         if (ensureShm(bytes)) {
             Reply<xcb_shm_get_image_reply_t> r(xcb_shm_get_image_reply(
@@ -224,14 +251,17 @@ private:
                 copyRows(image, shmAddr_);
                 return image;
             }
+            qCWarning(lcX11) << "shared-memory grab of" << area << "failed: grabbing it the slower way";
         }
         Reply<xcb_get_image_reply_t> r(xcb_get_image_reply(
             conn_,
             xcb_get_image(conn_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, int16_t(area.x()), int16_t(area.y()),
                           uint16_t(area.width()), uint16_t(area.height()), ~0u),
             nullptr));
-        if (!r || xcb_get_image_data_length(r.get()) < bytes)
+        if (!r || xcb_get_image_data_length(r.get()) < bytes) {
+            qCWarning(lcX11) << "grab of" << area << "failed: nothing grabbed";
             return {};
+        }
         copyRows(image, xcb_get_image_data(r.get()));
         return image;
     }
@@ -286,11 +316,14 @@ private:
 
 std::unique_ptr<CaptureSource> createScreenCaptureSource()
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        qCWarning(lcX11) << "DISPLAY is not set: the screen cannot be grabbed";
         return std::make_unique<NullCaptureSource>();
+    }
     int screenNumber = 0;
     xcb_connection_t* conn = xcb_connect(nullptr, &screenNumber);
     if (!conn || xcb_connection_has_error(conn)) {
+        qCWarning(lcX11) << "no connection to display" << qgetenv("DISPLAY") << ": the screen cannot be grabbed";
         if (conn)
             xcb_disconnect(conn);
         return std::make_unique<NullCaptureSource>();
@@ -299,6 +332,8 @@ std::unique_ptr<CaptureSource> createScreenCaptureSource()
     for (int i = 0; i < screenNumber && it.rem; ++i)
         xcb_screen_next(&it);
     if (!it.rem) {
+        qCWarning(lcX11) << "display" << qgetenv("DISPLAY") << "has no screen" << screenNumber
+                         << ": the screen cannot be grabbed";
         xcb_disconnect(conn);
         return std::make_unique<NullCaptureSource>();
     }

@@ -2,6 +2,7 @@
 #include "recording/record_pipeline.h"
 
 #include "core/frame_store.h"
+#include "platform/log.h"
 #include "platform/picture.h"
 #include "recording/recording_state.h"
 
@@ -9,19 +10,19 @@
 #include <cstring>
 #include <limits>
 
-QByteArray encodeRecordedPicture(const QImage& picture, int frameFormat)
+QByteArray encodeRecordedPicture(const QImage& picture, PictureFormat format)
 {
     // Encoding straight from the pixels gives the same bytes as encoding the BMP first and
     // converting it, since the BMP keeps every pixel.
-    QByteArray bytes;
-    switch (frameFormat) {
-    case 2: bytes = encodeJpeg(picture); break;
-    case 3: bytes = encodeGif(picture); break;
-    case 4: bytes = encodeTiff(picture); break;
-    case 5: bytes = encodePng(picture); break;
-    default: break;
+    const PictureFormatEntry& entry = pictureFormatEntry(format);
+    if (entry.encode && entry.encode != encodeBmp) {
+        QByteArray bytes = entry.encode(picture);
+        if (!bytes.isEmpty())
+            return bytes;
+        qCWarning(lcRecording) << "recorded picture" << picture.size() << "could not be encoded as"
+                               << entry.caption << "- stored as BMP";
     }
-    return bytes.isEmpty() ? encodeBmp(picture) : bytes;
+    return encodeBmp(picture);
 }
 
 bool samePixels(const QImage& a, const QImage& b)
@@ -48,7 +49,7 @@ StoreOutcome RecordPipeline::dispatch(RecordingGlobals& rec, FrameStore& store, 
     const qint64 delay = rec.pendingDelayMs;
     rec.pendingDelayMs = 0;
     rec.lastPicture = picture;
-    const int format = frameFormat;
+    const PictureFormat format = pictureFormatFromNumber(frameFormat).value_or(PictureFormat::asCaptured);
     if (background_) {
         discard();
         inFlight_ = std::async(std::launch::async, [picture, format] { return encodeRecordedPicture(picture, format); });

@@ -5,6 +5,8 @@
 // stored at the next tick (or when the recording ends).
 #pragma once
 
+#include "core/picture_format.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <future>
@@ -12,9 +14,9 @@
 class FrameStore;
 struct RecordingGlobals;
 
-// The picture's bytes in picture format `frameFormat` (0 as captured, that is BMP; 1 BMP,
-// 2 JPEG, 3 GIF, 4 TIFF, 5 PNG). A format that fails to encode gives the BMP bytes.
-QByteArray encodeRecordedPicture(const QImage& picture, int frameFormat);
+// The picture's bytes in `format` (as captured: BMP). A format that fails to encode
+// gives the BMP bytes.
+QByteArray encodeRecordedPicture(const QImage& picture, PictureFormat format);
 
 // True when both pictures have the same size and the same pixels.
 bool samePixels(const QImage& a, const QImage& b);
@@ -43,7 +45,8 @@ public:
 
     // Adds `intervalMs` to the pending delay; a picture with the pixels of the last one
     // is dropped (Duplicate). Otherwise it becomes the next frame with the pending delay,
-    // in picture format `frameFormat`: stored now, or Pending while it is encoded in the background.
+    // in picture format number `frameFormat` (录制格式框's item; a number no format has
+    // stores as captured): stored now, or Pending while it is encoded in the background.
     StoreOutcome dispatch(RecordingGlobals& rec, FrameStore& store, const QImage& picture, int intervalMs,
                           int frameFormat);
     // Stores the picture encoded in the background, once its encoding is done.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "recording/recording_panel.h"
 
+#include "core/picture_format.h"
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -59,7 +61,7 @@ RecordingPanel::RecordingPanel(QWidget* parent)
                           QRect(72, 48, 58, 22));
     label(group_, QStringLiteral("Mb"), QRect(134, 48, 22, 22));
     label(group_, QStringLiteral("转换格式："), QRect(160, 48, 64, 22));
-    format_ = comboBox(group_, "录制格式框", {QStringLiteral("无"), "bmp", "jpg", "gif", "tiff", "png"}, false,
+    format_ = comboBox(group_, "录制格式框", pictureFormatCaptions(), false,
                        QRect(224, 48, 80, 22));
 
     cursor_ = named(new QCheckBox(QStringLiteral("记录光标"), group_), "选择框_记光标");

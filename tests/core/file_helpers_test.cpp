@@ -15,7 +15,7 @@ TEST(ShowFileDialog, DefaultsAndWhatCarriesOver)
     QString name = QStringLiteral("before");
 
     // Cancelled: false and the name is left as it was.
-    EXPECT_FALSE(common.showFileDialog(0, {}, name));
+    EXPECT_FALSE(common.showFileDialog(FileDialogKind::open, {}, name));
     EXPECT_EQ(name, QStringLiteral("before"));
     ASSERT_EQ(dialogs.requests.size(), 1u);
     EXPECT_FALSE(dialogs.requests[0].save);
@@ -23,13 +23,13 @@ TEST(ShowFileDialog, DefaultsAndWhatCarriesOver)
     EXPECT_EQ(dialogs.requests[0].title, QStringLiteral("打开"));
 
     dialogs.answers = {QStringLiteral("/tmp/a.gif")};
-    EXPECT_TRUE(common.showFileDialog(1, QStringLiteral("GIF|*.gif"), name, QStringLiteral("gif")));
+    EXPECT_TRUE(common.showFileDialog(FileDialogKind::save, QStringLiteral("GIF|*.gif"), name, QStringLiteral("gif")));
     EXPECT_EQ(name, QStringLiteral("/tmp/a.gif"));
     EXPECT_EQ(dialogs.requests[1].title, QStringLiteral("保存"));
     EXPECT_EQ(dialogs.requests[1].filter, QStringLiteral("GIF|*.gif"));
 
     // No extension given: the previous one stays; the last chosen name is offered again.
-    EXPECT_FALSE(common.showFileDialog(1, {}, name, {}, QStringLiteral("另存")));
+    EXPECT_FALSE(common.showFileDialog(FileDialogKind::save, {}, name, {}, QStringLiteral("另存")));
     EXPECT_EQ(dialogs.requests[2].defaultExtension, QStringLiteral("gif"));
     EXPECT_EQ(dialogs.requests[2].fileName, QStringLiteral("/tmp/a.gif"));
     EXPECT_EQ(dialogs.requests[2].title, QStringLiteral("另存"));

@@ -2,6 +2,7 @@
 #include "core/picture_convert.h"
 
 #include "platform/picture.h"
+#include "support/log_capture.h"
 
 #include <QPainter>
 
@@ -81,16 +82,19 @@ TEST(ConvertPictureFormat, SameVariableAsInputAndOutput)
 TEST(ConvertPictureFormat, FailureLeavesOutputUntouched)
 {
     const QByteArray bmp = encodeBmp(regions());
-    const struct { const char* name; QByteArray input; int format; } cases[] = {
-        {"format 0", bmp, 0},
-        {"format 6", bmp, 6},
-        {"format -1", bmp, -1},
-        {"empty", QByteArray(), 2},
-        {"garbage", QByteArray("no picture here, just text"), 5},
-        {"truncated bmp", bmp.left(bmp.size() / 2), 1},
+    // Format 0 asks for no conversion; every other failure is a picture kept as it was
+    // without the user knowing, so it must reach the log.
+    const struct { const char* name; QByteArray input; int format; bool warns; } cases[] = {
+        {"format 0", bmp, 0, false},
+        {"format 6", bmp, 6, true},
+        {"format -1", bmp, -1, true},
+        {"empty", QByteArray(), 2, true},
+        {"garbage", QByteArray("no picture here, just text"), 5, true},
+        {"truncated bmp", bmp.left(bmp.size() / 2), 1, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        const WarningCapture log;
         const QByteArray before("previous contents");
         QByteArray out = before;
         EXPECT_FALSE(convertPictureFormat(c.input, c.format, out));
@@ -99,5 +103,6 @@ TEST(ConvertPictureFormat, FailureLeavesOutputUntouched)
         QByteArray same = c.input;
         EXPECT_FALSE(convertPictureFormat(same, c.format, same));
         EXPECT_EQ(same, c.input);
+        EXPECT_EQ(log.warnings("tamberly.core").size(), c.warns ? 2 : 0) << log.warnings("tamberly.core").join('\n').toStdString();
     }
 }

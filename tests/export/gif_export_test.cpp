@@ -75,7 +75,7 @@ TEST_F(GifExportSave, FailureKeepsWhatWasThere)
                 store.deleteFrame(store.count()); // frames vanish under the save
     };
     QString why;
-    EXPECT_EQ(writeGifAnimation(store, settings, 0, path, hooks, &why), GifSaveResult::failed);
+    EXPECT_EQ(writeGifAnimation(store, settings, PictureFormat::asCaptured, path, hooks, &why), GifSaveResult::failed);
     EXPECT_FALSE(why.isEmpty());
     EXPECT_EQ(out.read(QStringLiteral("old.gif")), QByteArray("old bytes"));
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.gif"});
@@ -88,7 +88,7 @@ TEST_F(GifExportSave, DitheringIsAskedForEveryFrame)
     hooks.dither = [&] { return ++asked % 2 == 0; };
     hooks.letEventsThrough = [&] { ++events; };
     const QString path = out.file(QStringLiteral("d.gif"));
-    ASSERT_EQ(writeGifAnimation(store, settings, 3, path, hooks), GifSaveResult::saved);
+    ASSERT_EQ(writeGifAnimation(store, settings, PictureFormat::gif, path, hooks), GifSaveResult::saved);
     EXPECT_EQ(asked, 5);
     EXPECT_EQ(events, 5);
     const auto first = decodePicture(out.read(QStringLiteral("d.gif")));
@@ -112,7 +112,7 @@ TEST(GifExport, FrameFormatReachesTheWriter)
     const QByteArray stored = encodePng(image);
     ASSERT_TRUE(store.addFrame(stored, 0, false, 100));
     QByteArray jpeg;
-    ASSERT_TRUE(convertPictureFormat(stored, 2, jpeg));
+    ASSERT_TRUE(convertPictureFormat(stored, PictureFormat::jpeg, jpeg));
     const std::optional<QImage> asJpeg = decodePicture(jpeg);
     ASSERT_TRUE(asJpeg);
     ASSERT_NE(asJpeg->convertToFormat(QImage::Format_RGB32), image); // the conversion shows
@@ -121,13 +121,13 @@ TEST(GifExport, FrameFormatReachesTheWriter)
     settings.width = 16;
     settings.height = 16;
     settings.frameCount = 1;
-    const struct { int frameFormat; QImage expected; } cases[] = {
-        {0, image},
-        {1, image},
-        {2, asJpeg->convertToFormat(QImage::Format_RGB32)},
+    const struct { PictureFormat frameFormat; QImage expected; } cases[] = {
+        {PictureFormat::asCaptured, image},
+        {PictureFormat::bmp, image},
+        {PictureFormat::jpeg, asJpeg->convertToFormat(QImage::Format_RGB32)},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.frameFormat);
+        SCOPED_TRACE(int(c.frameFormat));
         const QString path = out.file(QStringLiteral("f.gif"));
         GifSaveHooks hooks;
         hooks.dither = [] { return false; };

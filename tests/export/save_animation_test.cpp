@@ -192,7 +192,7 @@ TEST_F(SaveAnimation, OptionsComeFromAndGoToTheSettingsFile)
     EXPECT_EQ(dialog->frameFormatBox()->currentIndex(), 2);
     EXPECT_FALSE(dialog->ditherCheck()->isChecked());
     EXPECT_TRUE(dialog->interlaceCheck()->isChecked());
-    EXPECT_EQ(dialog->request().frameFormat, 2);
+    EXPECT_EQ(dialog->request().frameFormat, PictureFormat::jpeg);
 }
 
 TEST_F(SaveAnimation, GifMatchesTheDialog)
