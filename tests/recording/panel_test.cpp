@@ -1,17 +1,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The recording panel's options in section "录制设置", minimising while recording and
-// the region overlay's band.
+// The recording panel's options in section "录制设置", minimising while recording, the
+// region overlay's band, and the main window as the recorder's host: what it shows of the
+// recorder's state and what its panel tells the recorder.
+#include "app/app_state.h"
+#include "app/main_window.h"
+#include "app/status_parts.h"
+#include "export/export_host.h"
 #include "recording/recorder.h"
 #include "recording/recording_fixture.h"
+#include "recording/recording_panel.h"
 #include "recording/region_overlay.h"
 #include "recording/sources.h"
 
 #include "core/settings.h"
+#include "platform/picture.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -20,12 +31,13 @@ const QString kSection = QString::fromUtf8(kSectionRecording);
 struct PanelOptions : ::testing::Test {
     std::unique_ptr<AppState> state = initProgram();
     TempFolder folder;
+    std::shared_ptr<CaptureSource> capture = std::make_shared<NullCaptureSource>();
     std::unique_ptr<MainWindow> window;
 
     void open()
     {
         state->core.prompts = std::make_unique<FakePrompts>();
-        state->recording.captureSource = std::make_shared<NullCaptureSource>();
+        state->recording.captureSource = capture;
         window = std::make_unique<MainWindow>(*state, folder.path());
         ASSERT_TRUE(window->ready());
     }
@@ -112,6 +124,180 @@ TEST_F(PanelOptions, TheWindowGoesAwayWhileRecordingAndComesBack)
         EXPECT_TRUE(window->isVisible()) << c.name;
         EXPECT_FALSE(window->isMinimized()) << c.name;
     }
+}
+
+// The real window as the recorder's host, over a scripted screen.
+struct WindowHost : PanelOptions {
+    std::shared_ptr<FakeCaptureSource> screen = std::make_shared<FakeCaptureSource>();
+
+    void SetUp() override
+    {
+        capture = screen;
+        screen->screens = {solidPicture(40, 30, qRgb(200, 10, 10))};
+        open();
+        // Keep the window where it is while recording.
+        state->recording.minimiseWhileRecording = false;
+    }
+    RecordingPanel& panel() { return *window->recordingPanel(); }
+    RecordingHost& host() { return window->recordingHost(); }
+    QAction* item(const char* path) { return window->menus().action(QString::fromUtf8(path)); }
+    // Back to idle with one frame to play.
+    void reset()
+    {
+        if (state->recording.recorderState == RecorderState::recording)
+            toggleRecording(host());
+        if (state->recording.recorderState == RecorderState::playing)
+            togglePlayback(host());
+        FrameStore& store = state->core.frameStore;
+        if (store.count() == 0) {
+            ASSERT_TRUE(store.addFrame(encodeBmp(solidPicture(20, 10, qRgb(1, 2, 3))), 0, false, 100));
+        }
+    }
+};
+
+TEST_F(WindowHost, ButtonsCarryTheRecordersState)
+{
+    enum Click { Record, Pause, Play, Tick }; // Tick: one frame recorded, not a button
+    struct Case {
+        const char* name;
+        std::vector<Click> clicks;
+        const char* record;
+        const char* pause;
+        bool pauseEnabled;
+        const char* play;
+    };
+    const Case cases[] = {
+        {"recording", {Record}, kStopRecordCaption, kPauseCaption, true, kPlayCaption},
+        {"paused", {Record, Pause}, kStopRecordCaption, kResumeCaption, true, kPlayCaption},
+        {"resumed", {Record, Pause, Pause}, kStopRecordCaption, kPauseCaption, true, kPlayCaption},
+        {"stopped while paused", {Record, Pause, Record}, kRecordCaption, kPauseCaption, false, kPlayCaption},
+        {"playing", {Play}, kRecordCaption, kPauseCaption, false, kStopPlayCaption},
+        {"playback stopped", {Play, Play}, kRecordCaption, kPauseCaption, false, kPlayCaption},
+        {"playback ends a recording", {Record, Tick, Play}, kRecordCaption, kPauseCaption, false, kStopPlayCaption},
+        {"a recording ends playback", {Play, Record}, kStopRecordCaption, kPauseCaption, true, kPlayCaption},
+        {"no pause while idle", {Pause}, kRecordCaption, kPauseCaption, false, kPlayCaption},
+    };
+    QPushButton* buttons[] = {panel().recordButton(), panel().pauseButton(), panel().playButton()};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        for (Click click : c.clicks) {
+            if (click == Tick)
+                recordingTick(host());
+            else
+                buttons[click]->click();
+        }
+        EXPECT_EQ(panel().recordButton()->text(), QString::fromUtf8(c.record));
+        EXPECT_EQ(panel().pauseButton()->text(), QString::fromUtf8(c.pause));
+        EXPECT_EQ(panel().pauseButton()->isEnabled(), c.pauseEnabled);
+        EXPECT_EQ(panel().playButton()->text(), QString::fromUtf8(c.play));
+    }
+}
+
+TEST_F(WindowHost, MenuCheckMarksFollowTheSourceAndTheMinimiseChoice)
+{
+    struct Step {
+        const char* command;
+        bool regionConfirmed; // a region was confirmed before the command
+        bool fullScreen, region, window, minimise;
+    };
+    // In order: each step starts where the one before left off.
+    state->recording.minimiseWhileRecording = true; // as the file's default has it
+    const Step steps[] = {
+        {"录制/录制区域/圈选区域", false, true, false, false, true}, // refused: no region yet
+        {"录制/录制区域/指定窗口", false, false, false, true, true},
+        {"录制/录制区域/全屏", false, true, false, false, true},
+        {"录制/录制区域/圈选区域", true, false, true, false, true},
+        {"录制/录制区域/圈选区域", true, false, true, false, true}, // chosen again: stays
+        {"录制/录制时最小化", true, false, true, false, false},
+        {"录制/录制时最小化", true, false, true, false, true},
+        {"录制/录制区域/全屏", true, true, false, false, true},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.command);
+        if (s.regionConfirmed)
+            state->recording.recordRegion = Rect{1, 1, 11, 11};
+        item(s.command)->trigger();
+        EXPECT_EQ(item("录制/录制区域/全屏")->isChecked(), s.fullScreen);
+        EXPECT_EQ(item("录制/录制区域/圈选区域")->isChecked(), s.region);
+        EXPECT_EQ(item("录制/录制区域/指定窗口")->isChecked(), s.window);
+        EXPECT_EQ(item("录制/录制时最小化")->isChecked(), s.minimise);
+        EXPECT_EQ(item("录制/录制时最小化")->isChecked(), state->recording.minimiseWhileRecording);
+    }
+}
+
+TEST_F(WindowHost, ThePanelsChoicesReachTheRecorder)
+{
+    struct Case {
+        const char* name;
+        std::function<void(RecordingPanel&)> set;
+        std::function<QString(RecordingHost&)> read;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"rate", [](RecordingPanel& p) { p.rateBox()->setCurrentText(QStringLiteral("2秒")); },
+         [](RecordingHost& h) { return h.rateText(); }, QStringLiteral("2秒")},
+        {"frame limit", [](RecordingPanel& p) { p.frameLimitBox()->setCurrentText(QStringLiteral("20")); },
+         [](RecordingHost& h) { return h.frameLimitText(); }, QStringLiteral("20")},
+        {"size limit", [](RecordingPanel& p) { p.sizeLimitBox()->setCurrentText(QStringLiteral("300")); },
+         [](RecordingHost& h) { return h.sizeLimitText(); }, QStringLiteral("300")},
+        {"format", [](RecordingPanel& p) { p.formatBox()->setCurrentIndex(5); },
+         [](RecordingHost& h) { return QString::number(h.frameFormatIndex()); }, QStringLiteral("5")},
+        {"cursor", [](RecordingPanel& p) { p.cursorCheck()->setChecked(true); },
+         [](RecordingHost& h) { return QVariant(h.recordCursor()).toString(); }, QStringLiteral("true")},
+        {"sound", [](RecordingPanel& p) { p.soundCheck()->setChecked(true); },
+         [](RecordingHost& h) { return QVariant(h.recordSound()).toString(); }, QStringLiteral("true")},
+        {"loop", [](RecordingPanel& p) { p.loopCheck()->setChecked(true); },
+         [](RecordingHost& h) { return QVariant(h.loopPlayback()).toString(); }, QStringLiteral("true")},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NE(c.read(host()), c.expected) << c.name << ": already so before";
+        c.set(panel());
+        EXPECT_EQ(c.read(host()), c.expected) << c.name;
+    }
+}
+
+TEST_F(WindowHost, TheRecordTimerAndTheStatusBarShowARecording)
+{
+    panel().rateBox()->setCurrentText(QStringLiteral("5"));
+    panel().recordButton()->click();
+    EXPECT_TRUE(window->recordTimer()->isActive());
+    EXPECT_EQ(window->recordTimer()->interval(), 200);
+    recordingTick(host());
+    EXPECT_EQ(statusPartText(*window, 1), QStringLiteral("帧数：1"));
+    EXPECT_TRUE(statusPartText(*window, 2).startsWith(QStringLiteral("大小：")));
+    EXPECT_TRUE(statusPartText(*window, 0).startsWith(QStringLiteral("时长：0分")));
+    panel().recordButton()->click();
+    EXPECT_FALSE(window->recordTimer()->isActive());
+    EXPECT_EQ(window->recordTimer()->interval(), 0);
+    EXPECT_EQ(window->frameView().rowCount(), 1);
+    EXPECT_EQ(state->core.currentFrame, 1);
+}
+
+TEST_F(WindowHost, WindowPickingRunsOnItsOwnTimerAndSaysSo)
+{
+    toggleWindowPicking(host());
+    EXPECT_TRUE(window->findWindowTimer()->isActive());
+    EXPECT_EQ(window->findWindowTimer()->interval(), 200);
+    EXPECT_EQ(statusPartText(*window, 0), QStringLiteral("请点击要录制或截图的窗口的标题"));
+    // The program's own window in front is not taken.
+    screen->foreground = host().ownWindow();
+    ASSERT_NE(screen->foreground, 0u);
+    windowPickTick(host());
+    EXPECT_TRUE(window->findWindowTimer()->isActive());
+    toggleWindowPicking(host());
+    EXPECT_FALSE(window->findWindowTimer()->isActive());
+}
+
+TEST_F(WindowHost, TheSaveCommandStopsARunningRecording)
+{
+    panel().recordButton()->click();
+    ASSERT_EQ(state->recording.recorderState, RecorderState::recording);
+    window->exportHost().stopRecording();
+    EXPECT_EQ(panel().recordButton()->text(), QString::fromUtf8(kRecordCaption));
+    EXPECT_EQ(state->recording.recorderState, RecorderState::idle);
+    window->exportHost().stopRecording(); // nothing runs: nothing starts
+    EXPECT_EQ(state->recording.recorderState, RecorderState::idle);
 }
 
 TEST(RegionOverlayBand, DrawnJustOutsideTheDraggedRegion)

@@ -3,13 +3,8 @@
 #include "recording/capture.h"
 #include "recording/recorder.h"
 #include "recording/recording_fixture.h"
-#include "app/status_parts.h"
 
 #include "platform/picture.h"
-
-#include <QCheckBox>
-#include <QPushButton>
-#include <QTimer>
 
 namespace {
 
@@ -23,64 +18,65 @@ struct Playback : RecordingFixture {
             ASSERT_TRUE(store().addFrame(encodeBmp(solidPicture(20, 10, colours[i])), 0, false, delays[i]));
         store().frame(2).delayMs = 0; // a delay of 0 as a loaded animation may hold
     }
-    QRgb boardPixel() { return state->board.mainBoard.image().pixel(3, 3) & 0xffffff; }
+    QRgb boardPixel() { return board().mainBoard.image().pixel(3, 3) & 0xffffff; }
 };
 
 TEST_F(Playback, EachFrameStaysForItsDelayThenPlaybackEnds)
 {
-    togglePlayback(window->recordingHost());
+    togglePlayback(host);
     EXPECT_EQ(rec().recorderState, RecorderState::playing);
-    EXPECT_EQ(panel().playButton()->text(), QStringLiteral("停止(&B)"));
-    EXPECT_EQ(window->recordTimer()->interval(), 1);
+    EXPECT_EQ(host.lastShown().state, RecorderState::playing);
+    EXPECT_EQ(host.interval, 1);
     const int expected[] = {100, 1, 200};
     for (int i = 0; i < 3; ++i) {
-        recordingTick(window->recordingHost());
-        EXPECT_EQ(window->recordTimer()->interval(), expected[i]) << "frame " << i + 1;
+        recordingTick(host);
+        EXPECT_EQ(host.interval, expected[i]) << "frame " << i + 1;
         EXPECT_EQ(boardPixel(), colours[i] & 0xffffff);
-        EXPECT_EQ(statusPartText(*window, 1), QStringLiteral("第%1帧").arg(i + 1));
+        EXPECT_EQ(host.status[1], QStringLiteral("第%1帧").arg(i + 1));
     }
-    recordingTick(window->recordingHost());
+    recordingTick(host);
     EXPECT_EQ(rec().recorderState, RecorderState::idle);
-    EXPECT_FALSE(window->recordTimer()->isActive());
-    EXPECT_EQ(panel().playButton()->text(), QStringLiteral("播放(&B)"));
+    EXPECT_FALSE(host.timerRunning);
+    EXPECT_EQ(host.lastShown().state, RecorderState::idle);
 }
 
 TEST_F(Playback, LoopingStartsAgainAfterOneMillisecond)
 {
-    panel().loopCheck()->setChecked(true);
-    togglePlayback(window->recordingHost());
+    host.panel.loop = true;
+    togglePlayback(host);
     for (int i = 0; i < 4; ++i)
-        recordingTick(window->recordingHost());
+        recordingTick(host);
     EXPECT_EQ(rec().recorderState, RecorderState::playing);
     EXPECT_EQ(rec().frameCounter, 1);
-    EXPECT_EQ(window->recordTimer()->interval(), 1);
-    recordingTick(window->recordingHost());
+    EXPECT_EQ(host.interval, 1);
+    recordingTick(host);
     EXPECT_EQ(boardPixel(), colours[0] & 0xffffff);
 }
 
-TEST_F(Playback, StopByButtonAndTheScreenshotWorksAgain)
+TEST_F(Playback, StopAndTheScreenshotWorksAgain)
 {
-    togglePlayback(window->recordingHost());
-    recordingTick(window->recordingHost());
-    panel().playButton()->click();
+    togglePlayback(host);
+    recordingTick(host);
+    togglePlayback(host);
     EXPECT_EQ(rec().recorderState, RecorderState::idle);
-    EXPECT_FALSE(window->recordTimer()->isActive());
+    EXPECT_EQ(host.lastShown().state, RecorderState::idle);
+    EXPECT_FALSE(host.timerRunning);
     EXPECT_EQ(rec().frameCounter, 0);
     source->screens = {solidPicture(20, 10, qRgb(9, 9, 9))};
-    captureToFrame(window->recordingHost());
+    captureToFrame(host);
     EXPECT_EQ(store().count(), 4);
 }
 
 TEST_F(Playback, RecordingStopsPlaybackAndPlaybackStopsRecording)
 {
     source->screens = {solidPicture(20, 10, qRgb(9, 9, 9))};
-    togglePlayback(window->recordingHost());
-    toggleRecording(window->recordingHost());
-    EXPECT_EQ(panel().playButton()->text(), QStringLiteral("播放(&B)"));
+    togglePlayback(host);
+    toggleRecording(host);
+    EXPECT_EQ(host.lastShown().state, RecorderState::recording); // no longer playing
     EXPECT_EQ(rec().recorderState, RecorderState::recording);
-    recordingTick(window->recordingHost());
-    togglePlayback(window->recordingHost());
-    EXPECT_EQ(panel().recordButton()->text(), QStringLiteral("录制(&L)"));
+    recordingTick(host);
+    togglePlayback(host);
+    EXPECT_EQ(host.lastShown().state, RecorderState::playing); // no longer recording
     EXPECT_EQ(rec().recorderState, RecorderState::playing);
     EXPECT_EQ(store().count(), 1);
 }
@@ -88,7 +84,7 @@ TEST_F(Playback, RecordingStopsPlaybackAndPlaybackStopsRecording)
 TEST_F(Playback, NothingToPlayIsSaid)
 {
     store().clearFrameStore();
-    togglePlayback(window->recordingHost());
+    togglePlayback(host);
     EXPECT_EQ(prompts->texts(), QStringList{QStringLiteral("没有可播放的动画")});
     EXPECT_EQ(rec().recorderState, RecorderState::idle);
 }

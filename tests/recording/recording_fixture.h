@@ -1,16 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A main window whose screen is a scripted fake, for recording tests without X.
+// A scripted screen for recording tests without X, and the recorder over a fake host.
 #pragma once
 
-#include "app/app_state.h"
-#include "app/main_window.h"
-#include "core/frame_list_view.h"
 #include "platform/x11_screen.h"
-#include "recording/recording_panel.h"
-#include "support/fakes.h"
-#include "support/temp_folder.h"
+#include "recording/fake_recording_host.h"
 
-#include <QAction>
+#include <QImage>
 #include <deque>
 #include <gtest/gtest.h>
 #include <map>
@@ -66,31 +61,15 @@ inline QImage solidPicture(int w, int h, QRgb colour)
     return image;
 }
 
+// The recorder over a fake host: no window, the state and what the host was told.
 struct RecordingFixture : ::testing::Test {
-    std::unique_ptr<AppState> state = initProgram();
-    TempFolder folder;
     std::shared_ptr<FakeCaptureSource> source = std::make_shared<FakeCaptureSource>();
-    std::unique_ptr<MainWindow> window;
-    FakePrompts* prompts = nullptr;
+    FakeRecordingHost host{source};
+    FakePrompts* prompts = host.prompts;
 
-    void SetUp() override
-    {
-        auto fake = std::make_unique<FakePrompts>();
-        prompts = fake.get();
-        state->core.prompts = std::move(fake);
-        state->recording.captureSource = source;
-        window = std::make_unique<MainWindow>(*state, folder.path());
-        ASSERT_TRUE(window->ready());
-        // Keep the window where it is while recording.
-        state->recording.minimiseWhileRecording = false;
-    }
-    void TearDown() override { window.reset(); }
-
-    RecordingPanel& panel() { return *window->recordingPanel(); }
-    RecordingGlobals& rec() { return state->recording; }
-    FrameStore& store() { return state->core.frameStore; }
-    QAction* sourceItem(const char* caption)
-    {
-        return window->menus().action(QStringLiteral("录制/录制区域/") + QString::fromUtf8(caption));
-    }
+    RecordingGlobals& rec() { return host.recordingState; }
+    BoardGlobals& board() { return host.boardState; }
+    FrameStore& store() { return host.coreState.frameStore; }
+    // What the host was last told to show, as the recorder's state now is.
+    FakeRecordingHost::Shown shownNow() { return {rec().recorderState, rec().paused, rec().sourceKind}; }
 };

@@ -2,16 +2,9 @@
 // Recording on the main timer with a scripted screen: duplicates, delays, limits,
 // formats, the cursor and the status bar.
 #include "recording/recorder.h"
-#include "export/export_host.h"
 #include "recording/recording_fixture.h"
-#include "app/status_parts.h"
 
 #include "platform/picture.h"
-
-#include <QCheckBox>
-#include <QComboBox>
-#include <QPushButton>
-#include <QTimer>
 
 namespace {
 
@@ -19,17 +12,19 @@ const QImage A = solidPicture(40, 30, qRgb(200, 10, 10));
 const QImage B = solidPicture(40, 30, qRgb(10, 200, 10));
 const QImage C = solidPicture(40, 30, qRgb(10, 10, 200));
 
+using Shown = FakeRecordingHost::Shown;
+
 struct Recording : RecordingFixture {
     void start(const QString& rate = QStringLiteral("5"))
     {
-        panel().rateBox()->setCurrentText(rate);
-        toggleRecording(window->recordingHost());
+        host.panel.rate = rate;
+        toggleRecording(host);
         ASSERT_EQ(rec().recorderState, RecorderState::recording);
     }
     void tick(int times = 1)
     {
         for (int i = 0; i < times; ++i)
-            recordingTick(window->recordingHost());
+            recordingTick(host);
     }
     std::vector<int> delays()
     {
@@ -43,26 +38,27 @@ struct Recording : RecordingFixture {
         const auto bytes = store().readFramePicture(n);
         return bytes ? decodePicture(*bytes).value_or(QImage()) : QImage();
     }
-    bool recordingRuns() { return panel().recordButton()->text() == QStringLiteral("停止(&L)"); }
+    // The host was last told that a recording runs.
+    bool recordingRuns() { return host.lastShown().state == RecorderState::recording; }
 };
 
 TEST_F(Recording, EqualCapturesAreDroppedAndTheirTimeGoesToTheNextFrame)
 {
     source->screens = {A, A, A, B};
     start(QStringLiteral("5"));
-    EXPECT_EQ(window->recordTimer()->interval(), 200);
+    EXPECT_EQ(host.interval, 200);
     tick(4);
     EXPECT_EQ(store().count(), 2);
     EXPECT_EQ(delays(), (std::vector<int>{200, 600}));
     // Stored as JPEG, the panel's format unless the settings say otherwise.
     EXPECT_TRUE(store().readFramePicture(1)->startsWith("\xFF\xD8"));
     EXPECT_NEAR(qRed(framePicture(1).pixel(5, 5)), qRed(A.pixel(5, 5)), 4);
-    EXPECT_EQ(statusPartText(*window, 1), QStringLiteral("帧数：2"));
-    EXPECT_TRUE(statusPartText(*window, 2).startsWith(QStringLiteral("大小：")));
-    EXPECT_TRUE(statusPartText(*window, 2).endsWith(QStringLiteral("Mb")));
-    EXPECT_TRUE(statusPartText(*window, 0).startsWith(QStringLiteral("时长：0分")));
+    EXPECT_EQ(host.status[1], QStringLiteral("帧数：2"));
+    EXPECT_TRUE(host.status[2].startsWith(QStringLiteral("大小：")));
+    EXPECT_TRUE(host.status[2].endsWith(QStringLiteral("Mb")));
+    EXPECT_TRUE(host.status[0].startsWith(QStringLiteral("时长：0分")));
     // The first capture gave the board its size.
-    EXPECT_EQ(state->board.mainBoard.size(), A.size());
+    EXPECT_EQ(board().mainBoard.size(), A.size());
 }
 
 TEST_F(Recording, ShortIntervalsStoreEachFrameOneTickLater)
@@ -71,20 +67,20 @@ TEST_F(Recording, ShortIntervalsStoreEachFrameOneTickLater)
     // the last one when the recording stops.
     source->screens = {A, A, A, B};
     start(QStringLiteral("50"));
-    EXPECT_EQ(window->recordTimer()->interval(), 20);
+    EXPECT_EQ(host.interval, 20);
     tick();
     EXPECT_EQ(store().count(), 0);
     tick(3);
     EXPECT_EQ(store().count(), 1);
-    toggleRecording(window->recordingHost());
+    toggleRecording(host);
     EXPECT_EQ(delays(), (std::vector<int>{20, 60}));
-    EXPECT_EQ(statusPartText(*window, 1), QStringLiteral("帧数：2"));
-    EXPECT_EQ(window->frameView().rowCount(), 2);
+    EXPECT_EQ(host.status[1], QStringLiteral("帧数：2"));
+    EXPECT_EQ(host.rows.rowCount(), 2);
 }
 
 TEST_F(Recording, ALimitReachedInTheBackgroundTakesNoFurtherFrame)
 {
-    panel().frameLimitBox()->setCurrentText(QStringLiteral("2"));
+    host.panel.frameLimit = QStringLiteral("2");
     source->screens = {A, B, C, A};
     start(QStringLiteral("100"));
     tick(4);
@@ -100,11 +96,11 @@ TEST_F(Recording, StoredFramesTakeThePanelsFormat)
     };
     for (const Case& c : {Case{0, "BM"}, Case{1, "BM"}, Case{2, "\xFF\xD8"}, Case{5, "\x89PNG"}}) {
         SCOPED_TRACE(c.format);
-        panel().formatBox()->setCurrentIndex(c.format);
+        host.panel.format = c.format;
         source->screens = {A, B};
         start();
         tick(2);
-        toggleRecording(window->recordingHost());
+        toggleRecording(host);
         ASSERT_EQ(store().count(), 2);
         EXPECT_TRUE(store().readFramePicture(2)->startsWith(c.magic));
         if (c.format != 2) { // lossless formats keep every pixel
@@ -118,7 +114,7 @@ TEST_F(Recording, EveryRecordingStartsWithNoTimeCarriedOver)
     source->screens = {A, A, A};
     start();
     tick(3); // one frame, 400 ms pending
-    toggleRecording(window->recordingHost());
+    toggleRecording(host);
     source->screens = {B};
     start();
     tick();
@@ -143,36 +139,36 @@ TEST_F(Recording, LimitsStopTheRecordingOnce)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        panel().frameLimitBox()->setCurrentText(QString::fromUtf8(c.frames));
-        panel().sizeLimitBox()->setCurrentText(QString::fromUtf8(c.size));
-        panel().formatBox()->setCurrentIndex(c.format);
+        host.panel.frameLimit = QString::fromUtf8(c.frames);
+        host.panel.sizeLimit = QString::fromUtf8(c.size);
+        host.panel.format = c.format;
         source->screens = {solidPicture(c.side, c.side, qRgb(1, 2, 3)), solidPicture(c.side, c.side, qRgb(4, 5, 6)),
                            solidPicture(c.side, c.side, qRgb(7, 8, 9))};
         start();
         tick(3);
         EXPECT_FALSE(recordingRuns()); // a second stop would have started it again
         EXPECT_EQ(rec().recorderState, RecorderState::idle);
-        EXPECT_FALSE(window->recordTimer()->isActive());
+        EXPECT_FALSE(host.timerRunning);
         EXPECT_EQ(store().count(), c.expectedFrames);
     }
 }
 
 TEST_F(Recording, SizeTextIsRoundedToTwoDecimals)
 {
-    panel().formatBox()->setCurrentIndex(0);
+    host.panel.format = 0;
     // 300 × 400 BMP: 360,054 bytes, three frames 1,080,162 bytes = 1.03 MB.
     source->screens = {solidPicture(300, 400, qRgb(1, 1, 1)), solidPicture(300, 400, qRgb(2, 2, 2)),
                        solidPicture(300, 400, qRgb(3, 3, 3))};
     start();
     tick(3);
-    EXPECT_EQ(statusPartText(*window, 1), QStringLiteral("帧数：3"));
-    EXPECT_EQ(statusPartText(*window, 2), QStringLiteral("大小：1.03Mb"));
+    EXPECT_EQ(host.status[1], QStringLiteral("帧数：3"));
+    EXPECT_EQ(host.status[2], QStringLiteral("大小：1.03Mb"));
 }
 
 TEST_F(Recording, CursorIsDrawnWithItsTipOnThePointerUnlessTheBoardIsRecorded)
 {
-    panel().formatBox()->setCurrentIndex(0);
-    panel().cursorCheck()->setChecked(true);
+    host.panel.format = 0;
+    host.panel.cursor = true;
     const QImage white = solidPicture(60, 60, qRgb(255, 255, 255));
     source->pointer = QPoint(20, 30);
     source->screens = {white};
@@ -187,10 +183,9 @@ TEST_F(Recording, CursorIsDrawnWithItsTipOnThePointerUnlessTheBoardIsRecorded)
     source->pointer = QPoint(40, 40);
     tick();
     EXPECT_EQ(store().count(), 2);
-    toggleRecording(window->recordingHost());
+    toggleRecording(host);
 
-    panel().boardOnlyCheck()->click();
-    ASSERT_TRUE(rec().recordBoardOnly);
+    rec().recordBoardOnly = true; // 录本画板
     start();
     tick();
     EXPECT_EQ(framePicture(1).pixel(40, 40) & 0xffffff, 0xffffffu);
@@ -203,12 +198,12 @@ TEST_F(Recording, AFailedSnapshotStoresNothingButItsTimeCounts)
     tick(2);
     ASSERT_EQ(store().count(), 1);
     EXPECT_EQ(delays(), (std::vector<int>{400}));
-    EXPECT_EQ(state->board.mainBoard.size(), A.size());
+    EXPECT_EQ(board().mainBoard.size(), A.size());
 }
 
 TEST_F(Recording, AFailedStoreEndsTheRecordingAfterOneMessage)
 {
-    panel().formatBox()->setCurrentIndex(0);
+    host.panel.format = 0;
     source->screens = {A, B, C};
     start();
     tick();
@@ -222,8 +217,8 @@ TEST_F(Recording, AFailedStoreEndsTheRecordingAfterOneMessage)
     store().closeAndDelete();
     tick();
     EXPECT_EQ(reported, 1);
-    EXPECT_EQ(state->recording.recorderState, RecorderState::idle);
-    EXPECT_EQ(panel().recordButton()->text(), QStringLiteral("录制(&L)"));
+    EXPECT_EQ(rec().recorderState, RecorderState::idle);
+    EXPECT_EQ(host.lastShown(), shownNow());
     tick(); // the timer has stopped with the recording: nothing more is tried
     EXPECT_EQ(reported, 1);
 }
@@ -238,14 +233,14 @@ TEST_F(Recording, OnlyTheFirstCaptureSizesTheBoardAndTheCursorCutsFramesToIt)
     const QImage smaller = solidPicture(20, 10, qRgb(4, 5, 6));
     for (const Case& c : {Case{false, larger.size(), smaller.size()}, Case{true, A.size(), A.size()}}) {
         SCOPED_TRACE(c.cursor);
-        panel().formatBox()->setCurrentIndex(0);
-        panel().cursorCheck()->setChecked(c.cursor);
+        host.panel.format = 0;
+        host.panel.cursor = c.cursor;
         source->pointer = QPoint(200, 200); // the arrow lies outside every picture
         source->screens = {A, larger, smaller};
         start();
         tick(3);
-        toggleRecording(window->recordingHost());
-        EXPECT_EQ(state->board.mainBoard.size(), A.size());
+        toggleRecording(host);
+        EXPECT_EQ(board().mainBoard.size(), A.size());
         ASSERT_EQ(store().count(), 3);
         EXPECT_EQ(framePicture(1).size(), A.size());
         EXPECT_EQ(framePicture(2).size(), c.second);
@@ -277,53 +272,76 @@ TEST_F(Recording, StartClearsTheFramesAndStopShowsTheFirst)
     source->screens = {A, B};
     start();
     EXPECT_EQ(store().count(), 0);
-    EXPECT_TRUE(panel().pauseButton()->isEnabled());
+    EXPECT_EQ(host.lastShown().state, RecorderState::recording); // pausing is possible
     tick(2);
-    toggleRecording(window->recordingHost());
-    EXPECT_EQ(panel().recordButton()->text(), QStringLiteral("录制(&L)"));
-    EXPECT_FALSE(panel().pauseButton()->isEnabled());
-    EXPECT_EQ(state->core.currentFrame, 1);
-    EXPECT_EQ(window->frameView().rowCount(), 2);
-}
-
-TEST_F(Recording, TheSaveCommandStopsARunningRecording)
-{
-    source->screens = {A};
-    start();
-    window->exportHost().stopRecording();
-    EXPECT_FALSE(recordingRuns());
+    toggleRecording(host);
     EXPECT_EQ(rec().recorderState, RecorderState::idle);
-    window->exportHost().stopRecording(); // nothing runs: nothing starts
-    EXPECT_EQ(rec().recorderState, RecorderState::idle);
+    EXPECT_EQ(host.lastShown(), (Shown{RecorderState::idle, false, CaptureSourceKind::FullScreen}));
+    EXPECT_EQ(host.coreState.currentFrame, 1);
+    EXPECT_EQ(host.rows.rowCount(), 2);
 }
 
 TEST_F(Recording, RefusedWhileALongLoopRuns)
 {
-    state->core.longLoopRunning = true;
-    toggleRecording(window->recordingHost());
+    host.coreState.longLoopRunning = true;
+    toggleRecording(host);
     EXPECT_EQ(rec().recorderState, RecorderState::idle);
-    EXPECT_FALSE(recordingRuns());
+    EXPECT_TRUE(host.shown.empty());
+    EXPECT_FALSE(host.timerRunning);
 }
 
 TEST_F(Recording, PauseStopsTheTimerAndTheSoundRecorder)
 {
     source->screens = {A, A, B};
-    panel().soundCheck()->setChecked(true);
-    togglePause(window->recordingHost()); // nothing runs: nothing happens
-    EXPECT_EQ(panel().pauseButton()->text(), QStringLiteral("暂停(&T)"));
+    host.panel.sound = true;
+    togglePause(host); // nothing runs: nothing happens
+    EXPECT_FALSE(rec().paused);
+    EXPECT_TRUE(host.shown.empty());
     start();
     tick();
-    togglePause(window->recordingHost());
-    EXPECT_EQ(panel().pauseButton()->text(), QStringLiteral("继续(&T)"));
-    EXPECT_FALSE(window->recordTimer()->isActive());
+    togglePause(host);
+    EXPECT_EQ(host.lastShown(), (Shown{RecorderState::recording, true, CaptureSourceKind::FullScreen}));
+    EXPECT_FALSE(host.timerRunning);
     EXPECT_TRUE(rec().soundRecorder.paused);
     EXPECT_EQ(rec().recorderState, RecorderState::recording);
-    togglePause(window->recordingHost());
-    EXPECT_TRUE(window->recordTimer()->isActive());
-    EXPECT_EQ(window->recordTimer()->interval(), 200);
+    togglePause(host);
+    EXPECT_EQ(host.lastShown(), (Shown{RecorderState::recording, false, CaptureSourceKind::FullScreen}));
+    EXPECT_TRUE(host.timerRunning);
+    EXPECT_EQ(host.interval, 200);
     EXPECT_FALSE(rec().soundRecorder.paused);
     tick(2);
     EXPECT_EQ(delays(), (std::vector<int>{200, 400})); // the pause added nothing
+}
+
+TEST_F(Recording, TheWindowGoesAwayOnlyWhenAskedAndComesBackAtTheEnd)
+{
+    struct Case {
+        const char* name;
+        bool minimiseWhileRecording, boardOnly, userMinimises;
+        int minimised, restored;
+    };
+    const Case cases[] = {
+        {"minimise while recording", true, false, false, 1, 1},
+        {"the board is recorded", true, true, false, 0, 0},
+        {"kept in place", false, false, false, 0, 0},
+        {"minimised by hand meanwhile", false, false, true, 0, 1},
+    };
+    source->screens = {A};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.minimiseCount = host.restoreCount = 0;
+        rec().minimiseWhileRecording = c.minimiseWhileRecording;
+        rec().recordBoardOnly = c.boardOnly;
+        start();
+        EXPECT_EQ(host.visible, c.minimised == 0);
+        host.minimised = c.userMinimises;
+        toggleRecording(host);
+        EXPECT_EQ(host.minimiseCount, c.minimised);
+        EXPECT_EQ(host.restoreCount, c.restored);
+        EXPECT_TRUE(host.visible);
+        EXPECT_FALSE(host.minimised);
+        EXPECT_FALSE(rec().minimisedForRecording);
+    }
 }
 
 TEST(CaptureInterval, TextsGiveMilliseconds)

@@ -5,11 +5,9 @@
 #include "recording/recording_fixture.h"
 #include "recording/region_drag.h"
 #include "recording/sources.h"
-#include "app/status_parts.h"
 
+#include "board/shape.h"
 #include "platform/picture.h"
-
-#include <QTimer>
 
 namespace {
 
@@ -59,43 +57,47 @@ struct Sources : RecordingFixture {
         RecordingFixture::SetUp();
         source->screens = {screen};
     }
-    bool checked(const char* caption) { return sourceItem(caption)->isChecked(); }
+    // The source is chosen and is the one the host was last told to check (全屏 until
+    // anything was shown).
+    ::testing::AssertionResult showsSource(CaptureSourceKind kind)
+    {
+        const CaptureSourceKind shown = host.shown.empty() ? CaptureSourceKind::FullScreen : host.shown.back().source;
+        if (rec().sourceKind == kind && shown == kind)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "chosen " << int(rec().sourceKind) << ", shown " << int(shown);
+    }
 };
 
 TEST_F(Sources, RegionSourceIsRefusedUntilARegionIsConfirmed)
 {
-    sourceItem("圈选区域")->trigger();
+    selectRegionSource(host);
     EXPECT_EQ(prompts->texts(), QStringList{QStringLiteral("请先圈选录制区域再选择此项")});
     EXPECT_EQ(prompts->shown.at(0).title, QStringLiteral("提示："));
-    EXPECT_TRUE(checked("全屏"));
-    EXPECT_FALSE(checked("圈选区域"));
+    EXPECT_TRUE(showsSource(CaptureSourceKind::FullScreen));
 
     prompts->yesNoCancelAnswers = {PromptAnswer::Yes};
-    EXPECT_EQ(confirmRegion(window->recordingHost(), QRect(10, 5, 30, 20), screen), RegionAnswer::Taken);
-    EXPECT_TRUE(checked("圈选区域"));
-    EXPECT_FALSE(checked("全屏"));
-    sourceItem("指定窗口")->trigger();
-    EXPECT_TRUE(checked("指定窗口"));
-    EXPECT_FALSE(checked("圈选区域"));
-    sourceItem("全屏")->trigger();
-    EXPECT_TRUE(checked("全屏"));
-    EXPECT_FALSE(checked("指定窗口"));
+    EXPECT_EQ(confirmRegion(host, QRect(10, 5, 30, 20), screen), RegionAnswer::Taken);
+    EXPECT_TRUE(showsSource(CaptureSourceKind::Region));
+    selectWindowSource(host);
+    EXPECT_TRUE(showsSource(CaptureSourceKind::Window));
+    selectFullScreenSource(host);
+    EXPECT_TRUE(showsSource(CaptureSourceKind::FullScreen));
 }
 
 TEST_F(Sources, ConfirmedRegionIsShownOnTheBoardAtItsSize)
 {
     prompts->yesNoCancelAnswers = {PromptAnswer::Yes};
-    ASSERT_EQ(confirmRegion(window->recordingHost(), QRect(10, 5, 30, 20), screen), RegionAnswer::Taken);
+    ASSERT_EQ(confirmRegion(host, QRect(10, 5, 30, 20), screen), RegionAnswer::Taken);
     EXPECT_EQ(prompts->texts(), QStringList{QStringLiteral("确定以圈选的区域为截图区域吗？")});
     EXPECT_EQ(rec().recordRegion, (Rect{10, 5, 40, 25}));
     EXPECT_EQ(rec().recorderState, RecorderState::idle);
-    EXPECT_EQ(state->board.mainBoard.size(), QSize(30, 20));
-    EXPECT_EQ(state->board.mainBoard.image().pixel(0, 0), screen.pixel(10, 5));
-    EXPECT_EQ(state->board.mainBoard.image().pixel(29, 19), screen.pixel(39, 24));
+    EXPECT_EQ(board().mainBoard.size(), QSize(30, 20));
+    EXPECT_EQ(board().mainBoard.image().pixel(0, 0), screen.pixel(10, 5));
+    EXPECT_EQ(board().mainBoard.image().pixel(29, 19), screen.pixel(39, 24));
     EXPECT_EQ(store().count(), 0); // shown, not stored
 
     // The region source captures exactly that rectangle.
-    captureToFrame(window->recordingHost());
+    captureToFrame(host);
     ASSERT_EQ(store().count(), 1);
     const QImage frame = *decodePicture(*store().readFramePicture(1));
     EXPECT_EQ(frame.convertToFormat(QImage::Format_RGB32), screen.copy(10, 5, 30, 20));
@@ -105,26 +107,26 @@ TEST_F(Sources, NoAndCancelLeaveTheRegionAsItWas)
 {
     for (PromptAnswer answer : {PromptAnswer::No, PromptAnswer::Cancel}) {
         prompts->yesNoCancelAnswers = {answer};
-        const RegionAnswer result = confirmRegion(window->recordingHost(), QRect(1, 1, 5, 5), screen);
+        const RegionAnswer result = confirmRegion(host, QRect(1, 1, 5, 5), screen);
         EXPECT_EQ(result, answer == PromptAnswer::No ? RegionAnswer::DragAgain : RegionAnswer::Closed);
         EXPECT_EQ(rec().recordRegion, Rect{});
-        EXPECT_TRUE(checked("全屏"));
-        EXPECT_EQ(state->board.mainBoard.size(), QSize(kMainBoardWidth, kMainBoardHeight));
+        EXPECT_TRUE(showsSource(CaptureSourceKind::FullScreen));
+        EXPECT_EQ(board().mainBoard.size(), QSize(kMainBoardWidth, kMainBoardHeight));
     }
 }
 
 TEST_F(Sources, ARegionConfirmedWhileRecordingOnlySwitchesTheSource)
 {
-    toggleRecording(window->recordingHost());
-    recordingTick(window->recordingHost());
-    const QSize boardSize = state->board.mainBoard.size();
+    toggleRecording(host);
+    recordingTick(host);
+    const QSize boardSize = board().mainBoard.size();
     prompts->yesNoCancelAnswers = {PromptAnswer::Yes};
-    confirmRegion(window->recordingHost(), QRect(10, 5, 30, 20), screen);
+    confirmRegion(host, QRect(10, 5, 30, 20), screen);
     EXPECT_EQ(rec().recorderState, RecorderState::recording);
-    EXPECT_TRUE(checked("圈选区域"));
-    EXPECT_EQ(state->board.mainBoard.size(), boardSize);
+    EXPECT_TRUE(showsSource(CaptureSourceKind::Region));
+    EXPECT_EQ(board().mainBoard.size(), boardSize);
     source->screens = {patternScreen().mirrored()};
-    recordingTick(window->recordingHost());
+    recordingTick(host);
     EXPECT_EQ(store().count(), 2); // the recording goes on, now of the region
     EXPECT_EQ(decodePicture(*store().readFramePicture(2))->size(), QSize(30, 20));
 }
@@ -133,32 +135,31 @@ TEST_F(Sources, PickingAWindowShowsItAndSelectsTheWindowSource)
 {
     source->windows[77] = QRect(20, 10, 40, 30);
     source->titles[77] = QStringLiteral("记事本");
-    toggleWindowPicking(window->recordingHost());
-    EXPECT_TRUE(window->findWindowTimer()->isActive());
-    EXPECT_EQ(window->findWindowTimer()->interval(), 200);
-    EXPECT_EQ(statusPartText(*window, 0), QStringLiteral("请点击要录制或截图的窗口的标题"));
+    toggleWindowPicking(host);
+    EXPECT_TRUE(host.picking);
+    EXPECT_EQ(host.status[0], QStringLiteral("请点击要录制或截图的窗口的标题"));
 
-    windowPickTick(window->recordingHost()); // no window in front yet: wait
-    EXPECT_TRUE(window->findWindowTimer()->isActive());
+    windowPickTick(host); // no window in front yet: wait
+    EXPECT_TRUE(host.picking);
     source->foreground = 77;
-    windowPickTick(window->recordingHost());
-    EXPECT_FALSE(window->findWindowTimer()->isActive());
+    windowPickTick(host);
+    EXPECT_FALSE(host.picking);
     EXPECT_EQ(rec().captureWindow, 77u);
-    EXPECT_EQ(statusPartText(*window, 0), QStringLiteral("记事本"));
-    EXPECT_TRUE(checked("指定窗口"));
+    EXPECT_EQ(host.status[0], QStringLiteral("记事本"));
+    EXPECT_TRUE(showsSource(CaptureSourceKind::Window));
     EXPECT_EQ(rec().recorderState, RecorderState::idle);
-    EXPECT_EQ(state->board.mainBoard.size(), QSize(40, 30));
-    EXPECT_EQ(state->board.mainBoard.image().pixel(0, 0), screen.pixel(20, 10));
+    EXPECT_EQ(board().mainBoard.size(), QSize(40, 30));
+    EXPECT_EQ(board().mainBoard.image().pixel(0, 0), screen.pixel(20, 10));
     EXPECT_EQ(store().count(), 0);
 }
 
 TEST_F(Sources, CancellingAPickChangesNothing)
 {
-    toggleWindowPicking(window->recordingHost());
-    toggleWindowPicking(window->recordingHost());
-    EXPECT_FALSE(window->findWindowTimer()->isActive());
+    toggleWindowPicking(host);
+    toggleWindowPicking(host);
+    EXPECT_FALSE(host.picking);
     EXPECT_EQ(rec().recorderState, RecorderState::idle);
-    captureToFrame(window->recordingHost()); // screenshots still work
+    captureToFrame(host); // screenshots still work
     EXPECT_EQ(store().count(), 1);
 }
 
@@ -166,40 +167,40 @@ TEST_F(Sources, AClosedWindowGivesNoBoardAndNoFrame)
 {
     source->windows[5] = QRect(0, 0, 10, 10);
     source->foreground = 5;
-    toggleWindowPicking(window->recordingHost());
-    windowPickTick(window->recordingHost());
-    ASSERT_TRUE(checked("指定窗口"));
+    toggleWindowPicking(host);
+    windowPickTick(host);
+    ASSERT_TRUE(showsSource(CaptureSourceKind::Window));
     source->windows.clear(); // the window was closed
-    const QSize boardSize = state->board.mainBoard.size();
-    captureToFrame(window->recordingHost());
+    const QSize boardSize = board().mainBoard.size();
+    captureToFrame(host);
     EXPECT_EQ(store().count(), 0);
-    EXPECT_EQ(state->board.mainBoard.size(), boardSize);
+    EXPECT_EQ(board().mainBoard.size(), boardSize);
     EXPECT_EQ(rec().recorderState, RecorderState::idle);
 }
 
 TEST_F(Sources, ScreenshotAppendsTheUnconvertedPicture)
 {
-    captureToFrame(window->recordingHost());
+    captureToFrame(host);
     ASSERT_EQ(store().count(), 1);
     EXPECT_TRUE(store().readFramePicture(1)->startsWith("BM"));
-    EXPECT_EQ(state->board.mainBoard.size(), screen.size());
+    EXPECT_EQ(board().mainBoard.size(), screen.size());
     EXPECT_EQ(rec().frameCounter, 1);
-    EXPECT_EQ(window->frameView().rowCount(), 1);
-    ASSERT_FALSE(state->board.shapeList.isEmpty());
-    EXPECT_TRUE(isFrameBackground(state->board.shapeList.at(1)));
+    EXPECT_EQ(host.rows.rowCount(), 1);
+    ASSERT_FALSE(board().shapeList.isEmpty());
+    EXPECT_TRUE(isFrameBackground(board().shapeList.at(1)));
 
     struct Refusal {
         const char* name;
         std::function<void()> arrange, undo;
     };
     const Refusal refusals[] = {
-        {"long loop", [&] { state->core.longLoopRunning = true; }, [&] { state->core.longLoopRunning = false; }},
-        {"recording", [&] { toggleRecording(window->recordingHost()); }, [&] { toggleRecording(window->recordingHost()); }},
+        {"long loop", [&] { host.coreState.longLoopRunning = true; }, [&] { host.coreState.longLoopRunning = false; }},
+        {"recording", [&] { toggleRecording(host); }, [&] { toggleRecording(host); }},
     };
     for (const Refusal& r : refusals) {
         r.arrange();
         const int before = store().count();
-        captureToFrame(window->recordingHost());
+        captureToFrame(host);
         EXPECT_EQ(store().count(), before) << r.name;
         r.undo();
     }
@@ -207,9 +208,9 @@ TEST_F(Sources, ScreenshotAppendsTheUnconvertedPicture)
 
 TEST_F(Sources, NoDisplayMeansNoCapture)
 {
-    state->recording.captureSource = std::make_shared<NullCaptureSource>();
-    captureToFrame(window->recordingHost());
-    openRegionOverlay(window->recordingHost());
+    rec().captureSource = std::make_shared<NullCaptureSource>();
+    captureToFrame(host);
+    openRegionOverlay(host);
     EXPECT_EQ(store().count(), 0);
     EXPECT_FALSE(rec().regionOverlay);
 }
@@ -220,19 +221,39 @@ namespace {
 
 TEST_F(Sources, APickDuringARecordingOnlySwitchesTheSource)
 {
-    toggleRecording(window->recordingHost());
-    recordingTick(window->recordingHost());
+    toggleRecording(host);
+    recordingTick(host);
     ASSERT_EQ(store().count(), 1);
     source->windows[9] = QRect(0, 0, 30, 20);
     source->foreground = 9;
-    toggleWindowPicking(window->recordingHost());
-    windowPickTick(window->recordingHost());
-    EXPECT_TRUE(checked("指定窗口"));
+    toggleWindowPicking(host);
+    windowPickTick(host);
+    EXPECT_TRUE(showsSource(CaptureSourceKind::Window));
     EXPECT_EQ(rec().recorderState, RecorderState::recording);
     source->screens = {patternScreen().mirrored()};
-    recordingTick(window->recordingHost());
+    recordingTick(host);
     ASSERT_EQ(store().count(), 2);
     EXPECT_EQ(decodePicture(*store().readFramePicture(2))->size(), QSize(30, 20));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Sources, TheProgramsOwnWindowInFrontIsNotPicked)
+{
+    host.own = 42;
+    source->windows[42] = QRect(0, 0, 30, 20);
+    source->windows[43] = QRect(0, 0, 20, 10);
+    source->foreground = 42;
+    toggleWindowPicking(host);
+    windowPickTick(host);
+    EXPECT_TRUE(host.picking);
+    EXPECT_EQ(rec().captureWindow, 0u);
+    source->foreground = 43;
+    windowPickTick(host);
+    EXPECT_FALSE(host.picking);
+    EXPECT_EQ(rec().captureWindow, 43u);
 }
 
 } // namespace
