@@ -36,6 +36,7 @@ GifOptions gifOptionsFor(const GifAnimationSettings& settings)
     GifOptions options;
     options.interlace = settings.interlaced;
     options.loopCount = settings.loops ? settings.loopCount : -1;
+    options.background = settings.background;
     return options;
 }
 

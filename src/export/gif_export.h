@@ -6,6 +6,7 @@
 #include "core/picture_format.h"
 #include "platform/gif_writer.h"
 
+#include <QRgb>
 #include <QString>
 #include <QtGlobal>
 
@@ -21,6 +22,9 @@ struct GifAnimationSettings {
     qint32 loopCount = 0;   // repetitions; 0 means endless
     qint32 frameCount = 0;  // frames in the frame list
     bool interlaced = false;
+    // The board's background colour: frames are drawn over it, and it fills the
+    // board wherever a frame does not reach, as on the board itself.
+    QRgb background = qRgb(255, 255, 255);
 };
 
 // What goes with each frame.

@@ -25,6 +25,7 @@ void saveGif(ExportHost& host, const SaveAnimationRequest& request)
     GifAnimationSettings settings;
     settings.width = host.board().mainBoard.width();
     settings.height = host.board().mainBoard.height();
+    settings.background = toQRgb(host.board().mainBoard.backgroundColour());
     settings.frameCount = core.frameStore.count();
     applyLoopText(request.loopText, settings);
     settings.interlaced = request.interlaced;

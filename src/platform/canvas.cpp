@@ -744,14 +744,7 @@ void Canvas::blit(const QImage& picture, qint64 x, qint64 y, qint64 w, qint64 h,
             const quint32 s = from[columns[size_t(tx - area.x0)]];
             if (transparent && (s & 0xFFFFFF) == key)
                 continue;
-            const quint32 a = alpha ? qAlpha(s) : 255;
-            if (a == 255) {
-                to[tx] = s | 0xFF000000u;
-            } else if (a > 0) {
-                const quint32 d = to[tx];
-                const auto mix = [a](quint32 sc, quint32 dc) { return (sc * a + dc * (255 - a) + 127) / 255; };
-                to[tx] = qRgb(int(mix(qRed(s), qRed(d))), int(mix(qGreen(s), qGreen(d))), int(mix(qBlue(s), qBlue(d))));
-            }
+            to[tx] = alpha ? blendOver(s, to[tx]) : (s | 0xFF000000u);
         }
     }
 }

@@ -19,6 +19,19 @@ using Colour = quint32;
 inline QRgb toQRgb(Colour c) { return qRgb(int(c & 0xff), int((c >> 8) & 0xff), int((c >> 16) & 0xff)); }
 inline Colour fromQRgb(QRgb c) { return Colour(qRed(c)) | (Colour(qGreen(c)) << 8) | (Colour(qBlue(c)) << 16); }
 
+// `source` drawn over the opaque `under` as the board draws pictures: straight
+// alpha, each channel (s·a + u·(255 − a) + 127) / 255. The result is opaque.
+inline QRgb blendOver(QRgb source, QRgb under)
+{
+    const int a = qAlpha(source);
+    if (a == 255)
+        return source;
+    if (a == 0)
+        return under;
+    const auto mix = [a](int s, int u) { return (s * a + u * (255 - a) + 127) / 255; };
+    return qRgb(mix(qRed(source), qRed(under)), mix(qGreen(source), qGreen(under)), mix(qBlue(source), qBlue(under)));
+}
+
 // Pen type items: 0 null, 1 solid, 2 dash, 3 dot, 4 dash-dot, 5 dash-dot-dot, 6 inside frame.
 inline constexpr int kPenTypeCount = 7;
 // Brush type items: 0 hollow, 1 solid colour, 2..7 the six classic hatches, 8..55 patterns.

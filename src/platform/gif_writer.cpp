@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/gif_writer.h"
 
+#include "platform/canvas.h"
 #include "platform/gif_frame_coding.h"
 
 #include <QIODevice>
@@ -67,6 +68,32 @@ QImage preparedFrame(const QImage& frame, QSize screen, bool& hasTransparent)
         }
     }
     return rgba;
+}
+
+// The frame as the board shows it: drawn over the background, which fills the
+// screen where the frame does not reach, and cropped to the screen. RGBA, opaque.
+QImage frameOverBackground(const QImage& frame, QSize screen, QRgb background)
+{
+    if (frame.size() == screen && !frame.hasAlphaChannel())
+        return frame.convertToFormat(QImage::Format_RGBA8888);
+    const QImage source = frame.convertToFormat(frame.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    QImage shown(screen, QImage::Format_ARGB32);
+    if (source.isNull() || shown.isNull())
+        return {};
+    shown.fill(background | 0xFF000000u);
+    const int w = std::min(source.width(), screen.width());
+    const int h = std::min(source.height(), screen.height());
+    for (int y = 0; y < h; ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+        auto* to = reinterpret_cast<QRgb*>(shown.scanLine(y));
+        if (source.format() == QImage::Format_RGB32) {
+            std::memcpy(to, from, size_t(w) * 4);
+            continue;
+        }
+        for (int x = 0; x < w; ++x)
+            to[x] = blendOver(from[x], to[x]);
+    }
+    return std::move(shown).convertToFormat(QImage::Format_RGBA8888);
 }
 
 // Rows in storage order: top to bottom, or the four interlace passes.
@@ -273,7 +300,8 @@ bool GifWriter::addFrame(const QImage& frame, int delayCentiseconds, bool dither
         return fail(QStringLiteral("empty frame"));
 
     Job job;
-    job.current = preparedFrame(frame, screen_, job.hasTransparent);
+    job.current = options_.background ? frameOverBackground(frame, screen_, *options_.background)
+                                      : preparedFrame(frame, screen_, job.hasTransparent);
     if (job.current.isNull())
         return fail(QStringLiteral("cannot convert the frame"));
     job.dither = dither;
@@ -371,6 +399,11 @@ bool GifWriter::addUnchangedFrame(int delayCentiseconds)
         return false;
     if (!gif_)
         return fail(QStringLiteral("the GIF is already finished"));
+    if (options_.background && pipeline_->first) {
+        QImage blank(screen_, QImage::Format_RGB32);
+        blank.fill(*options_.background | 0xFF000000u);
+        return addFrame(blank, delayCentiseconds);
+    }
     Job job;
     job.delay = std::clamp(delayCentiseconds, 0, 0xFFFF);
     return queue(std::move(job));

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QIODevice;
 struct GifFileType;
@@ -27,6 +28,11 @@ struct GifOptions {
     // which a pixel of a frame that changes nearly everywhere keeps what the screen shows.
     int nearColour = 8;
     int threads = 0;         // frames quantized at once; 0: one per core, 1: on the caller's thread
+    // Set: every frame is shown as the board shows it, drawn over this colour, which
+    // also fills the screen wherever the frame does not reach; no pixel of a frame
+    // lets an earlier frame show through. Unset: pixels with alpha 0 are transparent
+    // and all others count as opaque.
+    std::optional<QRgb> background;
 };
 
 class GifWriter {
@@ -41,11 +47,12 @@ public:
 
     // Queues the frame, placed at the screen's top-left corner. Parts beyond the
     // screen are cropped; the delay is clamped to 0..65535 hundredths of a second.
-    // Pixels with alpha 0 become the transparent index, all others count as
-    // opaque. Earlier frames may be written meanwhile; false once anything failed.
+    // Alpha is treated as options.background says. Earlier frames may be written
+    // meanwhile; false once anything failed.
     bool addFrame(const QImage& frame, int delayCentiseconds);
     bool addFrame(const QImage& frame, int delayCentiseconds, bool dither);
-    // A frame that leaves the screen as it is, shown for the delay.
+    // A frame that leaves the screen as it is, shown for the delay (with a
+    // background, the background when no frame was shown yet).
     bool addUnchangedFrame(int delayCentiseconds);
     // Writes the queued frames (the header when there were none) and the trailer.
     // The writer takes no frames afterwards.

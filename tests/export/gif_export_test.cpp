@@ -2,7 +2,9 @@
 #include "core/frame_store.h"
 #include "core/picture_convert.h"
 #include "export/gif_export.h"
+#include "platform/canvas.h"
 #include "platform/picture.h"
+#include "support/gif_viewed.h"
 #include "support/temp_folder.h"
 
 #include <QDir>
@@ -136,6 +138,64 @@ TEST(GifExport, FrameFormatReachesTheWriter)
         ASSERT_TRUE(written);
         EXPECT_EQ(written->convertToFormat(QImage::Format_RGB32), c.expected);
     }
+}
+
+// The GIF shows what the board shows: frames over the board's background colour,
+// which fills the board wherever a frame does not reach; larger frames cropped.
+TEST(GifExport, FramesShowOverTheBoardBackground)
+{
+    TempFolder storeFolder, out;
+    FrameStore store;
+    ASSERT_TRUE(store.create(storeFolder.path()));
+    const QRgb background = toQRgb(0xA05A00);  // the board's 0x00BBGGRR: rgb(0, 90, 160)
+    const QRgb halfWhite = qRgba(255, 255, 255, 128);
+    const auto solid = [](QSize size, QRgb colour) {
+        QImage image(size, QImage::Format_ARGB32);
+        image.fill(colour);
+        return image;
+    };
+    QImage holes = solid(QSize(20, 10), qRgba(0, 255, 0, 0));  // left half: nothing
+    for (int y = 0; y < 10; ++y)
+        for (int x = 10; x < 20; ++x)
+            holes.setPixel(x, y, halfWhite);
+    QImage large = solid(QSize(30, 14), qRgb(0, 0, 0));
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 20; ++x)
+            large.setPixel(x, y, qRgb(255, 0, 255));
+    const QImage pictures[] = {solid(QSize(20, 10), qRgb(255, 0, 0)), solid(QSize(8, 5), qRgb(255, 255, 0)), holes,
+                               large};
+    for (const QImage& picture : pictures)
+        ASSERT_TRUE(store.addFrame(encodePng(picture), 0, false, 100));
+
+    GifAnimationSettings settings;
+    settings.width = 20;
+    settings.height = 10;
+    settings.frameCount = store.count();
+    settings.background = background;
+    const QString path = out.file(QStringLiteral("b.gif"));
+    ASSERT_EQ(writeGifAnimation(store, settings, 0, path, {}), GifSaveResult::saved);
+    const std::vector<QImage> shown = gifFramesAsViewed(out.read(QStringLiteral("b.gif")));
+    ASSERT_EQ(shown.size(), 4u);
+
+    const QRgb red = qRgb(255, 0, 0), yellow = qRgb(255, 255, 0), magenta = qRgb(255, 0, 255);
+    const struct { int frame; QPoint at; QRgb colour; } cases[] = {
+        {0, {19, 9}, red},
+        {1, {7, 4}, yellow},
+        {1, {8, 4}, background},  // beside the small frame: not the red before
+        {1, {7, 5}, background},
+        {1, {19, 9}, background},
+        {2, {0, 0}, background},  // alpha 0 over the yellow and the red
+        {2, {9, 9}, background},
+        {2, {10, 0}, blendOver(halfWhite, background)},
+        {2, {19, 9}, blendOver(halfWhite, background)},
+        {3, {0, 0}, magenta},
+        {3, {19, 9}, magenta},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(shown[size_t(c.frame)].pixel(c.at), c.colour)
+            << "frame " << c.frame << " at " << c.at.x() << "," << c.at.y();
+    for (const QImage& frame : shown)
+        EXPECT_EQ(frame.size(), QSize(20, 10));
 }
 
 }  // namespace

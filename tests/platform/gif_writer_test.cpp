@@ -2,6 +2,7 @@
 #include "platform/gif_writer.h"
 
 #include "platform/picture.h"
+#include "support/gif_viewed.h"
 
 #include <QBuffer>
 
@@ -527,4 +528,134 @@ TEST(GifWriter, ExactlyTwoHundredFiftySixColoursStayExact)
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0], image.convertToFormat(QImage::Format_ARGB32));
     EXPECT_EQ(shown[1], next.convertToFormat(QImage::Format_ARGB32));
+}
+
+namespace {
+
+// At most 72 colours, none repeating along a row or a column within 6 pixels.
+QImage checks(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgb(40 * (x % 6), 60 * (y % 4), 100 * ((x + y) % 3)));
+    return image;
+}
+
+QImage filled(QSize size, QRgb colour)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(colour);
+    return image;
+}
+
+// `frame` as the board shows it on a screen of `screen`: over `background`,
+// padded with it and cropped.
+QImage overBackground(const QImage& frame, QSize screen, QRgb background)
+{
+    QImage out = filled(screen, background).convertToFormat(QImage::Format_RGB32);
+    const QImage source = frame.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < std::min(screen.height(), source.height()); ++y)
+        for (int x = 0; x < std::min(screen.width(), source.width()); ++x) {
+            const QRgb s = source.pixel(x, y);
+            const int a = qAlpha(s);
+            const auto mix = [a](int c, int b) { return (c * a + b * (255 - a) + 127) / 255; };
+            out.setPixel(x, y, qRgb(mix(qRed(s), qRed(background)), mix(qGreen(s), qGreen(background)),
+                                    mix(qBlue(s), qBlue(background))));
+        }
+    return out;
+}
+
+}  // namespace
+
+// With a background, each frame shows as the board shows it: nothing of an earlier
+// frame shows around a smaller one or through transparent pixels. Few colours, so
+// every frame comes back exactly.
+TEST(GifWriter, FramesShowOverTheBackground)
+{
+    const QSize screen(24, 16);
+    const QRgb background = qRgb(10, 200, 90);
+    QImage holes = checks(24, 16).convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 24; ++x) {
+            const QRgb c = holes.pixel(x, y);
+            if ((x + y) % 3 == 0)
+                holes.setPixel(x, y, qRgba(qRed(c), qGreen(c), qBlue(c), 0));
+            else if (x < 6)
+                holes.setPixel(x, y, qRgba(250, 20, 20, 60 * (y % 4) + 10));  // partly transparent red
+        }
+    const std::vector<QImage> frames = {
+        checks(24, 16),                                     // fills the screen
+        filled(QSize(9, 5), qRgb(0, 0, 255)),               // smaller: the rest is background
+        checks(31, 21),                                     // larger: cropped
+        filled(QSize(24, 3), qRgb(255, 255, 0)),            // as wide, fewer rows
+        holes,                                              // transparent and partly transparent pixels
+        filled(QSize(5, 20), qRgba(255, 255, 255, 128)),    // half over the background, taller than the screen
+    };
+    for (bool deltaFrames : {true, false}) {
+        for (int threads : {1, 3}) {
+            SCOPED_TRACE(testing::Message() << "delta " << deltaFrames << " threads " << threads);
+            GifOptions options;
+            options.background = background;
+            options.deltaFrames = deltaFrames;
+            options.threads = threads;
+            const QByteArray gif = writeGif(screen, options, [&](GifWriter& w) {
+                for (const QImage& f : frames)
+                    EXPECT_TRUE(w.addFrame(f, 5));
+            });
+            const std::vector<QImage> shown = gifFramesAsViewed(gif);
+            ASSERT_EQ(shown.size(), frames.size());
+            for (size_t i = 0; i < frames.size(); ++i)
+                EXPECT_EQ(shown[i], overBackground(frames[i], screen, background)) << "frame " << i;
+        }
+    }
+}
+
+// Full-size opaque frames are written as without a background, byte for byte, and
+// Qt's reader shows them as their source (within the palette's reach).
+TEST(GifWriter, BackgroundLeavesFullOpaqueFramesAlone)
+{
+    std::vector<QImage> frames = movingScene();
+    for (int i = 0; i < 3; ++i) {
+        QImage f = gradient(40, 30);
+        f.setPixel(i, i, qRgb(0, 255, 0));
+        frames.push_back(f);
+    }
+    QByteArray plain, withBackground;
+    for (bool background : {false, true}) {
+        GifOptions options;
+        options.dither = false;
+        if (background)
+            options.background = qRgb(255, 0, 255);
+        (background ? withBackground : plain) = writeGif(QSize(40, 30), options, [&](GifWriter& w) {
+            for (const QImage& f : frames)
+                EXPECT_TRUE(w.addFrame(f, 3));
+        });
+    }
+    EXPECT_EQ(withBackground, plain);
+    const std::vector<QImage> shown = gifFramesAsViewed(withBackground);
+    ASSERT_EQ(shown.size(), frames.size());
+    for (size_t i = 0; i < frames.size(); ++i) {
+        if (i < movingScene().size())
+            EXPECT_EQ(shown[i], frames[i]) << "frame " << i;
+        else
+            EXPECT_LE(worstChannelError(shown[i], frames[i]), 30) << "frame " << i;
+    }
+}
+
+// Nothing shown yet: an unchanged frame shows the background, as the board does.
+TEST(GifWriter, UnchangedFirstFrameShowsTheBackground)
+{
+    GifOptions options;
+    options.background = qRgb(40, 50, 60);
+    const QImage image = filled(QSize(6, 5), qRgb(200, 0, 0));
+    const QByteArray gif = writeGif(QSize(6, 5), options, [&](GifWriter& w) {
+        EXPECT_TRUE(w.addUnchangedFrame(3));
+        EXPECT_TRUE(w.addFrame(image, 4));
+        EXPECT_TRUE(w.addUnchangedFrame(5));
+    });
+    const std::vector<QImage> shown = gifFramesAsViewed(gif);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0], filled(QSize(6, 5), qRgb(40, 50, 60)).convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(shown[2], image.convertToFormat(QImage::Format_RGB32));
 }
