@@ -173,7 +173,7 @@ TEST(GifExport, FramesShowOverTheBoardBackground)
     settings.frameCount = store.count();
     settings.background = background;
     const QString path = out.file(QStringLiteral("b.gif"));
-    ASSERT_EQ(writeGifAnimation(store, settings, 0, path, {}), GifSaveResult::saved);
+    ASSERT_EQ(writeGifAnimation(store, settings, PictureFormat::asCaptured, path, {}), GifSaveResult::saved);
     const std::vector<QImage> shown = gifFramesAsViewed(out.read(QStringLiteral("b.gif")));
     ASSERT_EQ(shown.size(), 4u);
 
