@@ -16,10 +16,13 @@ QByteArray pattern(qint64 size)
     return b;
 }
 
+// A file that takes several move steps to move.
+constexpr qint64 kSeveralSteps = 3 * ByteFile::kMoveChunk + 12345;
+
 // Ranges larger than one move step, so the moves take several steps.
 TEST(ByteFile, DeleteAndInsertAcrossSeveralMoveSteps)
 {
-    const qint64 size = 3 * ByteFile::kMoveChunk + 12345;
+    const qint64 size = kSeveralSteps;
     struct Case {
         const char* name;
         qint64 pos;
@@ -56,7 +59,7 @@ TEST(ByteFile, DeleteAndInsertAcrossSeveralMoveSteps)
 // bytes that were to move is lost.
 TEST(ByteFile, AMoveThatFailsPartWayReportsWhereTheBytesAre)
 {
-    const qint64 size = 3 * ByteFile::kMoveChunk + 12345;
+    const qint64 size = kSeveralSteps;
     struct Case {
         const char* name;
         bool insert;
