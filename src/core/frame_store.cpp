@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -81,16 +82,10 @@ bool FrameStore::addFrame(const QByteArray& picture, int insertPosition, bool re
     record.length = picture.size();
     record.delayMs = delayMs != 0 ? delayMs : (delayText_ ? textToInt(delayText_()) : 0);
 
-    const auto end = file_.length();
-    if (!end)
-        return failed(QStringLiteral("写入帧文件失败：%1").arg(file_.errorText()));
-    record.offset = *end;
-    if (!file_.writeAt(record.offset, picture.constData(), picture.size())
-        || !file_.writeAt(record.offset + picture.size(), kFrameSeparator, kFrameSeparatorSize)) {
-        const QString why = file_.errorText();
-        file_.truncate(record.offset); // no half block stays behind
-        return failed(QStringLiteral("写入帧文件失败：%1").arg(why));
-    }
+    const auto offset = appendBlock(picture, QStringLiteral("写入帧文件失败：%1"));
+    if (!offset)
+        return false;
+    record.offset = *offset;
 
     if (insertPosition <= 0)
         frames_.push_back(std::move(record));
@@ -101,11 +96,34 @@ bool FrameStore::addFrame(const QByteArray& picture, int insertPosition, bool re
     return true;
 }
 
+// Writes a block at the end of the file and says where it starts. On failure no half
+// block stays behind and `failure`, given the reason, is reported.
+std::optional<qint64> FrameStore::appendBlock(const QByteArray& picture, const QString& failure)
+{
+    const auto end = file_.length();
+    if (!end) {
+        failed(failure.arg(file_.errorText()));
+        return std::nullopt;
+    }
+    if (!file_.writeAt(*end, picture.constData(), picture.size())
+        || !file_.writeAt(*end + picture.size(), kFrameSeparator, kFrameSeparatorSize)) {
+        const QString why = file_.errorText();
+        file_.truncate(*end);
+        failed(failure.arg(why));
+        return std::nullopt;
+    }
+    return *end;
+}
+
 std::optional<QByteArray> FrameStore::readFramePicture(int n)
 {
     if (!inRange(n))
         return std::nullopt;
     const FrameRecord& r = frame(n);
+    if (r.unreadable) {
+        failed(QStringLiteral("读取帧文件失败：第 %1 帧的数据已损坏").arg(n));
+        return std::nullopt;
+    }
     const auto end = file_.length();
     if (!end || r.offset < 0 || r.length < 0 || r.offset > *end || r.length > *end - r.offset) {
         failed(QStringLiteral("读取帧文件失败：第 %1 帧的数据不在帧文件中").arg(n));
@@ -128,20 +146,33 @@ bool FrameStore::replaceFramePicture(int n, const QByteArray& picture, int frame
         convertPictureFormat(bytes, frameFormat, bytes);
 
     FrameRecord& r = frame(n);
+    if (r.unreadable) {
+        const auto offset = appendBlock(bytes, QStringLiteral("修改帧失败：%1"));
+        if (!offset)
+            return false;
+        r.offset = *offset;
+        r.length = bytes.size();
+        r.unreadable = false;
+        return true;
+    }
     const qint64 delta = bytes.size() - r.length;
     const bool moved = delta > 0 ? file_.insertGap(r.offset, delta)
                      : delta < 0 ? file_.deleteRange(r.offset, -delta)
                                  : true;
-    if (!moved)
+    if (!moved) {
+        followFailedMove();
         return failed(QStringLiteral("修改帧失败：%1").arg(file_.errorText()));
+    }
     // The bytes after the block have moved: the records must follow them even if the
     // picture itself cannot be written below.
     r.length = bytes.size();
     const qint64 offset = r.offset;
     shiftFrameOffsets(offset, delta);
     if (!file_.writeAt(offset, bytes.constData(), bytes.size())
-        || !file_.writeAt(offset + bytes.size(), kFrameSeparator, kFrameSeparatorSize))
+        || !file_.writeAt(offset + bytes.size(), kFrameSeparator, kFrameSeparatorSize)) {
+        r.unreadable = true; // neither the old picture nor the new one
         return failed(QStringLiteral("修改帧失败：%1").arg(file_.errorText()));
+    }
     return true;
 }
 
@@ -149,11 +180,19 @@ int FrameStore::deleteFrame(int n)
 {
     if (!inRange(n))
         return 0;
+    if (frame(n).unreadable) { // it has no block left to remove
+        frames_.erase(frames_.begin() + (n - 1));
+        return 1;
+    }
     const qint64 offset = frame(n).offset;
     const qint64 blockSize = frame(n).length + kFrameSeparatorSize;
     if (!file_.deleteRange(offset, blockSize)) {
+        followFailedMove();
         failed(QStringLiteral("删除帧失败：%1").arg(file_.errorText()));
-        return 0;
+        if (!frame(n).unreadable)
+            return 0;
+        frames_.erase(frames_.begin() + (n - 1)); // its bytes are gone already
+        return 1;
     }
     frames_.erase(frames_.begin() + (n - 1));
     shiftFrameOffsets(offset, -blockSize);
@@ -171,6 +210,25 @@ bool FrameStore::clearFrameStore()
 void FrameStore::shiftFrameOffsets(qint64 offset, qint64 delta)
 {
     for (FrameRecord& r : frames_)
-        if (r.offset > offset)
+        if (!r.unreadable && r.offset > offset)
             r.offset += delta;
+}
+
+// After a move failed part way, each record follows its block to where the byte file
+// says it now lies; a block that is not whole in one surviving piece was torn.
+void FrameStore::followFailedMove()
+{
+    const std::vector<ByteFile::Piece>& pieces = file_.survivors();
+    for (FrameRecord& r : frames_) {
+        if (r.unreadable)
+            continue;
+        const qint64 end = r.offset + r.length + kFrameSeparatorSize;
+        const auto piece = std::find_if(pieces.begin(), pieces.end(), [&](const ByteFile::Piece& p) {
+            return p.from <= r.offset && end <= p.to;
+        });
+        if (piece == pieces.end())
+            r.unreadable = true;
+        else
+            r.offset += piece->shift;
+    }
 }

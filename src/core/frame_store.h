@@ -4,8 +4,13 @@
 //
 // The file is a plain sequence of blocks, each a picture followed by the separator
 // "#!%^&$!*", in the order they were written (not frame order). New blocks are only
-// appended. Invariant: every record's bytes [offset, offset + length) are its picture,
-// the separator follows them, and no two records share a block.
+// appended. Invariant: every readable record's bytes [offset, offset + length) are its
+// picture, the separator follows them, and no two records share a block.
+//
+// Deleting a block or resizing one moves the bytes after it. When the disk fails part way
+// through such a move, each record follows its block to wherever it now lies, and a frame
+// whose block was torn stays in the list (numbers do not shift under a caller) but is
+// unreadable until it is given a new picture. Bytes no record owns may stay behind.
 #pragma once
 
 #include "platform/byte_file.h"
@@ -25,6 +30,7 @@ struct FrameRecord {
     qint32 delayMs = 0;
     QString digest;      // digest text of the picture bytes
     qint32 mark = 0;     // shared by frames with equal digests; 0 until the list is refreshed
+    bool unreadable = false; // its block was torn by a failed move; offset means nothing
 
     bool operator==(const FrameRecord&) const = default;
 };
@@ -68,21 +74,28 @@ public:
     // count() + 1 appends; 1..count() makes the new frame that number; a larger number
     // adds nothing. Delay 0 takes the delay box's text. False when nothing was added.
     bool addFrame(const QByteArray& picture, int insertPosition = 0, bool refreshList = false, qint32 delayMs = 0);
+    // Nothing for an unreadable frame.
     std::optional<QByteArray> readFramePicture(int n);
     // Gives frame n new picture bytes, converted to `frameFormat` first when it is not 0.
-    // Digest, delay and mark stay as they are.
+    // Digest, delay and mark stay as they are. An unreadable frame gets a new block and is
+    // readable again.
     bool replaceFramePicture(int n, const QByteArray& picture, int frameFormat);
-    // Removes frame n and its block: 1 when a record was removed, else 0.
+    // Removes frame n and its block: 1 when a record was removed, else 0. When the move
+    // fails after the frame's own bytes were overwritten, the record goes all the same.
     int deleteFrame(int n);
     // Removes every frame and every byte of the file.
     bool clearFrameStore();
-    // Adds `delta` to the offset of every record whose offset is greater than `offset`.
+    // Adds `delta` to the offset of every readable record whose offset is greater than `offset`.
     void shiftFrameOffsets(qint64 offset, qint64 delta);
 
     std::optional<qint64> fileLength() { return file_.length(); }
+    // Test seam: the store's file, to make its reads and writes fail.
+    ByteFile& byteFileForTest() { return file_; }
 
 private:
     bool failed(const QString& message);
+    std::optional<qint64> appendBlock(const QByteArray& picture, const QString& failure);
+    void followFailedMove();
     bool inRange(int n) const { return n >= 1 && n <= count(); }
 
     ByteFile file_;

@@ -17,7 +17,8 @@ ByteFile::~ByteFile()
 }
 
 ByteFile::ByteFile(ByteFile&& other) noexcept
-    : fd_(other.fd_), nameTaken_(other.nameTaken_), error_(std::move(other.error_))
+    : fd_(other.fd_), failIn_(other.failIn_), moveChunk_(other.moveChunk_), survivors_(std::move(other.survivors_)),
+      nameTaken_(other.nameTaken_), error_(std::move(other.error_))
 {
     other.fd_ = -1;
 }
@@ -27,6 +28,9 @@ ByteFile& ByteFile::operator=(ByteFile&& other) noexcept
     if (this != &other) {
         close();
         fd_ = other.fd_;
+        failIn_ = other.failIn_;
+        moveChunk_ = other.moveChunk_;
+        survivors_ = std::move(other.survivors_);
         nameTaken_ = other.nameTaken_;
         error_ = std::move(other.error_);
         other.fd_ = -1;
@@ -93,6 +97,8 @@ bool ByteFile::readAt(qint64 pos, char* data, qint64 count)
         return fail(QStringLiteral("read"), EBADF);
     if (pos < 0 || count < 0)
         return fail(QStringLiteral("read"), EINVAL);
+    if (injectedFailure())
+        return fail(QStringLiteral("read at %1").arg(pos), EIO);
     while (count > 0) {
         const ssize_t got = ::pread(fd_, data, size_t(count), off_t(pos));
         if (got < 0) {
@@ -117,6 +123,9 @@ bool ByteFile::writeAt(qint64 pos, const char* data, qint64 count)
         return fail(QStringLiteral("write"), EBADF);
     if (pos < 0 || count < 0)
         return fail(QStringLiteral("write"), EINVAL);
+    const bool injected = injectedFailure();
+    if (injected)
+        count /= 2;
     while (count > 0) {
         const ssize_t put = ::pwrite(fd_, data, size_t(count), off_t(pos));
         if (put < 0) {
@@ -128,7 +137,7 @@ bool ByteFile::writeAt(qint64 pos, const char* data, qint64 count)
         pos += put;
         count -= put;
     }
-    return true;
+    return injected ? fail(QStringLiteral("write at %1").arg(pos), EIO) : true;
 }
 
 bool ByteFile::truncate(qint64 newLength)
@@ -144,37 +153,87 @@ bool ByteFile::truncate(qint64 newLength)
     return rc == 0 ? true : fail(QStringLiteral("truncate to %1").arg(newLength), errno);
 }
 
+namespace {
+
+// Before a move starts every byte is where it was.
+const std::vector<ByteFile::Piece> kNothingMoved{{0, std::numeric_limits<qint64>::max(), 0}};
+
+// Adds a piece, joined to the one before when they meet and moved alike, so that a
+// block no move has touched is always inside one piece.
+void keep(std::vector<ByteFile::Piece>& pieces, qint64 from, qint64 to, qint64 shift)
+{
+    if (from >= to)
+        return;
+    if (!pieces.empty() && pieces.back().to == from && pieces.back().shift == shift)
+        pieces.back().to = to;
+    else
+        pieces.push_back({from, to, shift});
+}
+
+} // namespace
+
+// A move down by `count` stopped with the old bytes [pos + count, src) moved and nothing
+// written at or after `writtenTo`.
+bool ByteFile::stoppedMovingDown(qint64 pos, qint64 count, qint64 src, qint64 writtenTo, qint64 len)
+{
+    survivors_.clear();
+    keep(survivors_, 0, pos, 0);
+    keep(survivors_, pos + count, src, -count);
+    keep(survivors_, std::max(pos, writtenTo), pos + count, 0); // what is left of the deleted bytes
+    keep(survivors_, std::max(src, writtenTo), len, 0);
+    return false;
+}
+
+// A move up by `count` stopped with the old bytes [end, len) moved and nothing written
+// before `writtenFrom`.
+bool ByteFile::stoppedMovingUp(qint64 pos, qint64 count, qint64 end, qint64 writtenFrom, qint64 len)
+{
+    survivors_.clear();
+    keep(survivors_, 0, std::min(end, writtenFrom), 0);
+    keep(survivors_, end, len, count);
+    return false;
+}
+
 bool ByteFile::deleteRange(qint64 pos, qint64 count)
 {
+    survivors_ = kNothingMoved;
     const auto len = length();
     if (!len)
         return false;
+    survivors_.assign(1, Piece{0, *len, 0});
     if (pos < 0 || count < 0 || pos > *len || count > *len - pos)
         return fail(QStringLiteral("delete %1 bytes at %2").arg(count).arg(pos), EINVAL);
     if (count == 0)
         return true;
-    std::vector<char> buf(size_t(std::min(kMoveChunk, std::max<qint64>(1, *len - pos - count))));
+    std::vector<char> buf(size_t(std::min(moveChunk_, std::max<qint64>(1, *len - pos - count))));
     // Moving down front to back never overwrites a byte before it has been copied.
     for (qint64 src = pos + count; src < *len;) {
         const qint64 n = std::min<qint64>(qint64(buf.size()), *len - src);
-        if (!readAt(src, buf.data(), n) || !writeAt(src - count, buf.data(), n))
-            return false;
+        if (!readAt(src, buf.data(), n))
+            return stoppedMovingDown(pos, count, src, src - count, *len);
+        // A failed write may have reached into this chunk's own bytes.
+        if (!writeAt(src - count, buf.data(), n))
+            return stoppedMovingDown(pos, count, src, src - count + n, *len);
         src += n;
     }
-    return truncate(*len - count);
+    if (!truncate(*len - count))
+        return stoppedMovingDown(pos, count, *len, *len - count, *len);
+    return true;
 }
 
 bool ByteFile::insertGap(qint64 pos, qint64 count)
 {
+    survivors_ = kNothingMoved;
     const auto len = length();
     if (!len)
         return false;
+    survivors_.assign(1, Piece{0, *len, 0});
     if (pos < 0 || count < 0 || pos > *len || count > std::numeric_limits<qint64>::max() - *len)
         return fail(QStringLiteral("open %1 bytes at %2").arg(count).arg(pos), EINVAL);
     if (count == 0)
         return true;
     // Grow with real bytes first: a full disk shows here, before any byte has moved.
-    std::vector<char> buf(size_t(std::min(kMoveChunk, count)), 0);
+    std::vector<char> buf(size_t(std::min(moveChunk_, count)), 0);
     for (qint64 done = 0; done < count;) {
         const qint64 n = std::min<qint64>(qint64(buf.size()), count - done);
         if (!writeAt(*len + done, buf.data(), n)) {
@@ -185,13 +244,16 @@ bool ByteFile::insertGap(qint64 pos, qint64 count)
         }
         done += n;
     }
-    if (buf.size() < size_t(std::min(kMoveChunk, *len - pos)))
-        buf.resize(size_t(std::min(kMoveChunk, *len - pos)));
+    if (buf.size() < size_t(std::min(moveChunk_, *len - pos)))
+        buf.resize(size_t(std::min(moveChunk_, *len - pos)));
     // Moving up back to front never overwrites a byte before it has been copied.
     for (qint64 end = *len; end > pos;) {
         const qint64 n = std::min<qint64>(qint64(buf.size()), end - pos);
-        if (!readAt(end - n, buf.data(), n) || !writeAt(end - n + count, buf.data(), n))
-            return false;
+        if (!readAt(end - n, buf.data(), n))
+            return stoppedMovingUp(pos, count, end, end + count, *len);
+        // A failed write may have reached into this chunk's own bytes.
+        if (!writeAt(end - n + count, buf.data(), n))
+            return stoppedMovingUp(pos, count, end, end - n + count, *len);
         end -= n;
     }
     return true;

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <optional>
+#include <vector>
 
 class ByteFile {
 public:
@@ -35,18 +36,45 @@ public:
     bool readAt(qint64 pos, char* data, qint64 count);
     bool writeAt(qint64 pos, const char* data, qint64 count);
     bool truncate(qint64 newLength);
-    // Removes `count` bytes at `pos`; the bytes after them move down.
+    // Removes `count` bytes at `pos`; the bytes after them move down. The file is cut
+    // short only after every byte has moved.
     bool deleteRange(qint64 pos, qint64 count);
     // Opens `count` bytes at `pos`; the bytes from `pos` on move up. The gap's content is
     // unspecified. The file is grown first, so a full disk fails before anything moves.
     bool insertGap(qint64 pos, qint64 count);
 
+    // Bytes [from, to) of the file as it was before a move, now `shift` bytes further on.
+    struct Piece {
+        qint64 from = 0;
+        qint64 to = 0;
+        qint64 shift = 0;
+
+        bool operator==(const Piece&) const = default;
+    };
+    // After deleteRange or insertGap failed: every piece of the old file that still holds
+    // its old bytes, and where it lies now. A move that fails part way leaves some bytes
+    // moved and some not, and the chunk it stopped on may be half written: old bytes in no
+    // piece may have been overwritten. Pieces never overlap, old or new.
+    const std::vector<Piece>& survivors() const { return survivors_; }
+
+    // Test seam: the `n`-th read or write from now on (0 = the next) fails with EIO; a
+    // failing write puts down the first half of its bytes. Negative: none fails.
+    void failReadOrWrite(int n) { failIn_ = n; }
+    // Test seam: bytes moved per step (kMoveChunk unless set).
+    void setMoveChunk(qint64 bytes) { moveChunk_ = bytes; }
+
     QString errorText() const { return error_; }
 
 private:
     bool fail(const QString& what, int err);
+    bool injectedFailure() { return failIn_ >= 0 && failIn_-- == 0; }
+    bool stoppedMovingDown(qint64 pos, qint64 count, qint64 src, qint64 writtenTo, qint64 len);
+    bool stoppedMovingUp(qint64 pos, qint64 count, qint64 end, qint64 writtenFrom, qint64 len);
 
     int fd_ = -1;
+    int failIn_ = -1;
+    qint64 moveChunk_ = kMoveChunk;
+    std::vector<Piece> survivors_;
     bool nameTaken_ = false;
     QString error_;
 };

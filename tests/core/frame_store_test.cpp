@@ -5,7 +5,10 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <csignal>
+#include <optional>
 #include <random>
 #include <sys/resource.h>
 
@@ -94,6 +97,91 @@ TEST_F(StoreFixture, RandomOperationsKeepEveryFrameIntact)
         }
     }
     EXPECT_TRUE(reported.isEmpty());
+}
+
+// Adds, inserts, replaces and deletes while reads and writes fail at random points of the
+// moves. After every step each readable record holds exactly its picture, and a frame
+// becomes unreadable only in a step that failed.
+TEST_F(StoreFixture, FailedMovesKeepEveryRecordTrue)
+{
+    int failedMoves = 0, tornFrames = 0;
+    for (unsigned seed = 1; seed <= 24; ++seed) {
+        ASSERT_TRUE(store.clearFrameStore());
+        std::mt19937 rng(seed);
+        auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+        const qint64 chunk = std::array<qint64, 3>{301, 4096, ByteFile::kMoveChunk}[seed % 3];
+        store.byteFileForTest().setMoveChunk(chunk);
+        std::vector<std::optional<QByteArray>> model; // nothing: the frame is unreadable
+        for (int step = 0; step < 150; ++step) {
+            const SCOPED_TRACE(testing::Message() << "seed " << seed << " step " << step);
+            const int count = int(model.size());
+            const int n = count == 0 ? 0 : pick(1, count);
+            const QByteArray picture = pattern(pick(0, 9) == 0 ? 0 : pick(1, 4000), step);
+            const std::vector<FrameRecord> before = store.frameList();
+            const qint64 length = store.fileLength().value_or(0);
+            const int op = count == 0 ? 0 : pick(0, 9);
+            const bool inject = op < 9 && pick(0, 1) == 1;
+            const int failAt = pick(0, int(2 * (length / chunk) + 3));
+            if (inject)
+                store.byteFileForTest().failReadOrWrite(failAt);
+            const qsizetype reportsBefore = reported.size();
+            qint64 movedFrom = -1; // where the step's move starts
+            if (op < 4) {
+                const int pos = pick(-1, count + 1);
+                if (store.addFrame(picture, pos, false, 40))
+                    model.insert(pos <= 0 || pos == count + 1 ? model.end() : model.begin() + (pos - 1), picture);
+            } else if (op < 7) {
+                if (!before[n - 1].unreadable && before[n - 1].length != picture.size())
+                    movedFrom = before[n - 1].offset;
+                if (store.replaceFramePicture(n, picture, 0))
+                    model[n - 1] = picture;
+            } else if (op < 9) {
+                if (!before[n - 1].unreadable)
+                    movedFrom = before[n - 1].offset;
+                if (store.deleteFrame(n) == 1)
+                    model.erase(model.begin() + (n - 1));
+            } else {
+                ASSERT_EQ(store.readFramePicture(n), model[n - 1]);
+            }
+            store.byteFileForTest().failReadOrWrite(-1);
+            const bool failed = reported.size() > reportsBefore;
+            if (op < 9 && !inject) {
+                ASSERT_FALSE(failed) << reported.last().toStdString();
+            }
+            failedMoves += failed && movedFrom >= 0;
+
+            ASSERT_EQ(store.count(), int(model.size()));
+            const QByteArray file = fileBytes();
+            std::vector<std::pair<qint64, qint64>> blocks;
+            for (int i = 1; i <= store.count(); ++i) {
+                const FrameRecord& r = store.frame(i);
+                if (r.unreadable) {
+                    ASSERT_TRUE(failed || !model[i - 1]) << "frame " << i << " lost in a step that did not fail";
+                    tornFrames += model[i - 1].has_value();
+                    model[i - 1].reset();
+                    continue;
+                }
+                ASSERT_TRUE(model[i - 1].has_value()) << "frame " << i << " came back";
+                ASSERT_EQ(file.mid(r.offset, r.length), *model[i - 1]) << "frame " << i;
+                ASSERT_EQ(file.mid(r.offset + r.length, 8), QByteArray(kFrameSeparator)) << "frame " << i;
+                blocks.emplace_back(r.offset, r.length + 8);
+            }
+            std::sort(blocks.begin(), blocks.end());
+            for (size_t i = 1; i < blocks.size(); ++i)
+                ASSERT_GE(blocks[i].first, blocks[i - 1].first + blocks[i - 1].second) << "blocks overlap";
+            // Bytes before a move never move, and a move that fails at once moves nothing.
+            if (movedFrom >= 0 && failed)
+                for (const FrameRecord& r : before) {
+                    if (r.unreadable || !(r.offset + r.length + 8 <= movedFrom || failAt == 0))
+                        continue;
+                    const auto now = std::find_if(store.frameList().begin(), store.frameList().end(),
+                                                  [&](const FrameRecord& f) { return f.digest == r.digest && f.offset == r.offset; });
+                    EXPECT_NE(now, store.frameList().end()) << "a frame untouched by the move was lost";
+                }
+        }
+    }
+    EXPECT_GT(failedMoves, 100);
+    EXPECT_GT(tornFrames, 0);
 }
 
 TEST_F(StoreFixture, DeletingAnEarlierBlockMovesAFrameThatComesFirst)
@@ -234,6 +322,75 @@ TEST_F(StoreFixture, AFailedWriteLosesNothingAndIsReported)
     EXPECT_EQ(reported.size(), 2);
     EXPECT_EQ(fileBytes(), before);
     expectMatches({a, b});
+}
+
+// Deleting the first block moves 1.5 MB in two steps; the second step's write fails half
+// way, after putting down half its bytes.
+TEST_F(StoreFixture, ADeleteThatFailsInItsSecondMoveStep)
+{
+    const QByteArray a = pattern(1000, 1);
+    ASSERT_TRUE(store.addFrame(a));
+    std::vector<QByteArray> tail;
+    for (int i = 0; i < 5; ++i) {
+        tail.push_back(pattern(300000, 10 + i));
+        ASSERT_TRUE(store.addFrame(tail.back()));
+    }
+    const qint64 lengthBefore = *store.fileLength();
+    ASSERT_GT(lengthBefore - 1008, ByteFile::kMoveChunk);
+    store.byteFileForTest().failReadOrWrite(3); // read, write, read, write
+    EXPECT_EQ(store.deleteFrame(1), 1) << "the frame's bytes were overwritten: it goes all the same";
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_EQ(store.fileLength(), lengthBefore) << "the file is cut only after the whole move";
+
+    // Frames 1-3 lay in the first step and moved; the second step tore frame 4, and its
+    // half-written target reached into frame 5, which had not moved yet.
+    ASSERT_EQ(store.count(), 5);
+    for (int n = 1; n <= 3; ++n) {
+        EXPECT_EQ(store.frame(n).offset, (n - 1) * 300008) << n;
+        EXPECT_EQ(store.readFramePicture(n), tail[size_t(n - 1)]) << n;
+    }
+    for (int n = 4; n <= 5; ++n) {
+        EXPECT_TRUE(store.frame(n).unreadable) << n;
+        EXPECT_FALSE(store.readFramePicture(n).has_value()) << n;
+    }
+    EXPECT_EQ(reported.size(), 3);
+
+    // A torn frame given a new picture is readable again; deleting one touches no bytes.
+    const QByteArray fresh = pattern(777, 99);
+    ASSERT_TRUE(store.replaceFramePicture(4, fresh, 0));
+    EXPECT_FALSE(store.frame(4).unreadable);
+    const QByteArray fileBefore = fileBytes();
+    EXPECT_EQ(store.deleteFrame(5), 1);
+    EXPECT_EQ(fileBytes(), fileBefore);
+    ASSERT_TRUE(store.addFrame(a));
+    ASSERT_EQ(store.deleteFrame(1), 1);
+    for (const auto& [n, picture] : std::vector<std::pair<int, QByteArray>>{{1, tail[1]}, {2, tail[2]}, {3, fresh}, {4, a}})
+        EXPECT_EQ(store.readFramePicture(n), picture) << n;
+    EXPECT_EQ(reported.size(), 3);
+}
+
+// A move that fails on its first read has moved nothing: the frame keeps its picture.
+TEST_F(StoreFixture, AMoveThatFailsAtOnceChangesNothing)
+{
+    const QByteArray a = pattern(100, 1), b = pattern(200, 2);
+    ASSERT_TRUE(store.addFrame(a));
+    ASSERT_TRUE(store.addFrame(b));
+    const QByteArray before = fileBytes();
+    struct Case {
+        const char* name;
+        std::function<bool()> step;
+    } cases[] = {
+        {"delete", [&] { return store.deleteFrame(1) == 1; }},
+        {"shrink", [&] { return store.replaceFramePicture(1, pattern(50, 3), 0); }},
+        {"grow", [&] { return store.replaceFramePicture(1, pattern(150, 3), 0); }},
+    };
+    for (const Case& c : cases) {
+        store.byteFileForTest().failReadOrWrite(0);
+        EXPECT_FALSE(c.step()) << c.name;
+        EXPECT_EQ(fileBytes(), before) << c.name;
+        expectMatches({a, b});
+    }
+    EXPECT_EQ(reported.size(), 3);
 }
 
 struct StoreNaming : ::testing::Test {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 QByteArray pattern(qint64 size)
@@ -14,10 +16,13 @@ QByteArray pattern(qint64 size)
     return b;
 }
 
+// A file that takes several move steps to move.
+constexpr qint64 kSeveralSteps = 3 * ByteFile::kMoveChunk + 12345;
+
 // Ranges larger than one move step, so the moves take several steps.
 TEST(ByteFile, DeleteAndInsertAcrossSeveralMoveSteps)
 {
-    const qint64 size = 3 * ByteFile::kMoveChunk + 12345;
+    const qint64 size = kSeveralSteps;
     struct Case {
         const char* name;
         qint64 pos;
@@ -46,6 +51,64 @@ TEST(ByteFile, DeleteAndInsertAcrossSeveralMoveSteps)
         ASSERT_EQ(back.size(), original.size()) << c.name;
         EXPECT_EQ(back.left(qsizetype(c.pos)), original.left(qsizetype(c.pos))) << c.name;
         EXPECT_EQ(back.mid(qsizetype(c.pos + c.count)), original.mid(qsizetype(c.pos + c.count))) << c.name;
+    }
+}
+
+// A move that fails on any of its reads or writes: every piece the file reports holds the
+// old bytes where it says, the pieces never overlap, and at most one move step of the
+// bytes that were to move is lost.
+TEST(ByteFile, AMoveThatFailsPartWayReportsWhereTheBytesAre)
+{
+    const qint64 size = kSeveralSteps;
+    struct Case {
+        const char* name;
+        bool insert;
+        qint64 pos;
+        qint64 count;
+    } cases[] = {
+        {"delete less than a step", false, 1000, 7},          // a failed write reaches into unmoved bytes
+        {"delete more than a step", false, 1000, ByteFile::kMoveChunk + 3},
+        {"gap less than a step", true, 1000, 7},
+        {"gap more than a step", true, 1000, ByteFile::kMoveChunk + 3},
+    };
+    const QByteArray original = pattern(size);
+    TempFolder folder;
+    for (const Case& c : cases) {
+        bool done = false;
+        for (int call = 0; !done; ++call) {
+            ASSERT_LT(call, 100) << c.name;
+            ASSERT_TRUE(folder.write(QStringLiteral("f"), original));
+            ByteFile file;
+            ASSERT_TRUE(file.open(folder.file(QStringLiteral("f")), ByteFile::OpenMode::OpenOrCreate));
+            file.failReadOrWrite(call);
+            done = c.insert ? file.insertGap(c.pos, c.count) : file.deleteRange(c.pos, c.count);
+            const QByteArray now = folder.read(QStringLiteral("f"));
+            if (done) { // every read and write of the move came before this failure point
+                EXPECT_EQ(now.size(), c.insert ? size + c.count : size - c.count) << c.name;
+                break;
+            }
+            EXPECT_FALSE(file.errorText().isEmpty()) << c.name << " call " << call;
+            std::vector<ByteFile::Piece> pieces = file.survivors();
+            qint64 kept = 0;
+            for (const ByteFile::Piece& p : pieces) {
+                ASSERT_LE(p.to, size) << c.name << " call " << call;
+                ASSERT_EQ(now.mid(p.from + p.shift, p.to - p.from), original.mid(p.from, p.to - p.from))
+                    << c.name << " call " << call << " piece " << p.from << ".." << p.to;
+                const qint64 movingFrom = c.insert ? c.pos : c.pos + c.count;
+                kept += std::max<qint64>(0, p.to - std::max(p.from, movingFrom));
+            }
+            const qint64 moving = size - (c.insert ? c.pos : c.pos + c.count);
+            EXPECT_GE(kept, moving - ByteFile::kMoveChunk) << c.name << " call " << call;
+            EXPECT_EQ(pieces.front(), (ByteFile::Piece{0, pieces.front().to, 0})) << c.name;
+            EXPECT_GE(pieces.front().to, c.pos) << c.name << ": bytes before the move never move";
+            for (const bool old : {true, false}) {
+                auto at = [&](const ByteFile::Piece& p) { return old ? p.from : p.from + p.shift; };
+                std::sort(pieces.begin(), pieces.end(), [&](auto& a, auto& b) { return at(a) < at(b); });
+                for (size_t i = 1; i < pieces.size(); ++i)
+                    EXPECT_LE(at(pieces[i - 1]) + pieces[i - 1].to - pieces[i - 1].from, at(pieces[i]))
+                        << c.name << " call " << call << (old ? ": old" : ": new") << " pieces overlap";
+            }
+        }
     }
 }
 
