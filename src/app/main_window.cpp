@@ -17,6 +17,8 @@
 #include "recording/recording_panel.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QIcon>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -55,6 +57,7 @@ void setUpSettings(AppState& state, const QString& programFolder)
     state.core.settingsPath = settingsPathIn(programFolder);
     state.core.settings = std::make_unique<Settings>(
         state.core.settingsPath, [&prompts](const QString& message) { prompts.message(message); });
+    state.core.settings->checkReadable();
 }
 
 bool openFrameStore(AppState& state, const QString& programFolder)
@@ -91,6 +94,14 @@ void tearDownMainWindow(AppState& state)
     state.core.frameStore.closeAndDelete();
 }
 
+QIcon programIcon()
+{
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/icons/tamberly-32.png"), QSize(32, 32));
+    icon.addFile(QStringLiteral(":/icons/tamberly-256.png"), QSize(256, 256));
+    return icon;
+}
+
 QPoint getWindowOrigin(const QWidget* window)
 {
     if (!window)
@@ -106,6 +117,8 @@ MainWindow::MainWindow(AppState& state, const QString& programFolder)
 {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("Tamberly"));
+    // Every window of the program, and the tray, show the program's icon.
+    QApplication::setWindowIcon(programIcon());
     createControls();
     menus_.build(menuBar(), this);
     connectMenus();
@@ -321,7 +334,7 @@ void MainWindow::minimiseToTray()
         return;
     }
     if (!tray_) {
-        tray_ = new QSystemTrayIcon(windowIcon(), this);
+        tray_ = new QSystemTrayIcon(programIcon(), this);
         tray_->setToolTip(windowTitle());
         connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
             if (reason == QSystemTrayIcon::Trigger)

@@ -3,6 +3,7 @@
 
 #include "app/menus.h"
 
+#include <QIcon>
 #include <QMainWindow>
 #include <QPoint>
 
@@ -67,6 +68,8 @@ public:
     void minimiseToTray();
     // The tray icon's restore action: normal state, visible, icon removed.
     void restoreFromTray();
+    // The tray icon while the window hides in the tray (or hid there before); null before.
+    QSystemTrayIcon* trayIcon() const { return tray_; }
 
     // What the subsystems see of the window.
     FrameListView& frameView();
@@ -124,5 +127,7 @@ bool openFrameStore(AppState& state, const QString& programFolder);
 void applyHotkeyCaptions(MainMenus& menus, const Settings& settings);
 // The being-destroyed event: shape pictures released, the frame store closed and deleted.
 void tearDownMainWindow(AppState& state);
+// The program's icon.
+QIcon programIcon();
 // Screen position of a window's frame; (-1, -1) for no window.
 QPoint getWindowOrigin(const QWidget* window);

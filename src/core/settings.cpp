@@ -50,8 +50,26 @@ bool Settings::readBool(const QString& section, const QString& key) const
     return read(section, key) == QString::fromUtf8(kSettingTrue);
 }
 
+bool Settings::checkReadable()
+{
+    const std::optional<QString> problem = ini_.readProblem();
+    if (!problem)
+        return true;
+    leftAlone_ = true;
+    qCWarning(lcCore) << "settings file" << ini_.path() << "cannot be read, defaults in use:" << *problem;
+    if (reportError_) {
+        reportError_(QStringLiteral("无法读取设置文件 ") + QFileInfo(ini_.path()).fileName() + QStringLiteral("：")
+                     + *problem + QStringLiteral("\n本次运行使用默认设置，该文件保持不变。"));
+    }
+    return false;
+}
+
 bool Settings::write(const QString& section, const QString& key, const QString& value)
 {
+    if (leftAlone_) {
+        qCWarning(lcCore) << "setting" << section << key << "not written: the settings file is left alone";
+        return false;
+    }
     if (ini_.write(section, key, value))
         return true;
     qCWarning(lcCore) << "setting" << section << key << "not written to" << ini_.path() << ":" << ini_.errorText();

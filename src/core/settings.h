@@ -113,7 +113,15 @@ public:
     QString readDrawingSetting(const QString& key, const QString& defaultText = {}) const;
     bool writeDrawingSetting(const QString& key, const QString& value);
 
+    // At start-up: when the file is there but cannot be read, says so once through
+    // reportError ("defaults in use") and leaves the file alone for the rest of the run:
+    // writes are then skipped (and logged) without a message each. True when the file
+    // can be used.
+    bool checkReadable();
+    bool leftAlone() const { return leftAlone_; }
+
 private:
     IniFile ini_;
     std::function<void(const QString&)> reportError_;
+    bool leftAlone_ = false;
 };

@@ -72,7 +72,7 @@ void SaveAnimationDialog::createControls()
     newSound_ = placed(new QCheckBox(QStringLiteral("添加新配音"), this), "新配音_选框", 100, 105, 82, 20);
     newSound_->setEnabled(false);
 
-    save_ = placed(new QPushButton(QStringLiteral("保存($S)"), this), "保存钮", 58, 153, 80, 32);
+    save_ = placed(new QPushButton(QStringLiteral("保存(&S)"), this), "保存钮", 58, 153, 80, 32);
     cancel_ = placed(new QPushButton(QStringLiteral("取消"), this), "按钮1", 188, 153, 80, 32);
 }
 

@@ -226,6 +226,15 @@ QString IniFile::read(const QString& section, const QString& key, const QString&
     return valueOf(*bytes, line, parseLine(*bytes, line).equals);
 }
 
+std::optional<QString> IniFile::readProblem() const
+{
+    std::lock_guard guard(iniLock());
+    QString why;
+    if (loadBytes(path_, &why))
+        return std::nullopt;
+    return why;
+}
+
 bool IniFile::write(const QString& section, const QString& key, const QString& value)
 {
     const QString s = trimBlanks(section);

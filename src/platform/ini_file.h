@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // One INI file on disk. Every call reads the file afresh; every write rewrites it at
 // once. Section and key names match without regard to letter case or surrounding
 // blanks. A write changes only the bytes of the key it writes (or adds the key, or
@@ -29,6 +31,10 @@ public:
 
     // Why the last write failed; empty after a successful one.
     QString errorText() const;
+
+    // Why the file cannot be read (too large, a folder, no permission); nothing when it
+    // can, or when it is missing (every value then has its default).
+    std::optional<QString> readProblem() const;
 
 private:
     QString path_;

@@ -4,12 +4,16 @@
 #include "app/frame_panel.h"
 #include "app/main_window.h"
 #include "platform/gbk.h"
+#include "platform/ini_file.h"
 #include "recording/recording_panel.h"
 #include "support/fakes.h"
 #include "support/temp_folder.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QProgressBar>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -63,8 +67,15 @@ TEST_F(MainWindowTest, CreatedEventSetsTheProgramUp)
         EXPECT_EQ(state->board.compositeBoard.brushColour(), 0xFFFFFFu);
     }
     EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("LSzsj.lz"))));
+    // Another copy of the program takes the free store name before our exit steps run.
+    ASSERT_TRUE(folder.write(QStringLiteral("LSzsj.lz"), "theirs"));
     exitProgram(*state);
+    EXPECT_EQ(folder.read(QStringLiteral("LSzsj.lz")), "theirs");
+    EXPECT_FALSE(state->core.settings);
+    EXPECT_FALSE(state->core.prompts);
+    EXPECT_EQ(state->board.shapeList.count(), 0);
     exitProgram(*state); // a second run of the exit routine finds nothing left to do
+    EXPECT_EQ(folder.read(QStringLiteral("LSzsj.lz")), "theirs");
 }
 
 TEST_F(MainWindowTest, SettingsShapeTheStart)
@@ -134,6 +145,51 @@ TEST_F(MainWindowTest, StoreErrorsReachTheUser)
     EXPECT_FALSE(store.readFramePicture(1).has_value()); // its bytes are gone
     ASSERT_EQ(prompts->shown.size(), 1u);
     EXPECT_TRUE(prompts->shown[0].text.startsWith(QStringLiteral("读取帧文件失败")));
+}
+
+TEST_F(MainWindowTest, AnUnreadableSettingsFileIsReportedOnceAndLeftAlone)
+{
+    const struct {
+        const char* name;
+        std::function<void(const QString& path)> make;
+        const char* reason;
+    } cases[] = {
+        {"too large", [](const QString& path) {
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             ASSERT_TRUE(f.resize(IniFile::kMaxFileSize + 1));
+         }, "文件过大"},
+        {"a folder", [](const QString& path) { ASSERT_TRUE(QDir().mkpath(path)); }, "无法读取文件"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder own;
+        const QString path = own.file(QStringLiteral("gifpz.ini"));
+        c.make(path);
+        const QFileInfo before(path);
+        prompts->shown.clear();
+        {
+            MainWindow window(*state, own.path());
+            ASSERT_TRUE(window.ready());
+            ASSERT_EQ(prompts->shown.size(), 1u);
+            EXPECT_TRUE(prompts->shown[0].text.startsWith(QStringLiteral("无法读取设置文件 gifpz.ini：")
+                                                           + QString::fromUtf8(c.reason)));
+            // Defaults are in use, and changing an option says nothing more.
+            EXPECT_EQ(state->core.frameFormat, 2);
+            window.menus().action(QStringLiteral("录制/录制时最小化"))->trigger();
+            EXPECT_EQ(prompts->shown.size(), 1u);
+        }
+        EXPECT_EQ(prompts->shown.size(), 1u); // nor does closing
+        const QFileInfo after(path);
+        EXPECT_EQ(after.isDir(), before.isDir());
+        EXPECT_EQ(after.size(), before.size());
+        EXPECT_EQ(after.lastModified(), before.lastModified());
+        exitProgram(*state);
+        state = initProgram();
+        auto fake = std::make_unique<FakePrompts>();
+        prompts = fake.get();
+        state->core.prompts = std::move(fake);
+    }
 }
 
 } // namespace

@@ -9,6 +9,9 @@
 #include "support/temp_folder.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
 #include <functional>
 #include <QCheckBox>
 #include <QComboBox>
@@ -237,7 +240,24 @@ TEST_F(SaveAnimation, GifMatchesTheDialog)
     EXPECT_EQ(r.filter, QStringLiteral("gif动画格式(*.gif)|*.gif"));
     EXPECT_EQ(r.defaultExtension, QStringLiteral("gif"));
     EXPECT_EQ(r.title, QStringLiteral("保存"));
-    EXPECT_TRUE(dialog->isVisible() || !dialog->isModal()); // the dialog is not closed by a save
+}
+
+TEST_F(SaveAnimation, TheDialogStaysOpenAfterASaveAndAltSPressesSave)
+{
+    addFrames({100});
+    openDialog();
+    dialog->show();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    EXPECT_EQ(dialog->saveButton()->text(), QStringLiteral("保存(&S)"));
+    dialogs->answers.push_back(out.file(QStringLiteral("s.gif")));
+    // The mnemonic presses the button, as a click does (after its short press animation).
+    QTest::keyClick(dialog.get(), Qt::Key_S, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !dialogs->requests.empty(); }, 2000));
+    ASSERT_EQ(dialogs->requests.size(), 1u);
+    EXPECT_EQ(prompts->texts(), QStringList{QStringLiteral("保存成功")});
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), 0);
 }
 
 TEST_F(SaveAnimation, InterlacedAndConvertedFramesStillDecode)
@@ -356,7 +376,19 @@ TEST_F(SaveAnimation, MenuItemOpensTheDialog)
 {
     QAction* item = window->menus().action(QStringLiteral("文件/保存动画"));
     ASSERT_TRUE(item);
-    EXPECT_TRUE(item->isEnabled());
+    QString shown;
+    bool modal = false;
+    // The dialog runs its own loop: look at it from inside, then close it.
+    QTimer::singleShot(0, [&] {
+        if (QWidget* open = QApplication::activeModalWidget()) {
+            shown = open->windowTitle();
+            modal = open->isModal() && qobject_cast<SaveAnimationDialog*>(open) != nullptr;
+            open->close();
+        }
+    });
+    item->trigger();
+    EXPECT_EQ(shown, QStringLiteral("动画保存"));
+    EXPECT_TRUE(modal);
 }
 
 TEST_F(SaveAnimation, SoundChoice)
