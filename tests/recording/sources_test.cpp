@@ -105,13 +105,16 @@ TEST_F(Sources, ConfirmedRegionIsShownOnTheBoardAtItsSize)
 
 TEST_F(Sources, NoAndCancelLeaveTheRegionAsItWas)
 {
+    prompts->yesNoCancelAnswers = {PromptAnswer::Yes};
+    ASSERT_EQ(confirmRegion(host, QRect(10, 5, 30, 20), screen), RegionAnswer::Taken);
+    selectFullScreenSource(host);
     for (PromptAnswer answer : {PromptAnswer::No, PromptAnswer::Cancel}) {
         prompts->yesNoCancelAnswers = {answer};
         const RegionAnswer result = confirmRegion(host, QRect(1, 1, 5, 5), screen);
         EXPECT_EQ(result, answer == PromptAnswer::No ? RegionAnswer::DragAgain : RegionAnswer::Closed);
-        EXPECT_EQ(rec().recordRegion, Rect{});
+        EXPECT_EQ(rec().recordRegion, (Rect{10, 5, 40, 25}));
         EXPECT_TRUE(showsSource(CaptureSourceKind::FullScreen));
-        EXPECT_EQ(board().mainBoard.size(), QSize(kMainBoardWidth, kMainBoardHeight));
+        EXPECT_EQ(board().mainBoard.size(), QSize(30, 20)); // the board still shows the confirmed region
     }
 }
 
