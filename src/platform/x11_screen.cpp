@@ -147,6 +147,19 @@ public:
         return QRect(at->dst_x - border, at->dst_y - border, g->width + 2 * border, g->height + 2 * border);
     }
 
+    WindowShowing windowShowing(ScreenWindow window) override
+    {
+        if (window == 0 || window == root_)
+            return WindowShowing::Gone;
+        Reply<xcb_get_window_attributes_reply_t> a(
+            xcb_get_window_attributes_reply(conn_, xcb_get_window_attributes(conn_, window), nullptr));
+        if (!a)
+            return WindowShowing::Gone;
+        // Viewable: the window and all its ancestors are mapped. A window manager unmaps
+        // a minimised window (or its frame).
+        return a->map_state == XCB_MAP_STATE_VIEWABLE ? WindowShowing::Shown : WindowShowing::Hidden;
+    }
+
     QString windowTitle(ScreenWindow window) override
     {
         if (window == 0)

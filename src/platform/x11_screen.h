@@ -14,6 +14,10 @@
 // An X window id; 0 is no window.
 using ScreenWindow = quint32;
 
+// Whether a window can be captured: it no longer exists, it exists but is not on the
+// screen (minimised, withdrawn), or it is shown.
+enum class WindowShowing { Gone, Hidden, Shown };
+
 class CaptureSource {
 public:
     virtual ~CaptureSource() = default;
@@ -35,6 +39,8 @@ public:
     // nothing when the window does not exist (any more).
     virtual std::optional<QRect> windowRect(ScreenWindow window) = 0;
     virtual QString windowTitle(ScreenWindow window) = 0;
+    // Gone for no window or one that was destroyed; Hidden while it is not viewable.
+    virtual WindowShowing windowShowing(ScreenWindow window) = 0;
 };
 
 // Reports failure for everything: the source where no display can be reached.
@@ -49,6 +55,7 @@ public:
     ScreenWindow foregroundWindow() override { return 0; }
     std::optional<QRect> windowRect(ScreenWindow) override { return std::nullopt; }
     QString windowTitle(ScreenWindow) override { return {}; }
+    WindowShowing windowShowing(ScreenWindow) override { return WindowShowing::Gone; }
 };
 
 // The X server of $DISPLAY on a connection of its own; the null source when it cannot

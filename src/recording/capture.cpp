@@ -159,9 +159,40 @@ void actOnCapture(RecordingHost& host, const Snapshot& shot, std::optional<QPoin
 
 } // namespace
 
+QString windowSourceProblem(RecordingGlobals& rec)
+{
+    if (rec.sourceKind != CaptureSourceKind::Window || !rec.captureSource || !rec.captureSource->available())
+        return {};
+    if (rec.captureWindow == 0)
+        return QStringLiteral("请先选择录制窗口");
+    switch (rec.captureSource->windowShowing(rec.captureWindow)) {
+    case WindowShowing::Gone: return QStringLiteral("录制窗口已关闭，请重新选择录制窗口");
+    case WindowShowing::Hidden: return QStringLiteral("录制窗口已最小化或隐藏，请先让它显示出来");
+    case WindowShowing::Shown: break;
+    }
+    return {};
+}
+
+bool reportWindowSourceProblem(RecordingHost& host)
+{
+    const QString problem = windowSourceProblem(host.recording());
+    if (problem.isEmpty())
+        return false;
+    qCWarning(lcRecording) << "window" << Qt::hex << host.recording().captureWindow << "cannot be captured:" << problem;
+    host.core().prompts->message(problem, QStringLiteral("提示："), PromptIcon::Information);
+    return true;
+}
+
 void capturePicture(RecordingHost& host)
 {
     RecordingGlobals& rec = host.recording();
+    if (!windowSourceProblem(rec).isEmpty()) {
+        // Stopped before the message: its event loop must not run further ticks.
+        if (rec.recorderState == RecorderState::recording)
+            toggleRecording(host);
+        reportWindowSourceProblem(host);
+        return;
+    }
     const std::optional<QPoint> mouse = rec.captureSource ? rec.captureSource->pointerPosition() : std::nullopt;
     const std::optional<Snapshot> shot = takeSnapshot(rec);
     if (!shot) {

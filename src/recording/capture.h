@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QString>
 #include <optional>
 
 struct BoardGlobals;
@@ -19,8 +20,17 @@ struct Snapshot {
 // no window picked, the window is gone).
 std::optional<Snapshot> takeSnapshot(RecordingGlobals& rec);
 
+// Why the 指定窗口 source can give no picture now (no window picked, the window closed,
+// minimised or hidden), as the message that says so; empty when it can, or when the
+// source is another one or there is no display.
+QString windowSourceProblem(RecordingGlobals& rec);
+// Says the problem with the 指定窗口 source in a message. False when there is none.
+bool reportWindowSourceProblem(RecordingHost& host);
+
 // Takes one picture and acts on it by the recorder state. A failed snapshot changes
-// nothing (during a recording its tick time still counts towards the next frame's delay).
+// nothing (during a recording its tick time still counts towards the next frame's delay),
+// except that a window source that cannot be captured is reported, and ends a recording
+// (keeping its frames).
 void capturePicture(RecordingHost& host);
 // The same with a picture already taken (the region overlay's frozen screen).
 void capturePictureFrom(RecordingHost& host, const Snapshot& shot);

@@ -2,6 +2,8 @@
 #include "recording/recorder.h"
 
 #include "board/board_state.h"
+#include "board/render.h"
+#include "board/shape.h"
 #include "core/core_state.h"
 #include "platform/picture.h"
 #include "platform/text_number.h"
@@ -13,6 +15,40 @@
 #include <cmath>
 
 namespace {
+
+// A played frame as the composite board's picture with every shape drawn over it. The
+// shape holding the current frame stays out: it would cover the played one.
+void showPlayedFrame(BoardGlobals& board, const std::optional<QImage>& picture)
+{
+    Canvas& composite = board.compositeBoard;
+    if (picture)
+        composite.setBackgroundPicture(*picture);
+    else
+        composite.clearBackgroundPicture();
+    composite.clear();
+    for (int i = 1; i <= board.shapeList.count(); ++i) {
+        const ShapeRecord& shape = board.shapeList.at(i);
+        if (isFrameBackground(shape))
+            continue;
+        if (shape.picture == 0)
+            applyShapeStyle(board, shape.style);
+        drawShape(composite, shape, board.pictures);
+    }
+    showCompositeBoard(board);
+}
+
+// Playback is over: the timer stops and the board shows the shapes over the current
+// frame again, the played frame dropped from under them.
+void endPlayback(RecordingHost& host)
+{
+    RecordingGlobals& rec = host.recording();
+    host.stopTimer();
+    rec.recorderState = RecorderState::idle;
+    BoardGlobals& board = host.board();
+    board.compositeBoard.clearBackgroundPicture();
+    redrawShapes(board, 0);
+    host.showRecorderState();
+}
 
 void stopRecording(RecordingHost& host)
 {
@@ -94,6 +130,10 @@ void toggleRecording(RecordingHost& host)
     }
     if (host.core().longLoopRunning)
         return;
+    // A window that cannot be captured would give a recording without frames; the
+    // frames there are now stay.
+    if (reportWindowSourceProblem(host))
+        return;
     startRecording(host);
 }
 
@@ -122,9 +162,7 @@ void togglePlayback(RecordingHost& host)
     RecordingGlobals& rec = host.recording();
     if (rec.recorderState == RecorderState::playing) {
         rec.frameCounter = 0;
-        host.stopTimer();
-        rec.recorderState = RecorderState::idle;
-        host.showRecorderState();
+        endPlayback(host);
         return;
     }
     CoreGlobals& core = host.core();
@@ -160,14 +198,7 @@ void recordingTick(RecordingHost& host)
         const int n = rec.frameCounter;
         if (n >= 1 && n <= store.count()) {
             if (const std::optional<QByteArray> bytes = store.readFramePicture(n)) {
-                const std::optional<QImage> picture = decodePicture(*bytes);
-                BoardGlobals& board = host.board();
-                if (picture)
-                    board.mainBoard.setBackgroundPicture(*picture);
-                else
-                    board.mainBoard.clearBackgroundPicture();
-                board.mainBoard.clear();
-                notifyMainBoardChanged(board);
+                showPlayedFrame(host.board(), decodePicture(*bytes));
             }
             host.setStatusPart(1, QStringLiteral("第%1帧").arg(n));
             const int delay = store.frame(n).delayMs;
@@ -177,9 +208,7 @@ void recordingTick(RecordingHost& host)
             rec.frameCounter = 1;
             host.startTimer(1);
         } else {
-            rec.recorderState = RecorderState::idle;
-            host.stopTimer();
-            host.showRecorderState();
+            endPlayback(host);
         }
         break;
     }

@@ -15,18 +15,30 @@ RegionOverlay::RegionOverlay(const QImage& frozenScreen, Confirm confirm)
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(Qt::CrossCursor);
-    setGeometry(0, 0, frozen_.width(), frozen_.height());
-    setFixedSize(frozen_.size());
+    // The snapshot is in screen pixels, the widget in logical ones: on a scaled screen
+    // the overlay is the snapshot's size divided by the ratio.
+    ratio_ = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
+    const QSize logical = (QSizeF(frozen_.size()) / ratio_).toSize();
+    setGeometry(0, 0, logical.width(), logical.height());
+    setFixedSize(logical);
+}
+
+QPoint RegionOverlay::toScreenPixels(QPointF at) const
+{
+    return QPoint(qRound(at.x() * ratio_), qRound(at.y() * ratio_));
 }
 
 void RegionOverlay::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    painter.drawImage(event->rect(), frozen_, event->rect());
+    // Screen pixel for screen pixel: the logical rectangle takes ratio × its size of the snapshot.
+    const QRectF target = event->rect();
+    painter.drawImage(target, frozen_, QRectF(target.topLeft() * ratio_, target.size() * ratio_));
     const QRect r = band_;
     if (r.isEmpty())
         return;
     painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.scale(1.0 / ratio_, 1.0 / ratio_); // the band is in screen pixels
     painter.setPen(QPen(Qt::red, 1));
     painter.setBrush(Qt::NoBrush);
     // Outline on the pixels just outside the region.
@@ -41,7 +53,7 @@ void RegionOverlay::mousePressEvent(QMouseEvent* event)
         return;
     }
     if (event->button() == Qt::LeftButton) {
-        drag_.press(event->position().toPoint());
+        drag_.press(toScreenPixels(event->position()));
         band_ = QRect();
         update();
     }
@@ -51,7 +63,7 @@ void RegionOverlay::mouseMoveEvent(QMouseEvent* event)
 {
     if (!drag_.dragging())
         return;
-    drag_.move(event->position().toPoint());
+    drag_.move(toScreenPixels(event->position()));
     band_ = drag_.region();
     update();
 }
@@ -60,7 +72,7 @@ void RegionOverlay::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    const std::optional<QRect> region = drag_.release(event->position().toPoint());
+    const std::optional<QRect> region = drag_.release(toScreenPixels(event->position()));
     band_ = region.value_or(QRect());
     update();
     if (!region)

@@ -4,7 +4,12 @@
 #include "recording/recorder.h"
 #include "recording/recording_fixture.h"
 
+#include "board/frame_display.h"
+#include "board/render.h"
+#include "board/shape.h"
 #include "platform/picture.h"
+
+#include <functional>
 
 namespace {
 
@@ -79,6 +84,48 @@ TEST_F(Playback, RecordingStopsPlaybackAndPlaybackStopsRecording)
     EXPECT_EQ(host.lastShown().state, RecorderState::playing); // no longer recording
     EXPECT_EQ(rec().recorderState, RecorderState::playing);
     EXPECT_EQ(store().count(), 1);
+}
+
+TEST_F(Playback, TheShapesStayOverThePlayedFramesAndComeBackOverTheCurrentFrame)
+{
+    // Frame 1 under the shapes, a white box over it.
+    setFrameBackgroundShape(store(), board(), 1);
+    ShapeRecord box;
+    box.kind = kKindRectangle;
+    box.rect = Rect{10, 2, 18, 8};
+    box.style.penType = 1;
+    box.style.penWidth = 1;
+    box.style.penColor = 0;
+    box.style.brushType = 1;
+    box.style.brushColor = 0xffffff;
+    box.style.drawMode = kDrawModeCopyPen;
+    board().addShape(box);
+    redrawShapes(board(), 0);
+    const QImage before = board().mainBoard.image();
+    const QPoint inBox(14, 5);
+    ASSERT_EQ(before.pixel(inBox) & 0xffffff, 0xffffffu);
+    ASSERT_EQ(before.pixel(3, 3) & 0xffffff, colours[0] & 0xffffff);
+
+    struct Stop {
+        const char* name;
+        std::function<void()> stop;
+    };
+    const Stop stops[] = {
+        {"the last frame played", [&] { recordingTick(host); }},
+        {"the stop button", [&] { togglePlayback(host); }},
+        {"a recording starting", [&] { toggleRecording(host); }},
+    };
+    for (const Stop& s : stops) {
+        togglePlayback(host);
+        for (int i = 0; i < 3; ++i) {
+            recordingTick(host);
+            EXPECT_EQ(boardPixel(), colours[i] & 0xffffff) << s.name << ", frame " << i + 1;
+            EXPECT_EQ(board().mainBoard.image().pixel(inBox) & 0xffffff, 0xffffffu) << s.name << ", frame " << i + 1;
+        }
+        s.stop();
+        EXPECT_NE(rec().recorderState, RecorderState::playing) << s.name;
+        EXPECT_EQ(board().mainBoard.image(), before) << s.name;
+    }
 }
 
 TEST_F(Playback, NothingToPlayIsSaid)

@@ -9,6 +9,7 @@
 #include <deque>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 
 // Screens come from a queue (the last one repeats); an empty image is a failed snapshot.
 class FakeCaptureSource final : public CaptureSource {
@@ -18,6 +19,7 @@ public:
     ScreenWindow foreground = 0;
     std::map<ScreenWindow, QRect> windows;
     std::map<ScreenWindow, QString> titles;
+    std::set<ScreenWindow> hidden; // windows that exist but are not on the screen
     int grabs = 0;
 
     bool available() const override { return true; }
@@ -49,6 +51,12 @@ public:
         return it == windows.end() ? std::nullopt : std::optional<QRect>(it->second);
     }
     QString windowTitle(ScreenWindow window) override { return titles[window]; }
+    WindowShowing windowShowing(ScreenWindow window) override
+    {
+        if (!windows.count(window))
+            return WindowShowing::Gone;
+        return hidden.count(window) ? WindowShowing::Hidden : WindowShowing::Shown;
+    }
 
 private:
     QImage current() const { return screens.empty() ? QImage() : screens.front(); }

@@ -9,6 +9,8 @@
 #include "board/shape.h"
 #include "platform/picture.h"
 
+#include <functional>
+
 namespace {
 
 // A 100 × 80 screen: every pixel has its own colour.
@@ -105,13 +107,16 @@ TEST_F(Sources, ConfirmedRegionIsShownOnTheBoardAtItsSize)
 
 TEST_F(Sources, NoAndCancelLeaveTheRegionAsItWas)
 {
+    prompts->yesNoCancelAnswers = {PromptAnswer::Yes};
+    ASSERT_EQ(confirmRegion(host, QRect(10, 5, 30, 20), screen), RegionAnswer::Taken);
+    selectFullScreenSource(host);
     for (PromptAnswer answer : {PromptAnswer::No, PromptAnswer::Cancel}) {
         prompts->yesNoCancelAnswers = {answer};
         const RegionAnswer result = confirmRegion(host, QRect(1, 1, 5, 5), screen);
         EXPECT_EQ(result, answer == PromptAnswer::No ? RegionAnswer::DragAgain : RegionAnswer::Closed);
-        EXPECT_EQ(rec().recordRegion, Rect{});
+        EXPECT_EQ(rec().recordRegion, (Rect{10, 5, 40, 25}));
         EXPECT_TRUE(showsSource(CaptureSourceKind::FullScreen));
-        EXPECT_EQ(board().mainBoard.size(), QSize(kMainBoardWidth, kMainBoardHeight));
+        EXPECT_EQ(board().mainBoard.size(), QSize(30, 20)); // the board still shows the confirmed region
     }
 }
 
@@ -176,6 +181,76 @@ TEST_F(Sources, AClosedWindowGivesNoBoardAndNoFrame)
     EXPECT_EQ(store().count(), 0);
     EXPECT_EQ(board().mainBoard.size(), boardSize);
     EXPECT_EQ(rec().recorderState, RecorderState::idle);
+}
+
+TEST_F(Sources, AWindowThatCannotBeCapturedIsReportedAndNothingRunsEmpty)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        QString message;
+    };
+    const Case cases[] = {
+        {"none picked", [&] { rec().captureWindow = 0; }, QStringLiteral("请先选择录制窗口")},
+        {"closed", [&] { rec().captureWindow = 5; }, QStringLiteral("录制窗口已关闭，请重新选择录制窗口")},
+        {"minimised",
+         [&] {
+             rec().captureWindow = 5;
+             source->windows[5] = QRect(0, 0, 10, 10);
+             source->hidden = {5};
+         },
+         QStringLiteral("录制窗口已最小化或隐藏，请先让它显示出来")},
+    };
+    captureToFrame(host); // a frame from before, which a refused recording must keep
+    ASSERT_EQ(store().count(), 1);
+    selectWindowSource(host);
+    for (const Case& c : cases) {
+        source->windows.clear();
+        source->hidden.clear();
+        c.arrange();
+        prompts->shown.clear();
+        const QImage boardBefore = board().mainBoard.image();
+
+        captureToFrame(host);
+        EXPECT_EQ(prompts->texts(), QStringList{c.message}) << c.name << ": screenshot";
+        EXPECT_EQ(store().count(), 1) << c.name;
+        EXPECT_EQ(board().mainBoard.image(), boardBefore) << c.name;
+        EXPECT_EQ(rec().recorderState, RecorderState::idle) << c.name;
+
+        prompts->shown.clear();
+        toggleRecording(host);
+        EXPECT_EQ(prompts->texts(), QStringList{c.message}) << c.name << ": recording";
+        EXPECT_EQ(rec().recorderState, RecorderState::idle) << c.name;
+        EXPECT_FALSE(host.timerRunning) << c.name;
+        EXPECT_EQ(store().count(), 1) << c.name << ": the frames there stay";
+    }
+}
+
+TEST_F(Sources, ARecordedWindowThatGoesAwayEndsTheRecordingWithAMessage)
+{
+    for (const bool closed : {true, false}) {
+        source->windows = {{5, QRect(0, 0, 30, 20)}};
+        source->hidden.clear();
+        rec().captureWindow = 5;
+        selectWindowSource(host);
+        toggleRecording(host);
+        recordingTick(host);
+        source->screens = {patternScreen().mirrored(), screen};
+        recordingTick(host);
+        ASSERT_EQ(store().count(), 2) << closed;
+        prompts->shown.clear();
+
+        if (closed)
+            source->windows.clear();
+        else
+            source->hidden = {5};
+        recordingTick(host);
+        EXPECT_EQ(rec().recorderState, RecorderState::idle) << closed;
+        EXPECT_FALSE(host.timerRunning) << closed;
+        EXPECT_EQ(host.lastShown().state, RecorderState::idle) << closed;
+        EXPECT_EQ(prompts->texts().size(), 1) << closed;
+        EXPECT_EQ(store().count(), 2) << closed << ": the recorded frames stay";
+    }
 }
 
 TEST_F(Sources, ScreenshotAppendsTheUnconvertedPicture)

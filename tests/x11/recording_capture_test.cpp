@@ -6,6 +6,7 @@
 #include "platform/picture.h"
 #include "recording/capture.h"
 #include "recording/recorder.h"
+#include "recording/recording_host.h"
 #include "recording/recording_panel.h"
 #include "recording/region_overlay.h"
 #include "recording/sources.h"
@@ -17,6 +18,8 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -139,6 +142,43 @@ TEST_F(OnX, EverySourceCapturesThePatternExactly)
     EXPECT_EQ(state->board.mainBoard.size(), board);
 }
 
+TEST_F(OnX, AWindowThatIsMinimisedOrClosedIsReportedAndNotRecorded)
+{
+    const QString hiddenText = QStringLiteral("录制窗口已最小化或隐藏，请先让它显示出来");
+    const QString closedText = QStringLiteral("录制窗口已关闭，请重新选择录制窗口");
+    RecordingHost& host = window->recordingHost();
+    auto owned = std::make_unique<PatternWindow>(QRect(1500, 300, 120, 90));
+    PatternWindow& w = *owned;
+    showOnScreen(w);
+    state->recording.captureWindow = ScreenWindow(w.winId());
+    selectWindowSource(host);
+    CaptureSource& source = *state->recording.captureSource;
+    EXPECT_EQ(source.windowShowing(ScreenWindow(w.winId())), WindowShowing::Shown);
+
+    // Minimised: the rectangle it had shows something else now.
+    w.showMinimized();
+    ASSERT_TRUE(waitUntil([&] { return source.windowShowing(ScreenWindow(w.winId())) == WindowShowing::Hidden; }));
+    const int frames = state->core.frameStore.count();
+    captureToFrame(host);
+    EXPECT_EQ(state->core.frameStore.count(), frames);
+    toggleRecording(host);
+    EXPECT_EQ(state->recording.recorderState, RecorderState::idle);
+    EXPECT_EQ(prompts->texts(), (QStringList{hiddenText, hiddenText}));
+
+    // Shown again it records; closed, the recording ends with what it has.
+    w.showNormal();
+    showOnScreen(w);
+    prompts->shown.clear();
+    toggleRecording(host);
+    ASSERT_EQ(state->recording.recorderState, RecorderState::recording);
+    ASSERT_TRUE(waitUntil([&] { return state->core.frameStore.count() >= 1; }));
+    owned.reset();
+    ASSERT_TRUE(waitUntil([&] { return state->recording.recorderState == RecorderState::idle; }, 5000));
+    EXPECT_EQ(prompts->texts(), QStringList{closedText});
+    EXPECT_GE(state->core.frameStore.count(), 1);
+    EXPECT_EQ(host.timerInterval(), 0);
+}
+
 TEST_F(OnX, RecordedDelaysAddUpToTheRecordingsTime)
 {
     PatternWindow w(QRect(1720, 60, 120, 90));
@@ -174,7 +214,7 @@ enum class Step { Yes, No, Cancel, RightClick };
 
 struct DragCase {
     const char* name;
-    QPoint from, to;
+    QPoint from, to;     // screen pixels
     Step answer;
     Rect region;   // afterwards
     bool overlayOpen;    // afterwards
@@ -189,15 +229,27 @@ struct OverlayDrag : OnX, ::testing::WithParamInterface<DragCase> {};
 
 TEST_P(OverlayDrag, OnlyYesCommitsTheNormalisedRegion)
 {
-    const DragCase c = GetParam();
+    DragCase c = GetParam();
+    // The mouse moves in logical pixels; on a scaled screen they are ratio screen pixels.
+    const qreal ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
+    if (qEnvironmentVariable("QT_SCALE_FACTOR") == QLatin1String("2")) {
+        ASSERT_EQ(ratio, 2.0);
+    }
+    c.from = (QPointF(c.from) / ratio).toPoint();
+    c.to = (QPointF(c.to) / ratio).toPoint();
     openRegionOverlay(window->recordingHost());
     auto* overlay = qobject_cast<RegionOverlay*>(state->recording.regionOverlay.data());
     ASSERT_TRUE(overlay);
     // The overlay covers the shared screen: only the first case waits for it to show.
     if (c.answer == Step::Yes && c.from.x() < c.to.x()) {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(overlay));
-        EXPECT_EQ(overlay->geometry(), QRect(QPoint(0, 0), QGuiApplication::primaryScreen()->size()));
-        EXPECT_EQ(overlay->frozenScreen().size(), QGuiApplication::primaryScreen()->size());
+        const QSize logical = QGuiApplication::primaryScreen()->size();
+        EXPECT_EQ(overlay->geometry(), QRect(QPoint(0, 0), logical));
+        EXPECT_EQ(overlay->frozenScreen().size(), logical * ratio);
+        // The frozen screen shows pixel for pixel.
+        const QImage shown = overlay->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(shown.size(), overlay->frozenScreen().size());
+        EXPECT_EQ(shown.copy(0, 0, 400, 300), overlay->frozenScreen().copy(0, 0, 400, 300));
         EXPECT_TRUE(overlay->windowFlags() & Qt::FramelessWindowHint);
         EXPECT_TRUE(overlay->windowFlags() & Qt::WindowStaysOnTopHint);
     }
@@ -239,5 +291,25 @@ INSTANTIATE_TEST_SUITE_P(
                       DragCase{"Cancel", {100, 200}, {300, 250}, Step::Cancel, {}, false},
                       DragCase{"RightClick", {100, 200}, {100, 200}, Step::RightClick, {}, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The same drags on a screen scaled by 2, in a child of this test program whose Qt
+// starts with that scale.
+TEST_F(OnX, OverlayDragsOnAScaledScreenGiveScreenPixels)
+{
+    if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR"))
+        GTEST_SKIP() << "already scaled";
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=Drags/OverlayDrag.*")});
+    ASSERT_TRUE(child.waitForStarted());
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 7 tests"))) << output.toStdString();
+}
 
 } // namespace
