@@ -215,12 +215,12 @@ int main(int argc, char** argv)
     createWorkBoards(board);
     addShapes(board);
 
-    redrawShapes(board, 0); // warm-up: fonts, pattern brushes
+    redrawShapes(board); // warm-up: fonts, pattern brushes
     std::vector<double> times;
     for (int r = 0; r < runs; ++r) {
         QElapsedTimer timer;
         timer.start();
-        redrawShapes(board, 0);
+        redrawShapes(board);
         times.push_back(timer.nsecsElapsed() / 1e6);
     }
     std::sort(times.begin(), times.end());

@@ -47,14 +47,14 @@ int showSelectedFrame(CoreGlobals& core, BoardGlobals& board, FrameListView& vie
     core.currentFrame = row + 1;
     setFrameBackgroundShape(core.frameStore, board, core.currentFrame);
     view.setStatusText(QStringLiteral("当前帧：%1").arg(core.currentFrame));
-    redrawShapes(board, 0);
+    redrawShapes(board);
     return core.currentFrame;
 }
 
 QByteArray boardPictureForFrame(BoardGlobals& board)
 {
     if (board.handlesDrawn) {
-        redrawShapes(board, 0);
+        redrawShapes(board);
         board.handlesDrawn = false;
     }
     return board.mainBoard.toBmp();

@@ -18,22 +18,44 @@ constexpr double kTolerance = 1e-7;
 
 } // namespace
 
-void redrawShapes(BoardGlobals& board, int skipSelected)
+namespace {
+
+// Every shape the filter lets through, bottom to top, on a cleared compositeBoard.
+template <typename Keep>
+void composeShapes(BoardGlobals& board, Keep keep)
 {
     board.compositeBoard.clear();
     const int count = board.shapeList.count();
     for (int i = 1; i <= count; ++i) {
-        if (skipSelected == 1 && i == board.selectedShape)
-            continue;
         const ShapeRecord& shape = board.shapeList.at(i);
+        if (!keep(i, shape))
+            continue;
         if (shape.picture == 0)
             applyShapeStyle(board, shape.style);
         drawShape(board.compositeBoard, shape, board.pictures);
     }
-    if (skipSelected == 1)
+}
+
+} // namespace
+
+void redrawShapes(BoardGlobals& board, Redraw mode)
+{
+    const bool keepSelectedOut = mode == Redraw::KeepSelectedOut;
+    composeShapes(board, [&](int i, const ShapeRecord&) { return !(keepSelectedOut && i == board.selectedShape); });
+    if (keepSelectedOut)
         saveCompositeBoard(board);
     else
         showCompositeBoard(board);
+}
+
+void showShapesOverFrame(BoardGlobals& board, const std::optional<QImage>& frame)
+{
+    if (frame)
+        board.compositeBoard.setBackgroundPicture(*frame);
+    else
+        board.compositeBoard.clearBackgroundPicture();
+    composeShapes(board, [](int, const ShapeRecord& shape) { return !isFrameBackground(shape); });
+    showCompositeBoard(board);
 }
 
 void drawShapeOnMainBoard(BoardGlobals& board, int index)

@@ -4,6 +4,10 @@
 // cosine the arrow head uses.
 #pragma once
 
+#include <QImage>
+
+#include <optional>
+
 #include "board/board_state.h"
 
 #include <QList>
@@ -11,11 +15,18 @@
 
 #include <array>
 
-// Draws every shape, bottom to top, on a cleared compositeBoard. skipSelected = 1 leaves
-// the selected shape out and keeps the result in savedBoard; any other value shows it
-// on 主画板. A shape with no picture is drawn in its own style; a picture shape in
-// whatever style compositeBoard has.
-void redrawShapes(BoardGlobals& board, int skipSelected);
+// What a redraw does with the selected shape and the result.
+enum class Redraw {
+    Show,                 // every shape, shown on 主画板
+    KeepSelectedOut,      // the selected shape left out, the result kept in savedBoard (a drag starts)
+};
+
+// Draws every shape, bottom to top, on a cleared compositeBoard. A shape with no picture
+// is drawn in its own style; a picture shape in whatever style compositeBoard has.
+void redrawShapes(BoardGlobals& board, Redraw mode = Redraw::Show);
+// A played frame as compositeBoard's background with every shape but the frame
+// background over it, shown on 主画板 (nothing: no frame picture under the shapes).
+void showShapesOverFrame(BoardGlobals& board, const std::optional<QImage>& frame);
 
 // Draws shape index (1-based) straight onto 主画板 in the style 主画板 has now:
 // rectangles with square corners, pictures keyed by 主画板's background colour unless

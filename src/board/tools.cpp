@@ -94,7 +94,7 @@ std::optional<bool> commitTextBox(BoardGlobals& board, BoardHost& host, int keyC
         ShapeRecord& shape = board.shapeList.at(edited);
         shape.text = text;
         shape.style = readBoardStyle(board);
-        redrawShapes(board, 0);
+        redrawShapes(board);
     } else {
         // A new text, or the reopened shape is gone: the text is not lost, it becomes a new shape.
         const QRect box = host.textBoxGeometry();

@@ -18,25 +18,6 @@ namespace {
 
 // A played frame as the composite board's picture with every shape drawn over it. The
 // shape holding the current frame stays out: it would cover the played one.
-void showPlayedFrame(BoardGlobals& board, const std::optional<QImage>& picture)
-{
-    Canvas& composite = board.compositeBoard;
-    if (picture)
-        composite.setBackgroundPicture(*picture);
-    else
-        composite.clearBackgroundPicture();
-    composite.clear();
-    for (int i = 1; i <= board.shapeList.count(); ++i) {
-        const ShapeRecord& shape = board.shapeList.at(i);
-        if (isFrameBackground(shape))
-            continue;
-        if (shape.picture == 0)
-            applyShapeStyle(board, shape.style);
-        drawShape(composite, shape, board.pictures);
-    }
-    showCompositeBoard(board);
-}
-
 // Playback is over: the timer stops and the board shows the shapes over the current
 // frame again, the played frame dropped from under them.
 void endPlayback(RecordingHost& host)
@@ -46,7 +27,7 @@ void endPlayback(RecordingHost& host)
     rec.recorderState = RecorderState::idle;
     BoardGlobals& board = host.board();
     board.compositeBoard.clearBackgroundPicture();
-    redrawShapes(board, 0);
+    redrawShapes(board);
     host.showRecorderState();
 }
 
@@ -198,7 +179,7 @@ void recordingTick(RecordingHost& host)
         const int n = rec.frameCounter;
         if (n >= 1 && n <= store.count()) {
             if (const std::optional<QByteArray> bytes = store.readFramePicture(n)) {
-                showPlayedFrame(host.board(), decodePicture(*bytes));
+                showShapesOverFrame(host.board(), decodePicture(*bytes));
             }
             host.setStatusPart(1, QStringLiteral("第%1帧").arg(n));
             const int delay = store.frame(n).delayMs;

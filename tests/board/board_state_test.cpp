@@ -217,7 +217,7 @@ TEST_F(PictureHolds, CopyOfAPictureShapeSharesTheNumberAndOutlivesTheOriginal)
 
     board.removeShape(1);
     ASSERT_NE(board.pictures.picture(number), nullptr);
-    redrawShapes(board, 0);
+    redrawShapes(board);
     EXPECT_EQ(board.mainBoard.pixel(0, 0), kBlack);
 
     board.removeShape(1);

@@ -200,16 +200,16 @@ TEST(PictureShape, UnknownPictureNumberDrawsNothing)
     EXPECT_EQ(pixelsOtherThan(canvas, kWhite), 0);
 }
 
-using Redraw = SmallBoard;
+using Redrawing = SmallBoard;
 
-TEST_F(Redraw, SkippingWithNothingSelectedFillsSavedBoardAndLeavesTheMainBoard)
+TEST_F(Redrawing, SkippingWithNothingSelectedFillsSavedBoardAndLeavesTheMainBoard)
 {
     board.mainBoard.setPixel(1, 1, kGreen);
     const QImage before = board.mainBoard.image();
     board.addShape(makeShape(kKindRectangle, {10, 10, 30, 30}));
     board.selectedShape = 0;
 
-    redrawShapes(board, 1);
+    redrawShapes(board, ::Redraw::KeepSelectedOut);
 
     EXPECT_EQ(board.mainBoard.image(), before);
     EXPECT_FALSE(board.previewDrawn);
@@ -217,7 +217,7 @@ TEST_F(Redraw, SkippingWithNothingSelectedFillsSavedBoardAndLeavesTheMainBoard)
     EXPECT_EQ(board.savedBoard.pixel(1, 1), kWhite);
 }
 
-TEST_F(Redraw, SkipsOnlyTheSelectedShapeAndDrawsEachInItsOwnStyle)
+TEST_F(Redrawing, SkipsOnlyTheSelectedShapeAndDrawsEachInItsOwnStyle)
 {
     ShapeRecord red = makeShape(kKindRectangle, {5, 5, 20, 20});
     red.style.penColor = qint32(kRed);
@@ -227,17 +227,17 @@ TEST_F(Redraw, SkipsOnlyTheSelectedShapeAndDrawsEachInItsOwnStyle)
     board.addShape(blue);
     board.selectedShape = 2;
 
-    redrawShapes(board, 1);
+    redrawShapes(board, ::Redraw::KeepSelectedOut);
     EXPECT_EQ(board.savedBoard.pixel(5, 5), kRed);
     EXPECT_EQ(board.savedBoard.pixel(55, 22), kWhite);
 
-    redrawShapes(board, 0); // every shape, shown on the main board
+    redrawShapes(board); // every shape, shown on the main board
     EXPECT_EQ(board.mainBoard.pixel(5, 5), kRed);
     EXPECT_EQ(board.mainBoard.pixel(55, 22), kBlue);
     EXPECT_TRUE(board.previewDrawn);
 }
 
-TEST_F(Redraw, LaterShapesCoverEarlierOnes)
+TEST_F(Redrawing, LaterShapesCoverEarlierOnes)
 {
     ShapeRecord bottom = makeShape(kKindRectangle, {0, 0, 40, 40});
     bottom.style.brushColor = qint32(kRed);
@@ -245,12 +245,12 @@ TEST_F(Redraw, LaterShapesCoverEarlierOnes)
     top.style.brushColor = qint32(kBlue);
     board.addShape(bottom);
     board.addShape(top);
-    redrawShapes(board, 0);
+    redrawShapes(board);
     EXPECT_EQ(board.mainBoard.pixel(20, 20), kBlue);
     EXPECT_EQ(board.mainBoard.pixel(5, 5), kRed);
 }
 
-TEST_F(Redraw, PictureShapeKeepsTheStyleOfTheShapeBefore)
+TEST_F(Redrawing, PictureShapeKeepsTheStyleOfTheShapeBefore)
 {
     // A picture shape does not apply its own style: compositeBoard keeps the style of
     // the shape before it.
@@ -261,7 +261,7 @@ TEST_F(Redraw, PictureShapeKeepsTheStyleOfTheShapeBefore)
     picture.picture = board.pictures.add(blackWhitePicture());
     board.addShape(red);
     board.addShape(picture, PictureHold::Adopt);
-    redrawShapes(board, 0);
+    redrawShapes(board);
     EXPECT_EQ(board.compositeBoard.penColour(), kRed);
     EXPECT_EQ(board.mainBoard.pixel(20, 20), kBlack);
 }
@@ -274,7 +274,7 @@ TEST_F(QuickDraw, RoundedRectangleShowsSquareCornersUntilTheNextRedraw)
     drawShapeOnMainBoard(board, 1);
     EXPECT_EQ(board.mainBoard.pixel(10, 10), kBlack);
 
-    redrawShapes(board, 0);
+    redrawShapes(board);
     EXPECT_EQ(board.mainBoard.pixel(10, 10), kWhite);
 }
 
@@ -301,7 +301,7 @@ TEST_F(QuickDraw, PictureIsKeyedByTheBackgroundColourThenOpaqueAfterRedraw)
     ShapeRecord under = makeShape(kKindRectangle, {0, 0, 80, 60});
     under.style.brushColor = qint32(kRed);
     board.addShape(under);
-    redrawShapes(board, 0);
+    redrawShapes(board);
     ShapeRecord picture = makeShape(kKindPicture, {0, 0, 8, 4}); // first point x 0: opaque
     picture.picture = board.pictures.add(blackWhitePicture());
     board.addShape(picture, PictureHold::Adopt);
@@ -310,7 +310,7 @@ TEST_F(QuickDraw, PictureIsKeyedByTheBackgroundColourThenOpaqueAfterRedraw)
     EXPECT_EQ(board.mainBoard.pixel(1, 1), kBlack);
     EXPECT_EQ(board.mainBoard.pixel(6, 1), kRed); // white is the background: left out
 
-    redrawShapes(board, 0);
+    redrawShapes(board);
     EXPECT_EQ(board.mainBoard.pixel(6, 1), kWhite);
 }
 

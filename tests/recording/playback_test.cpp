@@ -100,7 +100,7 @@ TEST_F(Playback, TheShapesStayOverThePlayedFramesAndComeBackOverTheCurrentFrame)
     box.style.brushColor = 0xffffff;
     box.style.drawMode = kDrawModeCopyPen;
     board().addShape(box);
-    redrawShapes(board(), 0);
+    redrawShapes(board());
     const QImage before = board().mainBoard.image();
     const QPoint inBox(14, 5);
     ASSERT_EQ(before.pixel(inBox) & 0xffffff, 0xffffffu);

@@ -56,7 +56,7 @@ void releaseSelected(BoardGlobals& board, const BoardHost& host)
             shape.points[0].setY(shape.points[0].y() == 1 ? 0 : 1);
     }
     board.selectionRect = r;
-    redrawShapes(board, 0);
+    redrawShapes(board);
     drawHandles(board, host);
 }
 
@@ -113,7 +113,7 @@ void SelectTool::press(ToolContext c, QPoint at, KeyState keys)
     const int d = hitTestShapes(board, at.x(), at.y());
     if (d > 0) {
         board.selectedShape = d;
-        redrawShapes(board, 1);
+        redrawShapes(board, Redraw::KeepSelectedOut);
         board.selectionRect = board.shapeList.at(d).rect;
         drawHandles(board, c.host);
         const ShapeRecord& shape = board.shapeList.at(d);

@@ -24,7 +24,7 @@ public:
 void reopenText(BoardGlobals& board, BoardHost& host, int d)
 {
     board.selectedShape = d;
-    redrawShapes(board, 0);
+    redrawShapes(board);
     saveMainBoard(board);
     const ShapeRecord& shape = board.shapeList.at(d);
     host.setTextBoxText(shape.text);
