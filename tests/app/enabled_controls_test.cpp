@@ -1,0 +1,216 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Which menu items the real window enables, from one table: an item is enabled exactly
+// when its row is here, and each enabled item, used once, changes something a user sees.
+#include "app/app_state.h"
+#include "app/frame_panel.h"
+#include "app/main_window.h"
+#include "app/status_parts.h"
+#include "recording/recording_fixture.h"
+#include "recording/recording_panel.h"
+#include "support/fakes.h"
+#include "support/temp_folder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <functional>
+#include <map>
+#include <set>
+
+namespace {
+
+struct EnabledControls : ::testing::Test {
+    std::unique_ptr<AppState> state = initProgram();
+    TempFolder folder;
+    std::shared_ptr<FakeCaptureSource> source = std::make_shared<FakeCaptureSource>();
+    std::unique_ptr<MainWindow> window;
+    FakePrompts* prompts = nullptr;
+
+    void SetUp() override
+    {
+        auto fake = std::make_unique<FakePrompts>();
+        prompts = fake.get();
+        state->core.prompts = std::move(fake);
+        source->screens = {solidPicture(64, 48, qRgb(10, 200, 30))};
+        state->recording.captureSource = source;
+        window = std::make_unique<MainWindow>(*state, folder.path());
+        ASSERT_TRUE(window->ready());
+        state->recording.minimiseWhileRecording = false;
+        window->recordingHost().showMinimiseWhileRecording();
+    }
+    void TearDown() override { window.reset(); }
+
+    // Runs the item; a modal window it opens is looked at (its title) and closed.
+    QString trigger(const QString& operation)
+    {
+        QString modalTitle;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                modalTitle = modal->windowTitle();
+                modal->close();
+            }
+        });
+        for (const MenuItemEntry& e : mainMenuItems())
+            if (QString::fromUtf8(e.operation) == operation) {
+                QString path = QString::fromUtf8(e.menu) + QLatin1Char('/');
+                if (*e.submenu)
+                    path += QString::fromUtf8(e.submenu) + QLatin1Char('/');
+                window->menus().action(path + QString::fromUtf8(e.caption))->trigger();
+                break;
+            }
+        QCoreApplication::processEvents();
+        return modalTitle;
+    }
+    QString lastMessage() const { return prompts->shown.empty() ? QString() : prompts->shown.back().text; }
+    int frames() const { return state->core.frameStore.count(); }
+};
+
+TEST_F(EnabledControls, EveryEnabledMenuItemDoesSomethingVisible)
+{
+    RecordingGlobals& rec = state->recording;
+    using Check = std::function<void(EnabledControls&)>;
+    const std::map<QString, Check> enabled = {
+        {"openSaveAnimationDialog", [](EnabledControls& t) { EXPECT_EQ(t.trigger("openSaveAnimationDialog"), "动画保存"); }},
+        {"selectWindowSource", [&](EnabledControls& t) {
+             t.trigger("selectWindowSource");
+             EXPECT_EQ(rec.sourceKind, CaptureSourceKind::Window);
+             EXPECT_TRUE(t.window->menus().action("录制/录制区域/指定窗口")->isChecked());
+         }},
+        {"selectFullScreenSource", [&](EnabledControls& t) {
+             rec.sourceKind = CaptureSourceKind::Window;
+             t.trigger("selectFullScreenSource");
+             EXPECT_TRUE(t.window->menus().action("录制/录制区域/全屏")->isChecked());
+         }},
+        {"selectRegionSource", [](EnabledControls& t) {
+             t.trigger("selectRegionSource");
+             EXPECT_EQ(t.lastMessage(), "请先圈选录制区域再选择此项");
+         }},
+        {"openRegionOverlay", [&](EnabledControls& t) {
+             t.trigger("openRegionOverlay");
+             ASSERT_TRUE(rec.regionOverlay);
+             EXPECT_TRUE(rec.regionOverlay->isVisible());
+             rec.regionOverlay->close();
+         }},
+        {"toggleWindowPicking", [](EnabledControls& t) {
+             t.trigger("toggleWindowPicking");
+             EXPECT_EQ(statusPartText(*t.window, 0), "请点击要录制或截图的窗口的标题");
+             t.trigger("toggleWindowPicking");
+         }},
+        {"toggleRecording", [&](EnabledControls& t) {
+             t.trigger("toggleRecording");
+             EXPECT_EQ(t.window->recordingPanel()->recordButton()->text(), "停止(&L)");
+             t.trigger("toggleRecording");
+         }},
+        {"togglePause", [&](EnabledControls& t) {
+             t.trigger("toggleRecording");
+             t.trigger("togglePause");
+             EXPECT_EQ(t.window->recordingPanel()->pauseButton()->text(), "继续(&T)");
+             t.trigger("toggleRecording");
+         }},
+        {"togglePlayback", [&](EnabledControls& t) {
+             t.trigger("deleteAllFrames");
+             t.trigger("togglePlayback");
+             EXPECT_EQ(t.lastMessage(), "没有可播放的动画");
+         }},
+        {"toggleMinimiseWhileRecording", [](EnabledControls& t) {
+             QAction* item = t.window->menus().action("录制/录制时最小化");
+             const bool before = item->isChecked();
+             t.trigger("toggleMinimiseWhileRecording");
+             EXPECT_NE(item->isChecked(), before);
+         }},
+        {"deleteSelectedFrames", [](EnabledControls& t) {
+             t.window->framePanel()->frameList()->clearSelection();
+             t.trigger("deleteSelectedFrames");
+             EXPECT_EQ(t.lastMessage(), "请选择要删除的帧");
+         }},
+        {"deleteAllFrames", [](EnabledControls& t) {
+             t.trigger("appendEmptyFrame");
+             t.prompts->yesNoAnswers = {true};
+             t.trigger("deleteAllFrames");
+             EXPECT_EQ(t.window->framePanel()->rowCount(), 0);
+         }},
+        {"appendEmptyFrame", [](EnabledControls& t) {
+             const int before = t.frames();
+             t.trigger("appendEmptyFrame");
+             EXPECT_EQ(t.window->framePanel()->rowCount(), before + 1);
+         }},
+        {"appendBoardAsFrame", [](EnabledControls& t) {
+             const int before = t.frames();
+             t.trigger("appendBoardAsFrame");
+             EXPECT_EQ(t.window->framePanel()->rowCount(), before + 1);
+         }},
+        {"captureToFrame", [](EnabledControls& t) {
+             const int before = t.frames();
+             t.trigger("captureToFrame");
+             EXPECT_EQ(t.window->framePanel()->rowCount(), before + 1);
+         }},
+        {"toggleFramePanel", [](EnabledControls& t) {
+             const bool before = t.window->framePanel()->isVisible();
+             t.trigger("toggleFramePanel");
+             EXPECT_NE(t.window->framePanel()->isVisible(), before);
+             t.trigger("toggleFramePanel");
+         }},
+        {"toggleRecordingPanel", [](EnabledControls& t) {
+             const bool before = t.window->recordingPanel()->isVisible();
+             t.trigger("toggleRecordingPanel");
+             EXPECT_NE(t.window->recordingPanel()->isVisible(), before);
+             t.trigger("toggleRecordingPanel");
+         }},
+        {"openUsageWindow", [](EnabledControls& t) {
+             t.trigger("openUsageWindow");
+             bool shown = false;
+             for (QWidget* w : QApplication::topLevelWidgets())
+                 shown = shown || (w->isVisible() && w->windowTitle() == "使用说明");
+             EXPECT_TRUE(shown);
+         }},
+        {"showAbout", [](EnabledControls& t) {
+             t.trigger("showAbout");
+             EXPECT_TRUE(t.lastMessage().startsWith("当前版本：3.0.0.0"));
+         }},
+    };
+    // Items that ask for a row when none is chosen: the question is what the user sees.
+    const std::map<QString, QString> asking = {
+        {"insertEmptyFrame", "请在帧列表框选择插入位置"},
+        {"insertBoardAsFrame", "请在帧列表框选择插入位置"},
+        {"moveFrameUp", "请选择要移动的帧"},
+        {"moveFrameDown", "请选择要移动的帧"},
+        {"appendSelectedFrameCopies", "请选择要添加到列表后面的帧！"},
+        {"reverseSelectedFrames", "至少选中两帧才能颠倒！"},
+        {"trimRepeatedCycle", "请先录制动画"},
+    };
+
+    std::set<QString> expected;
+    for (const auto& [operation, check] : enabled)
+        expected.insert(operation);
+    for (const auto& [operation, text] : asking)
+        expected.insert(operation);
+    const QStringList off = window->menus().operationsWithoutHandler();
+    std::set<QString> actual;
+    for (const MenuItemEntry& e : mainMenuItems())
+        if (*e.operation && !off.contains(QString::fromUtf8(e.operation)))
+            actual.insert(QString::fromUtf8(e.operation));
+    EXPECT_EQ(actual, expected);
+
+    for (const auto& [operation, check] : enabled) {
+        SCOPED_TRACE(operation.toStdString());
+        rec.sourceKind = CaptureSourceKind::FullScreen; // each check starts from the whole screen
+        window->recordingHost().showRecorderState();
+        check(*this);
+    }
+    for (const auto& [operation, text] : asking) {
+        SCOPED_TRACE(operation.toStdString());
+        window->framePanel()->frameList()->setCurrentItem(nullptr);
+        window->framePanel()->frameList()->clearSelection();
+        if (operation == "trimRepeatedCycle") {
+            prompts->yesNoAnswers = {true};
+            trigger("deleteAllFrames");
+        }
+        trigger(operation);
+        EXPECT_EQ(lastMessage(), text);
+    }
+}
+
+} // namespace
