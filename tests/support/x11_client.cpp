@@ -32,7 +32,7 @@ uint32_t X11Client::atom(const char* name)
 {
     xcb_intern_atom_reply_t* reply =
         xcb_intern_atom_reply(conn_, xcb_intern_atom(conn_, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const uint32_t result = reply ? reply->atom : XCB_ATOM_NONE;
+    const uint32_t result = reply ? uint32_t(reply->atom) : uint32_t(XCB_ATOM_NONE);
     std::free(reply);
     return result;
 }
