@@ -8,11 +8,16 @@ namespace {
 
 constexpr int kEnterKey = 13;
 
+// The shapes and the background picture go, from 主画板 and from the board the redraw
+// composes on (or the next redraw would bring a frame picture back); the board then
+// shows its background at once.
 void emptyBoard(BoardGlobals& board)
 {
     board.selectedShape = 0;
     board.mainBoard.clearBackgroundPicture();
+    board.compositeBoard.clearBackgroundPicture();
     board.clearShapes();
+    redrawShapes(board, 0);
 }
 
 // Puts the row's tool in place unless it is there already; the tool left is ended.
