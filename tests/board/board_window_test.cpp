@@ -6,6 +6,7 @@
 #include "app/frame_panel.h"
 #include "app/main_window.h"
 #include "board/mouse_machine.h"
+#include "board/tools.h"
 #include "board/tools/tool_table.h"
 #include "platform/picture.h"
 #include "support/fakes.h"
@@ -147,8 +148,10 @@ TEST_F(BoardWindow, ToolbarButtonsFollowTheToolTable)
             EXPECT_TRUE(state->board.shapeList.isEmpty()) << row.index;
         }
     }
-    // The tools whose work the window does not do yet, and the blank button.
-    EXPECT_EQ(disabled, (QStringList{QStringLiteral("喷枪"), QStringLiteral("橡皮"), QStringLiteral("取色"), QString()}));
+    // The tools whose work the window does not do yet, and the blank button. 剪裁 would cut
+    // the board but not the frames.
+    EXPECT_EQ(disabled, (QStringList{QStringLiteral("喷枪"), QStringLiteral("剪裁"), QStringLiteral("橡皮"),
+                                     QStringLiteral("取色"), QString()}));
 }
 
 // Every enabled tool's gesture through the window's own host: the toolbar, 主画板's mouse
@@ -211,6 +214,8 @@ TEST_F(BoardWindow, EveryEnabledToolWorksThroughTheWindow)
              EXPECT_EQ(board.selectedShape, 1);
          }},
         {9, [&] {
+             // Its button is disabled until the frames are cut too: the tool is put in place directly.
+             useTool(board, 9);
              prompts->yesNoAnswers = {true};
              dragOnBoard(QPoint(10, 10), QPoint(110, 80));
              ASSERT_FALSE(prompts->shown.empty());
