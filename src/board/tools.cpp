@@ -31,6 +31,15 @@ void switchTool(BoardGlobals& board, BoardHost* host, const ToolRow& row)
     board.toolIndex = row.index;
 }
 
+// A text's box grown, where needed, to cover every line of the text in 主画板's font.
+Rect coverText(const BoardGlobals& board, Rect box, const QString& text)
+{
+    const QSize extent = board.mainBoard.textExtent(text);
+    box.right = clampToInt32(std::max(qint64(box.right), qint64(box.left) + extent.width()));
+    box.bottom = clampToInt32(std::max(qint64(box.bottom), qint64(box.top) + extent.height()));
+    return box;
+}
+
 } // namespace
 
 bool useTool(BoardGlobals& board, int index)
@@ -99,6 +108,7 @@ std::optional<bool> commitTextBox(BoardGlobals& board, BoardHost& host, int keyC
         ShapeRecord& shape = board.shapeList.at(edited);
         shape.text = text;
         shape.style = readBoardStyle(board);
+        shape.rect = coverText(board, shape.rect, text);
         redrawShapes(board, 0);
     } else {
         // A new text, or the reopened shape is gone: the text is not lost, it becomes a new shape.
@@ -110,7 +120,8 @@ std::optional<bool> commitTextBox(BoardGlobals& board, BoardHost& host, int keyC
         // The kind is the current tool's name, as it always was; only 文字 shows the box.
         const QString tool = currentToolName(board);
         shape.kind = tool.isEmpty() ? kKindText : tool;
-        shape.rect = Rect{box.x() + 1, box.y() + 1, box.x() + 1 + box.width(), box.y() + 1 + box.height()};
+        shape.rect = coverText(board, Rect{box.x() + 1, box.y() + 1, box.x() + 1 + box.width(), box.y() + 1 + box.height()},
+                               text);
         shape.text = text;
         shape.style = readBoardStyle(board);
         board.addShape(shape);

@@ -177,6 +177,20 @@ TEST_F(Reopened, CommitWritesTextAndStyleButNotTheRect)
     EXPECT_EQ(board.shapeList.count(), 3);
 }
 
+TEST_F(Reopened, CommitGrowsTheRectToCoverEveryLine)
+{
+    const QString text = QStringLiteral("new\nsecond line, a long one\nthird");
+    host.boxText = text;
+    commitTextBox(board, host, 13, 1);
+    const QSize extent = board.mainBoard.textExtent(text);
+    const Rect& rect = board.shapeList.at(2).rect;
+    EXPECT_EQ(rect.left, 20);
+    EXPECT_EQ(rect.top, 20);
+    EXPECT_EQ(rect.right, 20 + extent.width());
+    EXPECT_EQ(rect.bottom, 20 + extent.height());
+    EXPECT_EQ(extent.height(), 3 * board.mainBoard.textExtent(QStringLiteral("new")).height());
+}
+
 TEST_F(Reopened, CommitFollowsTheShapeAfterTheListChanged)
 {
     const struct {
