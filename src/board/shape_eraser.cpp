@@ -40,8 +40,7 @@ Rect rasterRect(const Rect& r, const Canvas& composite)
     if (w <= kMaxPictureSide && h <= kMaxPictureSide && w * h <= kMaxPicturePixels)
         return r;
     qCWarning(lcBoard) << "a shape too big for a picture keeps only its part on the board";
-    return Rect{std::clamp(r.left, 0, composite.width()), std::clamp(r.top, 0, composite.height()),
-                std::clamp(r.right, 0, composite.width()), std::clamp(r.bottom, 0, composite.height())};
+    return r.clampedTo(composite.width(), composite.height());
 }
 
 } // namespace
