@@ -13,7 +13,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QKeyEvent>
-#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolBar>
 

@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QResizeEvent>
@@ -145,7 +146,12 @@ void MainWindow::createControls()
     board_ = named(new BoardWidget(state_.board, client_), "主画板");
     board_->setGeometry(0, 29, state_.board.mainBoard.width(), state_.board.mainBoard.height());
 
-    textBox_ = named(new QLineEdit(board_), "文字框");
+    // Enter breaks the line; Ctrl+Enter stores the text (board_install.cpp).
+    textBox_ = named(new QPlainTextEdit(board_), "文字框");
+    textBox_->setFrameShape(QFrame::NoFrame);
+    textBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    textBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    textBox_->setLineWrapMode(QPlainTextEdit::NoWrap);
     textBox_->setGeometry(8, 8, 56, 16);
     textBox_->hide();
     eraser_ = named(new QLabel(board_), "橡皮");

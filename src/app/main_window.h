@@ -18,7 +18,7 @@ class WindowRecordingHost;
 class WindowExportHost;
 class FramePanel;
 class QLabel;
-class QLineEdit;
+class QPlainTextEdit;
 class QProgressBar;
 class QStatusBar;
 class QSystemTrayIcon;
@@ -46,7 +46,7 @@ public:
     BoardWidget* board() const { return board_; }
     QProgressBar* progressBar() const { return progress_; }
     QStatusBar* statusBar() const { return status_; }
-    QLineEdit* textBox() const { return textBox_; }
+    QPlainTextEdit* textBox() const { return textBox_; }
     QToolBar* toolBar() const { return toolBar_; }
     QLabel* eraserLabel() const { return eraser_; }
     QLabel* handleRight() const { return handleRight_; }
@@ -103,7 +103,7 @@ private:
     QWidget* client_ = nullptr;
     QToolBar* toolBar_ = nullptr;
     BoardWidget* board_ = nullptr;
-    QLineEdit* textBox_ = nullptr;
+    QPlainTextEdit* textBox_ = nullptr;
     QLabel* eraser_ = nullptr;
     QLabel* handleRight_ = nullptr;
     QLabel* handleBottom_ = nullptr;

@@ -8,7 +8,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QLabel>
-#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QMenu>
 #include <QTimer>
 
@@ -35,12 +35,12 @@ void WindowBoardHost::setTextBoxGeometry(const QRect& geometry)
 
 QString WindowBoardHost::textBoxText() const
 {
-    return window_.textBox()->text();
+    return window_.textBox()->toPlainText();
 }
 
 void WindowBoardHost::setTextBoxText(const QString& text)
 {
-    window_.textBox()->setText(text);
+    window_.textBox()->setPlainText(text);
 }
 
 void WindowBoardHost::showTextBox()

@@ -2,6 +2,8 @@
 #include "board/shape_eraser.h"
 
 #include "board/render.h"
+#include "platform/log.h"
+#include "platform/picture.h"
 
 #include <algorithm>
 #include <limits>
@@ -28,6 +30,17 @@ void shrinkByCoveredSide(Rect& r, const Rect& e)
         else if (r.bottom >= e.top && r.bottom <= e.bottom)
             r.bottom = clampToInt32(qint64(e.top) - 1);
     }
+}
+
+// The rect a rasterised shape keeps: its own, unless no picture can be that big; then
+// its part on the board, the only part that holds pixels.
+Rect rasterRect(const Rect& r, const Canvas& composite)
+{
+    const qint64 w = r.width(), h = r.height();
+    if (w <= kMaxPictureSide && h <= kMaxPictureSide && w * h <= kMaxPicturePixels)
+        return r;
+    qCWarning(lcBoard) << "a shape too big for a picture keeps only its part on the board";
+    return r.clampedTo(composite.width(), composite.height());
 }
 
 } // namespace
@@ -64,15 +77,19 @@ void eraseShapesInRect(BoardGlobals& board, const Rect& area, EraseMode mode)
             continue;
 
         shrinkByCoveredSide(r, area);
+        r = rasterRect(r, composite);
         shape.rect = r;
-        const int rasterWidth = std::clamp(clampToInt32(qint64(r.right) - r.left), 0, std::max(composite.width(), 0));
-        const int rasterHeight = std::clamp(clampToInt32(qint64(r.bottom) - r.top), 0, std::max(composite.height(), 0));
-        board.rasterBoard.resize(rasterWidth, rasterHeight);
         // Clear E on compositeBoard to the empty colour.
         Canvas hole(width, height);
         hole.setBackgroundColour(kEmptyBoardColour);
         hole.clear();
         composite.copyFrom(hole, 0, 0, width, height, visible.left, visible.top);
+        // The picture maps one to one onto the rect; what lies off the board stays the
+        // empty colour, which the picture keys out.
+        const int rasterWidth = std::max(clampToInt32(r.width()), 0);
+        const int rasterHeight = std::max(clampToInt32(r.height()), 0);
+        board.rasterBoard.setBackgroundColour(kEmptyBoardColour);
+        board.rasterBoard.resize(rasterWidth, rasterHeight);
         board.rasterBoard.copyFrom(composite, r.left, r.top, rasterWidth, rasterHeight, 0, 0);
 
         if (holdsPicture(shape))

@@ -8,11 +8,16 @@ namespace {
 
 constexpr int kEnterKey = 13;
 
+// The shapes and the background picture go, from 主画板 and from the board the redraw
+// composes on (or the next redraw would bring a frame picture back); the board then
+// shows its background at once.
 void emptyBoard(BoardGlobals& board)
 {
     board.selectedShape = 0;
     board.mainBoard.clearBackgroundPicture();
+    board.compositeBoard.clearBackgroundPicture();
     board.clearShapes();
+    redrawShapes(board);
 }
 
 // Puts the row's tool in place unless it is there already; the tool left is ended.
@@ -24,6 +29,15 @@ void switchTool(BoardGlobals& board, BoardHost* host, const ToolRow& row)
         board.tool->end({board, *host});
     board.tool = row.make();
     board.toolIndex = row.index;
+}
+
+// A text's box grown, where needed, to cover every line of the text in 主画板's font.
+Rect coverText(const BoardGlobals& board, Rect box, const QString& text)
+{
+    const QSize extent = board.mainBoard.textExtent(text);
+    box.right = clampToInt32(std::max(qint64(box.right), qint64(box.left) + extent.width()));
+    box.bottom = clampToInt32(std::max(qint64(box.bottom), qint64(box.top) + extent.height()));
+    return box;
 }
 
 } // namespace
@@ -94,6 +108,7 @@ std::optional<bool> commitTextBox(BoardGlobals& board, BoardHost& host, int keyC
         ShapeRecord& shape = board.shapeList.at(edited);
         shape.text = text;
         shape.style = readBoardStyle(board);
+        shape.rect = coverText(board, shape.rect, text);
         redrawShapes(board);
     } else {
         // A new text, or the reopened shape is gone: the text is not lost, it becomes a new shape.
@@ -105,7 +120,8 @@ std::optional<bool> commitTextBox(BoardGlobals& board, BoardHost& host, int keyC
         // The kind is the current tool's name, as it always was; only 文字 shows the box.
         const QString tool = currentToolName(board);
         shape.kind = tool.isEmpty() ? kKindText : tool;
-        shape.rect = Rect{box.x() + 1, box.y() + 1, box.x() + 1 + box.width(), box.y() + 1 + box.height()};
+        shape.rect = coverText(board, Rect{box.x() + 1, box.y() + 1, box.x() + 1 + box.width(), box.y() + 1 + box.height()},
+                               text);
         shape.text = text;
         shape.style = readBoardStyle(board);
         board.addShape(shape);

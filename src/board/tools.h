@@ -17,8 +17,9 @@ void selectTool(BoardGlobals& board, BoardHost& host, int index);
 bool useTool(BoardGlobals& board, int index);
 
 // 文字框's key down: Ctrl+Enter stores the box's text as a new "文字" shape or into the
-// reopened one, hides and empties the box and returns false (the key is swallowed);
-// any other key returns nothing and reaches the box. keyState is boardKeyState's number.
+// reopened one, its rect grown where needed to cover every line, hides and empties the
+// box and returns false (the key is swallowed); any other key, plain Enter included,
+// returns nothing and reaches the box. keyState is boardKeyState's number.
 std::optional<bool> commitTextBox(BoardGlobals& board, BoardHost& host, int keyCode, int keyState);
 
 // The shape the reopened text box writes into, found by the record it had when it was

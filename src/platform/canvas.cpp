@@ -682,24 +682,41 @@ void Canvas::drawText(int x, int y, const QString& text)
         return;
     const QFont font = toQFont(font_);
     const QFontMetrics metrics(font);
-    const QString shown = text.left(kMaxTextLength);
-    const int w = metrics.horizontalAdvance(shown), h = metrics.height();
+    const QSize extent = textExtent(text);
     const qint64 px = toPixels(x), py = toPixels(y);
-    if ((Area{px, py, px + w, py + h} & Area{0, 0, width(), height()}).empty())
+    if ((Area{px, py, px + extent.width(), py + extent.height()} & Area{0, 0, width(), height()}).empty())
         return;
     QPainter painter(&image_);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing, false);
-    painter.fillRect(QRect(int(px), int(py), w, h), QColor(toQRgb(textBack_)));
     painter.setPen(QColor(toQRgb(text_)));
     painter.setFont(font);
-    painter.drawText(QPoint(int(px), int(py) + metrics.ascent()), shown);
+    // Each line under the one before, its own width filled with the text background.
+    const int h = metrics.height();
+    qint64 top = py;
+    for (const QStringView line : QStringView(text).left(kMaxTextLength).split(u'\n')) {
+        if (top >= height())
+            break;
+        if (top + h > 0) {
+            const int w = metrics.horizontalAdvance(line.toString());
+            painter.fillRect(QRect(int(px), int(top), w, h), QColor(toQRgb(textBack_)));
+            painter.drawText(QPoint(int(px), int(top) + metrics.ascent()), line.toString());
+        }
+        top += h;
+    }
 }
 
 QSize Canvas::textExtent(const QString& text) const
 {
+    // Lines are broken at '\n': the widest line by all of them.
     const QFontMetrics metrics(toQFont(font_));
-    return {metrics.horizontalAdvance(text.left(kMaxTextLength)), metrics.height()};
+    int widest = 0;
+    qint64 lines = 0;
+    for (const QStringView line : QStringView(text).left(kMaxTextLength).split(u'\n')) {
+        widest = std::max(widest, metrics.horizontalAdvance(line.toString()));
+        ++lines;
+    }
+    return {widest, int(std::min<qint64>(lines * metrics.height(), std::numeric_limits<int>::max()))};
 }
 
 void Canvas::setPixel(int x, int y, Colour colour)

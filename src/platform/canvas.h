@@ -100,9 +100,10 @@ public:
     void drawRoundedRectangle(int left, int top, int right, int bottom, int cornerWidth, int cornerHeight);
     void drawEllipse(int left, int top, int right, int bottom);
     void drawPolygon(const QList<QPoint>& points);     // closed, outlined and filled
-    // Text with its top-left corner at (x, y), in the font, text colour and text background colour.
+    // Text with its top-left corner at (x, y), in the font, text colour and text background
+    // colour; each '\n' starts a line under the one before.
     void drawText(int x, int y, const QString& text);
-    QSize textExtent(const QString& text) const;       // pixels
+    QSize textExtent(const QString& text) const;       // pixels: the widest line by all lines
     // Pixels and copies are addressed in pixels whatever the drawing unit.
     void setPixel(int x, int y, Colour colour);
     Colour pixel(int x, int y) const;                  // outside the board: 0xFFFFFFFF

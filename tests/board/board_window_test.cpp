@@ -2,10 +2,12 @@
 // Gestures on the real main window (offscreen): toolbar, board mouse, text box keys,
 // frame panel boxes and the frame menu.
 #include "board/board_widget.h"
+#include "board/render.h"
 #include "app/app_state.h"
 #include "app/frame_panel.h"
 #include "app/main_window.h"
 #include "board/mouse_machine.h"
+#include "board/tools.h"
 #include "board/tools/tool_table.h"
 #include "platform/picture.h"
 #include "support/fakes.h"
@@ -14,6 +16,7 @@
 #include <QAction>
 #include <algorithm>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -94,13 +97,10 @@ TEST_F(BoardWindow, TextBoxCommitsOnCtrlEnter)
 {
     toolButton(1)->trigger();
     dragOnBoard(QPoint(30, 30), QPoint(130, 60));
-    QLineEdit* box = window->textBox();
+    QPlainTextEdit* box = window->textBox();
     ASSERT_TRUE(box->isVisible());
     EXPECT_EQ(box->geometry(), QRect(30, 30, 100, 30));
-    box->setText(QStringLiteral("abc"));
-    QTest::keyClick(box, Qt::Key_Return);
-    EXPECT_TRUE(state->board.shapeList.isEmpty());
-    EXPECT_TRUE(box->isVisible());
+    box->setPlainText(QStringLiteral("abc"));
     QTest::keyClick(box, Qt::Key_Return, Qt::ControlModifier);
     ASSERT_EQ(state->board.shapeList.count(), 1);
     EXPECT_EQ(state->board.shapeList.at(1).text, QStringLiteral("abc"));
@@ -110,8 +110,54 @@ TEST_F(BoardWindow, TextBoxCommitsOnCtrlEnter)
     // Reopening it shows its text around its rectangle.
     QTest::mouseClick(window->board(), Qt::LeftButton, {}, QPoint(40, 40));
     EXPECT_TRUE(box->isVisible());
-    EXPECT_EQ(box->text(), QStringLiteral("abc"));
+    EXPECT_EQ(box->toPlainText(), QStringLiteral("abc"));
     EXPECT_EQ(box->geometry(), QRect(30, 30, 110, 40));
+}
+
+// Enter breaks the line in 文字框; Ctrl+Enter stores the lines as one "文字" shape, drawn
+// line under line, and the shape's box covers them all.
+TEST_F(BoardWindow, TextBoxTakesSeveralLines)
+{
+    BoardGlobals& board = state->board;
+    toolButton(1)->trigger();
+    dragOnBoard(QPoint(30, 30), QPoint(130, 40));
+    QPlainTextEdit* box = window->textBox();
+    ASSERT_TRUE(box->isVisible());
+    EXPECT_EQ(box->objectName(), QStringLiteral("文字框"));
+    QTest::keyClicks(box, QStringLiteral("ab"));
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_TRUE(board.shapeList.isEmpty());
+    EXPECT_TRUE(box->isVisible());
+    QTest::keyClicks(box, QStringLiteral("cd"));
+    QTest::keyClick(box, Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_EQ(board.shapeList.count(), 1);
+    const ShapeRecord& shape = board.shapeList.at(1);
+    EXPECT_EQ(shape.kind, QStringLiteral("文字"));
+    EXPECT_EQ(shape.text, QStringLiteral("ab\ncd"));
+    EXPECT_FALSE(box->isVisible());
+
+    // Ink in the band of each line, as committed and as the shape redraws itself.
+    const int lineHeight = board.mainBoard.textExtent(QStringLiteral("ab")).height();
+    const auto inkInLine = [&](int line) {
+        int ink = 0;
+        for (int y = shape.rect.top + line * lineHeight; y < shape.rect.top + (line + 1) * lineHeight; ++y)
+            for (int x = shape.rect.left; x < shape.rect.left + 40; ++x)
+                ink += board.mainBoard.pixel(x, y) == board.mainBoard.textColour();
+        return ink;
+    };
+    for (const char* drawing : {"committed", "redrawn"}) {
+        if (drawing == std::string("redrawn"))
+            redrawShapes(board);
+        EXPECT_GT(inkInLine(0), 0) << drawing;
+        EXPECT_GT(inkInLine(1), 0) << drawing;
+        EXPECT_EQ(inkInLine(2), 0) << drawing;
+    }
+
+    // The box covers both lines, so a press on the second line reopens the text.
+    EXPECT_GE(shape.rect.bottom - shape.rect.top, 2 * lineHeight);
+    QTest::mouseClick(window->board(), Qt::LeftButton, {}, QPoint(35, shape.rect.top + lineHeight + lineHeight / 2));
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->toPlainText(), QStringLiteral("ab\ncd"));
 }
 
 TEST_F(BoardWindow, RightPressRecordsThePlacementPoint)
@@ -147,8 +193,10 @@ TEST_F(BoardWindow, ToolbarButtonsFollowTheToolTable)
             EXPECT_TRUE(state->board.shapeList.isEmpty()) << row.index;
         }
     }
-    // The tools whose work the window does not do yet, and the blank button.
-    EXPECT_EQ(disabled, (QStringList{QStringLiteral("喷枪"), QStringLiteral("橡皮"), QStringLiteral("取色"), QString()}));
+    // The tools whose work the window does not do yet, and the blank button. 剪裁 would cut
+    // the board but not the frames.
+    EXPECT_EQ(disabled, (QStringList{QStringLiteral("喷枪"), QStringLiteral("剪裁"), QStringLiteral("橡皮"),
+                                     QStringLiteral("取色"), QString()}));
 }
 
 // Every enabled tool's gesture through the window's own host: the toolbar, 主画板's mouse
@@ -196,7 +244,7 @@ TEST_F(BoardWindow, EveryEnabledToolWorksThroughTheWindow)
          }},
         {1, [&] {
              dragOnBoard(QPoint(30, 30), QPoint(130, 60));
-             window->textBox()->setText(QStringLiteral("字"));
+             window->textBox()->setPlainText(QStringLiteral("字"));
              QTest::keyClick(window->textBox(), Qt::Key_Return, Qt::ControlModifier);
              oneShape(QStringLiteral("文字"), Rect{31, 31, 131, 61});
              EXPECT_EQ(board.shapeList.at(1).text, QStringLiteral("字"));
@@ -211,6 +259,8 @@ TEST_F(BoardWindow, EveryEnabledToolWorksThroughTheWindow)
              EXPECT_EQ(board.selectedShape, 1);
          }},
         {9, [&] {
+             // Its button is disabled until the frames are cut too: the tool is put in place directly.
+             useTool(board, 9);
              prompts->yesNoAnswers = {true};
              dragOnBoard(QPoint(10, 10), QPoint(110, 80));
              ASSERT_FALSE(prompts->shown.empty());

@@ -6,6 +6,8 @@
 #include "board_fixture.h"
 #include "fake_board_host.h"
 
+#include <functional>
+
 namespace {
 
 const QString kSelect = QStringLiteral("选择");
@@ -237,7 +239,7 @@ TEST_F(Gestures, ThinBandsCutNothingAndBandsStayOnTheBoard)
     move(11, 30, 1);
     release(11, 30, 1);
     EXPECT_TRUE(board.shapeList.isEmpty());
-    EXPECT_EQ(board.rubberBand.right, 11); // a band too thin keeps its value
+    EXPECT_EQ(board.rubberBand, Rect{}); // a band too thin cuts nothing and is forgotten
 
     press(60, 40, 1);
     move(200, 300, 1); // past the board's right and bottom edges
@@ -301,9 +303,45 @@ TEST_F(Gestures, CropAnsweredNoChangesNothing)
     EXPECT_EQ(host.questions, QStringList{QStringLiteral("确定剪裁图片吗？")});
     EXPECT_EQ(board.mainBoard.size(), QSize(80, 60));
     EXPECT_TRUE(host.cropBands.empty());
-    EXPECT_EQ(board.rubberBand, (Rect{5, 5, 40, 30}));
+    EXPECT_EQ(board.rubberBand, Rect{});
     EXPECT_EQ(board.shapeList.count(), 1);
     EXPECT_EQ(mouseState(), MouseState::Up);
+}
+
+// A band that ended without its work leaves nothing behind: a later plain 选择 click on
+// the empty board cuts nothing out.
+TEST_F(Gestures, AnEndedBandIsNotCutOutByTheNextClick)
+{
+    const struct {
+        const char* what;
+        std::function<void(Gestures&)> leaveBand;
+    } cases[] = {
+        {"crop answered No", [](Gestures& g) {
+             g.tool(kCrop);
+             g.drag(QPoint(5, 5), QPoint(40, 30));
+         }},
+        {"tool switched while the band was dragged", [](Gestures& g) {
+             g.tool(kCrop);
+             g.press(5, 5);
+             g.move(40, 30);
+             g.tool(kKindLine);
+             g.release(40, 30);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        board.clearShapes();
+        const ShapeRecord square = makeShape(kKindRectangle, Rect{10, 10, 30, 30});
+        board.addShape(square);
+        c.leaveBand(*this);
+        tool(kSelect);
+        press(60, 50);
+        release(60, 50);
+        ASSERT_EQ(board.shapeList.count(), 1);
+        EXPECT_EQ(board.shapeList.at(1).kind, kKindRectangle);
+        EXPECT_EQ(board.shapeList.at(1).rect, square.rect);
+        EXPECT_EQ(board.pictures.liveCount(), 0);
+    }
 }
 
 TEST_F(Gestures, CropAnsweredYesCutsTheBoardToTheClampedBand)

@@ -337,18 +337,40 @@ TEST_F(QuickDraw, InvalidIndexDrawsNothing)
     EXPECT_EQ(board.mainBoard.image(), before);
 }
 
+// Shapes from the far corners of the coordinate space cross a small board without an
+// overflow or a board-sized allocation of their own, and what crosses the board is where
+// it belongs.
 TEST(HugeCoordinates, DrawWithoutOverflow)
 {
     PictureStore pictures;
     const int number = pictures.add(blackWhitePicture());
-    Canvas canvas(20, 20);
     const Rect huge{-2147483647 - 1, -2147483647 - 1, 2147483647, 2147483647};
-    for (const QString& kind : {kKindLine, kKindArrow, kKindPicture}) {
-        ShapeRecord shape = makeShape(kind, huge, {1, 1});
-        shape.picture = kind == kKindPicture ? number : 0;
-        drawShape(canvas, shape, pictures); // must neither overflow nor allocate the area
+    const auto diagonalInk = [](const Canvas& canvas, int from) {
+        int ink = 0;
+        for (int i = from; i < 20; ++i)
+            ink += canvas.pixel(i, i) == kBlack;
+        return ink;
+    };
+    const struct {
+        const QString& kind;
+        int diagonalFrom; // the line runs corner to corner: the board's diagonal from here is inked
+    } cases[] = {
+        {kKindLine, 0},
+        {kKindArrow, 10}, // the head is clamped near the origin and covers the start
+        {kKindPicture, 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind.toStdString());
+        Canvas canvas(20, 20);
+        ShapeRecord shape = makeShape(c.kind, huge, {1, 1});
+        shape.picture = c.kind == kKindPicture ? number : 0;
+        drawShape(canvas, shape, pictures);
+        EXPECT_EQ(diagonalInk(canvas, c.diagonalFrom), 20 - c.diagonalFrom);
+        if (c.kind == kKindLine)
+            EXPECT_EQ(pixelsOtherThan(canvas, kWhite), 20); // the diagonal and nothing else
+        if (c.kind == kKindPicture)
+            EXPECT_EQ(pixelsOtherThan(canvas, canvas.pixel(0, 0)), 0); // no stripe of a wrongly scaled picture
     }
-    SUCCEED();
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "board/render.h"
 #include "board/shape_eraser.h"
 #include "board_fixture.h"
+
+#include <functional>
 
 namespace {
 
@@ -52,6 +55,65 @@ TEST_F(Eraser, FrameBackgroundKeepsItsMarkerOrGoesWhenCovered)
     EXPECT_EQ(board.pictures.liveCount(), 0);
 }
 
+// A picture whose every pixel differs from its neighbours, so a stretch or shift shows.
+QImage gradientPicture(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb(x * 2, y * 2, 40));
+    return image;
+}
+
+// A shape reaching past the board, partly erased: what is left of it on the board stays
+// exactly where it was, and the part off the board is transparent in its picture.
+TEST_F(Eraser, ShapesReachingPastTheBoardKeepTheirPixelsInPlace)
+{
+    const auto frameBackground = [](BoardGlobals& b) {
+        ShapeRecord frame = makeShape(kKindPicture, Rect{0, 0, 120, 90}, QPoint(0, frameBackgroundMarker));
+        frame.picture = b.pictures.add(gradientPicture(120, 90));
+        return frame;
+    };
+    const struct {
+        const char* what;
+        std::function<ShapeRecord(BoardGlobals&)> make;
+        Rect erased;
+    } cases[] = {
+        {"line past the right edge", [](BoardGlobals&) { return makeShape(kKindLine, Rect{10, 10, 150, 50}); },
+         Rect{20, 0, 30, 60}},
+        {"frame background larger than the board", frameBackground, Rect{30, 20, 50, 40}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        board.clearShapes();
+        board.addShape(c.make(board), PictureHold::Adopt);
+        redrawShapes(board);
+        const QImage before = board.mainBoard.image();
+        ASSERT_GT(pixelsOtherThan(board.mainBoard, kWhite), 0);
+
+        eraseShapesInRect(board, c.erased, EraseMode::All);
+        ASSERT_EQ(board.shapeList.count(), 1);
+        const ShapeRecord& shape = board.shapeList.at(1);
+        ASSERT_EQ(shape.kind, kKindPicture);
+        redrawShapes(board);
+        int moved = 0;
+        for (int y = 0; y < board.mainBoard.height(); ++y)
+            for (int x = 0; x < board.mainBoard.width(); ++x) {
+                const bool erased = x >= c.erased.left && x < c.erased.right && y >= c.erased.top && y < c.erased.bottom;
+                const Colour want = erased ? kWhite : fromQRgb(before.pixel(x, y));
+                moved += board.mainBoard.pixel(x, y) != want;
+            }
+        EXPECT_EQ(moved, 0);
+
+        // The picture covers the shape's whole rect; off the board it is the transparent colour.
+        const QImage* picture = board.pictures.picture(shape.picture);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->size(), QSize(shape.rect.right - shape.rect.left, shape.rect.bottom - shape.rect.top));
+        const QPoint offBoard(board.mainBoard.width() + 5 - shape.rect.left, 5);
+        EXPECT_EQ(fromQRgb(picture->pixel(offBoard)), Colour(firstPoint(shape).x()));
+    }
+}
+
 TEST_F(Eraser, ModeZeroLeavesTheTopShape)
 {
     board.addShape(makeShape(kKindRectangle, Rect{10, 10, 20, 20}));
@@ -68,6 +130,15 @@ TEST_F(Eraser, HostileRectanglesStayCheap)
     EXPECT_LE(board.scratchBoard.width(), board.compositeBoard.width());
     ASSERT_EQ(board.shapeList.count(), 1);
     EXPECT_EQ(board.shapeList.at(1).kind, kKindPicture); // row 15 crossed its outline
+
+    // A shape no picture can hold keeps its part on the board, unstretched.
+    board.clearShapes();
+    board.addShape(makeShape(kKindLine, Rect{-2000000000, 10, 2000000000, 50}));
+    eraseShapesInRect(board, Rect{30, 0, 40, 60}, EraseMode::All);
+    ASSERT_EQ(board.shapeList.count(), 1);
+    const ShapeRecord& line = board.shapeList.at(1);
+    EXPECT_EQ(line.rect, (Rect{0, 10, 80, 50}));
+    EXPECT_EQ(board.pictures.size(line.picture), QSize(80, 40));
 }
 
 } // namespace

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "board/mouse_machine.h"
+#include "board/render.h"
 #include "board/tools.h"
 #include "board_fixture.h"
 #include "fake_board_host.h"
+
+#include <functional>
 
 namespace {
 
@@ -50,6 +53,50 @@ TEST_F(Tools, EmptyBoardButtonKeepsTheTool)
     EXPECT_EQ(currentToolName(board), kKindEllipse);
     EXPECT_EQ(board.selectedShape, 0);
     EXPECT_EQ(host.panelOpened, 0);
+}
+
+// 清空 shows the emptied board at once: neither the shapes nor a frame picture under them
+// stay on 主画板, and a cut-out made next copies none of their pixels.
+TEST_F(Tools, EmptyBoardButtonLeavesNoGhostPixels)
+{
+    const struct {
+        const char* what;
+        std::function<void(BoardGlobals&)> draw;
+    } cases[] = {
+        {"shapes", [](BoardGlobals& b) {
+             ShapeRecord square = makeShape(kKindRectangle, Rect{10, 10, 40, 40});
+             square.style.brushColor = qint32(kRed);
+             b.addShape(square);
+         }},
+        {"a frame picture under the shapes", [](BoardGlobals& b) {
+             b.compositeBoard.setBackgroundPicture(blackWhitePicture().scaled(80, 60));
+             b.addShape(makeShape(kKindRectangle, Rect{10, 10, 40, 40}));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        board.clearShapes();
+        board.compositeBoard.clearBackgroundPicture();
+        c.draw(board);
+        redrawShapes(board);
+        ASSERT_GT(pixelsOtherThan(board.mainBoard, kWhite), 0);
+
+        selectTool(board, host, kEmptyBoardButton);
+        EXPECT_EQ(pixelsOtherThan(board.mainBoard, kWhite), 0);
+
+        useTool(board, 0);
+        boardLeftDown(board, host, 5, 5, 1);
+        boardMouseMove(board, host, 30, 30, 1);
+        boardLeftUp(board, host, 30, 30, 1);
+        ASSERT_EQ(board.shapeList.count(), 1);
+        const QImage* cut = board.pictures.picture(board.shapeList.at(1).picture);
+        ASSERT_NE(cut, nullptr);
+        int ghosts = 0;
+        for (int y = 0; y < cut->height(); ++y)
+            for (int x = 0; x < cut->width(); ++x)
+                ghosts += cut->pixel(x, y) != qRgb(255, 255, 255);
+        EXPECT_EQ(ghosts, 0);
+    }
 }
 
 TEST_F(Tools, ChoosingAToolHidesTheTextBoxAndDropsTheHandles)
@@ -128,6 +175,20 @@ TEST_F(Reopened, CommitWritesTextAndStyleButNotTheRect)
     EXPECT_EQ(text.style.textColor, qint32(kBlue));
     EXPECT_EQ(board.editedTextShape, 0);
     EXPECT_EQ(board.shapeList.count(), 3);
+}
+
+TEST_F(Reopened, CommitGrowsTheRectToCoverEveryLine)
+{
+    const QString text = QStringLiteral("new\nsecond line, a long one\nthird");
+    host.boxText = text;
+    commitTextBox(board, host, 13, 1);
+    const QSize extent = board.mainBoard.textExtent(text);
+    const Rect& rect = board.shapeList.at(2).rect;
+    EXPECT_EQ(rect.left, 20);
+    EXPECT_EQ(rect.top, 20);
+    EXPECT_EQ(rect.right, 20 + extent.width());
+    EXPECT_EQ(rect.bottom, 20 + extent.height());
+    EXPECT_EQ(extent.height(), 3 * board.mainBoard.textExtent(QStringLiteral("new")).height());
 }
 
 TEST_F(Reopened, CommitFollowsTheShapeAfterTheListChanged)

@@ -68,6 +68,7 @@ void BoardTool::startGesture(ToolContext c, QPoint at)
     }
     mouseState_ = MouseState::Held;
     c.board.previewDrawn = false;
+    c.board.rubberBand = Rect{};
 }
 
 bool BoardTool::dropPreview(BoardGlobals& board)
@@ -101,4 +102,10 @@ void showBand(BoardGlobals& board, QPoint from, QPoint to)
 {
     board.rubberBand = Rect{from.x(), from.y(), to.x(), to.y()}.normalised();
     showFocusBand(board);
+}
+
+void endBand(BoardGlobals& board)
+{
+    removeFocusBand(board);
+    board.rubberBand = Rect{};
 }

@@ -60,7 +60,7 @@ public:
 
 protected:
     // The start every gesture shares: 主画板 is saved, or, while 文字框 is shown, a press
-    // on one of its handles grabs it; the gesture is held and no preview is drawn yet.
+    // on one of its handles grabs it; the gesture is held, with no preview and no band yet.
     void startGesture(ToolContext c, QPoint at);
     // Forgets the preview of the gesture; true when one was drawn.
     static bool dropPreview(BoardGlobals& board);
@@ -82,3 +82,6 @@ void drawHandles(BoardGlobals& board, const BoardHost& host);
 void repaintBoard(BoardGlobals& board);
 // rubberBand becomes the normalised band between the points and shows.
 void showBand(BoardGlobals& board, QPoint from, QPoint to);
+// The band is over, whether or not it did its work: off the screen and forgotten, so
+// that no later click acts on it.
+void endBand(BoardGlobals& board);

@@ -19,6 +19,7 @@ public:
         (void)at, (void)keys;
         if (!dropPreview(c.board))
             cropToBand(c);
+        endBand(c.board);
         mouseState_ = MouseState::Up;
     }
     int cursor() const override { return kPointerCross; }
@@ -45,7 +46,6 @@ private:
         board.mainBoard.resize(w, h);
         resizeWorkBoards(board);
         c.host.cropFramesToBand(r);
-        board.rubberBand = Rect{};
         board.mainBoard.drawPicture(kept, 0, 0, w, h);
         notifyMainBoardChanged(board);
         c.host.hideResizeHandles();

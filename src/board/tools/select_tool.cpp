@@ -77,10 +77,8 @@ void cutOut(BoardGlobals& board, const BoardHost& host)
         board.scratchBoard.copyFrom(board.mainBoard, r.left, r.top, w, h, 0, 0);
         picture = board.pictures.add(board.scratchBoard.image());
     }
-    if (picture == 0) {
-        board.rubberBand.right = 0;
+    if (picture == 0)
         return;
-    }
     clearArea(board.mainBoard, r);
     saveMainBoard(board);
     board.mainBoard.copyFrom(board.scratchBoard, 0, 0, w, h, r.left, r.top);
@@ -96,7 +94,6 @@ void cutOut(BoardGlobals& board, const BoardHost& host)
     drawHandles(board, host);
     eraseShapesInRect(board, r, EraseMode::AllButTop);
     board.selectedShape = board.shapeList.count();
-    board.rubberBand.right = 0;
 }
 
 } // namespace
@@ -159,6 +156,7 @@ void SelectTool::release(ToolContext c, QPoint at, KeyState keys)
         cutOut(board, c.host);
     else
         dropPreview(board);
+    endBand(board);
     mouseState_ = MouseState::Up;
 }
 

@@ -108,6 +108,7 @@ void TextTool::release(ToolContext c, QPoint at, KeyState keys)
     (void)at, (void)keys;
     if (!dropPreview(c.board))
         openTextBox(c.board, c.host);
+    endBand(c.board);
     mouseState_ = MouseState::Up;
 }
 
