@@ -19,9 +19,10 @@ void initGlobals(AppState& state)
     state.core.frameFormat = 0;
 }
 
-void initClassGlobals(AppState&)
+void initClassGlobals(AppState& state)
 {
-    // The hotkey manager's and the screen-colour tool's lists join here when they exist.
+    // The screen-colour tool's lists join here when it exists.
+    state.recording.hotkeyManager = std::make_unique<HotkeyManager>();
 }
 
 void exitProgram(AppState& state)
@@ -43,6 +44,8 @@ void releaseGlobals(AppState& state)
     state.core.prompts.reset();
 }
 
-void releaseClassGlobals(AppState&)
+void releaseClassGlobals(AppState& state)
 {
+    // Destroying the manager stops its keyboard watch.
+    state.recording.hotkeyManager.reset();
 }

@@ -7,6 +7,7 @@
 #include "app/frame_install.h"
 #include "app/frame_panel.h"
 #include "app/frame_panel_view.h"
+#include "app/hotkeys_install.h"
 #include "app/recording_install.h"
 #include "app/usage_window.h"
 #include "app/window_hosts.h"
@@ -45,11 +46,6 @@ QTimer* timer(QObject* parent, const char* name, int interval)
     return t;
 }
 
-QString withoutBlanks(QString text)
-{
-    return text.remove(QLatin1Char(' '));
-}
-
 } // namespace
 
 void setUpSettings(AppState& state, const QString& programFolder)
@@ -73,19 +69,6 @@ bool openFrameStore(AppState& state, const QString& programFolder)
     }
     store.setErrorReporter([&prompts](const QString& message) { prompts.message(message); });
     return true;
-}
-
-void applyHotkeyCaptions(MainMenus& menus, const Settings& settings)
-{
-    auto key = [&](const char* name) { return settings.read(kSectionHotkeys, name); };
-    if (QAction* a = menus.action(QStringLiteral("录制/录制/停止")))
-        a->setText(QStringLiteral("录制停止  ") + withoutBlanks(key(kKeyHotkeyRecord)));
-    if (QAction* a = menus.action(QStringLiteral("录制/暂停")))
-        a->setText(QStringLiteral("暂停  ") + key(kKeyHotkeyPause));
-    if (QAction* a = menus.action(QStringLiteral("工具/截图为帧")))
-        a->setText(QStringLiteral("截图至帧  ") + withoutBlanks(key(kKeyHotkeyScreenshot)));
-    if (QAction* a = menus.action(QStringLiteral("录制/圈选录制区域")))
-        a->setText(QStringLiteral("圈选录制区域  ") + withoutBlanks(key(kKeyHotkeyRegion)));
 }
 
 void tearDownMainWindow(AppState& state)
@@ -199,7 +182,7 @@ void MainWindow::onCreated(const QString& programFolder)
     createWorkBoards(state_.board);
     toggleFramePanel();
     toggleRecordingPanel();
-    applyHotkeyCaptions(menus_, *state_.core.settings);
+    installHotkeys(*this);
     installBoardEditing(*this);
     installFrameOperations(*this);
     installRecording(*this);

@@ -123,8 +123,6 @@ private:
 // Created-event steps that need no window.
 void setUpSettings(AppState& state, const QString& programFolder);
 bool openFrameStore(AppState& state, const QString& programFolder);
-// The four hotkey captions of the menus, from section "快捷键".
-void applyHotkeyCaptions(MainMenus& menus, const Settings& settings);
 // The being-destroyed event: shape pictures released, the frame store closed and deleted.
 void tearDownMainWindow(AppState& state);
 // The program's icon.

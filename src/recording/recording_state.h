@@ -4,6 +4,7 @@
 
 #include "platform/geometry.h"
 #include "platform/x11_screen.h"
+#include "recording/hotkey_manager.h"
 #include "recording/record_pipeline.h"
 
 #include <QByteArray>
@@ -61,4 +62,7 @@ struct RecordingGlobals {
     SoundRecorder soundRecorder;        // 录音1
 
     QPointer<QWidget> regionOverlay; // the open region overlay, if any
+
+    // The system-wide hotkeys: made at start-up, gone at exit.
+    std::unique_ptr<HotkeyManager> hotkeyManager;
 };
