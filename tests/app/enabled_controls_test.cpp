@@ -166,6 +166,7 @@ TEST_F(EnabledControls, EveryEnabledMenuItemDoesSomethingVisible)
                  shown = shown || (w->isVisible() && w->windowTitle() == "使用说明");
              EXPECT_TRUE(shown);
          }},
+        {"openHotkeySettingsDialog", [](EnabledControls& t) { EXPECT_EQ(t.trigger("openHotkeySettingsDialog"), "设置"); }},
         {"showAbout", [](EnabledControls& t) {
              t.trigger("showAbout");
              EXPECT_TRUE(t.lastMessage().startsWith("当前版本：3.0.0.0"));
