@@ -9,6 +9,7 @@
 #include "recording/hotkey_settings_dialog.h"
 #include "recording/recording_fixture.h"
 #include "support/fakes.h"
+#include "support/program_run.h"
 #include "support/temp_folder.h"
 #include "support/wait.h"
 #include "support/x11_client.h"
@@ -179,13 +180,7 @@ TEST(HotkeysProgram, F2RecordsAndF4TakesAScreenshotWhileTheWindowIsMinimised)
     const QString binary = folder.file(QStringLiteral("tamberly"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(TAMBERLY_BINARY), binary));
     QProcess program;
-    program.setWorkingDirectory(QDir::tempPath());
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    program.setProcessEnvironment(env);
-    program.start(binary, {});
-    ASSERT_TRUE(program.waitForStarted());
+    ASSERT_TRUE(startProgram(program, binary));
 
     X11Client x;
     ASSERT_TRUE(x.connected());

@@ -2,6 +2,7 @@
 // The real program: 录制 pressed, two seconds, 录制 pressed again, and the frame store
 // holds JPEG blocks each followed by the frame separator.
 #include "core/settings.h"
+#include "support/program_run.h"
 #include "support/temp_folder.h"
 #include "support/x11_client.h"
 
@@ -48,13 +49,7 @@ TEST(RecordingProgram, RecordButtonTwiceStoresJpegFrames)
     }
 
     QProcess program;
-    program.setWorkingDirectory(QDir::tempPath());
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    program.setProcessEnvironment(env);
-    program.start(binary, {});
-    ASSERT_TRUE(program.waitForStarted());
+    ASSERT_TRUE(startProgram(program, binary));
 
     X11Client x;
     ASSERT_TRUE(x.connected());

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The real program, started from an empty folder, and closed the ways a user closes it.
+#include "support/program_run.h"
 #include "support/temp_folder.h"
 #include "support/x11_client.h"
 
@@ -51,13 +52,7 @@ TEST_P(StartAndClose, LeavesNoFrameStoreBehind)
     const QString expectedStore = c.leftoverStore ? QStringLiteral("LSzsj1.lz") : QStringLiteral("LSzsj.lz");
 
     QProcess program;
-    program.setWorkingDirectory(QDir::tempPath()); // the program folder is where the binary is
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    program.setProcessEnvironment(env);
-    program.start(binary, {});
-    ASSERT_TRUE(program.waitForStarted());
+    ASSERT_TRUE(startProgram(program, binary));
 
     X11Client x;
     ASSERT_TRUE(x.connected());
