@@ -12,19 +12,11 @@ bool addColourTextEffect(EffectsHost& host, const ColourTextRequest& request)
 {
     CoreGlobals& core = host.core();
     BoardGlobals& board = host.board();
-    if (!framesFree(host))
+    if (!textEffectAllowed(host, request.text))
         return false;
-    if (request.text.isEmpty()) {
-        core.prompts->message(QStringLiteral("输入要添加打字效果的文本"), {}, PromptIcon::Warning);
-        return false;
-    }
     QString text = request.text;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    Canvas colourBoard = makeWorkBoard(board.mainBoard);
-    CanvasFont font = colourBoard.font();
-    font.size = textToInt(request.fontSize);
-    font.name = request.fontName;
-    colourBoard.setFont(font);
+    Canvas colourBoard = makeTextBoard(board.mainBoard, request.fontSize, request.fontName);
     const int h = textToInt(request.delayMs);
 
     const Placement placement = resolveEffectPlacement(host, request.placement);

@@ -5,6 +5,7 @@
 #include "core/frame_list_view.h"
 #include "core/frame_marks.h"
 #include "effects/effects_host.h"
+#include "platform/text_number.h"
 
 #include <algorithm>
 
@@ -45,6 +46,26 @@ Canvas makeWorkBoard(const Canvas& board)
 {
     Canvas copy = board;
     copy.clearBackgroundPicture();
+    return copy;
+}
+
+bool textEffectAllowed(EffectsHost& host, const QString& text)
+{
+    if (!framesFree(host))
+        return false;
+    if (!text.isEmpty())
+        return true;
+    host.core().prompts->message(QStringLiteral("输入要添加打字效果的文本"), {}, PromptIcon::Warning);
+    return false;
+}
+
+Canvas makeTextBoard(const Canvas& board, const QString& fontSize, const QString& fontName)
+{
+    Canvas copy = makeWorkBoard(board);
+    CanvasFont font = copy.font();
+    font.size = textToInt(fontSize);
+    font.name = fontName;
+    copy.setFont(font);
     return copy;
 }
 

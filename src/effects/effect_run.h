@@ -28,6 +28,12 @@ bool stepTimeUsable(EffectsHost& host, const Placement& placement, int stepMs);
 // A hidden copy of a board: its size, style and picture; no background picture.
 Canvas makeWorkBoard(const Canvas& board);
 
+// The text effects' first checks: false, after a message, while the frames are busy or
+// when there is no text.
+bool textEffectAllowed(EffectsHost& host, const QString& text);
+// A text effect's work board: a copy of the board in the font named, at the size typed.
+Canvas makeTextBoard(const Canvas& board, const QString& fontSize, const QString& fontName);
+
 // The rows rewritten and "添加完毕".
 void finishEffectRun(EffectsHost& host);
 

@@ -44,21 +44,14 @@ bool addTypingEffect(EffectsHost& host, const TypingRequest& request)
 {
     CoreGlobals& core = host.core();
     BoardGlobals& board = host.board();
-    if (!framesFree(host))
+    if (!textEffectAllowed(host, request.text))
         return false;
-    if (request.text.isEmpty()) {
-        core.prompts->message(QStringLiteral("输入要添加打字效果的文本"), {}, PromptIcon::Warning);
-        return false;
-    }
-    Canvas typingBoard = makeWorkBoard(board.mainBoard);
+    Canvas typingBoard = makeTextBoard(board.mainBoard, request.fontSize, request.fontName);
     typingBoard.setTextColour(request.colour);
-    CanvasFont font = typingBoard.font();
-    font.size = textToInt(request.fontSize);
-    font.name = request.fontName;
-    typingBoard.setFont(font);
+    const int fontSize = typingBoard.font().size;
 
-    const qint64 xStep = qint64(measureLetterWidth(font.size)) + textToInt(request.letterSpacing) - 1;
-    const qint64 yStep = qint64(measureLetterHeight(font.size)) + textToInt(request.lineSpacing) - 4;
+    const qint64 xStep = qint64(measureLetterWidth(fontSize)) + textToInt(request.letterSpacing) - 1;
+    const qint64 yStep = qint64(measureLetterHeight(fontSize)) + textToInt(request.lineSpacing) - 4;
     const int h = textToInt(request.speedMs);
     const QPoint start = board.placementPoint;
 
