@@ -64,6 +64,17 @@ struct EnabledControls : ::testing::Test {
         QCoreApplication::processEvents();
         return modalTitle;
     }
+    // A modeless window with this title is shown: it is closed again.
+    bool closeShownWindow(const QString& title)
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowTitle() == title) {
+                w->close();
+                QCoreApplication::processEvents();
+                return true;
+            }
+        return false;
+    }
     QString lastMessage() const { return prompts->shown.empty() ? QString() : prompts->shown.back().text; }
     int frames() const { return state->core.frameStore.count(); }
 };
@@ -167,6 +178,18 @@ TEST_F(EnabledControls, EveryEnabledMenuItemDoesSomethingVisible)
              EXPECT_TRUE(shown);
          }},
         {"openHotkeySettingsDialog", [](EnabledControls& t) { EXPECT_EQ(t.trigger("openHotkeySettingsDialog"), "设置"); }},
+        {"openPictureMotionEffectDialog", [](EnabledControls& t) {
+             t.trigger("openPictureMotionEffectDialog");
+             EXPECT_TRUE(t.closeShownWindow("动态显示图片效果添加"));
+         }},
+        {"openTypingEffectDialog", [](EnabledControls& t) {
+             t.trigger("openTypingEffectDialog");
+             EXPECT_TRUE(t.closeShownWindow("打字效果动画添加"));
+         }},
+        {"openColorTextEffectDialog", [](EnabledControls& t) {
+             t.trigger("openColorTextEffectDialog");
+             EXPECT_TRUE(t.closeShownWindow("变色动画添加"));
+         }},
         {"showAbout", [](EnabledControls& t) {
              t.trigger("showAbout");
              EXPECT_TRUE(t.lastMessage().startsWith("当前版本：3.0.0.0"));

@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/effects_install.h"
+
+#include "app/app_state.h"
+#include "app/frame_panel.h"
+#include "app/main_window.h"
+#include "effects/colour_text_effect_dialog.h"
+#include "effects/effects_host.h"
+#include "effects/picture_motion_effect_dialog.h"
+#include "effects/typing_effect_dialog.h"
+
+#include <QLineEdit>
+
+namespace {
+
+// The effects' view of the window; a child of it, so it lives as long as the window.
+class WindowEffectsHost final : public QObject, public EffectsHost {
+public:
+    explicit WindowEffectsHost(MainWindow& window) : QObject(&window), window_(window)
+    {
+        setObjectName(QStringLiteral("effectsHost"));
+    }
+
+    CoreGlobals& core() override { return window_.state().core; }
+    BoardGlobals& board() override { return window_.state().board; }
+    FrameListView& frameView() override { return window_.frameView(); }
+    QWidget* dialogParent() override { return &window_; }
+    QString delayBoxText() const override
+    {
+        const FramePanel* panel = window_.framePanel();
+        return panel ? panel->delayBox()->text() : QString();
+    }
+    bool framesBusy() const override
+    {
+        const AppState& state = window_.state();
+        const RecorderState recorder = state.recording.recorderState;
+        return recorder == RecorderState::recording || recorder == RecorderState::playing
+            || state.exporting.savingAnimation;
+    }
+
+private:
+    MainWindow& window_;
+};
+
+} // namespace
+
+EffectsHost* effectsHost(MainWindow& window)
+{
+    return dynamic_cast<EffectsHost*>(
+        window.findChild<QObject*>(QStringLiteral("effectsHost"), Qt::FindDirectChildrenOnly));
+}
+
+void installEffects(MainWindow& window)
+{
+    auto* host = new WindowEffectsHost(window);
+    MainMenus& menus = window.menus();
+    menus.setHandler(QStringLiteral("openPictureMotionEffectDialog"), [host] { openPictureMotionEffectDialog(*host); });
+    menus.setHandler(QStringLiteral("openTypingEffectDialog"), [host] { openTypingEffectDialog(*host); });
+    menus.setHandler(QStringLiteral("openColorTextEffectDialog"), [host] { openColorTextEffectDialog(*host); });
+}

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "effects/colour_text_effect.h"
+
+#include "board/board_state.h"
+#include "core/core_state.h"
+#include "effects/effect_run.h"
+#include "effects/effects_host.h"
+#include "effects/placement.h"
+#include "platform/text_number.h"
+
+bool addColourTextEffect(EffectsHost& host, const ColourTextRequest& request)
+{
+    CoreGlobals& core = host.core();
+    BoardGlobals& board = host.board();
+    if (!textEffectAllowed(host, request.text))
+        return false;
+    QString text = request.text;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    Canvas colourBoard = makeTextBoard(board.mainBoard, request.fontSize, request.fontName);
+    const int h = textToInt(request.delayMs);
+
+    const Placement placement = resolveEffectPlacement(host, request.placement);
+    if (placement.refused() || !stepTimeUsable(host, placement, h))
+        return false;
+
+    FramePlacer placer(core.frameStore, core.frameFormat, placement, colourBoard, h);
+    const QPoint at = board.placementPoint;
+    for (const QString& item : request.colours) {
+        // A number too large for a colour keeps its low 24 bits; text without one is black.
+        colourBoard.setTextColour(Colour(quint32(textToInt(item))) & 0xFFFFFFu);
+        if (placer.layingOver()) {
+            placer.layOverStep([&text, at](Canvas& b) { b.drawText(at.x(), at.y(), text); });
+        } else {
+            colourBoard.drawText(at.x(), at.y(), text);
+            placer.placeNewFrame(colourBoard.toBmp(), h);
+        }
+    }
+    finishEffectRun(host);
+    return true;
+}

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the effect dialogs need of the program around it: the frame store and the frame
+// panel's list, the board and its work boards, the frame panel's delay box, the window
+// the dialogs stand over, and whether the frames are busy elsewhere.
+#pragma once
+
+#include <QString>
+
+class FrameListView;
+class QWidget;
+struct BoardGlobals;
+struct CoreGlobals;
+
+class EffectsHost {
+public:
+    virtual ~EffectsHost() = default;
+
+    virtual CoreGlobals& core() = 0;
+    virtual BoardGlobals& board() = 0;
+    // 帧列表框 (current row, row count) and the refresh of its rows.
+    virtual FrameListView& frameView() = 0;
+    // The window the effect dialogs stand over.
+    virtual QWidget* dialogParent() = 0;
+    // The frame panel's 延迟框; empty while there is no panel.
+    virtual QString delayBoxText() const = 0;
+    // True while a recording, a playback or a save runs: no frames may be added then.
+    virtual bool framesBusy() const = 0;
+};

@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "effects/typing_effect.h"
+
+#include "board/board_state.h"
+#include "core/core_state.h"
+#include "effects/effect_run.h"
+#include "effects/effects_host.h"
+#include "effects/placement.h"
+#include "platform/gbk.h"
+#include "platform/text_number.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+int clampToInt(qint64 value)
+{
+    return int(std::clamp<qint64>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+} // namespace
+
+QStringList effectTextLines(const QString& text)
+{
+    QString plain = text;
+    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return plain.split(QLatin1Char('\n'));
+}
+
+std::vector<std::pair<QString, int>> gbkCharacters(const QString& line)
+{
+    std::vector<std::pair<QString, int>> out;
+    for (qsizetype i = 0; i < line.size();) {
+        const qsizetype units = line.at(i).isHighSurrogate() && i + 1 < line.size() && line.at(i + 1).isLowSurrogate() ? 2 : 1;
+        const QString character = line.mid(i, units);
+        out.emplace_back(character, int(gbkLength(character)));
+        i += units;
+    }
+    return out;
+}
+
+bool addTypingEffect(EffectsHost& host, const TypingRequest& request)
+{
+    CoreGlobals& core = host.core();
+    BoardGlobals& board = host.board();
+    if (!textEffectAllowed(host, request.text))
+        return false;
+    Canvas typingBoard = makeTextBoard(board.mainBoard, request.fontSize, request.fontName);
+    typingBoard.setTextColour(request.colour);
+    const int fontSize = typingBoard.font().size;
+
+    const qint64 xStep = qint64(measureLetterWidth(fontSize)) + textToInt(request.letterSpacing) - 1;
+    const qint64 yStep = qint64(measureLetterHeight(fontSize)) + textToInt(request.lineSpacing) - 4;
+    const int h = textToInt(request.speedMs);
+    const QPoint start = board.placementPoint;
+
+    const Placement placement = resolveEffectPlacement(host, request.placement);
+    if (placement.refused() || !stepTimeUsable(host, placement, h))
+        return false;
+
+    FramePlacer placer(core.frameStore, core.frameFormat, placement, typingBoard, h);
+    QString typedText;
+    const StepContent drawTyped = [&typedText, start](Canvas& b) { b.drawText(start.x(), start.y(), typedText); };
+    qint64 y = start.y();
+    for (const QString& line : effectTextLines(request.text)) {
+        qint64 x = start.x();
+        for (const auto& [character, bytes] : gbkCharacters(line)) {
+            if (placer.layingOver()) {
+                typedText += character;
+                placer.layOverStep(drawTyped);
+            } else {
+                typingBoard.drawText(clampToInt(x), clampToInt(y), character);
+                placer.placeNewFrame(typingBoard.toBmp(), h);
+            }
+            x = clampToInt(x + bytes * xStep);
+        }
+        y = clampToInt(y + yStep);
+        typedText += QLatin1Char('\n');
+    }
+    if (request.textOnLaterFrames && placer.layingOver())
+        for (int n = placer.lastEffectFrame() + 1; n <= core.frameStore.count(); ++n)
+            placer.overlayFrame(n, drawTyped);
+    finishEffectRun(host);
+    return true;
+}

@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The effect windows opened from the real main window's menus: their frames reach the
+// frame panel, and 添加 waits while the frames are busy.
+#include "app/app_state.h"
+#include "app/frame_panel.h"
+#include "app/main_window.h"
+#include "effects/typing_effect_dialog.h"
+#include "support/fakes.h"
+#include "support/temp_folder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct EffectsWindow : ::testing::Test {
+    std::unique_ptr<AppState> state = initProgram();
+    TempFolder folder;
+    std::unique_ptr<MainWindow> window;
+    FakePrompts* prompts = nullptr;
+
+    void SetUp() override
+    {
+        auto fake = std::make_unique<FakePrompts>();
+        prompts = fake.get();
+        state->core.prompts = std::move(fake);
+        window = std::make_unique<MainWindow>(*state, folder.path());
+        ASSERT_TRUE(window->ready());
+    }
+    void TearDown() override { window.reset(); }
+
+    TypingEffectDialog* openTyping(const char* item)
+    {
+        window->menus().action(QString::fromUtf8(item))->trigger();
+        return window->findChild<TypingEffectDialog*>();
+    }
+};
+
+TEST_F(EffectsWindow, TypingFromTheMenuAppendsAFramePerLetterToThePanel)
+{
+    QPointer<TypingEffectDialog> dialog = openTyping("特效/打字效果");
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(dialog->isModal());
+    EXPECT_EQ(dialog->speedBox()->text(), window->framePanel()->delayBox()->text());
+    dialog->textBox()->setPlainText(QStringLiteral("ab"));
+    dialog->addButton()->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(dialog);
+    EXPECT_EQ(prompts->texts(), QStringList{"添加完毕"});
+    EXPECT_EQ(state->core.frameStore.count(), 2);
+    EXPECT_EQ(window->framePanel()->rowCount(), 2);
+    EXPECT_NE(state->core.frameStore.frame(1).digest, state->core.frameStore.frame(2).digest);
+}
+
+TEST_F(EffectsWindow, AddWaitsWhileRecordingPlayingOrSaving)
+{
+    const std::function<void(bool)> busy[] = {
+        [this](bool on) { state->recording.recorderState = on ? RecorderState::recording : RecorderState::idle; },
+        [this](bool on) { state->recording.recorderState = on ? RecorderState::playing : RecorderState::idle; },
+        [this](bool on) { state->exporting.savingAnimation = on; },
+    };
+    for (const auto& setBusy : busy) {
+        prompts->shown.clear();
+        QPointer<TypingEffectDialog> dialog = openTyping("弹出/添加打字效果");
+        ASSERT_TRUE(dialog);
+        dialog->textBox()->setPlainText(QStringLiteral("ab"));
+        setBusy(true);
+        dialog->addButton()->click();
+        setBusy(false);
+        EXPECT_EQ(prompts->texts(), QStringList{"录制、播放或保存时不能添加效果帧"});
+        EXPECT_EQ(state->core.frameStore.count(), 0);
+        ASSERT_TRUE(dialog);
+        delete dialog;
+    }
+}
+
+} // namespace

@@ -1,0 +1,145 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The effect windows with real X input: xdotool types the text and presses 添加 in the
+// windows the menus open, over the program's window in this process, and the frames are
+// read back from the frame store.
+#include "app/app_state.h"
+#include "app/main_window.h"
+#include "board/board_state.h"
+#include "effects/picture_motion_effect_dialog.h"
+#include "effects/typing_effect_dialog.h"
+#include "platform/picture.h"
+#include "support/fakes.h"
+#include "support/temp_folder.h"
+#include "support/wait.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+bool xdotool(const QStringList& arguments)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    if (!tool.waitForStarted(5000))
+        return false;
+    if (!waitUntil([&] { return tool.state() == QProcess::NotRunning; }, 10000))
+        return false;
+    QTest::qWait(50);
+    return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
+
+bool clickOn(QWidget* widget)
+{
+    const QPoint p = widget->mapToGlobal(widget->rect().center());
+    return xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()),
+                    QString::number(p.y()), QStringLiteral("click"), QStringLiteral("1")});
+}
+
+struct EffectsInput : ::testing::Test {
+    std::unique_ptr<AppState> state;
+    TempFolder folder;
+    std::unique_ptr<MainWindow> window;
+    FakePrompts* prompts = nullptr;
+
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server";
+        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            GTEST_SKIP() << "needs xdotool";
+        state = initProgram();
+        auto fake = std::make_unique<FakePrompts>();
+        prompts = fake.get();
+        state->core.prompts = std::move(fake);
+        window = std::make_unique<MainWindow>(*state, folder.path());
+        ASSERT_TRUE(window->ready());
+        window->move(900, 300);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void TearDown() override { window.reset(); }
+
+    template <typename Dialog>
+    Dialog* open(const char* item)
+    {
+        window->menus().action(QString::fromUtf8(item))->trigger();
+        auto* dialog = window->findChild<Dialog*>();
+        if (dialog) {
+            dialog->setWindowFlag(Qt::WindowStaysOnTopHint);
+            dialog->show();
+            dialog->raise();
+            dialog->activateWindow();
+            (void)QTest::qWaitForWindowExposed(dialog);
+        }
+        return dialog;
+    }
+    QImage frame(int n)
+    {
+        const std::optional<QByteArray> bytes = state->core.frameStore.readFramePicture(n);
+        return bytes ? decodePicture(*bytes).value_or(QImage()) : QImage();
+    }
+};
+
+TEST_F(EffectsInput, TypedTextBecomesOneFramePerLetter)
+{
+    auto* dialog = open<TypingEffectDialog>("特效/打字效果");
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(clickOn(dialog->textBox()));
+    ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("ab")}));
+    ASSERT_TRUE(waitUntil([&] { return dialog->textBox()->toPlainText() == QLatin1String("ab"); }, 5000))
+        << dialog->textBox()->toPlainText().toStdString();
+    ASSERT_TRUE(clickOn(dialog->addButton()));
+    ASSERT_TRUE(waitUntil([&] { return prompts->texts().contains(QStringLiteral("添加完毕")); }, 5000));
+    ASSERT_EQ(state->core.frameStore.count(), 2);
+
+    // Frame 1 shows "a" at the placement point, frame 2 "ab".
+    const QPoint at = state->board.placementPoint;
+    Canvas expected = state->board.mainBoard;
+    expected.drawText(at.x(), at.y(), QStringLiteral("a"));
+    EXPECT_EQ(frame(1), expected.image());
+    expected.drawText(at.x(), at.y(), QStringLiteral("ab"));
+    EXPECT_EQ(frame(2), expected.image());
+    EXPECT_NE(frame(1), frame(2));
+}
+
+TEST_F(EffectsInput, PictureMotionMovesThePictureTheChosenWay)
+{
+    QImage picture(100, 40, QImage::Format_RGB32);
+    picture.fill(qRgb(220, 20, 60));
+    ASSERT_TRUE(folder.write(QStringLiteral("p.png"), encodePng(picture)));
+    auto* dialog = open<PictureMotionEffectDialog>("特效/动态显示图片");
+    ASSERT_NE(dialog, nullptr);
+    dialog->pathBox()->setText(folder.file(QStringLiteral("p.png")));
+    dialog->xBox()->setText(QStringLiteral("300"));
+    dialog->yBox()->setText(QStringLiteral("150"));
+    dialog->framesBox()->setText(QStringLiteral("5"));
+    ASSERT_TRUE(clickOn(dialog->modeButton(MotionMode::slideLeft)));
+    ASSERT_TRUE(clickOn(dialog->addButton()));
+    ASSERT_TRUE(waitUntil([&] { return prompts->texts().contains(QStringLiteral("添加完毕")); }, 5000));
+    ASSERT_EQ(state->core.frameStore.count(), 5);
+
+    // Each frame: the picture's box, found by its colour, lies where the way puts it.
+    const std::vector<MotionBox> boxes = motionFrameBoxes(MotionMode::slideLeft, 300, 150, 100, 40, 5);
+    for (int n = 1; n <= 5; ++n) {
+        const QImage image = frame(n);
+        QRect found;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) == qRgb(220, 20, 60))
+                    found |= QRect(x, y, 1, 1);
+        const MotionBox& b = boxes[size_t(n - 1)];
+        EXPECT_EQ(found, QRect(int(b.left), int(b.top), int(b.width), int(b.height))) << "frame " << n;
+    }
+}
+
+} // namespace
