@@ -72,10 +72,18 @@ void PropertiesLink::toggle()
     }
     if (!panel_)
         load();
+    item->setChecked(true);
+    place();
+    panel_->show();
+    // The panel's frame is known once it is shown (later still with some window managers).
+    place();
+    QTimer::singleShot(100, panel_, [this] { place(); });
+}
+
+void PropertiesLink::place()
+{
     const QRect outer = window_.frameGeometry();
     panel_->move(outer.left() - panel_->frameGeometry().width(), outer.top());
-    item->setChecked(true);
-    panel_->show();
 }
 
 void PropertiesLink::chooseFont()

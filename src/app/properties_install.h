@@ -41,6 +41,7 @@ public:
 
 private:
     void load();
+    void place(); // left of the window, top edges aligned
 
     MainWindow& window_;
     BoardGlobals& board_;
