@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTimer>
 
 namespace {
@@ -83,7 +84,12 @@ void PropertiesLink::toggle()
 void PropertiesLink::place()
 {
     const QRect outer = window_.frameGeometry();
-    panel_->move(outer.left() - panel_->frameGeometry().width(), outer.top());
+    int left = outer.left() - panel_->frameGeometry().width();
+    // Where the screen has no room left of the window the panel keeps to the screen's
+    // edge, over the window's side, rather than out of sight.
+    if (const QScreen* screen = window_.screen())
+        left = std::max(left, screen->availableGeometry().left());
+    panel_->move(left, outer.top());
 }
 
 void PropertiesLink::chooseFont()

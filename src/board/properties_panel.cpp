@@ -140,9 +140,9 @@ void PropertiesPanel::createControls()
     cornerHeight_->setParent(options);
 
     eraserLabel_ = placed(new QLabel(QStringLiteral("橡皮:宽        高"), options), "标签12", 8, 70, 160, 22);
-    eraserWidth_ = placed(edit("10"), "编辑框_橡皮宽", 48, 70, 40, 22);
+    eraserWidth_ = placed(edit("10"), "编辑框_橡皮宽", 46, 70, 28, 22);
     eraserWidth_->setParent(options);
-    eraserHeight_ = placed(edit("10"), "编辑框_橡皮高", 124, 70, 40, 22);
+    eraserHeight_ = placed(edit("10"), "编辑框_橡皮高", 96, 70, 40, 22);
     eraserHeight_->setParent(options);
 
     colourShown_ = placed(new QLabel(options), "标签_颜色指示", 8, 10, 40, 22);

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QScreen>
 #include <QTimer>
 #include <QToolBar>
 
@@ -70,11 +71,22 @@ struct PropertiesWindow : ::testing::Test {
 TEST_F(PropertiesWindow, ChoosingRectangleOpensThePanelLeftOfTheWindowWithItsCornerControls)
 {
     EXPECT_EQ(panel(), nullptr) << "not loaded at start";
+    window->move(400, 50);
     chooseTool(4);
     ASSERT_NE(panel(), nullptr);
     EXPECT_TRUE(panel()->isVisible());
     EXPECT_EQ(panel()->size(), QSize(187, 577));
-    EXPECT_EQ(panel()->frameGeometry().right() + 1, window->frameGeometry().left());
+    EXPECT_EQ(panel()->frameGeometry().top(), window->frameGeometry().top());
+    EXPECT_EQ(panel()->frameGeometry().right() + 1, window->frameGeometry().left()) << "left of the window";
+    // Closed, it stays closed when a tool is chosen; the menu shows it again, and with no
+    // room left of the window it stays on the screen.
+    panel()->close();
+    chooseTool(4);
+    EXPECT_FALSE(panel()->isVisible());
+    window->move(0, 50);
+    window->menus().action("工具/属性面板")->trigger();
+    EXPECT_TRUE(panel()->isVisible());
+    EXPECT_EQ(panel()->frameGeometry().left(), window->screen()->availableGeometry().left());
     EXPECT_TRUE(window->menus().action("工具/属性面板")->isChecked());
     EXPECT_TRUE(control<QCheckBox>("选择框_圆角矩")->isVisible());
 
