@@ -139,27 +139,24 @@ void changePickerColour(PanelContext c, PickerTag tag, Colour colour)
         save(c, kKeySprayColour, text);
         return;
     case PickerTag::Text:
+    case PickerTag::TextBack: {
+        const bool fore = tag == PickerTag::Text;
         if (shape) {
             if (shape->kind == kKindText) {
-                shape->style.textColor = qint32(colour);
+                (fore ? shape->style.textColor : shape->style.textBackColor) = qint32(colour);
                 redrawShapes(board);
             }
             return;
         }
-        board.mainBoard.setTextColour(colour);
-        showTextBoxStyle(c);
-        save(c, kKeyTextColour, text);
-        return;
-    case PickerTag::TextBack:
-        if (shape) {
-            if (shape->kind == kKindText) {
-                shape->style.textBackColor = qint32(colour);
-                redrawShapes(board);
-            }
-            return;
+        if (fore) {
+            board.mainBoard.setTextColour(colour);
+            showTextBoxStyle(c);
+            save(c, kKeyTextColour, text);
+        } else {
+            onBothBoards(board, [&](Canvas& canvas) { canvas.setTextBackColour(colour); });
         }
-        onBothBoards(board, [&](Canvas& canvas) { canvas.setTextBackColour(colour); });
         return;
+    }
     case PickerTag::Background:
         onBothBoards(board, [&](Canvas& canvas) { canvas.setBackgroundColour(colour); });
         redrawShapes(board);
