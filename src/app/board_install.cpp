@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/board_install.h"
 
+#include "app/board_size_install.h"
+#include "app/properties_install.h"
 #include "app/app_state.h"
 #include "app/main_window.h"
 #include "app/window_board_host.h"
@@ -107,4 +109,6 @@ void installBoardEditing(MainWindow& window)
     auto* editing = new BoardEditing(window);
     installToolBar(window, *editing);
     installMouse(window, *editing);
+    installProperties(window, editing->host());
+    installBoardSize(window, editing->host());
 }

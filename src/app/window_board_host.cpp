@@ -3,6 +3,8 @@
 
 #include "board/board_widget.h"
 #include "app/app_state.h"
+#include "app/board_size_install.h"
+#include "app/properties_install.h"
 #include "app/main_window.h"
 
 #include <QAction>
@@ -103,10 +105,108 @@ void WindowBoardHost::chooseEraser()
 {
     // The outline follows the pointer from the eraser timer's first tick on.
     window_.eraserLabel()->show();
+    window_.eraserLabel()->raise();
+    if (properties_)
+        properties_->showEraserControls(true);
     window_.eraserTimer()->start(50);
 }
 
 void WindowBoardHost::hideEraserControls()
 {
     window_.eraserLabel()->hide();
+    if (properties_)
+        properties_->showEraserControls(false);
+}
+
+void WindowBoardHost::startSprayTimer()
+{
+    window_.sprayTimer()->start(10);
+}
+
+QPoint WindowBoardHost::pointerScreenPosition() const
+{
+    return QCursor::pos();
+}
+
+QRect WindowBoardHost::eraserOutline() const
+{
+    return window_.eraserLabel()->geometry();
+}
+
+void WindowBoardHost::moveEraserOutline(QPoint topLeft)
+{
+    window_.eraserLabel()->move(topLeft);
+}
+
+bool WindowBoardHost::propertiesPanelLoaded() const
+{
+    return properties_ && properties_->panel();
+}
+
+void WindowBoardHost::togglePropertiesPanel()
+{
+    if (properties_)
+        properties_->toggle();
+}
+
+void WindowBoardHost::fillPropertiesPanel()
+{
+    if (properties_)
+        properties_->fill();
+}
+
+void WindowBoardHost::showShapeStyleInPanel(const ShapeRecord& shape)
+{
+    if (properties_)
+        properties_->showStyleOf(shape);
+}
+
+void WindowBoardHost::showPickedColour(quint32 colour)
+{
+    if (properties_)
+        properties_->showPickedColour(colour);
+}
+
+bool WindowBoardHost::pickerArmed() const
+{
+    return window_.state().board.options.pickerArmed;
+}
+
+void WindowBoardHost::applyPickedColour()
+{
+    if (properties_)
+        properties_->applyPickedColour();
+}
+
+void WindowBoardHost::showRoundedCornerControls(bool shown)
+{
+    if (properties_)
+        properties_->showCornerControls(shown);
+}
+
+bool WindowBoardHost::roundedCornerControlsShown() const
+{
+    return properties_ && properties_->cornerControlsShown();
+}
+
+void WindowBoardHost::showPickerControls(bool shown)
+{
+    if (properties_)
+        properties_->showPickerControls(shown);
+}
+
+bool WindowBoardHost::pickerControlsShown() const
+{
+    return properties_ && properties_->pickerControlsShown();
+}
+
+bool WindowBoardHost::roundedCorners() const
+{
+    return window_.state().board.options.roundedCorners;
+}
+
+void WindowBoardHost::hideResizeHandles()
+{
+    if (boardSize_)
+        boardSize_->hideHandles();
 }

@@ -7,7 +7,9 @@
 
 #include <QPointer>
 
+class BoardSizeLink;
 class MainWindow;
+class PropertiesLink;
 class QActionGroup;
 
 class WindowBoardHost final : public BoardHost {
@@ -31,10 +33,33 @@ public:
     QPoint boardScreenOrigin() const override;
     void chooseEraser() override;
     void hideEraserControls() override;
+    void startSprayTimer() override;
+    QPoint pointerScreenPosition() const override;
+    QRect eraserOutline() const override;
+    void moveEraserOutline(QPoint topLeft) override;
+
+    // The properties panel (properties_install.cpp) and the resize handles (board_size_install.cpp).
+    bool propertiesPanelLoaded() const override;
+    void togglePropertiesPanel() override;
+    void fillPropertiesPanel() override;
+    void showShapeStyleInPanel(const ShapeRecord& shape) override;
+    void showPickedColour(quint32 colour) override;
+    bool pickerArmed() const override;
+    void applyPickedColour() override;
+    void showRoundedCornerControls(bool shown) override;
+    bool roundedCornerControlsShown() const override;
+    void showPickerControls(bool shown) override;
+    bool pickerControlsShown() const override;
+    bool roundedCorners() const override;
+    void hideResizeHandles() override;
 
     void setToolGroup(QActionGroup* group) { tools_ = group; }
+    void setPropertiesLink(PropertiesLink* link) { properties_ = link; }
+    void setBoardSizeLink(BoardSizeLink* link) { boardSize_ = link; }
 
 private:
     MainWindow& window_;
     QPointer<QActionGroup> tools_;
+    PropertiesLink* properties_ = nullptr;
+    BoardSizeLink* boardSize_ = nullptr;
 };

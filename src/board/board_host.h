@@ -49,13 +49,13 @@ public:
     virtual bool roundedCorners() const { return false; }
 
     // Spray gun and eraser seams.
-    virtual void sprayPress(int x, int y) { (void)x; (void)y; }
-    virtual void sprayRelease() {}
-    virtual void eraserMouseMove(int x, int y, int keyState) { (void)x; (void)y; (void)keyState; }
+    virtual void startSprayTimer() {}                 // 时钟_喷射, 10 ms
     virtual QPoint boardScreenOrigin() const { return {}; } // 主画板's window on the screen
+    virtual QPoint pointerScreenPosition() const { return {}; }
     virtual void chooseEraser() {}                    // outline, its controls, its timer
     virtual void hideEraserControls() {}
-    virtual void reseedSpray() {}
+    virtual QRect eraserOutline() const { return {}; } // the outline 橡皮 on 主画板
+    virtual void moveEraserOutline(QPoint topLeft) { (void)topLeft; }
 
     // Crop and board-size seams.
     virtual void cropFramesToBand(const Rect& band) { (void)band; }

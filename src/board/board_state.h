@@ -5,6 +5,7 @@
 #pragma once
 
 #include "board/shape.h"
+#include "board/tool_options.h"
 #include "platform/canvas.h"
 #include "platform/picture_store.h"
 
@@ -46,6 +47,7 @@ struct BoardGlobals {
     qint32 cornerWidth = 10;    // corners of new rounded rectangles
     qint32 cornerHeight = 10;
     ShapeRecord shapeClipboard; // holds its picture like a listed shape
+    ToolOptions options;        // what the properties panel sets for the tools
 
     // Called after mainBoard's picture changed; the board widget repaints on it.
     std::function<void()> mainBoardChanged;

@@ -170,6 +170,21 @@ TEST_F(EnabledControls, EveryEnabledMenuItemDoesSomethingVisible)
              EXPECT_NE(t.window->recordingPanel()->isVisible(), before);
              t.trigger("toggleRecordingPanel");
          }},
+        {"togglePropertiesPanel", [](EnabledControls& t) {
+             // Both items toggle the one panel: the window's tool menu shows its check mark.
+             QAction* item = t.window->menus().action("工具/属性面板");
+             t.trigger("togglePropertiesPanel");
+             auto* panel = t.window->findChild<QWidget*>("PropertiesPanel");
+             ASSERT_NE(panel, nullptr);
+             EXPECT_TRUE(panel->isVisible());
+             EXPECT_TRUE(item->isChecked());
+             t.trigger("togglePropertiesPanel");
+             EXPECT_FALSE(panel->isVisible());
+             EXPECT_FALSE(item->isChecked());
+         }},
+        {"chooseFont", [](EnabledControls& t) {
+             EXPECT_EQ(t.trigger("chooseFont"), "字体");
+         }},
         {"openUsageWindow", [](EnabledControls& t) {
              t.trigger("openUsageWindow");
              bool shown = false;

@@ -193,10 +193,9 @@ TEST_F(BoardWindow, ToolbarButtonsFollowTheToolTable)
             EXPECT_TRUE(state->board.shapeList.isEmpty()) << row.index;
         }
     }
-    // The tools whose work the window does not do yet, and the blank button. 剪裁 would cut
+    // The tool whose work the window does not do yet, and the blank button. 剪裁 would cut
     // the board but not the frames.
-    EXPECT_EQ(disabled, (QStringList{QStringLiteral("喷枪"), QStringLiteral("剪裁"), QStringLiteral("橡皮"),
-                                     QStringLiteral("取色"), QString()}));
+    EXPECT_EQ(disabled, (QStringList{QStringLiteral("剪裁"), QString()}));
 }
 
 // Every enabled tool's gesture through the window's own host: the toolbar, 主画板's mouse

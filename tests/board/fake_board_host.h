@@ -26,6 +26,10 @@ public:
     bool panelLoaded = true;        // most tests keep the properties panel out of the way
     int panelOpened = 0;
     std::vector<quint32> hoverColours;
+    int sprayStarts = 0;
+    QRect outline{680, 208, 10, 10}; // the eraser outline 橡皮
+    QPoint pointer;                  // the mouse on the screen
+    QPoint origin;                   // 主画板 on the screen
 
     bool textBoxVisible() const override { return boxShown; }
     QRect textBoxGeometry() const override { return box; }
@@ -60,4 +64,9 @@ public:
     void applyPickedColour() override { ++colourApplied; }
     void cropFramesToBand(const Rect& band) override { cropBands.push_back(band); }
     void hideResizeHandles() override { ++resizeHandlesHidden; }
+    void startSprayTimer() override { ++sprayStarts; }
+    QPoint boardScreenOrigin() const override { return origin; }
+    QPoint pointerScreenPosition() const override { return pointer; }
+    QRect eraserOutline() const override { return outline; }
+    void moveEraserOutline(QPoint topLeft) override { outline.moveTopLeft(topLeft); }
 };

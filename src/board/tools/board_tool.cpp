@@ -91,6 +91,19 @@ void drawHandles(BoardGlobals& board, const BoardHost& host)
     drawSelectionHandles(board, textBoxRect(host));
 }
 
+void clearArea(Canvas& canvas, const Rect& area)
+{
+    const Rect r = area.clampedTo(canvas.width(), canvas.height());
+    const int w = r.right - r.left;
+    const int h = r.bottom - r.top;
+    if (w <= 0 || h <= 0)
+        return;
+    Canvas fill(w, h);
+    fill.setBackgroundColour(canvas.backgroundColour());
+    fill.clear();
+    canvas.copyFrom(fill, 0, 0, w, h, r.left, r.top);
+}
+
 void repaintBoard(BoardGlobals& board)
 {
     hideSelectionHandles(board);

@@ -78,6 +78,8 @@ protected:
 std::optional<Rect> textBoxRect(const BoardHost& host);
 // Draws the selection handles, around the text box while it is shown.
 void drawHandles(BoardGlobals& board, const BoardHost& host);
+// Clears the part of an area that lies on a board to the board's background colour.
+void clearArea(Canvas& canvas, const Rect& area);
 // Takes the handles and band off the screen and repaints the board.
 void repaintBoard(BoardGlobals& board);
 // rubberBand becomes the normalised band between the points and shows.

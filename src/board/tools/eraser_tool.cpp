@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// 橡皮: the eraser. Its outline, controls and erasing are the host's (chooseEraser,
-// eraserMouseMove); the tool sets its pointer and passes every pointer move on.
+// 橡皮: the eraser. Its outline 橡皮 follows the pointer over 主画板; while the button is
+// held, the board under the outline is cleared to the background and the shapes lose
+// their pixels there (eraseShapesInRect).
+#include "board/tools/eraser_tool.h"
+
+#include "board/shape_eraser.h"
 #include "board/tools/board_tool.h"
+#include "platform/text_number.h"
 
 namespace {
 
@@ -14,15 +19,70 @@ public:
         c.host.chooseEraser();
     }
     void end(ToolContext c) override { c.host.hideEraserControls(); }
-    void move(ToolContext c, QPoint at, KeyState keys) override { c.host.eraserMouseMove(at.x(), at.y(), int(keys)); }
-    void hover(ToolContext c, QPoint at, KeyState keys) override { move(c, at, keys); }
+    void press(ToolContext c, QPoint at, KeyState keys) override
+    {
+        (void)keys;
+        startGesture(c, at);
+        // A press on the outline itself erases at once.
+        if (c.host.eraserOutline().contains(at))
+            eraseUnderOutline(c);
+    }
+    void move(ToolContext c, QPoint at, KeyState keys) override
+    {
+        (void)keys;
+        followPointer(c, at);
+        eraseUnderOutline(c);
+    }
+    void hover(ToolContext c, QPoint at, KeyState keys) override
+    {
+        (void)keys;
+        followPointer(c, at);
+    }
     int cursor() const override { return kPointerEraser; }
 
+    QPoint screenOrigin() const { return screenOrigin_; }
+
 private:
+    static void followPointer(ToolContext c, QPoint at)
+    {
+        const QRect outline = c.host.eraserOutline();
+        c.host.moveEraserOutline(QPoint(truncateToInt(at.x() - outline.width() / 2.0 + 1),
+                                        truncateToInt(at.y() - outline.height() / 2.0 + 1)));
+    }
+    static void eraseUnderOutline(ToolContext c)
+    {
+        const QRect o = c.host.eraserOutline();
+        const Rect area{o.x(), o.y(), o.x() + o.width(), o.y() + o.height()};
+        clearArea(c.board.mainBoard, area);
+        notifyMainBoardChanged(c.board);
+        eraseShapesInRect(c.board, area, EraseMode::All);
+    }
+
     QPoint screenOrigin_; // 主画板's window on the screen when the eraser was chosen
 };
 
 } // namespace
+
+void placeEraserOutline(BoardGlobals& board, BoardHost& host)
+{
+    const auto* eraser = dynamic_cast<const EraserTool*>(board.tool.get());
+    if (!eraser)
+        return;
+    const QRect outline = host.eraserOutline();
+    const QPoint mouse = host.pointerScreenPosition();
+    QPoint at = outline.topLeft();
+    QPoint& last = board.options.eraserLastMouse;
+    if (mouse.x() != last.x() && mouse.y() != last.y()) {
+        const QPoint origin = eraser->screenOrigin();
+        at = QPoint(truncateToInt(mouse.x() - origin.x() - outline.width() / 2.0 - 1),
+                    truncateToInt(mouse.y() - origin.y() - outline.height() / 2.0 + 1));
+        last = mouse;
+    }
+    // The pointer may be anywhere on the screen: the outline stays where it can be seen.
+    at.setX(std::clamp(at.x(), 0, std::max(0, board.mainBoard.width() - outline.width())));
+    at.setY(std::clamp(at.y(), 0, std::max(0, board.mainBoard.height() - outline.height())));
+    host.moveEraserOutline(at);
+}
 
 std::unique_ptr<BoardTool> makeEraserTool()
 {

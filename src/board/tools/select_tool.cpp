@@ -22,19 +22,6 @@ public:
     bool keepsSelection() const override { return true; }
 };
 
-// Clears an area of a board to the board's background colour.
-void clearArea(Canvas& canvas, const Rect& area)
-{
-    const int w = area.right - area.left;
-    const int h = area.bottom - area.top;
-    if (w <= 0 || h <= 0)
-        return;
-    Canvas fill(w, h);
-    fill.setBackgroundColour(canvas.backgroundColour());
-    fill.clear();
-    canvas.copyFrom(fill, 0, 0, w, h, area.left, area.top);
-}
-
 // The dragged shape is let go: its rect is normalised and the handles follow it.
 void releaseSelected(BoardGlobals& board, const BoardHost& host)
 {

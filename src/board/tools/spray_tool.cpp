@@ -1,17 +1,51 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// 喷枪: the spray gun. Its spraying is the host's (sprayPress / sprayRelease and the spray
-// timer); the tool passes the gestures on and keeps the centre the pointer is at.
+// 喷枪: the spray gun. While the button is held, every tick of 时钟_喷射 sprinkles dots of
+// the spray colour on rings of whole radii around the pointer, onto 主画板 and onto
+// compositeBoard (which holds nothing else meanwhile); the release stores the dots as one
+// selected "图片" shape keyed by the empty-board colour.
+#include "board/tools/spray_tool.h"
+
 #include "board/tools/board_tool.h"
+#include "platform/text_number.h"
+
+#include <array>
+#include <cmath>
 
 namespace {
 
+// cos and sin of every whole degree 1 .. 360 (index 0 is 360), the angle first stored
+// as a 4-byte float as the dots always had it.
+struct DegreeTable {
+    std::array<double, 361> cosine{};
+    std::array<double, 361> sine{};
+    DegreeTable()
+    {
+        for (int a = 1; a <= 360; ++a) {
+            const float theta = float(a * 3.1415926535 / 180);
+            cosine[a] = std::cos(double(theta));
+            sine[a] = std::sin(double(theta));
+        }
+    }
+};
+
+const DegreeTable& degrees()
+{
+    static const DegreeTable table;
+    return table;
+}
+
 class SprayTool final : public BoardTool {
 public:
-    void begin(ToolContext c) override { c.host.reseedSpray(); }
+    void begin(ToolContext c) override { c.board.options.sprayRandom.seed(std::random_device{}()); }
     void press(ToolContext c, QPoint at, KeyState keys) override
     {
         (void)keys;
-        c.host.sprayPress(at.x(), at.y());
+        centre_ = at;
+        dirty_ = Rect{at.x(), at.y(), at.x(), at.y()};
+        dotDrawn_ = false;
+        c.board.compositeBoard.setBackgroundColour(kEmptyBoardColour);
+        c.board.compositeBoard.clear();
+        c.host.startSprayTimer();
         startGesture(c, at);
     }
     void move(ToolContext c, QPoint at, KeyState keys) override
@@ -19,20 +53,89 @@ public:
         (void)c, (void)keys;
         centre_ = at;
     }
-    void release(ToolContext c, QPoint at, KeyState keys) override
-    {
-        (void)at, (void)keys;
-        if (!dropPreview(c.board))
-            c.host.sprayRelease();
-        mouseState_ = MouseState::Up;
-    }
+    void release(ToolContext c, QPoint at, KeyState keys) override;
+
+    void tick(BoardGlobals& board);
+
     int cursor() const override { return kPointerDrawing; }
 
 private:
-    QPoint centre_;
+    QPoint centre_;    // where the pointer is
+    Rect dirty_;       // the box of the press point and the dots drawn, inclusive
+    bool dotDrawn_ = false;
 };
 
+void SprayTool::tick(BoardGlobals& board)
+{
+    if (mouseState_ != MouseState::Held)
+        return;
+    ToolOptions& options = board.options;
+    const int radius = std::max(options.sprayRadius, 1);
+    std::uniform_int_distribution<int> radii(1, radius);
+    std::uniform_int_distribution<int> angles(1, 360);
+    const DegreeTable& table = degrees();
+    const Colour colour = options.sprayColour;
+    const int width = board.mainBoard.width(), height = board.mainBoard.height();
+    bool drawn = false;
+    for (int i = 0; i < options.sprayDotsPerTick; ++i) {
+        const int r = radii(options.sprayRandom);
+        const int a = angles(options.sprayRandom);
+        const int x = truncateToInt(r * table.cosine[a] + centre_.x());
+        const int y = truncateToInt(r * table.sine[a] + centre_.y());
+        // A dot off the board is not drawn, and does not widen the picture either.
+        if (x < 0 || y < 0 || x >= width || y >= height)
+            continue;
+        dirty_.left = std::min(dirty_.left, x);
+        dirty_.right = std::max(dirty_.right, x);
+        dirty_.top = std::min(dirty_.top, y);
+        dirty_.bottom = std::max(dirty_.bottom, y);
+        board.mainBoard.setPixel(x, y, colour);
+        board.compositeBoard.setPixel(x, y, colour);
+        drawn = true;
+    }
+    if (drawn) {
+        dotDrawn_ = true;
+        notifyMainBoardChanged(board);
+    }
+}
+
+void SprayTool::release(ToolContext c, QPoint at, KeyState keys)
+{
+    (void)at, (void)keys;
+    BoardGlobals& board = c.board;
+    c.host.stopSprayTimer();
+    dropPreview(board);
+    if (mouseState_ == MouseState::Held && dotDrawn_) {
+        // The box is inclusive: the picture takes the last column and row of dots too,
+        // so a redraw shows every dot the board showed.
+        const int w = int(dirty_.width()) + 1, h = int(dirty_.height()) + 1;
+        board.scratchBoard.setBackgroundColour(kEmptyBoardColour);
+        board.scratchBoard.resize(w, h);
+        board.scratchBoard.copyFrom(board.compositeBoard, dirty_.left, dirty_.top, w, h, 0, 0);
+        const int picture = board.pictures.add(board.scratchBoard.image());
+        if (picture != 0) {
+            ShapeRecord shape;
+            shape.kind = kKindPicture;
+            shape.picture = picture;
+            shape.points = {QPoint(int(board.compositeBoard.backgroundColour()), 0)};
+            shape.rect = Rect{dirty_.left, dirty_.top, dirty_.right + 1, dirty_.bottom + 1};
+            shape.style = readBoardStyle(board);
+            board.addShape(shape, PictureHold::Adopt);
+            board.selectedShape = board.shapeList.count();
+        }
+    }
+    board.compositeBoard.setBackgroundColour(board.mainBoard.backgroundColour());
+    dotDrawn_ = false;
+    mouseState_ = MouseState::Up;
+}
+
 } // namespace
+
+void sprayTick(BoardGlobals& board)
+{
+    if (auto* spray = dynamic_cast<SprayTool*>(board.tool.get()))
+        spray->tick(board);
+}
 
 std::unique_ptr<BoardTool> makeSprayTool()
 {

@@ -17,9 +17,8 @@ std::unique_ptr<BoardTool> makeColourPickTool();
 
 namespace {
 
-// Spray, eraser and colour pick hand their work to host seams that the window leaves
-// empty so far: their buttons stay disabled until it does that work. 剪裁 cuts the board
-// but no frame yet (cropFramesToBand): disabled too, so frames and board keep one size.
+// 剪裁 cuts the board but no frame yet (cropFramesToBand): disabled, so frames and board
+// keep one size.
 const ToolRow kToolRows[] = {
     {0, "选择", makeSelectTool, true},
     {1, "文字", makeTextTool, true},
@@ -29,10 +28,10 @@ const ToolRow kToolRows[] = {
     {5, "椭圆", makeEllipseTool, true},
     {6, "多边", makePolygonTool, true},
     {7, "箭头", makeArrowTool, true},
-    {8, "喷枪", makeSprayTool, false},
+    {8, "喷枪", makeSprayTool, true},
     {9, "剪裁", makeCropTool, false},
-    {10, "橡皮", makeEraserTool, false},
-    {11, "取色", makeColourPickTool, false},
+    {10, "橡皮", makeEraserTool, true},
+    {11, "取色", makeColourPickTool, true},
     {12, "", nullptr, false},
     {kEmptyBoardButton, "清空", nullptr, true},
 };

@@ -1,0 +1,175 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/properties_install.h"
+
+#include "app/app_state.h"
+#include "app/main_window.h"
+#include "app/window_board_host.h"
+
+#include <QActionGroup>
+#include "board/properties_panel.h"
+#include "board/tools/eraser_tool.h"
+#include "board/tools/spray_tool.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTimer>
+
+namespace {
+
+// 文字框 writes in the board's font and text colour.
+void styleTextBox(QPlainTextEdit* box, const CanvasFont& f, Colour colour)
+{
+    QFont font = box->font();
+    font.setFamily(f.name);
+    font.setPointSize(std::max(1, f.size));
+    font.setBold(f.bold);
+    font.setItalic(f.italic);
+    font.setUnderline(f.underline);
+    font.setStrikeOut(f.strikeout);
+    box->setFont(font);
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Text, QColor(toQRgb(colour)));
+    box->setPalette(palette);
+}
+
+QAction* panelItem(MainWindow& window)
+{
+    return window.menus().action(QStringLiteral("工具/属性面板"));
+}
+
+} // namespace
+
+PropertiesLink::PropertiesLink(MainWindow& window)
+    : QObject(&window)
+    , window_(window)
+    , board_(window.state().board)
+{
+}
+
+void PropertiesLink::load()
+{
+    panel_ = new PropertiesPanel(board_, window_.state().core.settings.get(), &window_);
+    QPlainTextEdit* box = window_.textBox();
+    panel_->setTextBoxHook([box](const CanvasFont& font, Colour colour) { styleTextBox(box, font, colour); });
+    QLabel* outline = window_.eraserLabel();
+    panel_->setEraserSizeHook([outline](int w, int h) { outline->resize(w, h); });
+    panel_->setOnClose([this] { panelItem(window_)->setChecked(false); });
+    // A tool chosen before the panel was there shows its options now.
+    panel_->showCornerControls(board_.toolIndex == 4);
+    panel_->showEraserControls(board_.toolIndex == 10);
+    panel_->showPickerControls(board_.toolIndex == 11);
+}
+
+void PropertiesLink::toggle()
+{
+    QAction* item = panelItem(window_);
+    if (item->isChecked()) {
+        if (panel_)
+            panel_->hide();
+        item->setChecked(false);
+        return;
+    }
+    if (!panel_)
+        load();
+    item->setChecked(true);
+    place();
+    panel_->show();
+    // The panel's frame is known once it is shown (later still with some window managers).
+    place();
+    QTimer::singleShot(100, panel_, [this] { place(); });
+}
+
+void PropertiesLink::place()
+{
+    const QRect outer = window_.frameGeometry();
+    int left = outer.left() - panel_->frameGeometry().width();
+    // Where the screen has no room left of the window the panel keeps to the screen's
+    // edge, over the window's side, rather than out of sight.
+    if (const QScreen* screen = window_.screen())
+        left = std::max(left, screen->availableGeometry().left());
+    panel_->move(left, outer.top());
+}
+
+void PropertiesLink::chooseFont()
+{
+    const Canvas& main = board_.mainBoard;
+    const std::optional<FontChoice> chosen = chooseFont_(FontChoice{main.font(), main.textColour()}, &window_);
+    if (!chosen)
+        return;
+    QPlainTextEdit* box = window_.textBox();
+    applyChosenFont(PanelContext{board_, nullptr, [box](const CanvasFont& f, Colour c) { styleTextBox(box, f, c); }},
+                    chosen->font, chosen->colour);
+}
+
+void PropertiesLink::fill()
+{
+    if (panel_)
+        panel_->fill();
+}
+
+void PropertiesLink::showStyleOf(const ShapeRecord& shape)
+{
+    if (panel_)
+        panel_->showStyleOf(shape);
+}
+
+void PropertiesLink::showPickedColour(quint32 colour)
+{
+    if (panel_)
+        panel_->showPickedColour(Colour(colour));
+}
+
+void PropertiesLink::applyPickedColour()
+{
+    if (panel_)
+        panel_->applyPickedColour();
+}
+
+void PropertiesLink::showCornerControls(bool shown)
+{
+    if (panel_)
+        panel_->showCornerControls(shown);
+}
+
+bool PropertiesLink::cornerControlsShown() const
+{
+    return panel_ && panel_->cornerControlsShown();
+}
+
+void PropertiesLink::showPickerControls(bool shown)
+{
+    if (panel_)
+        panel_->showPickerControls(shown);
+}
+
+bool PropertiesLink::pickerControlsShown() const
+{
+    return panel_ && panel_->pickerControlsShown();
+}
+
+void PropertiesLink::showEraserControls(bool shown)
+{
+    if (panel_)
+        panel_->showEraserControls(shown);
+}
+
+void installProperties(MainWindow& window, WindowBoardHost& host)
+{
+    auto* link = new PropertiesLink(window);
+    link->setObjectName(QStringLiteral("PropertiesLink"));
+    host.setPropertiesLink(link);
+    window.menus().setHandler(QStringLiteral("togglePropertiesPanel"), [link] { link->toggle(); });
+    window.menus().setHandler(QStringLiteral("chooseFont"), [link] { link->chooseFont(); });
+
+    BoardGlobals& board = window.state().board;
+    QObject::connect(window.sprayTimer(), &QTimer::timeout, link, [&board] { sprayTick(board); });
+    QObject::connect(window.eraserTimer(), &QTimer::timeout, link, [&board, &host] { placeEraserOutline(board, host); });
+
+    // The outline shows where the eraser works; the board gets every mouse event under it.
+    QLabel* outline = window.eraserLabel();
+    outline->setFrameShape(QFrame::Box);
+    outline->setAttribute(Qt::WA_TransparentForMouseEvents);
+    outline->move(0, 0);
+}

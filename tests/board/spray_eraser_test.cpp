@@ -1,0 +1,216 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The spray gun, the eraser and the board's resize handles on a small board.
+#include "board/board_fixture.h"
+#include "board/board_size.h"
+#include "board/fake_board_host.h"
+#include "board/mouse_machine.h"
+#include "board/render.h"
+#include "board/tools.h"
+#include "board/tools/eraser_tool.h"
+#include "board/tools/spray_tool.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int kSprayButton = 8;
+constexpr int kEraserButton = 10;
+
+struct Spray : SmallBoard {
+    FakeBoardHost host;
+
+    void SetUp() override
+    {
+        SmallBoard::SetUp();
+        selectTool(board, host, kSprayButton);
+        board.options.sprayColour = kRed;
+        board.options.sprayRandom.seed(12345);
+    }
+    // The red pixels of 主画板.
+    std::vector<QPoint> dots() const
+    {
+        std::vector<QPoint> found;
+        for (int y = 0; y < board.mainBoard.height(); ++y)
+            for (int x = 0; x < board.mainBoard.width(); ++x)
+                if (board.mainBoard.pixel(x, y) == kRed)
+                    found.emplace_back(x, y);
+        return found;
+    }
+};
+
+TEST_F(Spray, DotsFallWithinTheRadiusNeverOnTheCentreAndSurviveARedraw)
+{
+    board.options.sprayRadius = 5;
+    board.options.sprayDotsPerTick = 200;
+    boardLeftDown(board, host, 40, 30, 0);
+    EXPECT_EQ(host.sprayStarts, 1);
+    sprayTick(board);
+    sprayTick(board);
+    const std::vector<QPoint> drawn = dots();
+    ASSERT_FALSE(drawn.empty());
+    for (const QPoint& p : drawn) {
+        const double d = std::hypot(p.x() - 40, p.y() - 30);
+        EXPECT_LE(d, 5 + 1.5) << p.x() << "," << p.y(); // truncation moves a dot by under a pixel each way
+    }
+    boardLeftUp(board, host, 40, 30, 0);
+    EXPECT_GE(host.sprayStops, 1);
+
+    ASSERT_EQ(board.shapeList.count(), 1);
+    const ShapeRecord& shape = board.shapeList.at(1);
+    EXPECT_EQ(shape.kind, kKindPicture);
+    EXPECT_EQ(firstPoint(shape).x(), int(kEmptyBoardColour));
+    EXPECT_EQ(board.selectedShape, 1);
+    // The rect holds every dot, the last column and row included.
+    for (const QPoint& p : drawn) {
+        EXPECT_TRUE(p.x() >= shape.rect.left && p.x() < shape.rect.right);
+        EXPECT_TRUE(p.y() >= shape.rect.top && p.y() < shape.rect.bottom);
+    }
+    EXPECT_EQ(board.pictures.size(shape.picture), QSize(int(shape.rect.width()), int(shape.rect.height())));
+
+    board.mainBoard.clear();
+    redrawShapes(board);
+    EXPECT_EQ(dots(), drawn) << "every dot the board showed is in the picture";
+    EXPECT_EQ(pixelsOtherThan(board.mainBoard, kWhite), int(drawn.size())) << "the rest is transparent";
+}
+
+TEST_F(Spray, TheRectCoversThePressPointWhenTheDotsLieLeftAndAbove)
+{
+    board.options.sprayRadius = 3;
+    board.options.sprayDotsPerTick = 50;
+    boardLeftDown(board, host, 40, 30, 0);
+    boardMouseMove(board, host, 20, 10, 0); // the spray follows the pointer away
+    sprayTick(board);
+    boardLeftUp(board, host, 20, 10, 0);
+    ASSERT_EQ(board.shapeList.count(), 1);
+    const Rect r = board.shapeList.at(1).rect;
+    EXPECT_LE(r.left, 17);
+    EXPECT_GT(r.right, 40);
+    EXPECT_GT(r.bottom, 30);
+}
+
+TEST_F(Spray, NoShapeWithoutADot)
+{
+    struct Row {
+        const char* name;
+        int dotsPerTick;
+        int ticks;
+        QPoint at;
+    };
+    const Row rows[] = {
+        {"released before the first tick", 50, 0, {40, 30}},
+        {"a rate of 0", 0, 3, {40, 30}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        board.options.sprayDotsPerTick = row.dotsPerTick;
+        boardLeftDown(board, host, row.at.x(), row.at.y(), 0);
+        for (int i = 0; i < row.ticks; ++i)
+            sprayTick(board);
+        boardLeftUp(board, host, row.at.x(), row.at.y(), 0);
+        EXPECT_TRUE(board.shapeList.isEmpty());
+        EXPECT_EQ(board.compositeBoard.backgroundColour(), board.mainBoard.backgroundColour());
+    }
+}
+
+TEST_F(Spray, ATickWithTheButtonUpOrAnotherToolDrawsNothing)
+{
+    sprayTick(board);
+    EXPECT_TRUE(dots().empty());
+    boardLeftDown(board, host, 40, 30, 0);
+    selectTool(board, host, 4); // 矩形
+    sprayTick(board);
+    EXPECT_TRUE(dots().empty());
+}
+
+struct EraserGestures : SmallBoard {
+    FakeBoardHost host;
+
+    void SetUp() override
+    {
+        SmallBoard::SetUp();
+        board.mainBoard.setBackgroundColour(kWhite);
+        ShapeRecord bar = makeShape(kKindRectangle, Rect{0, 15, 80, 25});
+        bar.style.brushColor = qint32(kBlack);
+        board.addShape(bar);
+        redrawShapes(board);
+        selectTool(board, host, kEraserButton);
+    }
+};
+
+TEST_F(EraserGestures, TheOutlineFollowsThePointerAndErasesOnlyWhileHeld)
+{
+    boardMouseMove(board, host, 30, 20, 0);
+    EXPECT_EQ(host.outline.topLeft(), QPoint(26, 16)); // x − w / 2 + 1
+    EXPECT_EQ(board.shapeList.at(1).kind, kKindRectangle) << "hovering erases nothing";
+
+    boardLeftDown(board, host, 30, 20, 0); // on the outline: erases at once
+    EXPECT_EQ(board.mainBoard.pixel(30, 20), kWhite);
+    EXPECT_EQ(board.shapeList.at(1).kind, kKindPicture);
+    boardMouseMove(board, host, 50, 20, 0);
+    EXPECT_EQ(board.mainBoard.pixel(50, 20), kWhite);
+    boardLeftUp(board, host, 50, 20, 0);
+    boardMouseMove(board, host, 70, 20, 0);
+    EXPECT_EQ(board.mainBoard.pixel(70, 20), kBlack);
+
+    redrawShapes(board);
+    EXPECT_EQ(board.mainBoard.pixel(30, 20), kWhite) << "the shape lost the erased pixels";
+    EXPECT_EQ(board.mainBoard.pixel(50, 20), kWhite);
+    EXPECT_EQ(board.mainBoard.pixel(5, 20), kBlack);
+}
+
+TEST_F(EraserGestures, TheTimerPutsTheOutlineUnderThePointerAndOnTheBoard)
+{
+    struct Row {
+        const char* name;
+        QPoint pointer;
+        QPoint expected;
+    };
+    // The board at (100, 200) on the screen, 80 x 60, the outline 10 x 10.
+    const Row rows[] = {
+        {"over the board", {140, 230}, {34, 26}}, // mx − origin − w / 2 − 1, my − origin − h / 2 + 1
+        {"far right of the board", {900, 231}, {70, 27}},
+        {"above and left of it", {5, 5}, {0, 0}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        host.origin = QPoint(100, 200);
+        selectTool(board, host, kEraserButton);
+        host.pointer = row.pointer;
+        placeEraserOutline(board, host);
+        EXPECT_EQ(host.outline.topLeft(), row.expected);
+    }
+    // The pointer has not moved since (nor on one axis only): the outline stays, but on the board.
+    host.outline.moveTopLeft(QPoint(680, 208));
+    placeEraserOutline(board, host);
+    EXPECT_EQ(host.outline.topLeft(), QPoint(70, 50));
+}
+
+TEST(BoardSizeDrag, EachHandleChangesItsSides)
+{
+    const QRect board(0, 29, 672, 435);
+    const HandlePlaces places = resizeHandlePlaces(board);
+    EXPECT_EQ(places.right, QPoint(672, 29 + 217));
+    EXPECT_EQ(places.corner, QPoint(672, 29 + 435));
+    EXPECT_EQ(places.bottom, QPoint(336, 29 + 435));
+
+    struct Row {
+        ResizeHandle handle;
+        QSize expected;
+    };
+    // Grabbed at (3, 4) inside the handle, moved to (500, 300).
+    const Row rows[] = {
+        {ResizeHandle::Right, {500 - 4 - 0, 435}},
+        {ResizeHandle::Corner, {496, 300 - 5 - 29}},
+        {ResizeHandle::Bottom, {672, 266}},
+    };
+    for (const Row& row : rows) {
+        BoardResizeDrag drag;
+        EXPECT_EQ(drag.sizeAt(QPoint(500, 300), board), board.size()) << "no drag, no change";
+        drag.begin(row.handle, QPoint(3, 4));
+        EXPECT_EQ(drag.sizeAt(QPoint(500, 300), board), row.expected) << int(row.handle);
+        drag.end();
+        EXPECT_EQ(drag.sizeAt(QPoint(10, 10), board), board.size());
+    }
+}
+
+} // namespace
