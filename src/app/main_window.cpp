@@ -8,6 +8,7 @@
 #include "app/frame_panel.h"
 #include "app/frame_panel_view.h"
 #include "app/recording_install.h"
+#include "app/shape_commands_install.h"
 #include "app/usage_window.h"
 #include "app/window_hosts.h"
 #include "board/board_widget.h"
@@ -201,6 +202,7 @@ void MainWindow::onCreated(const QString& programFolder)
     toggleRecordingPanel();
     applyHotkeyCaptions(menus_, *state_.core.settings);
     installBoardEditing(*this);
+    installShapeCommands(*this);
     installFrameOperations(*this);
     installRecording(*this);
     installExport(*this);

@@ -2,6 +2,7 @@
 #include "app/window_board_host.h"
 
 #include "board/board_widget.h"
+#include "board/frame_crop.h"
 #include "app/app_state.h"
 #include "app/main_window.h"
 
@@ -109,4 +110,10 @@ void WindowBoardHost::chooseEraser()
 void WindowBoardHost::hideEraserControls()
 {
     window_.eraserLabel()->hide();
+}
+
+void WindowBoardHost::cropFramesToBand(const Rect& band)
+{
+    AppState& state = window_.state();
+    ::cropFramesToBand(state.core.frameStore, state.board, band, state.core.frameFormat, state.core.currentFrame);
 }

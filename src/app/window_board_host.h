@@ -31,6 +31,7 @@ public:
     QPoint boardScreenOrigin() const override;
     void chooseEraser() override;
     void hideEraserControls() override;
+    void cropFramesToBand(const Rect& band) override;
 
     void setToolGroup(QActionGroup* group) { tools_ = group; }
 

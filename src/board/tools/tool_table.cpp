@@ -18,8 +18,7 @@ std::unique_ptr<BoardTool> makeColourPickTool();
 namespace {
 
 // Spray, eraser and colour pick hand their work to host seams that the window leaves
-// empty so far: their buttons stay disabled until it does that work. 剪裁 cuts the board
-// but no frame yet (cropFramesToBand): disabled too, so frames and board keep one size.
+// empty so far: their buttons stay disabled until it does that work.
 const ToolRow kToolRows[] = {
     {0, "选择", makeSelectTool, true},
     {1, "文字", makeTextTool, true},
@@ -30,7 +29,7 @@ const ToolRow kToolRows[] = {
     {6, "多边", makePolygonTool, true},
     {7, "箭头", makeArrowTool, true},
     {8, "喷枪", makeSprayTool, false},
-    {9, "剪裁", makeCropTool, false},
+    {9, "剪裁", makeCropTool, true},
     {10, "橡皮", makeEraserTool, false},
     {11, "取色", makeColourPickTool, false},
     {12, "", nullptr, false},
