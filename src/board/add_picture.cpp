@@ -8,6 +8,7 @@
 #include "platform/picture.h"
 #include "platform/prompts.h"
 #include "platform/text_number.h"
+#include "platform/widgets.h"
 
 #include <QColorDialog>
 #include <QComboBox>
@@ -27,14 +28,6 @@ QLabel* label(QWidget* parent, const QString& text, int x, int y)
     auto* l = new QLabel(text, parent);
     l->move(x, y);
     return l;
-}
-
-template <typename Control>
-Control* place(Control* control, const char* name, int x, int y, int w, int h)
-{
-    control->setObjectName(QString::fromUtf8(name));
-    control->setGeometry(x, y, w, h);
-    return control;
 }
 
 } // namespace
@@ -95,22 +88,22 @@ AddPictureDialog::AddPictureDialog(BoardGlobals& board, CommonDialog& commonDial
     setWindowTitle(QStringLiteral("加入图片"));
     setFixedSize(443, 368);
     label(this, QStringLiteral("图片路径："), 12, 16);
-    path_ = place(new QLineEdit(this), "编辑框1", 80, 12, 260, 22);
-    browse_ = place(new QPushButton(QStringLiteral("浏览..."), this), "按钮1", 350, 11, 80, 24);
-    preview_ = place(new QLabel(this), "图片框1", 12, 44, 418, 220);
+    path_ = placed(new QLineEdit(this), "编辑框1", 80, 12, 260, 22);
+    browse_ = placed(new QPushButton(QStringLiteral("浏览..."), this), "按钮1", 350, 11, 80, 24);
+    preview_ = placed(new QLabel(this), "图片框1", 12, 44, 418, 220);
     preview_->setFrameShape(QFrame::Box);
     preview_->setAlignment(Qt::AlignCenter);
     label(this, QStringLiteral("画出宽度：          高度"), 12, 278);
-    width_ = place(new QLineEdit(this), "编辑框3", 76, 274, 50, 22);
-    height_ = place(new QLineEdit(this), "编辑框4", 180, 274, 50, 22);
+    width_ = placed(new QLineEdit(this), "编辑框3", 74, 274, 40, 22);
+    height_ = placed(new QLineEdit(this), "编辑框4", 154, 274, 50, 22);
     label(this, QStringLiteral("透明色："), 12, 310);
-    transparency_ = place(new QComboBox(this), "组合框1", 76, 306, 120, 22);
+    transparency_ = placed(new QComboBox(this), "组合框1", 76, 306, 120, 22);
     transparency_->setEditable(true);
     transparency_->addItems({QStringLiteral("无"), kTopLeftColour});
     transparency_->setCurrentText(QStringLiteral("无"));
-    colour_ = place(new QPushButton(QStringLiteral("…"), this), "颜色选择器1", 200, 306, 30, 22);
-    ok_ = place(new QPushButton(QStringLiteral("确定"), this), "按钮_确定", 270, 330, 75, 26);
-    cancel_ = place(new QPushButton(QStringLiteral("取消"), this), "按钮3", 355, 330, 75, 26);
+    colour_ = placed(new QPushButton(QStringLiteral("…"), this), "颜色选择器1", 200, 306, 30, 22);
+    ok_ = placed(new QPushButton(QStringLiteral("确定"), this), "按钮_确定", 270, 330, 75, 26);
+    cancel_ = placed(new QPushButton(QStringLiteral("取消"), this), "按钮3", 355, 330, 75, 26);
 
     connect(browse_, &QPushButton::clicked, this, &AddPictureDialog::browse);
     connect(ok_, &QPushButton::clicked, this, &AddPictureDialog::add);

@@ -45,8 +45,8 @@ bool cropFramesToBand(FrameStore& store, BoardGlobals& board, const Rect& band, 
     const Colour background = board.mainBoard.backgroundColour();
     // Frames are read here in order and cut on workers; a small window of them is in
     // flight, so memory stays bounded whatever the frame count.
-    const int workers = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-    const size_t window = size_t(workers) * 2;
+    const int workers = int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    const size_t window = size_t(workers) + 2;
     std::deque<std::pair<int, std::future<std::optional<QByteArray>>>> pending;
     int nextToRead = 1;
     bool readFailed = false;

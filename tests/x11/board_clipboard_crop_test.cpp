@@ -11,6 +11,7 @@
 #include "support/gif_viewed.h"
 #include "support/temp_folder.h"
 #include "support/wait.h"
+#include "support/xdotool.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -23,23 +24,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-bool runTool(const QString& program, const QStringList& arguments)
-{
-    QProcess tool;
-    tool.start(program, arguments);
-    if (!tool.waitForStarted(5000))
-        return false;
-    if (!waitUntil([&] { return tool.state() == QProcess::NotRunning; }, 10000))
-        return false;
-    QTest::qWait(50);
-    return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
-}
-
-QStringList at(QPoint p)
-{
-    return {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()), QString::number(p.y())};
-}
 
 struct RealBoard : ::testing::Test {
     std::unique_ptr<AppState> state = initProgram();
@@ -123,10 +107,10 @@ TEST_F(RealBoard, CropDraggedWithTheMouseCutsEveryFrameAndTheSavedGif)
         window->activateWindow();
         (void)QTest::qWaitForWindowActive(window.get(), 2000);
         prompts->yesNoAnswers = {true};
-        ASSERT_TRUE(runTool("xdotool", at(button->mapToGlobal(button->rect().center())) << "click" << "1"));
-        ASSERT_TRUE(runTool("xdotool", at(board->mapToGlobal(from)) << "mousedown" << "1"));
-        ASSERT_TRUE(runTool("xdotool", at(board->mapToGlobal((from + to) / 2))));
-        ASSERT_TRUE(runTool("xdotool", at(board->mapToGlobal(to)) << "mouseup" << "1"));
+        ASSERT_TRUE(xdotool(at(button->mapToGlobal(button->rect().center())) << "click" << "1"));
+        ASSERT_TRUE(xdotool(at(board->mapToGlobal(from)) << "mousedown" << "1"));
+        ASSERT_TRUE(xdotool(at(board->mapToGlobal((from + to) / 2))));
+        ASSERT_TRUE(xdotool(at(board->mapToGlobal(to)) << "mouseup" << "1"));
         cut = waitUntil([&] { return state->board.mainBoard.size() == QSize(100, 50); }, 3000);
     }
     ASSERT_TRUE(cut);
