@@ -37,6 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ensureApplication();
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     (void)pictureSize(bytes);
+    // A band taken from the input's own last bytes, as a crop would ask for one.
+    QPoint origin;
+    const int a = size > 0 ? data[size - 1] : 0, b = size > 1 ? data[size - 2] : 0;
+    (void)decodePictureArea(bytes, QRect(a % 64 - 8, b % 64 - 8, a + 1, b + 1), origin);
     const auto image = decodePicture(bytes);
     if (!image || qint64(image->width()) * image->height() > kMaxConvertPixels)
         return 0;

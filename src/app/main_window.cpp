@@ -10,6 +10,7 @@
 #include "app/frame_panel_view.h"
 #include "app/hotkeys_install.h"
 #include "app/recording_install.h"
+#include "app/shape_commands_install.h"
 #include "app/usage_window.h"
 #include "app/window_hosts.h"
 #include "board/board_widget.h"
@@ -185,6 +186,7 @@ void MainWindow::onCreated(const QString& programFolder)
     toggleRecordingPanel();
     installHotkeys(*this);
     installBoardEditing(*this);
+    installShapeCommands(*this);
     installFrameOperations(*this);
     installRecording(*this);
     installExport(*this);

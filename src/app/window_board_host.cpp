@@ -2,6 +2,7 @@
 #include "app/window_board_host.h"
 
 #include "board/board_widget.h"
+#include "board/frame_crop.h"
 #include "app/app_state.h"
 #include "app/board_size_install.h"
 #include "app/properties_install.h"
@@ -209,4 +210,10 @@ void WindowBoardHost::hideResizeHandles()
 {
     if (boardSize_)
         boardSize_->hideHandles();
+}
+
+void WindowBoardHost::cropFramesToBand(const Rect& band)
+{
+    AppState& state = window_.state();
+    ::cropFramesToBand(state.core.frameStore, state.board, band, state.core.frameFormat, state.core.currentFrame);
 }

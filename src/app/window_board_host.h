@@ -52,6 +52,7 @@ public:
     bool pickerControlsShown() const override;
     bool roundedCorners() const override;
     void hideResizeHandles() override;
+    void cropFramesToBand(const Rect& band) override;
 
     void setToolGroup(QActionGroup* group) { tools_ = group; }
     void setPropertiesLink(PropertiesLink* link) { properties_ = link; }

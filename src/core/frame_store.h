@@ -80,6 +80,12 @@ public:
     // Digest, delay and mark stay as they are. An unreadable frame gets a new block and is
     // readable again.
     bool replaceFramePicture(int n, const QByteArray& picture, int frameFormat);
+    // Gives every readable frame the bytes `produce(n)` returns, n = 1 .. count() in
+    // order, written into a new store file that takes the old one's place only once every
+    // frame is in it; digests follow the new bytes and marks are refreshed. When `produce`
+    // gives nothing or a write fails, every frame keeps its old picture and false comes back.
+    // Unreadable frames are left out (produce is not asked) and stay unreadable.
+    bool rewriteAllFrames(const std::function<std::optional<QByteArray>(int n)>& produce);
     // Removes frame n and its block: 1 when a record was removed, else 0. When the move
     // fails after the frame's own bytes were overwritten, the record goes all the same.
     int deleteFrame(int n);

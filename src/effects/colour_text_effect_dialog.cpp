@@ -48,7 +48,7 @@ ColourTextEffectDialog::ColourTextEffectDialog(EffectsHost& host) : QDialog(host
     placed(new QLabel(QStringLiteral("颜色："), this), "标签9", 10, 174, 40, 20);
     colourValue_ = placed(new QLineEdit(this), "色值框", 50, 174, 90, 20);
     colour_ = placed(new ColourPicker(this), "颜色选择器1", 145, 174, 40, 20);
-    colour_->setColour(board.textColour());
+    colour_->setColourSilently(board.textColour());
     addColour_ = placed(new QPushButton(QStringLiteral("添加"), this), "按钮3", 195, 172, 60, 24);
     placed(new QLabel(QStringLiteral("变色列表："), this), "标签10", 10, 202, 60, 20);
     colours_ = placed(new QListWidget(this), "列表框1", 70, 202, 180, 100);

@@ -11,31 +11,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-ColourPicker::ColourPicker(QWidget* parent) : QPushButton(parent)
-{
-    setColour(0);
-    connect(this, &QPushButton::clicked, this, [this] { choose(); });
-}
-
-void ColourPicker::setColour(Colour colour)
-{
-    colour_ = colour & 0xFFFFFFu;
-    setStyleSheet(QStringLiteral("background-color: %1;").arg(QColor(toQRgb(colour_)).name()));
-}
-
-void ColourPicker::pick(Colour colour)
-{
-    setColour(colour);
-    emit colourPicked(colour_);
-}
-
-void ColourPicker::choose()
-{
-    const QColor chosen = QColorDialog::getColor(QColor(toQRgb(colour_)), this);
-    if (chosen.isValid())
-        pick(fromQRgb(chosen.rgb()));
-}
-
 QComboBox* makePlacementCombo(QWidget* parent, const char* name, std::initializer_list<PlacementMode> modes,
                               int initial, EffectsHost& host)
 {

@@ -48,7 +48,7 @@ PictureMotionEffectDialog::PictureMotionEffectDialog(EffectsHost& host) : QDialo
     background_ = placed(new QComboBox(this), "组合框2", 50, 94, 90, 20);
     background_->addItems({kColourBackground, QStringLiteral("画板图片")});
     colour_ = placed(new ColourPicker(this), "颜色选择器1", 150, 94, 40, 20);
-    colour_->setColour(board.compositeBoard.backgroundColour());
+    colour_->setColourSilently(board.compositeBoard.backgroundColour());
     placed(new QLabel(QStringLiteral("插入位置："), this), "标签8", 200, 94, 60, 20);
     placement_ = makePlacementCombo(this, "组合框3", {PlacementMode::insertBefore, PlacementMode::appendAtEnd}, 0, host);
     placement_->setGeometry(260, 94, 120, 20);

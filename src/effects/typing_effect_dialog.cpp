@@ -39,7 +39,7 @@ TypingEffectDialog::TypingEffectDialog(EffectsHost& host) : QDialog(host.dialogP
 
     placed(new QLabel(QStringLiteral("字体颜色："), this), "标签10", 10, 156, 60, 20);
     colour_ = placed(new ColourPicker(this), "颜色选择器1", 70, 156, 40, 20);
-    colour_->setColour(board.textColour());
+    colour_->setColourSilently(board.textColour());
     placed(new QLabel(QStringLiteral("字体大小："), this), "标签11", 130, 156, 60, 20);
     size_ = placed(new QLineEdit(QString::number(board.font().size), this), "大小框", 190, 156, 40, 20);
     placed(new QLabel(QStringLiteral("字体名称："), this), "标签12", 10, 184, 60, 20);

@@ -25,7 +25,7 @@ ColourPicker::ColourPicker(QWidget* parent)
     paintSwatch();
     connect(this, &QPushButton::clicked, this, [this] {
         if (const std::optional<Colour> chosen = chooser()(colour_, window()))
-            setColour(*chosen);
+            pick(*chosen);
     });
 }
 
@@ -36,6 +36,12 @@ void ColourPicker::setColour(Colour colour)
         return;
     setColourSilently(colour);
     emit colourChanged();
+}
+
+void ColourPicker::pick(Colour colour)
+{
+    setColour(colour);
+    emit colourPicked(colour & 0xFFFFFF);
 }
 
 void ColourPicker::setColourSilently(Colour colour)

@@ -24,12 +24,16 @@ public:
     void setColour(Colour colour);
     // Shows the colour and raises no event.
     void setColourSilently(Colour colour);
+    // The user's choice (the chooser's answer, or a test's): shown, colourPicked always,
+    // colourChanged when it differs.
+    void pick(Colour colour);
 
     // The chooser every picker asks (a QColorDialog unless replaced, as tests do).
     static void setChooser(Chooser chooser);
 
 signals:
     void colourChanged();
+    void colourPicked(Colour colour);
 
 private:
     void paintSwatch();

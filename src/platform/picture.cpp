@@ -186,6 +186,38 @@ std::optional<QImage> decodePicture(const QByteArray& bytes)
     return image;
 }
 
+std::optional<QImage> decodePictureArea(const QByteArray& bytes, const QRect& area, QPoint& origin)
+{
+    QBuffer buffer;
+    QImageReader reader;
+    if (!openReader(bytes, buffer, reader))
+        return decodePicture(bytes); // refused there, with the reason logged
+    const QSize announced = reader.size();
+    if (!announced.isValid() || !sizeAcceptable(announced) || (reader.format() == "bmp" && !bmpPixelsComplete(bytes))) {
+        // No header size to clip by (or a refusal decodePicture reports): decode the whole.
+        std::optional<QImage> whole = decodePicture(bytes);
+        const QRect part = whole ? area & whole->rect() : QRect();
+        if (part.isEmpty())
+            return std::nullopt;
+        origin = part.topLeft();
+        return whole->copy(part);
+    }
+    const QRect part = area & QRect(QPoint(0, 0), announced);
+    if (part.isEmpty())
+        return std::nullopt;
+    reader.setClipRect(part);
+    QImage image;
+    if (!reader.read(&image) || image.isNull() || image.size() != part.size()) {
+        qCWarning(lcFiles) << "picture area not decoded:" << reader.errorString();
+        return std::nullopt;
+    }
+    image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (image.isNull())
+        return std::nullopt;
+    origin = part.topLeft();
+    return image;
+}
+
 QSize pictureSize(const QByteArray& bytes)
 {
     QBuffer buffer;

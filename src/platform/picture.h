@@ -5,6 +5,8 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QPoint>
+#include <QRect>
 #include <QSize>
 
 #include <optional>
@@ -19,6 +21,11 @@ inline constexpr int kMaxPictureSide = 32768;
 // content. The result is Format_ARGB32 when the picture has an alpha channel,
 // Format_RGB32 otherwise. Empty, unknown, corrupt or oversized input: nullopt.
 std::optional<QImage> decodePicture(const QByteArray& bytes);
+
+// The part of the picture that lies in `area` (picture pixels), decoded without the rest
+// where the format's reader can, as decodePicture would give it; `origin` receives where
+// that part starts in the picture. nullopt as for decodePicture, and when `area` misses it.
+std::optional<QImage> decodePictureArea(const QByteArray& bytes, const QRect& area, QPoint& origin);
 
 // Width and height of the picture, read from its header where the format
 // allows. Invalid QSize for bytes that decodePicture would refuse by kind or size.

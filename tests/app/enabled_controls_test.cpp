@@ -12,6 +12,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -77,6 +79,24 @@ struct EnabledControls : ::testing::Test {
     }
     QString lastMessage() const { return prompts->shown.empty() ? QString() : prompts->shown.back().text; }
     int frames() const { return state->core.frameStore.count(); }
+    BoardGlobals& board() { return state->board; }
+    const ShapeList& shapes() const { return state->board.shapeList; }
+    // A 30 × 20 rectangle on top, selected or not; the shape count after it.
+    int addBox(bool select)
+    {
+        ShapeRecord box;
+        box.kind = "矩形";
+        box.rect = Rect{10, 10, 40, 30};
+        board().addShape(box);
+        board().selectedShape = select ? shapes().count() : 0;
+        return shapes().count();
+    }
+    void expectLayerMessage(const char* operation, const char* message)
+    {
+        board().selectedShape = 0;
+        trigger(QString::fromUtf8(operation));
+        EXPECT_EQ(lastMessage(), QString::fromUtf8(message));
+    }
 };
 
 TEST_F(EnabledControls, EveryEnabledMenuItemDoesSomethingVisible)
@@ -208,6 +228,86 @@ TEST_F(EnabledControls, EveryEnabledMenuItemDoesSomethingVisible)
         {"showAbout", [](EnabledControls& t) {
              t.trigger("showAbout");
              EXPECT_TRUE(t.lastMessage().startsWith("当前版本：3.0.0.0"));
+         }},
+        {"undoLastShape", [](EnabledControls& t) {
+             const int before = t.addBox(false);
+             t.trigger("undoLastShape");
+             EXPECT_EQ(t.shapes().count(), before - 1);
+         }},
+        {"copyShape", [](EnabledControls& t) {
+             t.board().clearShapeClipboard();
+             t.addBox(true);
+             t.trigger("copyShape");
+             EXPECT_EQ(t.board().shapeClipboard.kind, "矩形");
+         }},
+        {"cutShape", [](EnabledControls& t) {
+             const int before = t.addBox(true);
+             t.trigger("cutShape");
+             EXPECT_EQ(t.shapes().count(), before - 1);
+         }},
+        {"pasteShape", [](EnabledControls& t) {
+             t.addBox(true);
+             t.trigger("copyShape");
+             const int before = t.shapes().count();
+             t.trigger("pasteShape");
+             EXPECT_EQ(t.shapes().count(), before + 1);
+         }},
+        {"deleteShape", [](EnabledControls& t) {
+             const int before = t.addBox(true);
+             t.trigger("deleteShape");
+             EXPECT_EQ(t.shapes().count(), before - 1);
+         }},
+        {"copyShapeToClipboard", [](EnabledControls& t) {
+             t.addBox(true);
+             t.trigger("copyShapeToClipboard");
+             EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(30, 20));
+         }},
+        {"copyBoardToClipboard", [](EnabledControls& t) {
+             t.trigger("copyBoardToClipboard");
+             EXPECT_EQ(QGuiApplication::clipboard()->image().size(), t.board().mainBoard.size());
+         }},
+        {"pasteFromClipboard", [](EnabledControls& t) {
+             QImage picture(40, 30, QImage::Format_RGB32);
+             picture.fill(Qt::red);
+             QGuiApplication::clipboard()->setImage(picture);
+             t.board().placementPoint = QPoint(5, 7);
+             t.trigger("pasteFromClipboard");
+             EXPECT_EQ(t.shapes().at(t.shapes().count()).rect, (Rect{5, 7, 44, 36}));
+         }},
+        {"clearBoard", [](EnabledControls& t) {
+             t.addBox(false);
+             t.trigger("clearBoard");
+             EXPECT_TRUE(t.shapes().isEmpty());
+         }},
+        {"rotatePicture", [](EnabledControls& t) {
+             t.board().clearShapes();
+             ShapeRecord picture;
+             picture.kind = "图片";
+             picture.rect = Rect{0, 0, 100, 50};
+             picture.picture = t.board().pictures.add(QImage(100, 50, QImage::Format_RGB32));
+             t.board().addShape(picture, PictureHold::Adopt);
+             t.board().selectedShape = 1;
+             t.prompts->textAnswers = {QStringLiteral("90")};
+             t.trigger("rotatePicture");
+             EXPECT_EQ(t.shapes().at(1).rect, (Rect{25, -25, 75, 75}));
+         }},
+        {"flipPictureHorizontal", [](EnabledControls& t) {
+             t.addBox(true);
+             t.trigger("flipPictureHorizontal");
+             EXPECT_EQ(t.lastMessage(), "只能对图片进行翻转");
+         }},
+        {"flipPictureVertical", [](EnabledControls& t) {
+             t.board().clearShapes();
+             t.board().selectedShape = 0;
+             t.trigger("flipPictureVertical");
+             EXPECT_EQ(t.lastMessage(), "请先要翻转的图片");
+         }},
+        {"openAddPictureDialog", [](EnabledControls& t) { EXPECT_EQ(t.trigger("openAddPictureDialog"), "加入图片"); }},
+        {"moveShapeUp", [](EnabledControls& t) { t.expectLayerMessage("moveShapeUp", "请选择要上移的图形。"); }},
+        {"moveShapeDown", [](EnabledControls& t) { t.expectLayerMessage("moveShapeDown", "请选择要上移的图形。"); }},
+        {"moveShapeToTop", [](EnabledControls& t) { t.expectLayerMessage("moveShapeToTop", "请选择要移至顶层的图形。"); }},
+        {"moveShapeToBottom", [](EnabledControls& t) {
+             t.expectLayerMessage("moveShapeToBottom", "请选择要移至顶层的图形。");
          }},
     };
     // Items that ask for a row when none is chosen: the question is what the user sees.

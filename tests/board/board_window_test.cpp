@@ -193,9 +193,8 @@ TEST_F(BoardWindow, ToolbarButtonsFollowTheToolTable)
             EXPECT_TRUE(state->board.shapeList.isEmpty()) << row.index;
         }
     }
-    // The tool whose work the window does not do yet, and the blank button. 剪裁 would cut
-    // the board but not the frames.
-    EXPECT_EQ(disabled, (QStringList{QStringLiteral("剪裁"), QString()}));
+    // The blank button only.
+    EXPECT_EQ(disabled, (QStringList{QString()}));
 }
 
 // Every enabled tool's gesture through the window's own host: the toolbar, 主画板's mouse
@@ -258,14 +257,16 @@ TEST_F(BoardWindow, EveryEnabledToolWorksThroughTheWindow)
              EXPECT_EQ(board.selectedShape, 1);
          }},
         {9, [&] {
-             // Its button is disabled until the frames are cut too: the tool is put in place directly.
-             useTool(board, 9);
+             QImage frame(200, 150, QImage::Format_RGB32);
+             frame.fill(Qt::blue);
+             ASSERT_TRUE(state->core.frameStore.addFrame(encodeBmp(frame)));
              prompts->yesNoAnswers = {true};
              dragOnBoard(QPoint(10, 10), QPoint(110, 80));
              ASSERT_FALSE(prompts->shown.empty());
              EXPECT_EQ(prompts->shown.back().text, QStringLiteral("确定剪裁图片吗？"));
              EXPECT_EQ(board.mainBoard.size(), QSize(100, 70));
              EXPECT_EQ(widget->size(), QSize(100, 70));
+             EXPECT_EQ(pictureSize(*state->core.frameStore.readFramePicture(1)), QSize(100, 70));
          }},
         {kEmptyBoardButton, [&] {
              board.addShape(ShapeRecord{});

@@ -20,29 +20,12 @@
 #include <QToolBar>
 #include <QWindow>
 #include "support/wait.h"
+#include "support/xdotool.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-
-// Runs xdotool while this program keeps handling its events.
-bool xdotool(const QStringList& arguments)
-{
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), arguments);
-    if (!tool.waitForStarted(5000))
-        return false;
-    if (!waitUntil([&] { return tool.state() == QProcess::NotRunning; }, 10000))
-        return false;
-    QTest::qWait(50);
-    return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
-}
-
-QStringList at(QPoint p)
-{
-    return {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()), QString::number(p.y())};
-}
 
 TEST(BoardEditing, RectangleDraggedWithTheMouseBecomesAFrameOnCtrlP)
 {

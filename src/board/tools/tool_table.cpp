@@ -17,8 +17,6 @@ std::unique_ptr<BoardTool> makeColourPickTool();
 
 namespace {
 
-// 剪裁 cuts the board but no frame yet (cropFramesToBand): disabled, so frames and board
-// keep one size.
 const ToolRow kToolRows[] = {
     {0, "选择", makeSelectTool, true},
     {1, "文字", makeTextTool, true},
@@ -29,7 +27,7 @@ const ToolRow kToolRows[] = {
     {6, "多边", makePolygonTool, true},
     {7, "箭头", makeArrowTool, true},
     {8, "喷枪", makeSprayTool, true},
-    {9, "剪裁", makeCropTool, false},
+    {9, "剪裁", makeCropTool, true},
     {10, "橡皮", makeEraserTool, true},
     {11, "取色", makeColourPickTool, true},
     {12, "", nullptr, false},

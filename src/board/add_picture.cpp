@@ -1,0 +1,156 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "board/add_picture.h"
+
+#include "board/handles.h"
+#include "core/file_helpers.h"
+#include "platform/geometry.h"
+#include "platform/log.h"
+#include "platform/picture.h"
+#include "platform/prompts.h"
+#include "platform/text_number.h"
+#include "platform/widgets.h"
+
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+
+namespace {
+
+const QString kTopLeftColour = QStringLiteral("左上角色");
+
+QLabel* label(QWidget* parent, const QString& text, int x, int y)
+{
+    auto* l = new QLabel(text, parent);
+    l->move(x, y);
+    return l;
+}
+
+} // namespace
+
+bool addPictureShape(BoardGlobals& board, const QByteArray& pictureBytes, int x, int y, int width, int height,
+                     Colour transparentColor)
+{
+    ShapeRecord shape;
+    shape.kind = kKindPicture;
+    shape.picture = board.pictures.load(pictureBytes);
+    if (shape.picture == 0)
+        return false;
+    const QSize size = board.pictures.size(shape.picture);
+    const int w = width != 0 ? width : size.width();
+    const int h = width != 0 ? height : size.height();
+    shape.points = {QPoint(int(transparentColor), 0)};
+    shape.rect = Rect{x, y, clampToInt32(qint64(x) + w), clampToInt32(qint64(y) + h)};
+    board.mainBoard.drawPicture(*board.pictures.picture(shape.picture), x, y, w, h,
+                                transparentColor != 0 ? std::optional<Colour>(transparentColor) : std::nullopt);
+    board.addShape(shape, PictureHold::Adopt);
+    notifyMainBoardChanged(board);
+    drawSelectionHandles(board);
+    return true;
+}
+
+Colour transparentColourFromText(const QString& text, const QByteArray& pictureBytes)
+{
+    if (text != kTopLeftColour)
+        return Colour(quint32(textToInt(text)));
+    QPoint origin;
+    const std::optional<QImage> corner = decodePictureArea(pictureBytes, QRect(0, 0, 1, 1), origin);
+    return corner ? fromQRgb(corner->pixel(0, 0)) : 0;
+}
+
+std::optional<QByteArray> readPictureFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() > kMaxPictureFileBytes) {
+        qCWarning(lcBoard) << "picture file not read (no regular file or too large):" << path;
+        return std::nullopt;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.read(kMaxPictureFileBytes + 1);
+    if (bytes.size() > kMaxPictureFileBytes)
+        return std::nullopt;
+    return bytes;
+}
+
+AddPictureDialog::AddPictureDialog(BoardGlobals& board, CommonDialog& commonDialog, Prompts& prompts, QWidget* parent)
+    : QDialog(parent)
+    , board_(board)
+    , commonDialog_(commonDialog)
+    , prompts_(prompts)
+{
+    setObjectName(QStringLiteral("AddPictureDialog"));
+    setWindowTitle(QStringLiteral("加入图片"));
+    setFixedSize(443, 368);
+    label(this, QStringLiteral("图片路径："), 12, 16);
+    path_ = placed(new QLineEdit(this), "编辑框1", 80, 12, 260, 22);
+    browse_ = placed(new QPushButton(QStringLiteral("浏览..."), this), "按钮1", 350, 11, 80, 24);
+    preview_ = placed(new QLabel(this), "图片框1", 12, 44, 418, 220);
+    preview_->setFrameShape(QFrame::Box);
+    preview_->setAlignment(Qt::AlignCenter);
+    label(this, QStringLiteral("画出宽度：          高度"), 12, 278);
+    width_ = placed(new QLineEdit(this), "编辑框3", 74, 274, 40, 22);
+    height_ = placed(new QLineEdit(this), "编辑框4", 154, 274, 50, 22);
+    label(this, QStringLiteral("透明色："), 12, 310);
+    transparency_ = placed(new QComboBox(this), "组合框1", 76, 306, 120, 22);
+    transparency_->setEditable(true);
+    transparency_->addItems({QStringLiteral("无"), kTopLeftColour});
+    transparency_->setCurrentText(QStringLiteral("无"));
+    colour_ = placed(new QPushButton(QStringLiteral("…"), this), "颜色选择器1", 200, 306, 30, 22);
+    ok_ = placed(new QPushButton(QStringLiteral("确定"), this), "按钮_确定", 270, 330, 75, 26);
+    cancel_ = placed(new QPushButton(QStringLiteral("取消"), this), "按钮3", 355, 330, 75, 26);
+
+    connect(browse_, &QPushButton::clicked, this, &AddPictureDialog::browse);
+    connect(ok_, &QPushButton::clicked, this, &AddPictureDialog::add);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(colour_, &QPushButton::clicked, this, [this] {
+        const QColor chosen = QColorDialog::getColor(Qt::white, this);
+        if (chosen.isValid())
+            colourChosen(fromQRgb(chosen.rgb()));
+    });
+}
+
+void AddPictureDialog::browse()
+{
+    QString fileName;
+    if (!commonDialog_.showFileDialog(FileDialogKind::open, kPictureFileFilter, fileName))
+        return;
+    path_->setText(fileName);
+    const std::optional<QByteArray> bytes = readPictureFile(fileName);
+    const std::optional<QImage> picture = bytes ? decodePicture(*bytes) : std::nullopt;
+    if (!picture) {
+        preview_->clear();
+        width_->clear();
+        height_->clear();
+        return;
+    }
+    preview_->setPixmap(QPixmap::fromImage(
+        picture->scaled(preview_->size().boundedTo(picture->size()), Qt::KeepAspectRatio)));
+    width_->setText(QString::number(picture->width()));
+    height_->setText(QString::number(picture->height()));
+}
+
+void AddPictureDialog::add()
+{
+    const QString path = path_->text();
+    if (!path.isEmpty() && QFileInfo::exists(path)) {
+        const std::optional<QByteArray> bytes = readPictureFile(path);
+        saveMainBoard(board_);
+        const Colour transparent = bytes ? transparentColourFromText(transparency_->currentText(), *bytes) : 0;
+        if (!bytes
+            || !addPictureShape(board_, *bytes, 0, 0, textToInt(width_->text()), textToInt(height_->text()),
+                                transparent))
+            prompts_.message(QStringLiteral("无法打开图片文件：%1").arg(path), QString(), PromptIcon::Warning);
+    }
+    accept();
+}
+
+void AddPictureDialog::colourChosen(Colour colour)
+{
+    transparency_->setCurrentText(QString::number(colour));
+}

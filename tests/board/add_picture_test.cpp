@@ -1,0 +1,134 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// 加入图片: browse, preview, size boxes, transparency and the shape it adds.
+#include "board/add_picture.h"
+#include "board/board_fixture.h"
+#include "core/file_helpers.h"
+#include "platform/picture.h"
+#include "support/fakes.h"
+#include "support/temp_folder.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <sys/stat.h>
+
+namespace {
+
+struct AddPicture : SmallBoard {
+    TempFolder folder;
+    FakeFileDialogs files;
+    CommonDialog common{files};
+    FakePrompts prompts;
+    std::unique_ptr<AddPictureDialog> dialog;
+
+    void SetUp() override
+    {
+        board.mainBoard.resize(300, 200);
+        board.mainBoard.setBackgroundColour(kGreen);
+        board.mainBoard.clear();
+        createWorkBoards(board);
+        dialog = std::make_unique<AddPictureDialog>(board, common, prompts);
+    }
+    // A w × h picture file: white with a black centre pixel, the top-left pixel `corner`.
+    QString pictureFile(const QString& name, int w, int h, QRgb corner, QByteArray (*encode)(const QImage&))
+    {
+        QImage image(w, h, QImage::Format_RGB32);
+        image.fill(qRgb(255, 255, 255));
+        image.setPixel(w / 2, h / 2, qRgb(0, 0, 0));
+        image.setPixel(0, 0, corner);
+        EXPECT_TRUE(folder.write(name, encode(image)));
+        return folder.file(name);
+    }
+};
+
+TEST_F(AddPicture, BrowsedPictureIsAddedAtItsOwnOrTypedSize)
+{
+    files.answers = {pictureFile("a.bmp", 120, 80, qRgb(255, 255, 255), encodeBmp)};
+    dialog->browseButton()->click();
+    EXPECT_EQ(dialog->widthBox()->text(), "120");
+    EXPECT_EQ(dialog->heightBox()->text(), "80");
+    EXPECT_FALSE(dialog->preview()->pixmap().isNull());
+    EXPECT_EQ(dialog->size(), QSize(443, 368));
+    EXPECT_EQ(dialog->windowTitle(), "加入图片");
+    dialog->okButton()->click();
+    ASSERT_EQ(board.shapeList.count(), 1);
+    EXPECT_EQ(board.shapeList.at(1).rect, (Rect{0, 0, 120, 80}));
+    EXPECT_EQ(board.shapeList.at(1).kind, kKindPicture);
+    EXPECT_EQ(board.selectedShape, 0);
+    EXPECT_EQ(board.mainBoard.pixel(60, 40), kBlack);
+    EXPECT_EQ(board.mainBoard.pixel(130, 40), kGreen);
+
+    dialog->widthBox()->setText("240");
+    dialog->heightBox()->setText("160");
+    dialog->okButton()->click();
+    EXPECT_EQ(board.shapeList.at(2).rect, (Rect{0, 0, 240, 160}));
+    EXPECT_EQ(board.mainBoard.pixel(239, 159), kWhite);
+    EXPECT_TRUE(prompts.shown.empty());
+}
+
+TEST_F(AddPicture, TransparencyBoxGivesTheKeyColour)
+{
+    struct Case {
+        const char* name;
+        QByteArray (*encode)(const QImage&);
+        QRgb corner;
+        QString text;
+        Colour expected;
+    };
+    const Case cases[] = {
+        {"top-left white BMP", encodeBmp, qRgb(255, 255, 255), "左上角色", 16777215},
+        {"top-left of a PNG too", encodePng, qRgb(0, 0, 255), "左上角色", kBlue},
+        {"top-left black means none", encodeBmp, qRgb(0, 0, 0), "左上角色", 0},
+        {"none", encodeBmp, qRgb(255, 255, 255), "无", 0},
+        {"a number", encodeBmp, qRgb(255, 255, 255), "255", kRed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        board.clearShapes();
+        dialog->pathBox()->setText(pictureFile("t.pic", 10, 6, c.corner, c.encode));
+        dialog->widthBox()->clear();
+        dialog->transparencyBox()->setCurrentText(c.text);
+        dialog->okButton()->click();
+        ASSERT_EQ(board.shapeList.count(), 1);
+        EXPECT_EQ(Colour(board.shapeList.at(1).points.at(0).x()), c.expected);
+    }
+    // White keyed out: the board shows through the white pixels, now and after a redraw.
+    board.clearShapes();
+    board.mainBoard.clear();
+    dialog->pathBox()->setText(pictureFile("w.bmp", 10, 6, qRgb(255, 255, 255), encodeBmp));
+    dialog->transparencyBox()->setCurrentText("左上角色");
+    dialog->okButton()->click();
+    EXPECT_EQ(board.mainBoard.pixel(1, 1), kGreen);
+    EXPECT_EQ(board.mainBoard.pixel(5, 3), kBlack);
+
+    dialog->colourChosen(0x123456);
+    EXPECT_EQ(dialog->transparencyBox()->currentText(), QString::number(0x123456));
+}
+
+TEST_F(AddPicture, NothingIsAddedForCancelAMissingPathOrAFileThatIsNoPicture)
+{
+    dialog->cancelButton()->click();
+    dialog->pathBox()->clear();
+    dialog->okButton()->click();
+    dialog->pathBox()->setText(folder.file("missing.bmp"));
+    dialog->okButton()->click();
+    EXPECT_TRUE(prompts.shown.empty()); // a missing file closes quietly
+
+    ASSERT_TRUE(folder.write("bad.bmp", "BM not really"));
+    const QString fifo = folder.file("pipe.bmp");
+    ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    for (const QString& path : {folder.file("bad.bmp"), fifo, folder.path()}) {
+        SCOPED_TRACE(path.toStdString());
+        prompts.shown.clear();
+        dialog->pathBox()->setText(path);
+        dialog->okButton()->click(); // a pipe would block a reader that opened it
+        EXPECT_EQ(prompts.texts(), QStringList{"无法打开图片文件：" + path});
+    }
+    EXPECT_TRUE(board.shapeList.isEmpty());
+    EXPECT_EQ(board.pictures.liveCount(), 0);
+    EXPECT_EQ(pixelsOtherThan(board.mainBoard, kGreen), 0);
+}
+
+} // namespace

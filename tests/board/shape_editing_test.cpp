@@ -1,0 +1,161 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The shape clipboard, delete, undo and the layer commands.
+#include "board/board_fixture.h"
+#include "board/render.h"
+#include "board/shape_editing.h"
+#include "support/fakes.h"
+
+#include <vector>
+
+namespace {
+
+using ShapeEditing = SmallBoard;
+
+// A rectangle told apart from the others by its left edge.
+ShapeRecord tagged(int tag)
+{
+    return makeShape(kKindRectangle, Rect{tag, 1, tag + 5, 6});
+}
+
+ShapeRecord frameBackground(BoardGlobals& board)
+{
+    ShapeRecord shape = makeShape(kKindPicture, Rect{0, 0, 4, 2}, QPoint(0, frameBackgroundMarker));
+    shape.picture = board.pictures.add(blackWhitePicture());
+    return shape;
+}
+
+std::vector<int> order(const BoardGlobals& board)
+{
+    std::vector<int> tags;
+    for (const ShapeRecord& s : board.shapeList)
+        tags.push_back(isFrameBackground(s) ? 0 : s.rect.left);
+    return tags;
+}
+
+struct LayerCase {
+    const char* name;
+    void (*command)(BoardGlobals&, Prompts&);
+    bool withFrameBackground; // shape 1 is the frame background (tag 0)
+    int selected;
+    std::vector<int> expected;
+    const char* message;      // "" when none is shown
+};
+
+TEST_F(ShapeEditing, LayerCommandsSwapTheSelectedShapeWithItsPartner)
+{
+    const LayerCase cases[] = {
+        {"up", moveShapeUp, false, 2, {10, 30, 20, 40}, ""},
+        {"up from the top does nothing", moveShapeUp, false, 4, {10, 20, 30, 40}, ""},
+        {"down", moveShapeDown, false, 3, {10, 30, 20, 40}, ""},
+        {"down from the bottom does nothing", moveShapeDown, false, 1, {10, 20, 30, 40}, ""},
+        {"down never goes under the frame", moveShapeDown, true, 2, {0, 20, 30, 40}, ""},
+        {"to top swaps with the top shape", moveShapeToTop, false, 1, {40, 20, 30, 10}, ""},
+        {"to bottom swaps with shape 1", moveShapeToBottom, false, 3, {30, 20, 10, 40}, ""},
+        {"to bottom stops above the frame", moveShapeToBottom, true, 4, {0, 40, 30, 20}, ""},
+        {"to bottom right above the frame stays", moveShapeToBottom, true, 2, {0, 20, 30, 40}, ""},
+        {"up without selection", moveShapeUp, false, 0, {10, 20, 30, 40}, "请选择要上移的图形。"},
+        {"down without selection", moveShapeDown, false, 0, {10, 20, 30, 40}, "请选择要上移的图形。"},
+        {"to top without selection", moveShapeToTop, false, 0, {10, 20, 30, 40}, "请选择要移至顶层的图形。"},
+        {"to bottom without selection", moveShapeToBottom, false, 0, {10, 20, 30, 40}, "请选择要移至顶层的图形。"},
+    };
+    for (const LayerCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        board.clearShapes();
+        if (c.withFrameBackground)
+            board.addShape(frameBackground(board), PictureHold::Adopt);
+        for (int tag : {10, 20, 30, 40})
+            if (!(c.withFrameBackground && tag == 10))
+                board.addShape(tagged(tag));
+        board.selectedShape = c.selected;
+        FakePrompts prompts;
+        c.command(board, prompts);
+        EXPECT_EQ(order(board), c.expected);
+        EXPECT_EQ(board.selectedShape, c.selected); // the selection keeps its position
+        EXPECT_EQ(prompts.texts(), *c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList{});
+    }
+}
+
+TEST_F(ShapeEditing, PasteMovesTheCopyToThePlacementPointWithItsPoints)
+{
+    ShapeRecord line = makeShape(kKindFreehand, Rect{10, 20, 60, 50});
+    line.points = {QPoint(10, 20), QPoint(60, 50), QPoint(30, 40)};
+    ShapeRecord box = makeShape(kKindRectangle, Rect{10, 20, 60, 50}, QPoint(7, 9)); // corner size
+    for (const ShapeRecord& source : {line, box}) {
+        SCOPED_TRACE(source.kind.toStdString());
+        board.clearShapes();
+        board.addShape(source);
+        board.selectedShape = 1;
+        copyShape(board);
+        board.placementPoint = QPoint(100, 50);
+        pasteShape(board);
+        ASSERT_EQ(board.shapeList.count(), 2);
+        const ShapeRecord& pasted = board.shapeList.at(2);
+        EXPECT_EQ(pasted.rect, (Rect{100, 50, 150, 80}));
+        if (source.kind == kKindFreehand)
+            EXPECT_EQ(pasted.points, (QList<QPoint>{{100, 50}, {150, 80}, {120, 70}}));
+        else
+            EXPECT_EQ(pasted.points, source.points);
+        EXPECT_EQ(board.selectedShape, 1);
+        EXPECT_EQ(board.shapeList.at(1), source); // the original stays where it was
+    }
+}
+
+TEST_F(ShapeEditing, PasteWithAnEmptyClipboardDoesNothing)
+{
+    board.addShape(tagged(10));
+    pasteShape(board);
+    EXPECT_EQ(board.shapeList.count(), 1);
+}
+
+TEST_F(ShapeEditing, APictureSharedByCopiesOutlivesEachOfThem)
+{
+    board.mainBoard.setBackgroundColour(kGreen);
+    ShapeRecord picture = makeShape(kKindPicture, Rect{0, 0, 40, 20});
+    picture.picture = board.pictures.add(blackWhitePicture());
+    board.addShape(picture, PictureHold::Adopt);
+    board.selectedShape = 1;
+    copyShape(board);
+    deleteShape(board);
+    EXPECT_EQ(board.shapeList.count(), 0);
+    EXPECT_EQ(board.selectedShape, 0);
+
+    board.placementPoint = QPoint(30, 30);
+    pasteShape(board);
+    pasteShape(board);
+    board.selectedShape = 1;
+    cutShape(board); // the clipboard still holds it
+    undoLastShape(board);
+    EXPECT_TRUE(board.shapeList.isEmpty());
+    pasteShape(board);
+    redrawShapes(board);
+    EXPECT_EQ(board.mainBoard.pixel(35, 35), kBlack);
+    EXPECT_EQ(board.mainBoard.pixel(65, 35), kWhite);
+    board.clearShapes();
+    board.clearShapeClipboard();
+    EXPECT_EQ(board.pictures.liveCount(), 0); // and nothing is held twice
+}
+
+TEST_F(ShapeEditing, CutAndUndoTakeShapesOffTheBoard)
+{
+    board.mainBoard.setBackgroundColour(kWhite);
+    board.addShape(frameBackground(board), PictureHold::Adopt);
+    board.addShape(tagged(10));
+    board.addShape(tagged(30));
+    board.selectedShape = 2;
+    cutShape(board);
+    EXPECT_EQ(order(board), (std::vector<int>{0, 30}));
+    EXPECT_EQ(board.selectedShape, 0);
+    EXPECT_EQ(board.shapeClipboard.rect.left, 10);
+
+    board.selectedShape = 2;
+    undoLastShape(board);
+    EXPECT_EQ(order(board), (std::vector<int>{0}));
+    EXPECT_EQ(board.selectedShape, 0);
+    EXPECT_EQ(pixelsOtherThan(board.mainBoard, kWhite), 4); // the black half of the frame
+    undoLastShape(board); // the frame background goes last
+    undoLastShape(board);
+    EXPECT_TRUE(board.shapeList.isEmpty());
+    EXPECT_EQ(pixelsOtherThan(board.mainBoard, kWhite), 0);
+}
+
+} // namespace
