@@ -3,6 +3,7 @@
 
 #include "app/app_state.h"
 #include "app/board_install.h"
+#include "app/draft_install.h"
 #include "app/export_install.h"
 #include "app/frame_install.h"
 #include "app/frame_panel.h"
@@ -204,6 +205,7 @@ void MainWindow::onCreated(const QString& programFolder)
     installFrameOperations(*this);
     installRecording(*this);
     installExport(*this);
+    installAnimationFiles(*this);
     state_.recording.minimiseWhileRecording = state_.core.settings->readBool(kSectionRecording, kKeyMinimizeWhileRecording);
     recordingHost_->showMinimiseWhileRecording();
     if (!openFrameStore(state_, programFolder))
