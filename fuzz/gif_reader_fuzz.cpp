@@ -3,8 +3,9 @@
 // oversized files cleanly.
 #include "platform/gif_reader.h"
 
+#include "fuzz_application.h"
+
 #include <QByteArray>
-#include <QGuiApplication>
 
 #include <cstddef>
 #include <cstdint>
@@ -14,25 +15,13 @@ namespace {
 
 constexpr size_t kMaxInput = 256 * 1024;
 
-void ensureApplication()
-{
-    static int argc = 3;
-    static char arg0[] = "gif_reader_fuzz", arg1[] = "-platform", arg2[] = "offscreen";
-    static char* argv[] = {arg0, arg1, arg2, nullptr};
-    static QGuiApplication* app = [] {
-        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-        return new QGuiApplication(argc, argv);
-    }();
-    (void)app;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > kMaxInput)
         return 0;
-    ensureApplication();
+    ensureFuzzApplication();
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
     // Small limits keep each input fast; the checks are the same as with the real ones.
     GifReadLimits limits;
