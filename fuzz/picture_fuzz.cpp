@@ -4,8 +4,9 @@
 #include "core/picture_convert.h"
 #include "platform/picture.h"
 
+#include "fuzz_application.h"
+
 #include <QByteArray>
-#include <QGuiApplication>
 
 #include <cstddef>
 #include <cstdint>
@@ -16,25 +17,13 @@ constexpr size_t kMaxInput = 1024 * 1024;
 // Re-encoding is slow for big pictures; decoding them is still exercised.
 constexpr qint64 kMaxConvertPixels = 512 * 512;
 
-void ensureApplication()
-{
-    static int argc = 3;
-    static char arg0[] = "picture_fuzz", arg1[] = "-platform", arg2[] = "offscreen";
-    static char* argv[] = {arg0, arg1, arg2, nullptr};
-    static QGuiApplication* app = [] {
-        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-        return new QGuiApplication(argc, argv);
-    }();
-    (void)app;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > kMaxInput)
         return 0;
-    ensureApplication();
+    ensureFuzzApplication();
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     (void)pictureSize(bytes);
     // A band taken from the input's own last bytes, as a crop would ask for one.

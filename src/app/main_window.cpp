@@ -4,6 +4,7 @@
 #include "app/app_state.h"
 #include "app/board_install.h"
 #include "app/effects_install.h"
+#include "app/draft_install.h"
 #include "app/export_install.h"
 #include "app/frame_install.h"
 #include "app/frame_panel.h"
@@ -191,6 +192,7 @@ void MainWindow::onCreated(const QString& programFolder)
     installRecording(*this);
     installExport(*this);
     installEffects(*this);
+    installAnimationFiles(*this);
     state_.recording.minimiseWhileRecording = state_.core.settings->readBool(kSectionRecording, kKeyMinimizeWhileRecording);
     recordingHost_->showMinimiseWhileRecording();
     if (!openFrameStore(state_, programFolder))

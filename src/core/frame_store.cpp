@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <utility>
@@ -205,6 +206,20 @@ bool FrameStore::clearFrameStore()
     if (!file_.truncate(0))
         return failed(QStringLiteral("清空帧文件失败：%1").arg(file_.errorText()));
     return true;
+}
+
+bool FrameStore::replaceContents(const QByteArray& bytes, std::vector<FrameRecord> frames)
+{
+    if (path_.isEmpty())
+        return failed(QStringLiteral("帧文件尚未建立"));
+    QSaveFile out(path_);
+    out.setDirectWriteFallback(false);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        return failed(QStringLiteral("写入帧文件失败：%1").arg(out.errorString()));
+    // The open file is the one just replaced: the new one is opened in its place.
+    file_.close();
+    frames_ = std::move(frames);
+    return reopen();
 }
 
 void FrameStore::shiftFrameOffsets(qint64 offset, qint64 delta)

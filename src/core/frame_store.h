@@ -91,6 +91,10 @@ public:
     int deleteFrame(int n);
     // Removes every frame and every byte of the file.
     bool clearFrameStore();
+    // The store's file becomes these bytes and the frame list these records (their
+    // blocks must lie in the bytes). The file is replaced whole or not at all: on a
+    // failure nothing changes.
+    bool replaceContents(const QByteArray& bytes, std::vector<FrameRecord> frames);
     // Adds `delta` to the offset of every readable record whose offset is greater than `offset`.
     void shiftFrameOffsets(qint64 offset, qint64 delta);
 

@@ -225,6 +225,20 @@ TEST_F(EnabledControls, EveryEnabledMenuItemDoesSomethingVisible)
              t.trigger("openColorTextEffectDialog");
              EXPECT_TRUE(t.closeShownWindow("变色动画添加"));
          }},
+        {"openDraft", [](EnabledControls& t) { EXPECT_EQ(t.trigger("openDraft"), "打开"); }},
+        {"saveDraft", [](EnabledControls& t) {
+             t.trigger("appendEmptyFrame");
+             EXPECT_EQ(t.trigger("saveDraft"), "保存");
+         }},
+        {"openGifAnimation", [](EnabledControls& t) { EXPECT_EQ(t.trigger("openGifAnimation"), "打开"); }},
+        {"openDecomposeGifDialog", [](EnabledControls& t) {
+             t.trigger("openDecomposeGifDialog");
+             QWidget* dialog = t.window->findChild<QWidget*>("DecomposeGifDialog");
+             ASSERT_TRUE(dialog);
+             EXPECT_TRUE(dialog->isVisible());
+             EXPECT_EQ(dialog->windowTitle(), "GIF动画分解");
+             dialog->close();
+         }},
         {"showAbout", [](EnabledControls& t) {
              t.trigger("showAbout");
              EXPECT_TRUE(t.lastMessage().startsWith("当前版本：3.0.0.0"));

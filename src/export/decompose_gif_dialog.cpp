@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "export/decompose_gif_dialog.h"
+
+#include "core/core_state.h"
+#include "export/animation_file_host.h"
+#include "export/gif_input.h"
+#include "platform/gif_reader.h"
+#include "platform/log.h"
+#include "platform/widgets.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QMovie>
+#include <QPushButton>
+
+namespace {
+
+const QString kStart = QStringLiteral("开始分解");
+const QString kBusy = QStringLiteral("分解中……");
+
+} // namespace
+
+DecomposeGifDialog::DecomposeGifDialog(AnimationFileHost& host, QWidget* parent)
+    : QDialog(parent)
+    , host_(host)
+{
+    setObjectName(QStringLiteral("DecomposeGifDialog"));
+    setWindowTitle(QStringLiteral("GIF动画分解"));
+    setModal(false);
+    resize(563, 426);
+
+    auto* frame = named(new QFrame(this), "外形框1");
+    frame->setFrameShape(QFrame::Box);
+    frame->setGeometry(0, 0, 464, 392);
+    box_ = named(new QLabel(frame), "动画框1");
+    box_->setGeometry(2, 2, 460, 388);
+    box_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    box_->setAutoFillBackground(true);
+    movie_ = named(new QMovie(this), "GIF显示");
+    box_->setMovie(movie_);
+    buffer_ = new QBuffer(this);
+
+    openButton_ = named(new QPushButton(QStringLiteral("打开GIF动画"), this), "按钮2");
+    openButton_->setGeometry(472, 16, 84, 28);
+    decomposeButton_ = named(new QPushButton(kStart, this), "按钮_分解");
+    decomposeButton_->setGeometry(472, 56, 84, 28);
+    auto* unused = named(new QLabel(this), "图片框1");
+    unused->setGeometry(472, 96, 84, 84);
+
+    connect(openButton_, &QPushButton::clicked, this, &DecomposeGifDialog::chooseGif);
+    connect(decomposeButton_, &QPushButton::clicked, this, &DecomposeGifDialog::decompose);
+}
+
+void DecomposeGifDialog::chooseGif()
+{
+    QString path;
+    if (!host_.core().commonDialog->showFileDialog(FileDialogKind::open, QStringLiteral("*.GIF|*.gif"), path, QString(),
+                                                     QStringLiteral("打开")))
+        return;
+    showGif(path);
+}
+
+void DecomposeGifDialog::showGif(const QString& path)
+{
+    path_ = path;
+    movie_->stop();
+    movie_->setDevice(nullptr);
+    buffer_->close();
+    QFile file(path);
+    shown_ = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    // Only a GIF our own reader takes goes to the box's player.
+    const bool readable = readGifFrames(shown_, [](const QImage&, int) { return true; }).ok;
+    if (!readable) {
+        qCWarning(lcExport) << "GIF not shown:" << path;
+        shown_.clear();
+        box_->setMovie(nullptr);
+        box_->clear();
+        return;
+    }
+    buffer_->setData(shown_);
+    buffer_->open(QIODevice::ReadOnly);
+    movie_->setDevice(buffer_);
+    box_->setMovie(movie_);
+    movie_->start();
+}
+
+void DecomposeGifDialog::decompose()
+{
+    if (decomposeButton_->text() != kStart)
+        return;
+    CoreGlobals& core = host_.core();
+    if (path_.isEmpty()) {
+        core.prompts->message(QStringLiteral("请先打开要分解的GIF动画"), QString(), PromptIcon::None);
+        return;
+    }
+    decomposeButton_->setText(kBusy);
+    QFile file(path_);
+    std::optional<GifFrames> gif;
+    if (file.open(QIODevice::ReadOnly))
+        gif = decodeGifFrames(file.readAll(), GifFramePicture::inBox, box_->palette().color(box_->backgroundRole()).rgb());
+    if (!gif) {
+        core.prompts->message(QStringLiteral("分解GIF动画失败！请确定你提供的图片是否正确。"), QString(), PromptIcon::None);
+        decomposeButton_->setText(kStart);
+        return;
+    }
+    box_->resize(gif->screen);
+    replaceFramesWithGif(host_, *gif, true);
+    host_.setProgress(0);
+    core.prompts->message(QStringLiteral("分解完毕！"), QString(), PromptIcon::Information);
+    decomposeButton_->setText(kStart);
+    close();
+}
+
+DecomposeGifDialog* openDecomposeGifDialog(AnimationFileHost& host)
+{
+    auto* dialog = new DecomposeGifDialog(host, host.dialogParent());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    return dialog;
+}

@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// 文件/分解GIF动画: the dialog "GIF动画分解" shows a GIF in its animation box and, on
+// "开始分解", makes every frame as the box shows it (drawn over the box's background)
+// a frame of the animation, with the GIF's delays.
+#pragma once
+
+#include <QByteArray>
+#include <QDialog>
+#include <QString>
+
+class AnimationFileHost;
+class QBuffer;
+class QLabel;
+class QMovie;
+class QPushButton;
+
+class DecomposeGifDialog final : public QDialog {
+    Q_OBJECT
+public:
+    DecomposeGifDialog(AnimationFileHost& host, QWidget* parent);
+
+    QPushButton* openButton() const { return openButton_; }           // 按钮2
+    QPushButton* decomposeButton() const { return decomposeButton_; } // 按钮_分解
+    QLabel* animationBox() const { return box_; }                     // 动画框1
+    QMovie* movie() const { return movie_; }                          // GIF显示
+    QString gifPath() const { return path_; }
+
+    // 按钮2: asks for the GIF and shows it in the box.
+    void chooseGif();
+    // The chosen GIF shown in the box (a file the reader refuses is not shown).
+    void showGif(const QString& path);
+    // 按钮_分解.
+    void decompose();
+
+private:
+    AnimationFileHost& host_;
+    QString path_;
+    QByteArray shown_;
+    QBuffer* buffer_ = nullptr;
+    QLabel* box_ = nullptr;
+    QMovie* movie_ = nullptr;
+    QPushButton* openButton_ = nullptr;
+    QPushButton* decomposeButton_ = nullptr;
+};
+
+// Opens the dialog modeless over the host's window; it deletes itself when closed.
+DecomposeGifDialog* openDecomposeGifDialog(AnimationFileHost& host);

@@ -1,0 +1,283 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "export/draft_file.h"
+
+#include "board/board_state.h"
+#include "board/frame_display.h"
+#include "board/render.h"
+#include "core/core_state.h"
+#include "core/frame_list_view.h"
+#include "core/frame_marks.h"
+#include "export/animation_file_host.h"
+#include "platform/log.h"
+#include "platform/picture.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <limits>
+
+namespace {
+
+const QString kOpenFailed = QStringLiteral("打开失败！请确定文件是否正确。");
+constexpr qint64 kCopyChunk = 1 << 20;
+
+// The picture of a "图片" shape as BMP bytes at the picture's own size.
+QByteArray shapePictureBmp(BoardGlobals& board, const ShapeRecord& shape)
+{
+    const QImage* picture = board.pictures.picture(shape.picture);
+    if (!picture || picture->isNull())
+        return {};
+    board.scratchBoard.resize(picture->width(), picture->height());
+    board.scratchBoard.drawPicture(*picture, 0, 0, picture->width(), picture->height());
+    return board.scratchBoard.toBmp();
+}
+
+bool copyFile(const QString& from, QSaveFile& to, QString& error)
+{
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly)) {
+        error = in.errorString();
+        return false;
+    }
+    QByteArray chunk;
+    while (!(chunk = in.read(kCopyChunk)).isEmpty())
+        if (to.write(chunk) != chunk.size()) {
+            error = to.errorString();
+            return false;
+        }
+    if (in.error() != QFileDevice::NoError) {
+        error = in.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QByteArray buildDraftShapes(BoardGlobals& board)
+{
+    QByteArray text;
+    QByteArray pictures;
+    int pictureShapes = 0;
+    for (const ShapeRecord& shape : board.shapeList) {
+        int number = 0;
+        if (shape.kind == kKindPicture) {
+            number = ++pictureShapes;
+            pictures += shapePictureBmp(board, shape);
+            pictures += kDraftPictureEnd;
+        }
+        text += encodeShapeRecord(shape, number);
+    }
+    return text + kDraftPicturesMarker + pictures;
+}
+
+DraftWriteResult writeDraft(AnimationFileHost& host, const QString& path, QString* error)
+{
+    CoreGlobals& core = host.core();
+    FrameStore& store = core.frameStore;
+    host.setProgressMaximum(store.count());
+    if (store.path().isEmpty() || !QFileInfo(store.path()).isFile())
+        return DraftWriteResult::noFrameStore;
+    const FlagGuard busy(core.longLoopRunning);
+
+    QByteArray table;
+    for (int i = 1; i <= store.count(); ++i) {
+        if (!host.letEventsThrough())
+            return DraftWriteResult::stopped;
+        if (store.frame(i).unreadable) {
+            if (error)
+                *error = QStringLiteral("第 %1 帧的数据已损坏").arg(i);
+            return DraftWriteResult::unreadableFrame;
+        }
+        const auto group = encodeFrameTable({store.frame(i)});
+        if (!group)
+            return DraftWriteResult::tooLarge;
+        table += *group;
+        host.setProgress(i);
+    }
+    const auto storeLength = store.fileLength();
+    if (store.count() > 0 && (!storeLength || *storeLength > std::numeric_limits<qint32>::max()))
+        return DraftWriteResult::tooLarge;
+    if (store.count() == 0)
+        table = QByteArray(kFrameSeparator, kFrameSeparatorSize);
+    BoardGlobals& board = host.board();
+    if (!board.shapeList.isEmpty())
+        table += kDraftShapesMarker + buildDraftShapes(board);
+
+    QString why;
+    QSaveFile out(path);
+    out.setDirectWriteFallback(false);
+    bool ok = out.open(QIODevice::WriteOnly);
+    if (!ok)
+        why = out.errorString();
+    if (ok && store.count() > 0)
+        ok = copyFile(store.path(), out, why);
+    if (ok && out.write(table) != table.size()) {
+        ok = false;
+        why = out.errorString();
+    }
+    if (ok && !out.commit()) {
+        ok = false;
+        why = out.errorString();
+    }
+    host.setProgress(0);
+    if (!ok) {
+        qCWarning(lcExport) << "draft not written:" << path << why;
+        if (error)
+            *error = why;
+        return DraftWriteResult::failed;
+    }
+    return DraftWriteResult::written;
+}
+
+namespace {
+
+// The shapes of a draft with their pictures loaded into the store (one hold each);
+// nothing, and nothing held, when a picture does not decode.
+std::optional<std::vector<ShapeRecord>> loadDraftShapes(PictureStore& store, const DraftContents& contents)
+{
+    std::vector<ShapeRecord> shapes;
+    bool ok = true;
+    for (const DraftShape& draft : contents.shapes) {
+        ShapeRecord shape = draft.shape;
+        if (draft.pictureNumber > 0) {
+            const QByteArray& bytes = contents.pictures[size_t(draft.pictureNumber - 1)];
+            // An empty piece is a picture shape that showed nothing.
+            if (!bytes.isEmpty()) {
+                shape.picture = store.load(bytes);
+                ok = ok && shape.picture != 0;
+            }
+        }
+        shapes.push_back(std::move(shape));
+    }
+    if (ok)
+        return shapes;
+    for (const ShapeRecord& shape : shapes)
+        if (holdsPicture(shape))
+            store.release(shape.picture);
+    return std::nullopt;
+}
+
+void replaceShapes(BoardGlobals& board, const std::vector<ShapeRecord>& shapes)
+{
+    unloadShapePictures(board);
+    board.shapeList.clear();
+    board.selectedShape = 0;
+    for (const ShapeRecord& shape : shapes)
+        board.addShape(shape, PictureHold::Adopt);
+}
+
+} // namespace
+
+bool readDraftShapes(BoardGlobals& board, const DraftContents& contents)
+{
+    const auto shapes = loadDraftShapes(board.pictures, contents);
+    if (!shapes)
+        return false;
+    replaceShapes(board, *shapes);
+    return true;
+}
+
+bool loadDraft(AnimationFileHost& host, const QString& path)
+{
+    CoreGlobals& core = host.core();
+    BoardGlobals& board = host.board();
+    const auto fail = [&core](const char* why, const QString& detail = {}) {
+        qCWarning(lcExport) << "draft not opened:" << why << detail;
+        core.prompts->message(kOpenFailed, QString(), PromptIcon::Warning);
+        return false;
+    };
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail("unreadable", file.errorString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return fail("unreadable", file.errorString());
+    file.close();
+
+    const std::optional<DraftContents> contents = parseDraft(bytes);
+    if (!contents)
+        return fail("damaged", path);
+    QSize firstSize;
+    if (!contents->frames.empty()) {
+        const FrameRecord& first = contents->frames.front();
+        const std::optional<QImage> picture = decodePicture(contents->picturePart.mid(first.offset, first.length));
+        if (!picture)
+            return fail("frame 1 is no picture", path);
+        firstSize = picture->size();
+    }
+    // The shapes' pictures are loaded before anything is replaced, and the shapes put in
+    // place only once the frames are.
+    const auto shapes = loadDraftShapes(board.pictures, *contents);
+    if (!shapes)
+        return fail("a shape picture is no picture", path);
+    if (!contents->frames.empty() && !core.frameStore.replaceContents(contents->picturePart, contents->frames)) {
+        for (const ShapeRecord& shape : *shapes)
+            if (holdsPicture(shape))
+                board.pictures.release(shape.picture);
+        return fail("frame store not replaced", core.frameStore.errorText());
+    }
+    if (!contents->frames.empty()) {
+        core.currentFrame = 0;
+        refreshFrameMarks(core.frameStore, host.frameView(), true);
+        board.mainBoard.resize(firstSize.width(), firstSize.height());
+        resizeWorkBoards(board);
+    }
+    // After the rows: a row the list makes current on its own puts its frame under the
+    // shapes, and the draft's shapes (its own frame background among them) replace that.
+    replaceShapes(board, *shapes);
+    if (!contents->frames.empty())
+        showFramePicture(core.frameStore, board, 1);
+    if (!board.shapeList.isEmpty())
+        redrawShapes(board);
+    notifyMainBoardChanged(board);
+    return true;
+}
+
+void saveDraft(AnimationFileHost& host)
+{
+    CoreGlobals& core = host.core();
+    if (core.frameStore.count() == 0 && host.board().shapeList.isEmpty()) {
+        core.prompts->message(QStringLiteral("没有可保存的图形或帧"), QStringLiteral("错误："), PromptIcon::Critical);
+        return;
+    }
+    if (core.longLoopRunning)
+        return; // a save or another long loop is letting events through
+    QString path;
+    if (!core.commonDialog->showFileDialog(FileDialogKind::save, QStringLiteral("动画格式(*.cg)|*.cg"), path,
+                                           QStringLiteral("cg"), QStringLiteral("保存")))
+        return;
+    QString why;
+    switch (writeDraft(host, path, &why)) {
+    case DraftWriteResult::written:
+        core.prompts->message(QStringLiteral("保存完毕！"), QString(), PromptIcon::Information);
+        break;
+    case DraftWriteResult::noFrameStore:
+        core.prompts->message(QStringLiteral("没有制作的动画可保存"), QString(), PromptIcon::Warning);
+        break;
+    case DraftWriteResult::tooLarge:
+        core.prompts->message(QStringLiteral("帧数据超过 2 GB，草稿文件装不下，未保存。"), QString(), PromptIcon::Warning);
+        break;
+    case DraftWriteResult::unreadableFrame:
+        core.prompts->message(QStringLiteral("草稿未保存：%1。").arg(why), QString(), PromptIcon::Warning);
+        break;
+    case DraftWriteResult::failed:
+        core.prompts->message(QStringLiteral("草稿保存失败：%1").arg(why), QString(), PromptIcon::Warning);
+        break;
+    case DraftWriteResult::stopped:
+        break;
+    }
+}
+
+void openDraft(AnimationFileHost& host)
+{
+    CoreGlobals& core = host.core();
+    if (core.longLoopRunning)
+        return;
+    QString path;
+    if (!core.commonDialog->showFileDialog(FileDialogKind::open, QStringLiteral("草稿文件(*.cg)|*.cg"), path,
+                                           QStringLiteral("cg"), QStringLiteral("打开")))
+        return;
+    loadDraft(host, path);
+}

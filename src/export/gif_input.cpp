@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "export/gif_input.h"
+
+#include "board/board_state.h"
+#include "board/frame_display.h"
+#include "core/core_state.h"
+#include "core/frame_list_view.h"
+#include "core/frame_marks.h"
+#include "export/animation_file_host.h"
+#include "platform/gif_reader.h"
+#include "platform/log.h"
+#include "platform/picture.h"
+
+#include <QFile>
+#include <QPainter>
+
+namespace {
+
+QByteArray framePicture(const QImage& frame, GifFramePicture kind, QRgb background)
+{
+    if (kind == GifFramePicture::own)
+        return encodePng(frame);
+    QImage shown(frame.size(), QImage::Format_RGB32);
+    shown.fill(background);
+    QPainter painter(&shown);
+    painter.drawImage(0, 0, frame);
+    painter.end();
+    return encodeBmp(shown);
+}
+
+} // namespace
+
+std::optional<GifFrames> decodeGifFrames(const QByteArray& bytes, GifFramePicture kind, QRgb boxBackground)
+{
+    GifFrames gif;
+    const GifReadResult read = readGifFrames(bytes, [&](const QImage& frame, int delay) {
+        QByteArray picture = framePicture(frame, kind, boxBackground);
+        if (picture.isEmpty())
+            return false;
+        gif.frames.push_back({std::move(picture), qint32(delay) * 10});
+        return true;
+    });
+    if (!read.ok)
+        return std::nullopt;
+    gif.screen = read.screen;
+    return gif;
+}
+
+void replaceFramesWithGif(AnimationFileHost& host, const GifFrames& gif, bool progress)
+{
+    CoreGlobals& core = host.core();
+    BoardGlobals& board = host.board();
+    FrameStore& store = core.frameStore;
+    store.clearFrameStore();
+    core.currentFrame = 0;
+    board.mainBoard.resize(gif.screen.width(), gif.screen.height());
+    resizeWorkBoards(board);
+    if (progress)
+        host.setProgressMaximum(int(gif.frames.size()));
+    for (const GifFrame& frame : gif.frames) {
+        if (!store.addFrame(frame.picture, 0, false, frame.delayMs))
+            break; // the store said why
+        // addFrame reads 0 as "the delay box's"; a GIF's 0 is a delay of its own.
+        store.frame(store.count()).delayMs = frame.delayMs;
+        if (progress)
+            host.setProgress(store.count());
+    }
+    if (store.count() > 0)
+        showFramePicture(store, board, 1);
+    else
+        notifyMainBoardChanged(board);
+    refreshFrameMarks(store, host.frameView(), true);
+}
+
+bool loadGifAnimation(AnimationFileHost& host, const QString& path)
+{
+    CoreGlobals& core = host.core();
+    QFile file(path);
+    std::optional<GifFrames> gif;
+    if (file.open(QIODevice::ReadOnly))
+        gif = decodeGifFrames(file.readAll());
+    else
+        qCWarning(lcExport) << "GIF not opened:" << path << file.errorString();
+    if (!gif) {
+        core.prompts->message(QStringLiteral("打开失败！"), QString(), PromptIcon::None);
+        return false;
+    }
+    replaceFramesWithGif(host, *gif);
+    return true;
+}
+
+void openGifAnimation(AnimationFileHost& host)
+{
+    CoreGlobals& core = host.core();
+    if (core.longLoopRunning)
+        return;
+    QString path;
+    if (!core.commonDialog->showFileDialog(FileDialogKind::open, QStringLiteral("*.GIF|*.gif"), path, QString(),
+                                           QStringLiteral("打开")))
+        return;
+    loadGifAnimation(host, path);
+}

@@ -1,0 +1,362 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// GIF input: every frame composed as a player shows it (checked against ImageMagick's
+// -coalesce on files made by hand and by other tools), delays, limits, and the two menu
+// items of the real window that replace the frames with a GIF.
+#include "export/animation_file_fixture.h"
+
+#include "board/board_state.h"
+#include "export/decompose_gif_dialog.h"
+#include "export/gif_input.h"
+#include "platform/gif_reader.h"
+#include "platform/picture.h"
+#include "support/gif_builder.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMovie>
+#include <QPointer>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStandardPaths>
+
+namespace {
+
+std::vector<QImage> readAll(const QByteArray& gif, std::vector<int>* delays = nullptr)
+{
+    std::vector<QImage> frames;
+    const GifReadResult result = readGifFrames(gif, [&](const QImage& frame, int delay) {
+        frames.push_back(frame.copy());
+        if (delays)
+            delays->push_back(delay);
+        return true;
+    });
+    if (!result.ok)
+        frames.clear();
+    return frames;
+}
+
+bool run(const QString& program, const QStringList& arguments)
+{
+    QProcess p;
+    p.start(program, arguments);
+    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// ImageMagick's convert, or empty when it is not installed.
+QString imageMagick()
+{
+    for (const char* name : {"convert-im6.q16", "convert-im6", "magick", "convert"}) {
+        const QString path = QStandardPaths::findExecutable(QString::fromLatin1(name));
+        if (path.isEmpty())
+            continue;
+        QProcess p;
+        p.start(path, {QStringLiteral("-version")});
+        if (p.waitForFinished(20000) && p.readAllStandardOutput().contains("Version: ImageMagick"))
+            return path;
+    }
+    return {};
+}
+
+// The frames ImageMagick shows for a GIF (-coalesce), as ARGB32.
+std::vector<QImage> coalesced(const TempFolder& folder, const QString& gif)
+{
+    const QString pattern = folder.file(QStringLiteral("coalesced-%04d.png"));
+    for (const QString& old : QDir(folder.path()).entryList({"coalesced-*.png"}))
+        QFile::remove(folder.file(old));
+    if (!run(imageMagick(), {gif, QStringLiteral("-coalesce"), QStringLiteral("PNG32:") + pattern}))
+        return {};
+    std::vector<QImage> frames;
+    for (const QString& name : QDir(folder.path()).entryList({"coalesced-*.png"}, QDir::Files, QDir::Name))
+        frames.push_back(QImage(folder.file(name)).convertToFormat(QImage::Format_ARGB32));
+    return frames;
+}
+
+// Equal as shown: the same transparency, and the same colour wherever a pixel shows.
+QString difference(const QImage& ours, const QImage& theirs)
+{
+    if (ours.size() != theirs.size())
+        return QStringLiteral("size %1x%2 against %3x%4").arg(ours.width()).arg(ours.height()).arg(theirs.width()).arg(theirs.height());
+    for (int y = 0; y < ours.height(); ++y)
+        for (int x = 0; x < ours.width(); ++x) {
+            const QRgb a = ours.pixel(x, y);
+            const QRgb b = theirs.pixel(x, y);
+            const bool shownA = qAlpha(a) != 0, shownB = qAlpha(b) != 0;
+            if (shownA != shownB || (shownA && (a & 0xFFFFFF) != (b & 0xFFFFFF)))
+                return QStringLiteral("pixel (%1, %2): %3 against %4").arg(x).arg(y).arg(a, 8, 16).arg(b, 8, 16);
+        }
+    return {};
+}
+
+std::vector<quint8> fill(int w, int h, const std::function<int(int, int)>& index)
+{
+    std::vector<quint8> out;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            out.push_back(quint8(index(x, y)));
+    return out;
+}
+
+const std::vector<QRgb> kColours = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 255),
+                                    qRgb(20, 20, 20), qRgb(200, 100, 50), qRgb(90, 180, 30), qRgb(10, 60, 240)};
+
+// Hand-made GIFs: each disposal method, transparency, images smaller than the screen,
+// local colour tables and interlaced rows.
+std::vector<std::pair<const char*, QByteArray>> handMadeGifs()
+{
+    const auto some = [](int w, int h, int seed) { return fill(w, h, [=](int x, int y) { return (x + 2 * y + seed) % 8; }); };
+    std::vector<std::pair<const char*, QByteArray>> gifs;
+    gifs.push_back({"every disposal, transparency, sub-rectangles", buildGif(12, 9, kColours, {
+        {QRect(0, 0, 12, 9), fill(12, 9, [](int, int) { return 0; }), {}, DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR, 10},
+        {QRect(2, 1, 5, 4), some(5, 4, 1), {}, DISPOSE_DO_NOT, 3, 10},
+        {QRect(0, 0, 4, 3), some(4, 3, 2), {}, DISPOSE_BACKGROUND, NO_TRANSPARENT_COLOR, 10},
+        {QRect(6, 4, 5, 5), some(5, 5, 3), {}, DISPOSE_PREVIOUS, 5, 10},
+        {QRect(1, 1, 8, 6), some(8, 6, 4), {}, DISPOSAL_UNSPECIFIED, 2, 10},
+        {QRect(3, 3, 3, 3), some(3, 3, 5), {}, DISPOSE_PREVIOUS, NO_TRANSPARENT_COLOR, 10},
+        {QRect(4, 2, 2, 2), some(2, 2, 6), {}, DISPOSE_BACKGROUND, NO_TRANSPARENT_COLOR, 10},
+    })});
+    gifs.push_back({"local colour tables and interlaced rows", buildGif(9, 19, kColours, {
+        {QRect(0, 0, 9, 19), some(9, 19, 0), {}, DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR, 3, true, true},
+        {QRect(1, 2, 7, 13), fill(7, 13, [](int x, int y) { return (x * y) % 4; }),
+         {qRgb(1, 2, 3), qRgb(250, 240, 230), qRgb(128, 0, 128), qRgb(0, 128, 128)}, DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR, 3, true, true},
+        {QRect(0, 5, 9, 3), fill(9, 3, [](int x, int y) { return (x + y) % 2; }), {qRgb(9, 9, 9), qRgb(99, 99, 99)}, DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR, 3, false, false},
+    })});
+    return gifs;
+}
+
+// An animation of a square moving over stripes, as plain full frames.
+std::vector<QImage> sourceFrames()
+{
+    std::vector<QImage> frames;
+    for (int i = 0; i < 8; ++i) {
+        QImage f(48, 32, QImage::Format_RGB32);
+        for (int y = 0; y < f.height(); ++y)
+            for (int x = 0; x < f.width(); ++x)
+                f.setPixel(x, y, kColours[size_t((y / 4) % 4)]);
+        for (int y = 8; y < 18; ++y)
+            for (int x = 4 * i; x < 4 * i + 10; ++x)
+                f.setPixel(x, y, kColours[size_t(4 + i % 4)]);
+        frames.push_back(f);
+    }
+    return frames;
+}
+
+QByteArray plainGif(const std::vector<QImage>& frames)
+{
+    std::vector<GifBuilderImage> images;
+    for (const QImage& f : frames)
+        images.push_back({f.rect(), fill(f.width(), f.height(), [&](int x, int y) {
+                              return int(std::find(kColours.begin(), kColours.end(), f.pixel(x, y) | 0xFF000000u) - kColours.begin());
+                          }), {}, DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR, 7});
+    return buildGif(frames.front().width(), frames.front().height(), kColours, images);
+}
+
+bool haveTool(const char* name)
+{
+    return !QStandardPaths::findExecutable(QString::fromLatin1(name)).isEmpty();
+}
+
+TEST(GifReader, ComposesFramesAsImageMagickShowsThem)
+{
+    const QString convert = imageMagick();
+    if (convert.isEmpty())
+        GTEST_SKIP() << "ImageMagick is not installed";
+    TempFolder folder;
+    std::vector<std::pair<QString, QString>> files; // name, path
+    for (const auto& [name, gif] : handMadeGifs()) {
+        ASSERT_FALSE(gif.isEmpty()) << name;
+        const QString path = folder.file(QString::number(files.size()) + QStringLiteral(".gif"));
+        ASSERT_TRUE(folder.write(QFileInfo(path).fileName(), gif));
+        files.push_back({QString::fromUtf8(name), path});
+    }
+    // The same animation optimised by other tools: sub-rectangles, transparency and
+    // the disposal methods they choose.
+    const QString source = folder.file("source.gif");
+    ASSERT_TRUE(folder.write("source.gif", plainGif(sourceFrames())));
+    struct Tool {
+        const char* name;
+        const char* program;
+        QStringList arguments;
+    };
+    const std::vector<Tool> tools = {
+        {"gifsicle -O3", "gifsicle", {"-O3", source, "-o", folder.file("o3.gif")}},
+        {"gifsicle -O3 disposal background", "gifsicle", {"-O3", "--disposal=background", source, "-o", folder.file("bg.gif")}},
+        {"gifsicle -O3 disposal previous, interlaced", "gifsicle", {"-O3", "--disposal=previous", "--interlace", source, "-o", folder.file("prev.gif")}},
+        {"ImageMagick -layers optimize", "convert", {source, "-layers", "optimize", folder.file("im.gif")}},
+        {"ffmpeg", "ffmpeg", {"-v", "error", "-y", "-i", source, folder.file("ff.gif")}},
+    };
+    for (const Tool& tool : tools) {
+        const QString program = QString::fromLatin1(tool.program) == "convert" ? convert : QString::fromLatin1(tool.program);
+        if (!haveTool(tool.program)) {
+            ADD_FAILURE() << tool.program << " is not installed";
+            continue;
+        }
+        ASSERT_TRUE(run(program, tool.arguments)) << tool.name;
+        files.push_back({QString::fromUtf8(tool.name), tool.arguments.last()});
+    }
+    for (const auto& [name, path] : files) {
+        SCOPED_TRACE(name.toStdString());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const std::vector<QImage> ours = readAll(file.readAll());
+        const std::vector<QImage> theirs = coalesced(folder, path);
+        ASSERT_FALSE(theirs.empty());
+        ASSERT_EQ(ours.size(), theirs.size());
+        for (size_t i = 0; i < ours.size(); ++i)
+            EXPECT_EQ(difference(ours[i], theirs[i]).toStdString(), "") << "frame " << i + 1;
+    }
+}
+
+TEST(GifReader, ClipsImagesToTheScreenAndRefusesWhatItCannotRead)
+{
+    // An image that reaches past the screen's right and bottom edges.
+    const QByteArray clipped = buildGif(4, 4, kColours, {
+        {QRect(2, 2, 5, 5), fill(5, 5, [](int, int) { return 1; }), {}, DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR, 0},
+    });
+    const std::vector<QImage> frames = readAll(clipped);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].size(), QSize(4, 4));
+    EXPECT_EQ(frames[0].pixel(3, 3), kColours[1]);
+    EXPECT_EQ(qAlpha(frames[0].pixel(1, 1)), 0);
+
+    // A first image smaller than the screen leaves the rest transparent; disposing it to
+    // the background clears its own rectangle to transparent and nothing else, as
+    // browsers show it. (ImageMagick paints the rest of the screen in the background
+    // colour there, which no player shows.)
+    const QByteArray small = buildGif(10, 8, kColours, {
+        {QRect(2, 2, 4, 3), fill(4, 3, [](int, int) { return 2; }), {}, DISPOSE_BACKGROUND, NO_TRANSPARENT_COLOR, 5},
+        {QRect(5, 4, 5, 4), fill(5, 4, [](int x, int) { return x % 2 ? 1 : 6; }), {}, DISPOSE_DO_NOT, 1, 5},
+    });
+    const std::vector<QImage> two = readAll(small);
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_EQ(qAlpha(two[0].pixel(0, 0)), 0);
+    EXPECT_EQ(two[0].pixel(2, 2), kColours[2]);
+    EXPECT_EQ(qAlpha(two[1].pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(two[1].pixel(2, 2)), 0);  // disposed
+    EXPECT_EQ(two[1].pixel(5, 4), kColours[6]);
+    EXPECT_EQ(qAlpha(two[1].pixel(6, 4)), 0);  // the transparent index shows what lay under it
+
+    const QByteArray good = plainGif(sourceFrames());
+    const std::vector<std::pair<const char*, QByteArray>> refused = {
+        {"empty", QByteArray()},
+        {"no GIF", QByteArray("GIF89x not a gif at all")},
+        {"cut in the middle of an image", good.left(good.size() / 2)},
+        {"without its trailer", good.left(good.size() - 1)},
+        {"screen past the limit", buildGif(16385, 2, kColours, {{QRect(0, 0, 1, 1), {0}, {}, 0, -1, 0}})},
+        {"no image", buildGif(4, 4, kColours, {})},
+        {"no colour table", buildGif(4, 4, {}, {{QRect(0, 0, 1, 1), {0}, {}, 0, -1, 0}})},
+    };
+    for (const auto& [name, bytes] : refused) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(readAll(bytes).empty());
+    }
+    GifReadLimits few;
+    few.maxFrames = 7;
+    EXPECT_FALSE(readGifFrames(good, [](const QImage&, int) { return true; }, few).ok);
+    few.maxFrames = 8;
+    few.maxTotalPixels = 48 * 32 * 8; // the screens alone, without the images
+    EXPECT_FALSE(readGifFrames(good, [](const QImage&, int) { return true; }, few).ok);
+}
+
+struct GifInput : AnimationFileWindow {
+    QString writeGif(const QString& name, const QByteArray& bytes)
+    {
+        EXPECT_TRUE(files.write(name, bytes));
+        return files.file(name);
+    }
+};
+
+TEST_F(GifInput, OpeningReplacesTheFramesWithTheGifsFramesAndDelays)
+{
+    ASSERT_TRUE(store().addFrame(encodeBmp(QImage(5, 5, QImage::Format_RGB32)), 0, false, 999));
+    const auto solid = [](int index) { return fill(30, 20, [=](int, int) { return index; }); };
+    const QString path = writeGif("delays.gif", buildGif(30, 20, kColours, {
+        {QRect(0, 0, 30, 20), solid(0), {}, 0, -1, 10},
+        {QRect(0, 0, 30, 20), solid(1), {}, 0, -1, 0},
+        {QRect(0, 0, 30, 20), solid(2), {}, 0, -1, 25},
+    }));
+    menu("打开GIF动画", path);
+    EXPECT_TRUE(prompts->shown.empty());
+    ASSERT_EQ(store().count(), 3);
+    const qint32 delays[] = {100, 0, 250};
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_EQ(store().frame(i).delayMs, delays[i - 1]);
+        EXPECT_EQ(window->framePanel()->delayCell(i - 1), QString::number(delays[i - 1]));
+        EXPECT_EQ(decodePicture(*store().readFramePicture(i))->pixel(7, 7), kColours[size_t(i - 1)]);
+    }
+    EXPECT_EQ(board().mainBoard.size(), QSize(30, 20));
+    EXPECT_EQ(board().mainBoard.pixel(3, 3), 0x0000FFu); // frame 1, red (0x00BBGGRR)
+    EXPECT_TRUE(window->framePanel()->selectedRows().empty());
+}
+
+TEST_F(GifInput, ABrokenGifChangesNothing)
+{
+    ASSERT_TRUE(store().addFrame(encodeBmp(QImage(5, 5, QImage::Format_RGB32)), 0, false, 70));
+    const FrameRecord before = store().frame(1);
+    const QSize boardBefore = board().mainBoard.size();
+    const QByteArray good = plainGif(sourceFrames());
+    const std::vector<std::pair<const char*, QByteArray>> broken = {
+        {"no GIF", QByteArray("plain text")},
+        {"truncated", good.left(good.size() - 40)},
+        {"huge screen", buildGif(20000, 20000, kColours, {{QRect(0, 0, 1, 1), {0}, {}, 0, -1, 0}})},
+    };
+    for (const auto& [name, bytes] : broken) {
+        SCOPED_TRACE(name);
+        prompts->shown.clear();
+        menu("打开GIF动画", writeGif("broken.gif", bytes));
+        EXPECT_EQ(lastMessage(), "打开失败！");
+        ASSERT_EQ(store().count(), 1);
+        EXPECT_EQ(store().frame(1), before);
+        EXPECT_EQ(board().mainBoard.size(), boardBefore);
+    }
+}
+
+TEST_F(GifInput, DecomposingTakesEveryFrameAsTheBoxShowsIt)
+{
+    menu("分解GIF动画");
+    auto* dialog = window->findChild<DecomposeGifDialog*>(QStringLiteral("DecomposeGifDialog"));
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->windowTitle(), "GIF动画分解");
+    dialog->decomposeButton()->click();
+    EXPECT_EQ(lastMessage(), "请先打开要分解的GIF动画");
+    EXPECT_EQ(dialog->decomposeButton()->text(), "开始分解");
+
+    dialogs->answers.push_back(writeGif("anim.gif", plainGif(sourceFrames())));
+    dialog->openButton()->click();
+    EXPECT_TRUE(dialog->movie()->isValid());
+    QPointer<DecomposeGifDialog> alive(dialog);
+    dialog->decomposeButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(lastMessage(), "分解完毕！");
+    ASSERT_EQ(store().count(), 8);
+    const std::vector<QImage> source = sourceFrames();
+    for (int i = 1; i <= 8; ++i) {
+        EXPECT_EQ(store().frame(i).delayMs, 70);
+        const auto picture = decodePicture(*store().readFramePicture(i));
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->convertToFormat(QImage::Format_RGB32), source[size_t(i - 1)]) << i;
+    }
+    EXPECT_EQ(board().mainBoard.size(), QSize(48, 32));
+    EXPECT_EQ(window->progressBar()->value(), 0);
+    EXPECT_EQ(window->progressBar()->maximum(), 8);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull()); // closed after a decomposition
+
+    // A file that is no GIF: the box shows nothing and decomposing says so.
+    menu("分解GIF动画");
+    dialog = window->findChild<DecomposeGifDialog*>(QStringLiteral("DecomposeGifDialog"));
+    ASSERT_TRUE(dialog);
+    dialogs->answers.push_back(writeGif("bad.gif", "GIF89a broken"));
+    dialog->openButton()->click();
+    dialog->decomposeButton()->click();
+    EXPECT_EQ(lastMessage(), "分解GIF动画失败！请确定你提供的图片是否正确。");
+    EXPECT_EQ(store().count(), 8);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->decomposeButton()->text(), "开始分解");
+    dialog->close();
+}
+
+} // namespace
