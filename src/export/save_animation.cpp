@@ -5,7 +5,10 @@
 #include "core/core_state.h"
 #include "export/export_host.h"
 #include "export/export_state.h"
+#include "export/avi_writer.h"
+#include "export/exe_writer.h"
 #include "export/gif_export.h"
+#include "export/swf_writer.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -56,9 +59,9 @@ constexpr OptionSwitch off = OptionSwitch::off, on = OptionSwitch::on, kept = Op
 constexpr AnimationFormatEntry kAnimationFormats[] = {
     // format              name   gif  frame format  frame rate  new sound  writer
     {AnimationFormat::gif, "GIF", on,  on,           off,        off,       saveGif},
-    {AnimationFormat::swf, "SWF", off, off,          on,         on,        nullptr},
-    {AnimationFormat::avi, "AVI", off, kept,         off,        on,        nullptr},
-    {AnimationFormat::exe, "EXE", off, on,           off,        on,        nullptr},
+    {AnimationFormat::swf, "SWF", off, off,          on,         on,        saveSwf},
+    {AnimationFormat::avi, "AVI", off, kept,         off,        on,        saveAvi},
+    {AnimationFormat::exe, "EXE", off, on,           off,        on,        saveExe},
 };
 static_assert([] {
     for (size_t i = 0; i < std::size(kAnimationFormats); ++i)
@@ -113,11 +116,5 @@ void saveAnimation(ExportHost& host, const SaveAnimationRequest& request)
     }
     exporting.exportFolder = exportFolderIn(QFileInfo(core.settingsPath).absolutePath());
 
-    const AnimationFormatEntry& entry = animationFormatEntry(request.format);
-    if (entry.write) {
-        entry.write(host, request);
-        return;
-    }
-    core.prompts->message(QStringLiteral("暂不支持保存为%1格式").arg(QLatin1String(entry.name)), QStringLiteral("提示："),
-                          PromptIcon::Information);
+    animationFormatEntry(request.format).write(host, request);
 }

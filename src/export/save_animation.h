@@ -21,12 +21,12 @@ enum class OptionSwitch { off, on, kept };
 // One output format: its name, the dialog's options it switches, and its writer.
 struct AnimationFormatEntry {
     AnimationFormat format;
-    const char* name;             // in "暂不支持保存为%1格式"
+    const char* name;
     OptionSwitch gifOptions;      // 次数框, 选择框_算法 and 选择框_交错
     OptionSwitch frameFormat;     // 保存格式框
     OptionSwitch frameRate;       // 帧频框
     OptionSwitch newSound;        // 新配音_选框
-    void (*write)(ExportHost& host, const SaveAnimationRequest& request); // null: not built yet
+    void (*write)(ExportHost& host, const SaveAnimationRequest& request);
 };
 
 // The entry of every format, in AnimationFormat order.
@@ -40,6 +40,7 @@ struct SaveAnimationRequest {
     bool interlaced = false;       // 选择框_交错
     std::function<bool()> dither;  // 选择框_算法, read anew for every frame
     bool newSound = false;         // 新配音_选框
+    QString frameRateText;         // 帧频框's text
 };
 
 // program folder + "/lsml": the AVI and SWF branches' temporary folder.
@@ -56,6 +57,5 @@ QString chooseSound(CoreGlobals& core, bool newSound, bool recordSound, const QS
 void reportSaveSuccess(CoreGlobals& core);
 
 // Stops a running recording, refuses an empty frame list, asks for the output
-// file and writes the animation. A format without a writer says so and writes
-// nothing. The dialog stays open.
+// file and writes the animation. The dialog stays open.
 void saveAnimation(ExportHost& host, const SaveAnimationRequest& request);

@@ -156,6 +156,7 @@ SaveAnimationRequest SaveAnimationDialog::request() const
     r.interlaced = interlace_->isChecked();
     r.dither = [dither = QPointer<QCheckBox>(dither_)] { return dither && dither->isChecked(); };
     r.newSound = newSound_->isChecked();
+    r.frameRateText = frameRate_->text();
     return r;
 }
 

@@ -293,22 +293,6 @@ TEST_F(SaveAnimation, NothingToSaveOrCancelled)
     EXPECT_TRUE(QDir(out.path()).isEmpty());
 }
 
-TEST_F(SaveAnimation, OtherFormatsAreNotAvailableYet)
-{
-    addFrames({100});
-    openDialog();
-    for (QRadioButton* button : {dialog->swfButton(), dialog->aviButton(), dialog->exeButton()}) {
-        prompts->shown.clear();
-        button->click();
-        save(out.file(QStringLiteral("x.bin")));
-        ASSERT_EQ(prompts->shown.size(), 1u);
-        EXPECT_TRUE(prompts->shown[0].text.contains(button->text().left(3))) << prompts->shown[0].text.toStdString();
-        dialogs->answers.clear();
-    }
-    EXPECT_TRUE(dialogs->requests.empty());
-    EXPECT_TRUE(QDir(out.path()).isEmpty());
-}
-
 TEST_F(SaveAnimation, RunningRecordingIsStoppedAndSaved)
 {
     addFrames({100});

@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "export/branch_steps.h"
+
+#include "core/core_state.h"
+#include "export/export_host.h"
+#include "export/save_animation.h"
+#include "platform/log.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+bool askOutputFile(ExportHost& host, const QString& filter, const QString& defaultExtension, QString& path)
+{
+    return host.core().commonDialog->showFileDialog(FileDialogKind::save, filter, path, defaultExtension,
+                                                    QStringLiteral("保存"));
+}
+
+QString chooseBranchSound(ExportHost& host, const SaveAnimationRequest& request, const QString& filter)
+{
+    return chooseSound(host.core(), request.newSound, host.recordSound(), filter, QDir::tempPath());
+}
+
+void refuseFrameRate(ExportHost& host)
+{
+    host.core().prompts->message(QStringLiteral("帧率必须是大于0的数字"), QString(), PromptIcon::Warning);
+}
+
+void refuseSound(ExportHost& host, const QString& soundPath)
+{
+    host.core().prompts->message(QStringLiteral("无法使用声音文件：%1").arg(QFileInfo(soundPath).fileName()), QString(),
+                                 PromptIcon::Warning);
+}
+
+WriteHooks windowWriteHooks(ExportHost& host, std::function<void(int)> progress)
+{
+    WriteHooks hooks;
+    hooks.letEventsThrough = [&host] { host.letEventsThrough(); };
+    hooks.stopRequested = [&host] { return host.closing(); };
+    hooks.progress = std::move(progress);
+    return hooks;
+}
+
+void reportWrite(ExportHost& host, WriteResult result, const QString& errorText)
+{
+    if (result == WriteResult::stopped)
+        return;  // the program is ending
+    if (result == WriteResult::saved) {
+        reportSaveSuccess(host.core());
+    } else {
+        qCWarning(lcExport) << "save failed:" << errorText;
+        host.core().prompts->message(QStringLiteral("保存失败"), QString(), PromptIcon::Warning);
+    }
+    host.setProgress(0);
+}

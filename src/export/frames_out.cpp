@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "export/frames_out.h"
+
+#include "platform/log.h"
+#include "platform/picture.h"
+
+#include <QPainter>
+
+QImage framePictureAt(const std::optional<QByteArray>& picture, QSize size, QRgb background)
+{
+    if (!picture)
+        return {};
+    std::optional<QImage> decoded = decodePicture(*picture);
+    if (!decoded)
+        return {};
+    QImage image = decoded->convertToFormat(QImage::Format_RGB32);
+    if (image.size() == size)
+        return image;
+    QImage out(size, QImage::Format_RGB32);
+    out.fill(background);
+    QPainter painter(&out);
+    painter.drawImage(0, 0, image);
+    return out;
+}
+
+QSize firstFrameSize(FrameStore& store, QSize fallback)
+{
+    for (int n = 1; n <= store.count(); ++n) {
+        if (const std::optional<QByteArray> picture = store.readFramePicture(n)) {
+            const QSize size = pictureSize(*picture);
+            if (size.isValid() && !size.isEmpty())
+                return size;
+        }
+    }
+    qCWarning(lcExport) << "no frame can be read; the board's size is used";
+    return fallback;
+}

@@ -1,0 +1,161 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "player/player_window.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <cstdio>
+
+#ifdef TAMBERLY_PLAYER_SOUND
+#include <QAudioOutput>
+#include <QMediaPlayer>
+#endif
+
+namespace player {
+
+namespace {
+
+// Frames of 0 ms still give the window time to draw.
+constexpr int kShortestDelayMs = 10;
+
+}  // namespace
+
+PlayerWindow::PlayerWindow(QByteArrayView file, const Layout& layout) : layout_(layout)
+{
+    Q_UNUSED(file);
+    setWindowTitle(QStringLiteral("Tamberly"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    timer_.setSingleShot(true);
+    connect(&timer_, &QTimer::timeout, this, [this] {
+        if (showNext())
+            scheduleNext();
+    });
+}
+
+PlayerWindow::~PlayerWindow() = default;
+
+void PlayerWindow::fail(const char* message)
+{
+    timer_.stop();
+    std::fprintf(stderr, "%s\n", message);
+    QMessageBox::critical(this, QStringLiteral("Tamberly"), QString::fromUtf8(message));
+    QCoreApplication::exit(1);
+}
+
+bool PlayerWindow::start()
+{
+    stream_ = std::make_unique<PayloadStream>(layout_.block);
+    if (!showNext())
+        return false;
+    resize(picture_.size().expandedTo(QSize(64, 48)));
+    show();
+    return true;
+}
+
+// The next frame from the stream, starting again after the last one.
+bool PlayerWindow::showNext()
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QByteArray bytes;
+        switch (stream_->next(bytes)) {
+        case PayloadStream::Piece::picture: {
+            const QImage image = QImage::fromData(bytes);
+            if (!image.isNull())
+                picture_ = image;  // a picture that cannot be read leaves the one before
+            ++shown_;
+            shownAt_.start();
+            update();
+            return true;
+        }
+        case PayloadStream::Piece::delays:
+            if (shown_ == 0)
+                break;  // no separator: the payload is no animation
+            stream_ = std::make_unique<PayloadStream>(layout_.block);
+            shown_ = 0;
+            continue;
+        case PayloadStream::Piece::error:
+            break;
+        }
+        break;
+    }
+    fail(kPayloadError);
+    return false;
+}
+
+void PlayerWindow::scheduleNext()
+{
+    if (!info_)
+        return;  // the delays are not known yet: scanned() goes on
+    const int delay = qMax(kShortestDelayMs, info_->delays.value(shown_ - 1, 100));
+    timer_.start(int(qMax<qint64>(0, delay - shownAt_.elapsed())));
+}
+
+void PlayerWindow::scanned(std::optional<PayloadInfo> info)
+{
+    if (!info) {
+        fail(kPayloadError);
+        return;
+    }
+    info_ = std::move(info);
+    startSound();
+    scheduleNext();
+}
+
+void PlayerWindow::startSound()
+{
+    if (layout_.soundTag.isEmpty())
+        return;
+#ifdef TAMBERLY_PLAYER_SOUND
+    auto* media = new QMediaPlayer(this);
+    auto* output = new QAudioOutput(media);
+    media->setAudioOutput(output);
+    connect(media, &QMediaPlayer::errorOccurred, this, [](QMediaPlayer::Error, const QString& text) {
+        std::fprintf(stderr, "无法播放声音：%s\n", qPrintable(text));
+    });
+    if (layout_.soundTag == "MP3") {
+        // Written to a folder of this run's own, removed when the player ends.
+        soundFolder_ = std::make_unique<QTemporaryDir>();
+        QFile mp3(soundFolder_->filePath(QStringLiteral("伴音文件.MP3")));
+        if (!soundFolder_->isValid() || !mp3.open(QIODevice::WriteOnly) ||
+            mp3.write(layout_.sound.data(), layout_.sound.size()) != layout_.sound.size()) {
+            std::fprintf(stderr, "无法播放声音：%s\n", qPrintable(mp3.errorString()));
+            return;
+        }
+        mp3.close();
+        media->setSource(QUrl::fromLocalFile(mp3.fileName()));
+    } else {
+        auto* buffer = new QBuffer(media);
+        buffer->setData(layout_.sound.data(), layout_.sound.size());
+        buffer->open(QIODevice::ReadOnly);
+        media->setSourceDevice(buffer, QUrl(QStringLiteral("sound.wav")));
+    }
+    sound_ = media;
+    media->play();
+#else
+    std::fprintf(stderr, "无法播放声音：本播放器不带声音支持\n");
+#endif
+}
+
+void PlayerWindow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    painter.drawImage(0, 0, picture_);
+}
+
+void PlayerWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+}  // namespace player
