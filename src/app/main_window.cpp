@@ -5,6 +5,7 @@
 #include "app/board_install.h"
 #include "app/export_install.h"
 #include "app/frame_install.h"
+#include "app/picture_files_install.h"
 #include "app/frame_panel.h"
 #include "app/frame_panel_view.h"
 #include "app/recording_install.h"
@@ -204,6 +205,7 @@ void MainWindow::onCreated(const QString& programFolder)
     installFrameOperations(*this);
     installRecording(*this);
     installExport(*this);
+    installPictureFiles(*this);
     state_.recording.minimiseWhileRecording = state_.core.settings->readBool(kSectionRecording, kKeyMinimizeWhileRecording);
     recordingHost_->showMinimiseWhileRecording();
     if (!openFrameStore(state_, programFolder))
