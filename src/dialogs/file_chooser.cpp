@@ -523,7 +523,6 @@ void FileChooserDialog::showPreview()
         preview_->clear();
     } else if (selected < 2) {
         QImageReader reader(item->data(kTargetRole).toString());
-        reader.setDecideFormatFromContent(true);
         const QImage image = reader.read();
         if (image.isNull())
             preview_->clear();

@@ -58,8 +58,13 @@ void groupByExtension(QStringList& names)
     // Extensions become small numbers once, so each pass compares integers.
     QHash<QString, int> ids;
     std::vector<int> ext(size_t(names.size()));
-    for (qsizetype k = 0; k < names.size(); ++k)
-        ext[size_t(k)] = int(ids.emplace(extensionKey(names[k]), int(ids.size())).value());
+    for (qsizetype k = 0; k < names.size(); ++k) {
+        const QString key = extensionKey(names[k]);
+        auto found = ids.constFind(key);
+        if (found == ids.constEnd())
+            found = ids.insert(key, int(ids.size()));
+        ext[size_t(k)] = found.value();
+    }
     // 1-based as the chooser's algorithm is written: i walks the groups, j is the first
     // name after i that is not in the group being formed.
     const qsizetype n = names.size();
