@@ -184,10 +184,12 @@ QStringList readRecentFiles(const QByteArray& xbel)
             continue;
         const QXmlStreamAttributes attributes = reader.attributes();
         const QUrl url(attributes.value(QLatin1String("href")).toString());
-        if (!url.isValid() || !url.isLocalFile())
+        // Only absolute paths on this machine: "file:a.png" would name a file of
+        // whatever folder is current, "file://host/…" one of another machine.
+        if (!url.isValid() || !url.isLocalFile() || !url.host().isEmpty())
             continue;
         const QString path = url.toLocalFile();
-        if (path.isEmpty())
+        if (!path.startsWith(QLatin1Char('/')))
             continue;
         QString when = attributes.value(QLatin1String("visited")).toString();
         if (when.isEmpty())

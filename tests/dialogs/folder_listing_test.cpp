@@ -153,6 +153,8 @@ TEST(FolderListing, RecentFilesComeNewestFirstAndOnlyWhileTheyExist)
         "<bookmark href=\"https://example.org/x.png\" visited=\"2024-01-01T10:00:00Z\"/>"
         "<bookmark href=\"%1/gone.gif\" visited=\"2024-02-01T10:00:00Z\"/>"
         "<bookmark href=\"%1/new.jpg\" visited=\"2024-03-01T10:00:00Z\"/>"
+        "<bookmark href=\"file:new.jpg\" visited=\"2024-04-01T10:00:00Z\"/>"
+        "<bookmark href=\"file://other/new.jpg\" visited=\"2024-04-01T10:00:00Z\"/>"
         "</xbel>").arg(url).toUtf8();
     EXPECT_EQ(readRecentFiles(xbel), (QStringList{folder.file("new.jpg"), folder.file("gone.gif"), folder.file("old.png")}));
     const std::vector<FolderEntry> listed = listRecentEntries(xbel, QString());
