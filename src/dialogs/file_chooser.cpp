@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
@@ -169,8 +170,14 @@ void FileChooserDialog::build()
     list_->setEditTriggers(QAbstractItemView::EditKeyPressed);
     list_->setItemDelegate(new RenameDelegate(this, renaming_));
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(list_, &QListWidget::currentRowChanged, this, &FileChooserDialog::showPreview);
-    connect(list_, &QListWidget::itemSelectionChanged, this, &FileChooserDialog::showPreview);
+    // A click moves the current row before it extends the selection: the preview looks
+    // once both have settled, so a row added with Ctrl leaves the picture as it was.
+    previewTimer_ = new QTimer(this);
+    previewTimer_->setSingleShot(true);
+    previewTimer_->setInterval(0);
+    connect(previewTimer_, &QTimer::timeout, this, &FileChooserDialog::showPreview);
+    connect(list_, &QListWidget::currentRowChanged, previewTimer_, qOverload<>(&QTimer::start));
+    connect(list_, &QListWidget::itemSelectionChanged, previewTimer_, qOverload<>(&QTimer::start));
     connect(list_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) { openRow(list_->row(item)); });
 
     menu_ = new QMenu(QStringLiteral("文件"), this);
@@ -281,6 +288,7 @@ void FileChooserDialog::fillRows(const std::vector<FolderEntry>& entries)
 
 void FileChooserDialog::listPlace()
 {
+    previewTimer_->stop();
     nameBox_->clear();
     list_->clear();
     const QString current = place();
@@ -419,6 +427,7 @@ void FileChooserDialog::openRow(int row)
     }
     if (!item->data(kFolderRole).toBool()) {
         list_->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+        showPreview(); // the name box, before 确定 looks at it
         acceptChoice();
         return;
     }

@@ -23,6 +23,7 @@ class QMenu;
 class QPushButton;
 class QToolButton;
 class QTreeWidget;
+class QTimer;
 class QTreeWidgetItem;
 
 // What the chooser asks of the program around it.
@@ -72,6 +73,8 @@ public:
     QTreeWidget* folderTree() const { return tree_; }
     QListWidget* fileList() const { return list_; }
     QMenu* rowMenu() const { return menu_; }
+    // The preview and the name box follow the current row once events are let through.
+    void showPreview();
     const ChooserIconList& icons() const { return *icons_; }
 
 protected:
@@ -82,7 +85,6 @@ private:
     void build();
     void fillRows(const std::vector<FolderEntry>& entries);
     int appendRow(const QString& title, const QString& target, bool folder, int icon);
-    void showPreview();
     void addPathToFolderTree(const QString& path);
     void recordFolderStep(const QString& parent, const QString& title, const QString& path);
     QTreeWidgetItem* addTreeItem(QTreeWidgetItem* parent, const QString& text, const QString& path, FolderTreeIcon icon);
@@ -105,6 +107,7 @@ private:
     QLabel* nameLabel_ = nullptr;
     QLabel* typeLabel_ = nullptr;
     QMenu* menu_ = nullptr;
+    QTimer* previewTimer_ = nullptr;
 };
 
 // Opens the chooser modally and gives its result: the chosen full paths joined by ";",

@@ -60,6 +60,7 @@ struct PictureFilesWindow : ::testing::Test {
             list->clearSelection();
             for (const QString& name : names)
                 list->setCurrentRow(int(dialog->rowTitles().indexOf(name)), QItemSelectionModel::Select);
+            QCoreApplication::processEvents();
             dialog->findChild<QPushButton*>("按钮1")->click();
         });
     }

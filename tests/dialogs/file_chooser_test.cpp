@@ -144,6 +144,7 @@ TEST_F(Chooser, PreviewAndNameBoxFollowTheCurrentRow)
     QListWidget* list = dialog.fileList();
     const auto current = [&](const QString& title) {
         list->setCurrentRow(int(dialog.rowTitles().indexOf(title)), QItemSelectionModel::ClearAndSelect);
+        QCoreApplication::processEvents();
     };
     current("a.png");
     EXPECT_EQ(nameBox(dialog), "a.png");
@@ -158,8 +159,12 @@ TEST_F(Chooser, PreviewAndNameBoxFollowTheCurrentRow)
     EXPECT_TRUE(preview->pixmap().isNull());
     // Two rows chosen: the name follows, the picture stays.
     current("a.png");
+    // As a Ctrl+click does it: the current row moves first, then the selection grows.
     const qint64 shown = preview->pixmap().cacheKey();
-    list->setCurrentRow(int(dialog.rowTitles().indexOf("c.ico")), QItemSelectionModel::Select);
+    const int ico = int(dialog.rowTitles().indexOf("c.ico"));
+    list->setCurrentRow(ico, QItemSelectionModel::NoUpdate);
+    list->item(ico)->setSelected(true);
+    QCoreApplication::processEvents();
     EXPECT_EQ(nameBox(dialog), "c.ico");
     EXPECT_EQ(preview->pixmap().cacheKey(), shown);
 }
@@ -266,6 +271,7 @@ TEST_F(Chooser, PopupOpensWithTheDefaultHandlerAndPlacesListTheirFolders)
     EXPECT_EQ(dialog.place(), "我最近的文档");
     EXPECT_EQ(dialog.rowTitles(), QStringList{"a.png"});
     dialog.fileList()->setCurrentRow(0);
+    QCoreApplication::processEvents();
     dialog.acceptChoice();
     EXPECT_EQ(dialog.result(), folder.file("a.png"));
 }
