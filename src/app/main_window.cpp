@@ -7,6 +7,7 @@
 #include "app/draft_install.h"
 #include "app/export_install.h"
 #include "app/frame_install.h"
+#include "app/picture_files_install.h"
 #include "app/frame_panel.h"
 #include "app/frame_panel_view.h"
 #include "app/hotkeys_install.h"
@@ -193,6 +194,7 @@ void MainWindow::onCreated(const QString& programFolder)
     installExport(*this);
     installEffects(*this);
     installAnimationFiles(*this);
+    installPictureFiles(*this);
     state_.recording.minimiseWhileRecording = state_.core.settings->readBool(kSectionRecording, kKeyMinimizeWhileRecording);
     recordingHost_->showMinimiseWhileRecording();
     if (!openFrameStore(state_, programFolder))

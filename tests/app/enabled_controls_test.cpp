@@ -36,6 +36,8 @@ struct EnabledControls : ::testing::Test {
         auto fake = std::make_unique<FakePrompts>();
         prompts = fake.get();
         state->core.prompts = std::move(fake);
+        state->core.fileDialogs = std::make_unique<FakeFileDialogs>();
+        state->core.commonDialog = std::make_unique<CommonDialog>(*state->core.fileDialogs);
         source->screens = {solidPicture(64, 48, qRgb(10, 200, 30))};
         state->recording.captureSource = source;
         window = std::make_unique<MainWindow>(*state, folder.path());
@@ -239,6 +241,24 @@ TEST_F(EnabledControls, EveryEnabledMenuItemDoesSomethingVisible)
              EXPECT_EQ(dialog->windowTitle(), "GIF动画分解");
              dialog->close();
          }},
+        {"appendPictureFiles", [](EnabledControls& t) { EXPECT_EQ(t.trigger("appendPictureFiles"), "选择文件对话框"); }},
+        {"saveCurrentFrame", [](EnabledControls& t) {
+             t.window->framePanel()->frameList()->setCurrentItem(nullptr);
+             t.trigger("saveCurrentFrame");
+             EXPECT_EQ(t.lastMessage(), "请选择要保存的帧");
+         }},
+        {"saveAllFrames", [](EnabledControls& t) {
+             t.prompts->yesNoAnswers = {true};
+             t.trigger("deleteAllFrames");
+             t.trigger("saveAllFrames");
+             EXPECT_EQ(t.lastMessage(), "没有可保存的帧");
+         }},
+        {"savePicture", [](EnabledControls& t) {
+             auto* dialogs = static_cast<FakeFileDialogs*>(t.state->core.fileDialogs.get());
+             dialogs->answers = {t.folder.file("board.png")};
+             t.trigger("savePicture");
+             EXPECT_TRUE(t.folder.read("board.png").startsWith("\x89PNG"));
+         }},
         {"showAbout", [](EnabledControls& t) {
              t.trigger("showAbout");
              EXPECT_TRUE(t.lastMessage().startsWith("当前版本：3.0.0.0"));
@@ -328,6 +348,7 @@ TEST_F(EnabledControls, EveryEnabledMenuItemDoesSomethingVisible)
     const std::map<QString, QString> asking = {
         {"insertEmptyFrame", "请在帧列表框选择插入位置"},
         {"insertBoardAsFrame", "请在帧列表框选择插入位置"},
+        {"insertPictureFiles", "请在帧列表框选择插入位置"},
         {"moveFrameUp", "请选择要移动的帧"},
         {"moveFrameDown", "请选择要移动的帧"},
         {"appendSelectedFrameCopies", "请选择要添加到列表后面的帧！"},

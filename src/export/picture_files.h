@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Pictures in and out: picture files inserted or appended as frames (optionally shrunk to
+// the board), and the current frame, every frame or the board saved as picture files in
+// the format the chosen name's ending says.
+#pragma once
+
+#include "platform/canvas.h"
+
+#include <QByteArray>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+
+struct CoreGlobals;
+class FrameListView;
+
+// The picture format a file name asks for by its last three letters (letter case
+// ignored): "jpg" 2, "gif" 3, "iff" 4, "png" 5; 0 (write as stored) for any other ending.
+int pictureFormatForName(const QString& name);
+
+// The bytes a picture file of that name gets: converted to the name's format, or the
+// picture as it is when the name asks for none or the conversion fails.
+QByteArray encodeForName(const QByteArray& picture, const QString& name);
+
+// Writes a whole picture file so that it is either complete or not there at all. False
+// when it could not be written.
+bool writePictureFile(const QString& path, const QByteArray& bytes);
+
+// The picture shrunk by min(1, W/w, H/h) (aspect kept, never enlarged) at the top-left of
+// a board-sized picture in the background colour, as BMP bytes. Empty for bytes that are
+// not a picture.
+QByteArray fitPictureToBoard(const QByteArray& picture, QSize board, Colour background);
+
+// What the picture commands use.
+struct PictureFilesContext {
+    CoreGlobals& core;
+    FrameListView& view;
+    QSize boardSize;
+    Colour boardBackground = 0xFFFFFF;
+    // The file chooser on the picture files: the chosen paths joined by ";", "" when cancelled.
+    std::function<QString()> choosePictures;
+};
+
+void insertPictureFiles(PictureFilesContext& context);  // 插入图片
+void appendPictureFiles(PictureFilesContext& context);  // 添加图片
+// Asks whether to fit, lets the user choose files and adds each as a frame, in the
+// chosen order: before the selected frame (insert) or at the end.
+void addPictureFiles(PictureFilesContext& context, bool insert);
+void saveCurrentFrame(PictureFilesContext& context);    // 保存当前帧
+void saveAllFrames(PictureFilesContext& context);       // 保存所有帧: base + number + extension
+void savePicture(PictureFilesContext& context);         // 文件/保存图片: the board's picture

@@ -1,0 +1,221 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/core_state.h"
+#include "core/frame_marks.h"
+#include "export/picture_files.h"
+#include "platform/picture.h"
+#include "support/fake_frame_list.h"
+#include "support/fakes.h"
+#include "support/temp_folder.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray pictureOf(int w, int h, QRgb colour)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(colour);
+    return encodePng(image);
+}
+
+struct PictureFiles : ::testing::Test {
+    CoreGlobals core;
+    TempFolder folder;
+    TempFolder storeFolder;
+    FakePrompts* prompts = nullptr;
+    FakeFileDialogs* dialogs = nullptr;
+    FakeFrameList view;
+    QString chosen;
+    int chooserRuns = 0;
+    PictureFilesContext context{core, view, QSize(672, 435), 0x00FF00, {}};
+    QString startFolder = QDir::currentPath();
+
+    void SetUp() override
+    {
+        auto p = std::make_unique<FakePrompts>();
+        prompts = p.get();
+        core.prompts = std::move(p);
+        auto d = std::make_unique<FakeFileDialogs>();
+        dialogs = d.get();
+        core.fileDialogs = std::move(d);
+        core.commonDialog = std::make_unique<CommonDialog>(*core.fileDialogs);
+        ASSERT_TRUE(core.frameStore.create(storeFolder.path()));
+        core.frameStore.setDelayTextSource([] { return QStringLiteral("70"); });
+        context.choosePictures = [this] {
+            ++chooserRuns;
+            return chosen;
+        };
+    }
+    void TearDown() override
+    {
+        core.frameStore.closeAndDelete();
+        QDir::setCurrent(startFolder);
+    }
+    void frames(int n)
+    {
+        for (int i = 1; i <= n; ++i)
+            ASSERT_TRUE(core.frameStore.addFrame(pictureOf(4, 4, qRgb(i, 0, 0)), 0, false, 100));
+        refreshFrameMarks(core.frameStore, view, true);
+    }
+    QRgb frameColour(int n)
+    {
+        const auto bytes = core.frameStore.readFramePicture(n);
+        const auto image = bytes ? decodePicture(*bytes) : std::nullopt;
+        return image ? image->pixel(0, 0) & 0xFFFFFF : 0xFFFFFFFF;
+    }
+};
+
+TEST_F(PictureFiles, FitShrinksToTheBoardAndNeverEnlarges)
+{
+    struct Case {
+        int w, h;
+        int fittedW, fittedH;
+    };
+    const Case cases[] = {
+        {1344, 600, 672, 300}, {300, 870, 150, 435}, {200, 100, 200, 100},
+        {600, 500, 522, 435}, // wide but too high: the height sets the scale
+        {672, 435, 672, 435}, {5000, 1, 672, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        const QByteArray fitted = fitPictureToBoard(pictureOf(c.w, c.h, qRgb(200, 0, 0)), QSize(672, 435), 0x00FF00);
+        const std::optional<QImage> image = decodePicture(fitted);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->size(), QSize(672, 435));
+        EXPECT_EQ(fitted.left(2), "BM");
+        EXPECT_EQ(image->pixel(c.fittedW - 1, c.fittedH - 1) & 0xFFFFFF, 0xC80000u);
+        if (c.fittedW < 672)
+            EXPECT_EQ(image->pixel(c.fittedW, 0) & 0xFFFFFF, 0x00FF00u); // background 0x00BBGGRR
+        if (c.fittedH < 435)
+            EXPECT_EQ(image->pixel(0, c.fittedH) & 0xFFFFFF, 0x00FF00u);
+    }
+    EXPECT_TRUE(fitPictureToBoard("not a picture", QSize(672, 435), 0).isEmpty());
+}
+
+TEST_F(PictureFiles, TheNameEndingChoosesTheEncoding)
+{
+    const QByteArray bmp = encodeBmp(QImage(3, 3, QImage::Format_RGB32));
+    struct Case {
+        const char* name;
+        int format;
+        const char* magic;
+    };
+    const Case cases[] = {
+        {"a.JPG", 2, "\xFF\xD8"}, {"a.gif", 3, "GIF8"}, {"a.tiff", 4, "II"}, {"a.png", 5, "\x89PNG"},
+        {"a.bmp", 0, "BM"}, {"a.jpeg", 0, "BM"}, {"noext", 0, "BM"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(pictureFormatForName(QString::fromUtf8(c.name)), c.format) << c.name;
+        EXPECT_TRUE(encodeForName(bmp, QString::fromUtf8(c.name)).startsWith(c.magic)) << c.name;
+    }
+    // A picture that cannot be converted is written as it is.
+    EXPECT_EQ(encodeForName("junk", "a.png"), "junk");
+}
+
+TEST_F(PictureFiles, InsertingPutsTheFilesBeforeTheSelectedFrame)
+{
+    frames(10);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(folder.write(QStringLiteral("p%1.png").arg(i), pictureOf(5, 5, qRgb(50 + i, 0, 0))));
+    chosen = folder.file("p0.png") + ";" + folder.file("p1.png") + ";" + folder.file("p2.png");
+    view.current = 4;
+    insertPictureFiles(context);
+    ASSERT_EQ(core.frameStore.count(), 13);
+    EXPECT_EQ(frameColour(5), qRgb(50, 0, 0) & 0xFFFFFF);
+    EXPECT_EQ(frameColour(7), qRgb(52, 0, 0) & 0xFFFFFF);
+    EXPECT_EQ(frameColour(8), qRgb(5, 0, 0) & 0xFFFFFF); // the old frame 5
+    EXPECT_EQ(view.shown.back(), 7);
+    EXPECT_EQ(view.rowCount(), 13);
+    EXPECT_EQ(view.current, 4);
+    EXPECT_EQ(core.frameStore.frame(6).delayMs, 70);
+    EXPECT_EQ(QDir::currentPath(), QDir(folder.path()).canonicalPath());
+    // The file's own bytes, unchanged without fit.
+    EXPECT_EQ(*core.frameStore.readFramePicture(6), folder.read("p1.png"));
+    EXPECT_EQ(prompts->texts(), QStringList{"是否自动高整图片大小？"});
+}
+
+TEST_F(PictureFiles, AppendingFitsAndSkipsWhatIsNotAPicture)
+{
+    frames(10);
+    ASSERT_TRUE(folder.write("big.png", pictureOf(1344, 600, qRgb(9, 9, 9))));
+    ASSERT_TRUE(folder.write("notes.png", "just text"));
+    ASSERT_TRUE(folder.write("small.gif", encodeGif(QImage(20, 10, QImage::Format_RGB32))));
+    chosen = folder.file("big.png") + ";" + folder.file("notes.png") + ";" + folder.file("small.gif") + ";" + folder.file("gone.png");
+    prompts->yesNoAnswers = {true};
+    appendPictureFiles(context);
+    ASSERT_EQ(core.frameStore.count(), 12);
+    for (int n : {11, 12})
+        EXPECT_EQ(decodePicture(*core.frameStore.readFramePicture(n))->size(), QSize(672, 435));
+    EXPECT_EQ(view.shown.back(), 12);
+    ASSERT_EQ(prompts->shown.size(), 2u);
+    EXPECT_TRUE(prompts->shown[1].text.contains("notes.png"));
+    EXPECT_TRUE(prompts->shown[1].text.contains("gone.png"));
+    EXPECT_FALSE(prompts->shown[1].text.contains("big.png"));
+}
+
+TEST_F(PictureFiles, AddingAsksForARowAndEndsQuietlyWhenCancelled)
+{
+    frames(2);
+    insertPictureFiles(context);
+    EXPECT_EQ(prompts->texts(), QStringList{"请在帧列表框选择插入位置"});
+    EXPECT_EQ(chooserRuns, 0);
+    chosen.clear();
+    appendPictureFiles(context);
+    EXPECT_EQ(chooserRuns, 1);
+    EXPECT_EQ(core.frameStore.count(), 2);
+    EXPECT_TRUE(view.shown.empty());
+}
+
+TEST_F(PictureFiles, SavingAllFramesWritesNumberedFiles)
+{
+    frames(12);
+    dialogs->answers = {folder.file("a.gif")};
+    saveAllFrames(context);
+    for (int i = 1; i <= 12; ++i) {
+        const QByteArray bytes = folder.read(QStringLiteral("a%1.gif").arg(i));
+        ASSERT_TRUE(bytes.startsWith("GIF8")) << i;
+        EXPECT_EQ(decodePicture(bytes)->pixel(0, 0) & 0xFFFFFF, qRgb(i, 0, 0) & 0xFFFFFF) << i;
+    }
+    EXPECT_FALSE(QFile::exists(folder.file("a13.gif")));
+    EXPECT_FALSE(QFile::exists(folder.file("a.gif")));
+
+    // A name without "." gets the numbers at its end.
+    dialogs->answers = {folder.file("plain")};
+    saveAllFrames(context);
+    EXPECT_TRUE(folder.read("plain12").startsWith("\x89PNG"));
+}
+
+TEST_F(PictureFiles, SavingTheFrameOrTheBoardAsksFirstAndReportsFailure)
+{
+    saveAllFrames(context);
+    EXPECT_EQ(prompts->texts(), QStringList{"没有可保存的帧"});
+    frames(3);
+    saveCurrentFrame(context);
+    EXPECT_EQ(prompts->texts().last(), "请选择要保存的帧");
+    EXPECT_TRUE(dialogs->requests.empty());
+
+    view.current = 1;
+    dialogs->answers = {folder.file("f.JPG")};
+    saveCurrentFrame(context);
+    EXPECT_TRUE(folder.read("f.JPG").startsWith("\xFF\xD8"));
+    EXPECT_EQ(dialogs->requests.back().defaultExtension, "bmp");
+    EXPECT_TRUE(dialogs->requests.back().save);
+
+    view.board = encodeBmp(QImage(6, 6, QImage::Format_RGB32));
+    dialogs->answers = {folder.file("board.bmp")};
+    savePicture(context);
+    EXPECT_EQ(folder.read("board.bmp"), view.board);
+
+    // A folder that cannot take the file: the user hears of it and nothing is left.
+    const qsizetype before = prompts->shown.size();
+    dialogs->answers = {folder.file("no-such-folder/x.png")};
+    savePicture(context);
+    ASSERT_EQ(prompts->shown.size(), size_t(before + 1));
+    EXPECT_TRUE(prompts->shown.back().text.startsWith("保存失败"));
+    EXPECT_FALSE(QFile::exists(folder.file("no-such-folder")));
+}
+
+} // namespace
