@@ -8,6 +8,7 @@
 #include "app/frame_panel.h"
 #include "app/frame_panel_view.h"
 #include "app/recording_install.h"
+#include "app/update_install.h"
 #include "app/usage_window.h"
 #include "app/window_hosts.h"
 #include "board/board_widget.h"
@@ -219,6 +220,7 @@ void MainWindow::onCreated(const QString& programFolder)
     state_.board.cornerWidth = 10;
     state_.board.cornerHeight = 10;
     ready_ = true;
+    installUpdate(*this, programFolder);
 }
 
 void MainWindow::layoutClientArea()
