@@ -132,7 +132,7 @@ void Updater::onFileArrived()
     QNetworkReply* reply = reply_;
     reply_ = nullptr;
     reply->deleteLater();
-    const QByteArray rest = reply->readAll();
+    const QByteArray rest = reply->isOpen() ? reply->readAll() : QByteArray();
     received_ += rest.size();
     const bool written = download_.write(rest) == rest.size() && download_.flush();
     download_.close();

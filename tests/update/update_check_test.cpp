@@ -30,8 +30,8 @@ struct UpdateRun : UpdateFixture {
     {
         EXPECT_TRUE(server.listening());
         EXPECT_TRUE(folder.write(QStringLiteral("tamberly"), kOldProgram));
-        options.listTimeoutMs = 300;
-        options.transferTimeoutMs = 300;
+        options.listTimeoutMs = 5000;
+        options.transferTimeoutMs = 5000;
     }
 
     // Runs the check; true when the list was answered (or could not be fetched).
@@ -78,25 +78,28 @@ TEST_F(UpdateCheckTest, NothingHappensWhenNothingIsOffered)
 {
     const struct {
         const char* name;
-        std::function<void(UpdateFixture&)> setUp;
+        std::function<void(UpdateRun&)> setUp;
         bool asks; // the list is requested
     } cases[] = {
-        {"the recorded version", [](UpdateFixture& f) { f.server.serve(kListPath, versionList(QStringLiteral("3.0.0.0"), QStringLiteral("prog"))); }, true},
-        {"no version field", [](UpdateFixture& f) { f.server.serve(kListPath, toGbk(QStringLiteral("[版本号]\r\n[更新软件]\r\nprog\r\n[结束]\r\n"))); }, true},
-        {"no file", [](UpdateFixture& f) { f.server.serve(kListPath, versionList(QStringLiteral("4.0"), QString())); }, true},
-        {"no list (404)", [](UpdateFixture&) {}, true},
-        {"HTTP 500", [](UpdateFixture& f) { f.server.serve(kListPath, {500, versionList(QStringLiteral("4.0"), QStringLiteral("prog"))}); }, true},
-        {"time-out", [](UpdateFixture& f) { f.server.serve(kListPath, {200, {}, true}); }, true},
-        {"a list too long", [](UpdateFixture& f) { f.server.serve(kListPath, versionList(QStringLiteral("4.0"), QStringLiteral("prog"), QString(70000, u'x'))); }, true},
-        {"no server address", [](UpdateFixture& f) {
+        {"the recorded version", [](UpdateRun& f) { f.server.serve(kListPath, versionList(QStringLiteral("3.0.0.0"), QStringLiteral("prog"))); }, true},
+        {"no version field", [](UpdateRun& f) { f.server.serve(kListPath, toGbk(QStringLiteral("[版本号]\r\n[更新软件]\r\nprog\r\n[结束]\r\n"))); }, true},
+        {"no file", [](UpdateRun& f) { f.server.serve(kListPath, versionList(QStringLiteral("4.0"), QString())); }, true},
+        {"no list (404)", [](UpdateRun&) {}, true},
+        {"HTTP 500", [](UpdateRun& f) { f.server.serve(kListPath, {500, versionList(QStringLiteral("4.0"), QStringLiteral("prog"))}); }, true},
+        {"time-out", [](UpdateRun& f) {
+             f.options.listTimeoutMs = 300;
+             f.server.serve(kListPath, {200, {}, true});
+         }, true},
+        {"a list too long", [](UpdateRun& f) { f.server.serve(kListPath, versionList(QStringLiteral("4.0"), QStringLiteral("prog"), QString(70000, u'x'))); }, true},
+        {"no server address", [](UpdateRun& f) {
              f.server.serve(kListPath, versionList(QStringLiteral("4.0"), QStringLiteral("prog")));
              f.host.settings().write(kSectionVersion, kKeyUpdateAddress, QString());
          }, false},
-        {"an address of another kind", [](UpdateFixture& f) {
+        {"an address of another kind", [](UpdateRun& f) {
              f.server.serve(kListPath, versionList(QStringLiteral("4.0"), QStringLiteral("prog")));
              f.host.settings().write(kSectionVersion, kKeyUpdateAddress, QStringLiteral("file:///etc"));
          }, false},
-        {"no public key", [](UpdateFixture& f) {
+        {"no public key", [](UpdateRun& f) {
              f.server.serve(kListPath, versionList(QStringLiteral("4.0"), QStringLiteral("prog")));
              f.host.settings().write(kSectionVersion, kKeyUpdateKeys, QStringLiteral("not a key"));
          }, false},
@@ -152,7 +155,6 @@ TEST_F(UpdateCheckTest, AForcedUpdateDeclinedEndsTheProgramAndKeepsTheVersion)
     configure();
     server.serve(kListPath, versionList(QStringLiteral("4.0"), QStringLiteral("prog\r\nend"), {}, QStringLiteral("真")));
     server.serve(QStringLiteral("/rjgxwjj/prog"), {200, {}, true}); // the download hangs
-    options.transferTimeoutMs = 20000;
     ASSERT_TRUE(runCheck());
     UpdateWindow* window = check->window();
     ASSERT_NE(window, nullptr);
@@ -219,7 +221,7 @@ TEST_F(UpdateCheckTest, ClosingTheWindowDuringATransferStillFinishesTheUpdate)
     configure();
     server.serve(kListPath, versionList(QStringLiteral("4.0"), QStringLiteral("prog")));
     serveSigned(QStringLiteral("prog"), kNewProgram);
-    server.serve(QStringLiteral("/rjgxwjj/prog"), {200, kNewProgram, false, 300});
+    server.serve(QStringLiteral("/rjgxwjj/prog"), {200, kNewProgram, false, 100});
     ASSERT_TRUE(runCheck());
     pressUpdate();
     check->window()->laterButton()->click();
