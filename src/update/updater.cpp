@@ -109,7 +109,11 @@ void Updater::startDownload()
     QNetworkReply* reply = network_.get(updateRequest(updateFileAddress(plan_.baseAddress, fileName_),
                                                       options_.transferTimeoutMs));
     reply_ = reply;
-    connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
+    // An error page is no part of the file: it neither counts nor is kept.
+    auto errorPage = [reply] { return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() >= 300; };
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply, errorPage] {
+        if (errorPage())
+            return;
         const QByteArray chunk = reply->readAll();
         received_ += chunk.size();
         if (received_ > options_.maxFileBytes) {
@@ -120,8 +124,8 @@ void Updater::startDownload()
         if (download_.write(chunk) != chunk.size())
             reply->abort();
     });
-    connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64, qint64 total) {
-        if (total > 0)
+    connect(reply, &QNetworkReply::downloadProgress, this, [this, errorPage](qint64, qint64 total) {
+        if (total > 0 && !errorPage())
             reportedSize_ = double(total);
     });
     connect(reply, &QNetworkReply::finished, this, &Updater::onFileArrived);
@@ -132,7 +136,7 @@ void Updater::onFileArrived()
     QNetworkReply* reply = reply_;
     reply_ = nullptr;
     reply->deleteLater();
-    const QByteArray rest = reply->isOpen() ? reply->readAll() : QByteArray();
+    const QByteArray rest = reply->isOpen() && reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
     received_ += rest.size();
     const bool written = download_.write(rest) == rest.size() && download_.flush();
     download_.close();

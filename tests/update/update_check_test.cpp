@@ -241,46 +241,47 @@ TEST_F(UpdateCheckTest, AFileThatFailsItsCheckStopsTheUpdateAndLeavesNothing)
         std::function<void(UpdateRun&)> serve;
         QStringList requested; // after the list
         QStringList left;      // files of the program folder afterwards
+        int percent;           // the progress shown at the end: an error page does not count
     } cases[] = {
         {"tampered file", QStringLiteral("prog"), [](UpdateRun& t) {
              t.server.serve(QStringLiteral("/rjgxwjj/prog"), kNewProgram + "x");
              t.server.serve(QStringLiteral("/rjgxwjj/prog.sig"), t.signer.sign(kNewProgram));
-         }, {QStringLiteral("/rjgxwjj/prog"), QStringLiteral("/rjgxwjj/prog.sig")}, {QStringLiteral("tamberly")}},
+         }, {QStringLiteral("/rjgxwjj/prog"), QStringLiteral("/rjgxwjj/prog.sig")}, {QStringLiteral("tamberly")}, 100},
         {"signed by another key", QStringLiteral("prog"), [&stranger](UpdateRun& t) {
              t.server.serve(QStringLiteral("/rjgxwjj/prog"), kNewProgram);
              t.server.serve(QStringLiteral("/rjgxwjj/prog.sig"), stranger.sign(kNewProgram));
-         }, {QStringLiteral("/rjgxwjj/prog"), QStringLiteral("/rjgxwjj/prog.sig")}, {QStringLiteral("tamberly")}},
+         }, {QStringLiteral("/rjgxwjj/prog"), QStringLiteral("/rjgxwjj/prog.sig")}, {QStringLiteral("tamberly")}, 100},
         {"no signature", QStringLiteral("prog"), [](UpdateRun& t) {
              t.server.serve(QStringLiteral("/rjgxwjj/prog"), kNewProgram);
-         }, {QStringLiteral("/rjgxwjj/prog"), QStringLiteral("/rjgxwjj/prog.sig")}, {QStringLiteral("tamberly")}},
-        {"file missing", QStringLiteral("prog"), [](UpdateRun&) {}, {QStringLiteral("/rjgxwjj/prog")}, {QStringLiteral("tamberly")}},
+         }, {QStringLiteral("/rjgxwjj/prog"), QStringLiteral("/rjgxwjj/prog.sig")}, {QStringLiteral("tamberly")}, 100},
+        {"file missing", QStringLiteral("prog"), [](UpdateRun&) {}, {QStringLiteral("/rjgxwjj/prog")}, {QStringLiteral("tamberly")}, 0},
         {"file too large", QStringLiteral("prog"), [](UpdateRun& t) {
              t.options.maxFileBytes = 8;
              t.serveSigned(QStringLiteral("prog"), kNewProgram);
-         }, {QStringLiteral("/rjgxwjj/prog")}, {QStringLiteral("tamberly")}},
+         }, {QStringLiteral("/rjgxwjj/prog")}, {QStringLiteral("tamberly")}, 100},
         {"second file tampered", QStringLiteral("a.dll\r\nprog\r\nend"), [](UpdateRun& t) {
              t.serveSigned(QStringLiteral("a.dll"), "library");
              t.server.serve(QStringLiteral("/rjgxwjj/prog"), kNewProgram);
              t.server.serve(QStringLiteral("/rjgxwjj/prog.sig"), QByteArray(64, '\0'));
          }, {QStringLiteral("/rjgxwjj/a.dll"), QStringLiteral("/rjgxwjj/a.dll.sig"), QStringLiteral("/rjgxwjj/prog"), QStringLiteral("/rjgxwjj/prog.sig")},
-         {QStringLiteral("a.dll"), QStringLiteral("tamberly")}},
-        {"name with a folder", QStringLiteral("../evil"), [](UpdateRun&) {}, {}, {QStringLiteral("tamberly")}},
-        {"name in a sub-folder", QStringLiteral("sub/evil"), [](UpdateRun&) {}, {}, {QStringLiteral("tamberly")}},
-        {"backslash", QStringLiteral("..\\evil"), [](UpdateRun&) {}, {}, {QStringLiteral("tamberly")}},
-        {"leading dash", QStringLiteral("-rf"), [](UpdateRun&) {}, {}, {QStringLiteral("tamberly")}},
+         {QStringLiteral("a.dll"), QStringLiteral("tamberly")}, 100},
+        {"name with a folder", QStringLiteral("../evil"), [](UpdateRun&) {}, {}, {QStringLiteral("tamberly")}, 0},
+        {"name in a sub-folder", QStringLiteral("sub/evil"), [](UpdateRun&) {}, {}, {QStringLiteral("tamberly")}, 0},
+        {"backslash", QStringLiteral("..\\evil"), [](UpdateRun&) {}, {}, {QStringLiteral("tamberly")}, 0},
+        {"leading dash", QStringLiteral("-rf"), [](UpdateRun&) {}, {}, {QStringLiteral("tamberly")}, 0},
         {"empty name", QStringLiteral("\r\nprog"), [](UpdateRun& t) { t.serveSigned(QStringLiteral("prog"), kNewProgram); },
-         {}, {QStringLiteral("tamberly")}},
+         {}, {QStringLiteral("tamberly")}, 0},
         {"a ZIP that leaves the folder", QStringLiteral("pkg.zip\r\nprog\r\nend"), [](UpdateRun& t) {
              t.serveSigned(QStringLiteral("pkg.zip"), buildZip({{QStringLiteral("ok.txt"), "ok"}, {QStringLiteral("../x"), "evil"}}));
              t.serveSigned(QStringLiteral("prog"), kNewProgram);
-         }, {QStringLiteral("/rjgxwjj/pkg.zip"), QStringLiteral("/rjgxwjj/pkg.zip.sig")}, {QStringLiteral("tamberly")}},
+         }, {QStringLiteral("/rjgxwjj/pkg.zip"), QStringLiteral("/rjgxwjj/pkg.zip.sig")}, {QStringLiteral("tamberly")}, 100},
         {"a ZIP holding a link", QStringLiteral("pkg.zip\r\nprog\r\nend"), [](UpdateRun& t) {
              t.serveSigned(QStringLiteral("pkg.zip"), buildZip({{QStringLiteral("ok.txt"), "ok"}, {QStringLiteral("l"), "/etc/passwd", ZipItem::Link}}));
              t.serveSigned(QStringLiteral("prog"), kNewProgram);
-         }, {QStringLiteral("/rjgxwjj/pkg.zip"), QStringLiteral("/rjgxwjj/pkg.zip.sig")}, {QStringLiteral("tamberly")}},
+         }, {QStringLiteral("/rjgxwjj/pkg.zip"), QStringLiteral("/rjgxwjj/pkg.zip.sig")}, {QStringLiteral("tamberly")}, 100},
         {"a last ZIP without the program", QStringLiteral("pkg.zip"), [](UpdateRun& t) {
              t.serveSigned(QStringLiteral("pkg.zip"), buildZip({{QStringLiteral("other"), "x"}}));
-         }, {QStringLiteral("/rjgxwjj/pkg.zip"), QStringLiteral("/rjgxwjj/pkg.zip.sig")}, {QStringLiteral("tamberly")}},
+         }, {QStringLiteral("/rjgxwjj/pkg.zip"), QStringLiteral("/rjgxwjj/pkg.zip.sig")}, {QStringLiteral("tamberly")}, 100},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -300,6 +301,7 @@ TEST_F(UpdateCheckTest, AFileThatFailsItsCheckStopsTheUpdateAndLeavesNothing)
         EXPECT_EQ(t.recorded(), QStringLiteral("3.0.0.0"));
         EXPECT_TRUE(t.host.started.isEmpty());
         EXPECT_EQ(t.host.ended, 0);
+        EXPECT_EQ(t.check->updater()->progressPercent(), c.percent);
         // The window stays as it was until 暂不更新.
         EXPECT_NE(t.check->window(), nullptr);
     }
