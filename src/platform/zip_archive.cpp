@@ -201,18 +201,29 @@ bool writeEntry(ZipArchive& archive, const ZipEntry& entry, const QString& targe
     return true;
 }
 
+// The archive with its entries, every one checked; nothing when it is refused.
+std::optional<std::pair<std::unique_ptr<ZipArchive>, QList<ZipEntry>>> openChecked(const QString& path,
+                                                                                    const ZipLimits& limits, QString* error)
+{
+    std::unique_ptr<ZipArchive> archive = ZipArchive::openFile(path, error);
+    if (!archive)
+        return std::nullopt;
+    std::optional<QList<ZipEntry>> entries = archive->checkedEntries(limits, error);
+    if (!entries)
+        return std::nullopt;
+    return std::make_pair(std::move(archive), std::move(*entries));
+}
+
 } // namespace
 
 bool extractZip(const QString& archivePath, const QString& folder, const ZipLimits& limits, QString* error)
 {
-    std::unique_ptr<ZipArchive> archive = ZipArchive::openFile(archivePath, error);
-    if (!archive)
+    auto opened = openChecked(archivePath, limits, error);
+    if (!opened)
         return false;
-    const std::optional<QList<ZipEntry>> entries = archive->checkedEntries(limits, error);
-    if (!entries)
-        return false;
+    auto& [archive, entries] = *opened;
     const QDir dir(folder);
-    for (const ZipEntry& entry : *entries) {
+    for (const ZipEntry& entry : entries) {
         const QString target = dir.filePath(entry.name);
         if (entry.folder) {
             if (!QDir().mkpath(target)) {
@@ -230,13 +241,11 @@ bool extractZip(const QString& archivePath, const QString& folder, const ZipLimi
 bool extractZipEntry(const QString& archivePath, const QString& entryName, const QString& targetPath,
                      const ZipLimits& limits, QString* error)
 {
-    std::unique_ptr<ZipArchive> archive = ZipArchive::openFile(archivePath, error);
-    if (!archive)
+    auto opened = openChecked(archivePath, limits, error);
+    if (!opened)
         return false;
-    const std::optional<QList<ZipEntry>> entries = archive->checkedEntries(limits, error);
-    if (!entries)
-        return false;
-    for (const ZipEntry& entry : *entries) {
+    auto& [archive, entries] = *opened;
+    for (const ZipEntry& entry : entries) {
         if (!entry.folder && entry.name == entryName)
             return writeEntry(*archive, entry, targetPath, error);
     }

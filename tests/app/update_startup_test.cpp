@@ -7,6 +7,7 @@
 #include "platform/gbk.h"
 #include "support/fakes.h"
 #include "support/local_http_server.h"
+#include "support/program_copy.h"
 #include "support/temp_folder.h"
 #include "support/test_signer.h"
 #include "support/wait.h"
@@ -101,24 +102,15 @@ TEST_F(UpdateStartupTest, AForcedUpdateDeclinedClosesTheMainWindow)
 struct ReplacedProgram : UpdateStartupTest {
     // The new "program": a script that notes that it ran, in its folder.
     const QByteArray newProgram = "#!/bin/sh\necho ran > \"$(dirname \"$0\")/marker\"\n";
-    QString binary;
     QProcess program;
 
     void start(const QByteArray& signature)
     {
-        binary = folder.file(QStringLiteral("tamberly"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(TAMBERLY_BINARY), binary));
         writeSettings(QStringLiteral("3.0.0.0"));
         server.serve(kListPath, forcedList(QStringLiteral("3.1.0.0"), QStringLiteral("tamberly\r\nend")));
         server.serve(QStringLiteral("/rjgxwjj/tamberly"), newProgram);
         server.serve(QStringLiteral("/rjgxwjj/tamberly.sig"), signature);
-        program.setWorkingDirectory(QDir::tempPath());
-        program.setProcessChannelMode(QProcess::ForwardedChannels);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        program.setProcessEnvironment(env);
-        program.start(binary, {});
-        ASSERT_TRUE(program.waitForStarted());
+        ASSERT_TRUE(startProgramCopy(program, folder.path(), QStringLiteral("offscreen")));
     }
     void TearDown() override
     {

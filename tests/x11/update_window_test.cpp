@@ -4,6 +4,7 @@
 #include "core/settings.h"
 #include "platform/gbk.h"
 #include "support/local_http_server.h"
+#include "support/program_copy.h"
 #include "support/temp_folder.h"
 #include "support/test_signer.h"
 #include "support/wait.h"
@@ -16,17 +17,6 @@
 
 namespace {
 
-bool runTool(const QStringList& arguments)
-{
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), arguments);
-    if (!tool.waitForStarted(5000))
-        return false;
-    if (!waitUntil([&] { return tool.state() == QProcess::NotRunning; }, 10000))
-        return false;
-    return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
-}
-
 TEST(UpdateWindow, DecliningAForcedUpdateEndsTheProgram)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY") || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
@@ -35,8 +25,6 @@ TEST(UpdateWindow, DecliningAForcedUpdateEndsTheProgram)
     LocalHttpServer server;
     const TestSigner signer(5);
     ASSERT_TRUE(server.listening());
-    const QString binary = folder.file(QStringLiteral("tamberly"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(TAMBERLY_BINARY), binary));
     {
         Settings s(settingsPathIn(folder.path()));
         s.write(kSectionVersion, kKeyVersion, QStringLiteral("3.0.0.0"));
@@ -49,13 +37,7 @@ TEST(UpdateWindow, DecliningAForcedUpdateEndsTheProgram)
     server.serve(QStringLiteral("/rjgxwjj/tamberly"), {200, {}, true}); // the download hangs
 
     QProcess program;
-    program.setWorkingDirectory(QDir::tempPath());
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    program.setProcessEnvironment(env);
-    program.start(binary, {});
-    ASSERT_TRUE(program.waitForStarted());
+    ASSERT_TRUE(startProgramCopy(program, folder.path(), QStringLiteral("xcb")));
 
     X11Client x;
     ASSERT_TRUE(x.connected());
@@ -66,7 +48,7 @@ TEST(UpdateWindow, DecliningAForcedUpdateEndsTheProgram)
     QTest::qWait(500); // mapped and placed by the window manager
     // 暂不更新 lies at (220, 151), 60 × 28.
     // (No --sync: it waits forever when the pointer is there already.)
-    ASSERT_TRUE(runTool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(*window),
+    ASSERT_TRUE(runXdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(*window),
                          QStringLiteral("250"), QStringLiteral("165"), QStringLiteral("sleep"), QStringLiteral("0.2"),
                          QStringLiteral("click"), QStringLiteral("1")}));
     ASSERT_TRUE(waitUntil([&] { return program.state() == QProcess::NotRunning; }, 20000));
