@@ -13,6 +13,7 @@
 #include "app/hotkeys_install.h"
 #include "app/recording_install.h"
 #include "app/shape_commands_install.h"
+#include "app/update_install.h"
 #include "app/usage_window.h"
 #include "app/window_hosts.h"
 #include "board/board_widget.h"
@@ -210,6 +211,7 @@ void MainWindow::onCreated(const QString& programFolder)
     state_.board.cornerWidth = 10;
     state_.board.cornerHeight = 10;
     ready_ = true;
+    installUpdate(*this, programFolder);
 }
 
 void MainWindow::layoutClientArea()

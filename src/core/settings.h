@@ -19,6 +19,10 @@ inline constexpr char kSectionDrawing[] = "绘图";
 
 // 版本
 inline constexpr char kKeyVersion[] = "版本号";
+// The update server's address ("http://host:port"; none: no check) and the public
+// keys that sign update files (hex, separated by ","; none: nothing is installed).
+inline constexpr char kKeyUpdateAddress[] = "更新地址";
+inline constexpr char kKeyUpdateKeys[] = "更新公钥";
 // 快捷键
 inline constexpr char kKeyHotkeyRecord[] = "录制";
 inline constexpr char kKeyHotkeyPause[] = "暂停";
@@ -59,6 +63,8 @@ struct SettingEntry {
 // Every key of the settings file.
 inline constexpr SettingEntry kSettingEntries[] = {
     {kSectionVersion, kKeyVersion, ""},
+    {kSectionVersion, kKeyUpdateAddress, ""},
+    {kSectionVersion, kKeyUpdateKeys, ""},
     {kSectionHotkeys, kKeyHotkeyRecord, "F2"},
     {kSectionHotkeys, kKeyHotkeyPause, "F3"},
     {kSectionHotkeys, kKeyHotkeyScreenshot, "F4"},

@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/update_install.h"
+
+#include "app/app_state.h"
+#include "app/main_window.h"
+#include "update/update_check.h"
+#include "update/update_host.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace {
+
+class WindowUpdateHost final : public UpdateHost {
+public:
+    WindowUpdateHost(MainWindow& window, const QString& programFolder)
+        : window_(window)
+        , programPath_(QDir(programFolder).filePath(QFileInfo(QCoreApplication::applicationFilePath()).fileName()))
+    {
+    }
+
+    Settings& settings() override { return *window_.state().core.settings; }
+    QString programPath() const override { return programPath_; }
+    bool startProgram(const QString& path) override
+    {
+        return QProcess::startDetached(path, {}, QFileInfo(path).absolutePath());
+    }
+    // Closing the main window ends the program the normal way.
+    void endProgram() override { window_.close(); }
+
+private:
+    MainWindow& window_;
+    QString programPath_;
+};
+
+// Owns the host and the check, as a child of the main window.
+class UpdateInstall final : public QObject {
+public:
+    UpdateInstall(MainWindow& window, const QString& programFolder)
+        : QObject(&window), host_(window, programFolder), check_(host_, {}, this)
+    {
+        setObjectName(QStringLiteral("updateInstall"));
+    }
+    UpdateCheck& check() { return check_; }
+
+private:
+    WindowUpdateHost host_;
+    UpdateCheck check_;
+};
+
+} // namespace
+
+UpdateCheck& installUpdate(MainWindow& window, const QString& programFolder)
+{
+    auto* install = new UpdateInstall(window, programFolder);
+    install->check().checkForUpdate();
+    return install->check();
+}
