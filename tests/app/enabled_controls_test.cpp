@@ -68,6 +68,14 @@ struct EnabledControls : ::testing::Test {
         QCoreApplication::processEvents();
         return modalTitle;
     }
+    // Runs the item and gives the title of the file dialog it asked for ("" for none).
+    QString fileDialogTitle(const QString& operation)
+    {
+        auto* dialogs = static_cast<FakeFileDialogs*>(state->core.fileDialogs.get());
+        const size_t before = dialogs->requests.size();
+        trigger(operation);
+        return dialogs->requests.size() > before ? dialogs->requests.back().title : QString();
+    }
     // A modeless window with this title is shown: it is closed again.
     bool closeShownWindow(const QString& title)
     {
@@ -227,12 +235,12 @@ TEST_F(EnabledControls, EveryEnabledMenuItemDoesSomethingVisible)
              t.trigger("openColorTextEffectDialog");
              EXPECT_TRUE(t.closeShownWindow("变色动画添加"));
          }},
-        {"openDraft", [](EnabledControls& t) { EXPECT_EQ(t.trigger("openDraft"), "打开"); }},
+        {"openDraft", [](EnabledControls& t) { EXPECT_EQ(t.fileDialogTitle("openDraft"), "打开"); }},
         {"saveDraft", [](EnabledControls& t) {
              t.trigger("appendEmptyFrame");
-             EXPECT_EQ(t.trigger("saveDraft"), "保存");
+             EXPECT_EQ(t.fileDialogTitle("saveDraft"), "保存");
          }},
-        {"openGifAnimation", [](EnabledControls& t) { EXPECT_EQ(t.trigger("openGifAnimation"), "打开"); }},
+        {"openGifAnimation", [](EnabledControls& t) { EXPECT_EQ(t.fileDialogTitle("openGifAnimation"), "打开"); }},
         {"openDecomposeGifDialog", [](EnabledControls& t) {
              t.trigger("openDecomposeGifDialog");
              QWidget* dialog = t.window->findChild<QWidget*>("DecomposeGifDialog");
