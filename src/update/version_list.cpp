@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "update/version_list.h"
 
+#include "dialogs/regex_extract.h"
 #include "platform/gbk.h"
 
 #include <QRegularExpression>
 
 QString extractField(const char* pattern, const QString& text)
 {
-    const QRegularExpression expression(QString::fromUtf8(pattern), QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch match = expression.match(text);
-    return match.hasMatch() ? match.captured(1) : QString();
+    RegexRequest request;
+    request.group = 1;
+    request.dotMatchesLineBreaks = true;
+    return regexExtract(QString::fromUtf8(pattern), text, request);
 }
 
 namespace {

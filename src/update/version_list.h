@@ -31,8 +31,8 @@ struct UpdateOffer {
     bool isForced() const { return forced == QStringLiteral("真"); }
 };
 
-// Group 1 of the first match of `pattern` in `text`; empty for no match.
-// (The shared regular-expression extractor will take this over.)
+// Group 1 of the first match of `pattern` in `text`, "." matching line breaks (the shared
+// regular-expression extractor); empty for no match.
 QString extractField(const char* pattern, const QString& text);
 
 // What a list offers against the recorded version: nothing when the bytes hold no
