@@ -4,6 +4,7 @@
 #pragma once
 
 #include "support/wait.h"
+#include "support/xdotool.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,13 +26,3 @@ inline bool startProgramCopy(QProcess& program, const QString& folder, const QSt
     return program.waitForStarted();
 }
 
-inline bool runXdotool(const QStringList& arguments)
-{
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), arguments);
-    if (!tool.waitForStarted(5000))
-        return false;
-    if (!waitUntil([&] { return tool.state() == QProcess::NotRunning; }, 10000))
-        return false;
-    return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
-}

@@ -11,6 +11,7 @@
 #include "support/fakes.h"
 #include "support/temp_folder.h"
 #include "support/wait.h"
+#include "support/xdotool.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -26,17 +27,6 @@
 
 namespace {
 
-bool xdotool(const QStringList& arguments)
-{
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), arguments);
-    if (!tool.waitForStarted(5000))
-        return false;
-    if (!waitUntil([&] { return tool.state() == QProcess::NotRunning; }, 10000))
-        return false;
-    QTest::qWait(50);
-    return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
-}
 
 bool clickOn(QWidget* widget)
 {

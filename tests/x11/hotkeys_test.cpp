@@ -13,6 +13,7 @@
 #include "support/temp_folder.h"
 #include "support/wait.h"
 #include "support/x11_client.h"
+#include "support/xdotool.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,11 +37,6 @@ namespace {
 bool canType()
 {
     return !qEnvironmentVariableIsEmpty("DISPLAY") && !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
-}
-
-bool xdotool(const QStringList& arguments)
-{
-    return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
 }
 
 // A window of another X client that collects the keys typed into it.

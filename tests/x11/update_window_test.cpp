@@ -48,7 +48,7 @@ TEST(UpdateWindow, DecliningAForcedUpdateEndsTheProgram)
     QTest::qWait(500); // mapped and placed by the window manager
     // 暂不更新 lies at (220, 151), 60 × 28.
     // (No --sync: it waits forever when the pointer is there already.)
-    ASSERT_TRUE(runXdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(*window),
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(*window),
                          QStringLiteral("250"), QStringLiteral("165"), QStringLiteral("sleep"), QStringLiteral("0.2"),
                          QStringLiteral("click"), QStringLiteral("1")}));
     ASSERT_TRUE(waitUntil([&] { return program.state() == QProcess::NotRunning; }, 20000));
