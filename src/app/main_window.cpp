@@ -297,6 +297,14 @@ void MainWindow::showEvent(QShowEvent* event)
     placePanelsOnceFramed(25);
 }
 
+void MainWindow::moveWithPanels(QPoint offset)
+{
+    move(pos() + offset);
+    for (QWidget* panel : {static_cast<QWidget*>(framePanel_), static_cast<QWidget*>(recordingPanel_)})
+        if (panel && panel->isVisible())
+            panel->move(panel->pos() + offset);
+}
+
 void MainWindow::placePanelsOnceFramed(int triesLeft)
 {
     const bool framed = windowHandle() && !windowHandle()->frameMargins().isNull();

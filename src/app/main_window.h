@@ -62,6 +62,8 @@ public:
 
     void toggleFramePanel();
     void toggleRecordingPanel();
+    // Moves the window by the offset, the open frame and recording panels with it.
+    void moveWithPanels(QPoint offset);
     void showAbout();
     void openUsageWindow();
     // Hides the window into the tray (minimises it where the desktop has no tray).

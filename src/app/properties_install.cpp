@@ -85,10 +85,15 @@ void PropertiesLink::place()
 {
     const QRect outer = window_.frameGeometry();
     int left = outer.left() - panel_->frameGeometry().width();
-    // Where the screen has no room left of the window the panel keeps to the screen's
-    // edge, over the window's side, rather than out of sight.
-    if (const QScreen* screen = window_.screen())
-        left = std::max(left, screen->availableGeometry().left());
+    // Where the screen has no room left of the window, the window and its other panels
+    // make room (the panel would otherwise be out of sight or cover the toolbar).
+    if (const QScreen* screen = window_.screen()) {
+        const int shortfall = screen->availableGeometry().left() - left;
+        if (shortfall > 0) {
+            window_.moveWithPanels(QPoint(shortfall, 0));
+            left += shortfall;
+        }
+    }
     panel_->move(left, outer.top());
 }
 

@@ -9,6 +9,7 @@
 #include "support/temp_folder.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTest>
@@ -64,6 +65,46 @@ TEST(Panels, PlacedBesideAndBelowTheMovedMainWindow)
     EXPECT_FALSE(window.framePanel()->isVisible());
     EXPECT_FALSE(window.menus().action(QStringLiteral("工具/帧控制面板"))->isChecked());
     EXPECT_TRUE(window.menus().action(QStringLiteral("工具/录制面板"))->isChecked());
+}
+
+TEST(Panels, ThePropertiesPanelOpensLeftOfTheWindowWithoutCoveringIt)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs an X server";
+    auto state = initProgram();
+    state->core.prompts = std::make_unique<FakePrompts>();
+    TempFolder folder;
+    MainWindow window(*state, folder.path());
+    ASSERT_TRUE(window.ready());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(waitUntil([&] { return !window.windowHandle()->frameMargins().isNull(); }));
+    QTest::qWait(200);
+    // The window starts 50 px from the screen's left edge: too little room for the panel.
+    window.menus().action(QStringLiteral("工具/属性面板"))->trigger();
+    QWidget* panel = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("PropertiesPanel"))
+            panel = w;
+    ASSERT_NE(panel, nullptr);
+    QTest::qWait(400);
+    const auto besideEachOther = [&] {
+        const QRect main = window.frameGeometry();
+        return panel->isVisible() && panel->frameGeometry().left() >= 0
+               && panel->frameGeometry().right() < main.left() + 2
+               && window.framePanel()->frameGeometry().left() > main.right() - 2;
+    };
+    EXPECT_TRUE(waitUntil(besideEachOther, 5000))
+        << "panel " << panel->frameGeometry().x() << "+" << panel->frameGeometry().width() << ", window "
+        << window.frameGeometry().x() << "+" << window.frameGeometry().width() << ", frames "
+        << window.framePanel()->frameGeometry().x();
+    // Opened again, it stays put: the window made room once.
+    const int windowLeft = window.frameGeometry().left();
+    window.menus().action(QStringLiteral("工具/属性面板"))->trigger();
+    window.menus().action(QStringLiteral("工具/属性面板"))->trigger();
+    QTest::qWait(300);
+    EXPECT_EQ(window.frameGeometry().left(), windowLeft);
+    EXPECT_TRUE(besideEachOther());
 }
 
 } // namespace
