@@ -286,7 +286,7 @@ size_t lzwCodeBits(const std::vector<GifPixelType>& data, int bits)
 }
 
 void dropShownPixels(IndexedFrame& frame, QPoint& origin, const std::vector<uint32_t>& shown, int screenWidth,
-                     int screenSlot, const QImage* source)
+                     int screenSlot, const QImage* source, int slack)
 {
     int transparent = frame.transparentIndex;
     if (transparent < 0)
@@ -313,7 +313,7 @@ void dropShownPixels(IndexedFrame& frame, QPoint& origin, const std::vector<uint
             const GifColorType wanted{px[0], px[1], px[2]};
             const uint32_t s = screenRow[x];
             const GifColorType onScreen{GifByteType(s >> 16), GifByteType(s >> 8), GifByteType(s)};
-            return squaredDistance(onScreen, wanted) <= squaredDistance(colour, wanted);
+            return squaredDistance(onScreen, wanted) <= std::max(squaredDistance(colour, wanted), slack);
         };
         for (int x = 0; x < frame.width; ++x) {
             const int index = row[x];

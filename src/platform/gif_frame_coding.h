@@ -83,14 +83,15 @@ size_t lzwCodeBits(const std::vector<GifPixelType>& data, int bits);
 
 // Recodes the pixels of a frame whose colour the screen already shows, or, given
 // the frame's `source` pixels (RGBA8888, the frame's size), shows no further from
-// the source than the frame's own colour: transparent, or the index before them
-// when that continues a run; then cuts the frame to the pixels that change the
-// screen, when all that codes smaller. A pixel kept that way is never worse than
-// the frame would draw, so errors cannot build up from frame to frame. `shown`
+// the source than the frame's own colour or than `slack` (squared): transparent,
+// or the index before them when that continues a run; then cuts the frame to the
+// pixels that change the screen, when all that codes smaller. A pixel kept that
+// way is measured against the frame's own source, so errors cannot build up from
+// frame to frame. `shown`
 // holds the screen's colours, `screenSlot` the transparent entry of the screen
 // palette for frames that use it.
 void dropShownPixels(IndexedFrame& frame, QPoint& origin, const std::vector<uint32_t>& shown, int screenWidth,
-                     int screenSlot, const QImage* source = nullptr);
+                     int screenSlot, const QImage* source = nullptr, int slack = 0);
 
 // A frame that draws nothing: one transparent pixel.
 IndexedFrame emptyFrame();

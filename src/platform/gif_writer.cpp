@@ -457,8 +457,10 @@ bool GifWriter::writeEncoded(Encoded frame)
     if (p.shownColours.empty()) {
         p.shownColours.assign(size_t(screen_.width()) * size_t(screen_.height()), kNothingShown);
     } else if (options_.deltaFrames) {
+        // What the palette gets wrong on average anyway may stay on the screen.
+        const int slack = frame.source.isNull() ? 0 : int(2 * meanSquaredError(frame.source, frame.indexed));
         dropShownPixels(frame.indexed, frame.origin, p.shownColours, screen_.width(), p.screenTransparent,
-                        &frame.source);
+                        &frame.source, slack);
     }
     const IndexedFrame& indexed = frame.indexed;
 
