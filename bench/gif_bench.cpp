@@ -1,35 +1,45 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Animated GIF figures: our writer against ffmpeg's two-pass palette on the same frames.
+// Animated GIF figures: our writer against ffmpeg's two-pass palette and gifski on the same frames.
 //
-//   gif_bench [--delay MS] [--no-dither] [--interlace] [--loop N] [--no-compare] -o OUT.gif FRAME.png…
+//   gif_bench [options] -o OUT.gif FRAME.png…        one clip
+//   gif_bench [options] --corpus DIR -o OUTDIR       every clip folder of DIR (bench/gif_corpus.sh)
+//
+// Options: --delay MS, --no-dither, --interlace, --loop N, --no-compare, --peer ffmpeg|gifski
+// (repeatable; default ffmpeg), --gifski PATH, --check-threads.
 //
 // The frames go into a frame store and out through writeGifAnimation, as 保存动画
 // writes them (the GIF is the first frame's size; --loop N: 0 forever, -1 once).
-// Unless --no-compare, ffmpeg then makes OUT.ffmpeg.gif with palettegen and
-// paletteuse=dither=floyd_steinberg (or none), and both files are decoded by
-// ffmpeg, an independent reader, for the mean PSNR against the source frames.
-// Printed for both: file size, wall time, mean PSNR, and the ratios.
+// ffmpeg makes its GIF with palettegen=stats_mode=full and paletteuse=dither=
+// floyd_steinberg (or none); gifski at its default quality, at full size. Every
+// GIF is decoded by ffmpeg, an independent reader, and compared with the source
+// frames. Printed per clip and writer: bytes, mean PSNR, mean SSIM (luma), the
+// worst frame's PSNR and how far it lies below the first frame's, wall time; then
+// ours against each peer. --check-threads also writes the clip on one thread and
+// says whether the bytes are the same. In corpus mode the stills of DIR/stills are
+// each written as a single-frame GIF (as 录制格式 gif does per tick) and timed.
 //
-// Corpus used for the figures:
-//   ffmpeg -f lavfi -i mandelbrot=size=640x480:rate=20 -frames:v 60 mandel/f%03d.png   (--delay 50)
-//   a desktop: Xvfb :77 -screen 0 800x600x24, openbox, xclock -update 1, xeyes, xcalc,
-//   xlogo and xmessage, with xdotool moving the pointer and the xlogo window, recorded by
-//   ffmpeg -f x11grab -framerate 10 -video_size 640x480 -i :77+0,0 -frames:v 60 desk/f%03d.png   (--delay 100)
+// gifski is looked for in --gifski, then on the PATH, then in DIR/.tools, where
+// gif_corpus.sh installs it from npm.
 #include "core/frame_store.h"
 #include "export/gif_export.h"
+#include "platform/gif_writer.h"
 #include "platform/picture.h"
 
+#include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QCoreApplication>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -41,6 +51,10 @@ struct Options {
     bool interlace = false;
     int loop = 0;
     bool compare = true;
+    bool checkThreads = false;
+    QStringList peers;
+    QString gifski;
+    QString corpus;
     QString out;
     QStringList frames;
 };
@@ -48,7 +62,8 @@ struct Options {
 int usage()
 {
     std::fprintf(stderr, "usage: gif_bench [--delay MS] [--no-dither] [--interlace] [--loop N] [--no-compare] "
-                         "-o OUT.gif FRAME.png...\n");
+                         "[--peer ffmpeg|gifski]... [--gifski PATH] [--check-threads] "
+                         "(-o OUT.gif FRAME.png... | --corpus DIR -o OUTDIR)\n");
     return 2;
 }
 
@@ -68,6 +83,14 @@ std::optional<Options> parse(const QStringList& args)
             o.loop = args[++i].toInt();
         else if (a == "--no-compare")
             o.compare = false;
+        else if (a == "--check-threads")
+            o.checkThreads = true;
+        else if (a == "--peer" && hasValue && (args[i + 1] == "ffmpeg" || args[i + 1] == "gifski"))
+            o.peers << args[++i];
+        else if (a == "--gifski" && hasValue)
+            o.gifski = args[++i];
+        else if (a == "--corpus" && hasValue)
+            o.corpus = args[++i];
         else if (a == "-o" && hasValue)
             o.out = args[++i];
         else if (a.startsWith("-"))
@@ -75,16 +98,21 @@ std::optional<Options> parse(const QStringList& args)
         else
             o.frames << a;
     }
-    if (o.out.isEmpty() || o.frames.isEmpty() || o.delayMs < 0)
+    if (o.peers.isEmpty())
+        o.peers << "ffmpeg";
+    o.peers.removeDuplicates();
+    if (o.out.isEmpty() || (o.frames.isEmpty() == o.corpus.isEmpty()) || o.delayMs < 0)
         return std::nullopt;
     return o;
 }
 
-bool run(const QStringList& args, QByteArray* output = nullptr)
+bool run(const QString& program, const QStringList& args, QByteArray* output = nullptr)
 {
     QProcess p;
     p.setProcessChannelMode(output ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
-    p.start(QStringLiteral("ffmpeg"), QStringList{"-hide_banner", "-loglevel", "error", "-y"} + args);
+    if (!output)
+        p.setStandardOutputFile(QProcess::nullDevice());
+    p.start(program, args);
     if (!p.waitForStarted())
         return false;
     if (output) {
@@ -97,6 +125,11 @@ bool run(const QStringList& args, QByteArray* output = nullptr)
         p.waitForFinished(-1);
     }
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+bool ffmpeg(const QStringList& args, QByteArray* output = nullptr)
+{
+    return run(QStringLiteral("ffmpeg"), QStringList{"-hide_banner", "-loglevel", "error", "-y"} + args, output);
 }
 
 // The source frames as RGB888, each the first frame's size.
@@ -117,45 +150,306 @@ std::vector<QImage> sourceFrames(const QStringList& files, QSize screen)
     return out;
 }
 
-// Mean PSNR over the frames of a GIF decoded by ffmpeg; NaN when it cannot be read.
-double meanPsnr(const QString& gif, const std::vector<QImage>& sources)
+double psnrOf(double mse)
 {
+    return mse == 0 ? 100.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+// Mean SSIM of the luma of two RGB888 frames over 8×8 windows, 4 pixels apart.
+double ssim(const uchar* a, const uchar* b, QSize size)
+{
+    const int w = size.width(), h = size.height();
+    std::vector<float> ya(size_t(w) * h), yb(size_t(w) * h);
+    for (size_t i = 0; i < ya.size(); ++i) {
+        ya[i] = 0.299f * a[3 * i] + 0.587f * a[3 * i + 1] + 0.114f * a[3 * i + 2];
+        yb[i] = 0.299f * b[3 * i] + 0.587f * b[3 * i + 1] + 0.114f * b[3 * i + 2];
+    }
+    constexpr double c1 = (0.01 * 255) * (0.01 * 255), c2 = (0.03 * 255) * (0.03 * 255);
+    double sum = 0;
+    int windows = 0;
+    for (int y0 = 0; y0 + 8 <= h; y0 += 4)
+        for (int x0 = 0; x0 + 8 <= w; x0 += 4) {
+            double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
+            for (int y = y0; y < y0 + 8; ++y)
+                for (int x = x0; x < x0 + 8; ++x) {
+                    const double p = ya[size_t(y) * w + x], q = yb[size_t(y) * w + x];
+                    sa += p, sb += q, saa += p * p, sbb += q * q, sab += p * q;
+                }
+            const double ma = sa / 64, mb = sb / 64;
+            const double va = saa / 64 - ma * ma, vb = sbb / 64 - mb * mb, cov = sab / 64 - ma * mb;
+            sum += ((2 * ma * mb + c1) * (2 * cov + c2)) / ((ma * ma + mb * mb + c1) * (va + vb + c2));
+            ++windows;
+        }
+    return windows ? sum / windows : 1.0;
+}
+
+struct Figures {
+    bool made = false;
+    qint64 bytes = 0;
+    double seconds = 0;
+    double psnr = NAN;      // mean over the frames
+    double ssim = NAN;      // mean over the frames
+    double worst = NAN;     // the worst frame's PSNR
+    double firstPsnr = NAN; // the first frame's PSNR
+};
+
+// Quality figures of a GIF decoded by ffmpeg against the source frames.
+// A writer may merge frames that look the same into one longer frame: the GIF is
+// sampled at the clip's frame rate.
+void measure(const QString& gif, const std::vector<QImage>& sources, int delayMs, Figures& f)
+{
+    f.bytes = QFileInfo(gif).size();
     QByteArray raw;
-    if (!run({"-i", gif, "-fps_mode", "passthrough", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"}, &raw))
-        return NAN;
+    const QString rate = QStringLiteral("fps=%1/%2").arg(1000).arg(std::max(delayMs, 10));
+    if (!ffmpeg({"-i", gif, "-vf", rate, "-frames:v", QString::number(sources.size()), "-f", "rawvideo", "-pix_fmt",
+                 "rgb24", "-"},
+                &raw))
+        return;
     const QSize size = sources.front().size();
     const qsizetype frameBytes = qsizetype(size.width()) * size.height() * 3;
     const size_t count = size_t(raw.size() / frameBytes);
     if (count != sources.size())
         std::fprintf(stderr, "%s: %zu frames decoded, %zu expected\n", qPrintable(gif), count, sources.size());
-    double sum = 0;
     const size_t n = std::min(count, sources.size());
+    double psnrSum = 0, ssimSum = 0;
+    f.worst = INFINITY;
     for (size_t i = 0; i < n; ++i) {
         const auto* decoded = reinterpret_cast<const uchar*>(raw.constData()) + qsizetype(i) * frameBytes;
+        QImage source = sources[i];
         double squared = 0;
+        std::vector<uchar> packed(static_cast<size_t>(frameBytes));
         for (int y = 0; y < size.height(); ++y) {
-            const uchar* a = sources[i].constScanLine(y);
+            const uchar* a = source.constScanLine(y);
             const uchar* b = decoded + qsizetype(y) * size.width() * 3;
+            std::copy_n(a, size.width() * 3, packed.data() + size_t(y) * size.width() * 3);
             for (int x = 0; x < size.width() * 3; ++x) {
                 const double d = double(a[x]) - double(b[x]);
                 squared += d * d;
             }
         }
-        const double mse = squared / double(frameBytes);
-        sum += mse == 0 ? 100.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+        const double psnr = psnrOf(squared / double(frameBytes));
+        if (i == 0)
+            f.firstPsnr = psnr;
+        f.worst = std::min(f.worst, psnr);
+        psnrSum += psnr;
+        ssimSum += ssim(packed.data(), decoded, size);
     }
-    return n ? sum / double(n) : NAN;
+    if (n) {
+        f.psnr = psnrSum / double(n);
+        f.ssim = ssimSum / double(n);
+    }
 }
 
-struct Figures {
-    qint64 bytes = 0;
-    double seconds = 0;
-    double psnr = NAN;
+struct Clip {
+    QString name;
+    QStringList frames;
+    int delayMs = 100;
 };
 
-void print(const char* name, const Figures& f)
+QString findGifski(const Options& o)
 {
-    std::printf("%-10s %12lld %9.3f %9.2f\n", name, static_cast<long long>(f.bytes), f.seconds, f.psnr);
+    if (!o.gifski.isEmpty())
+        return o.gifski;
+    const QString onPath = QStandardPaths::findExecutable(QStringLiteral("gifski"));
+    if (!onPath.isEmpty())
+        return onPath;
+    const QString installed = QDir(o.corpus).filePath(QStringLiteral(".tools/node_modules/gifski/bin/debian/gifski"));
+    return QFileInfo(installed).isExecutable() ? installed : QString();
+}
+
+GifAnimationSettings settingsFor(const Options& o, QSize screen, int frames)
+{
+    GifAnimationSettings settings;
+    settings.width = screen.width();
+    settings.height = screen.height();
+    settings.frameCount = frames;
+    settings.loops = o.loop >= 0;
+    settings.loopCount = std::max(o.loop, 0);
+    settings.interlaced = o.interlace;
+    return settings;
+}
+
+// Ours through the frame store, as 保存动画 writes.
+bool writeOurs(const Options& o, const Clip& clip, const QString& out, QSize& screen, Figures& f)
+{
+    QTemporaryDir work;
+    FrameStore store;
+    if (!work.isValid() || !store.create(work.path())) {
+        std::fprintf(stderr, "cannot make a frame store\n");
+        return false;
+    }
+    for (const QString& name : clip.frames) {
+        QFile file(name);
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "cannot read %s\n", qPrintable(name));
+            return false;
+        }
+        const QByteArray bytes = file.readAll();
+        if (!screen.isValid())
+            screen = pictureSize(bytes);
+        store.addFrame(bytes, 0, false, clip.delayMs);
+    }
+    if (!screen.isValid()) {
+        std::fprintf(stderr, "%s: the first frame is no picture\n", qPrintable(clip.name));
+        return false;
+    }
+    GifSaveHooks hooks;
+    hooks.dither = [&o] { return o.dither; };
+    QElapsedTimer timer;
+    timer.start();
+    QString error;
+    if (writeGifAnimation(store, settingsFor(o, screen, store.count()), PictureFormat::asCaptured, out, hooks, &error)
+        != GifSaveResult::saved) {
+        std::fprintf(stderr, "writing %s failed: %s\n", qPrintable(out), qPrintable(error));
+        return false;
+    }
+    f.seconds = timer.nsecsElapsed() / 1e9;
+    f.made = true;
+    return true;
+}
+
+// The same frames through GifWriter on one thread and on one per core: the bytes must match.
+bool sameBytesOnOneThread(const Options& o, const Clip& clip, QSize screen)
+{
+    QByteArray outputs[2];
+    for (int pass = 0; pass < 2; ++pass) {
+        QBuffer buffer(&outputs[pass]);
+        buffer.open(QIODevice::WriteOnly);
+        GifOptions options = gifOptionsFor(settingsFor(o, screen, int(clip.frames.size())));
+        options.threads = pass == 0 ? 1 : 0;
+        GifWriter writer(&buffer, screen, options);
+        for (const QString& name : clip.frames) {
+            QFile file(name);
+            std::optional<QImage> image;
+            if (file.open(QIODevice::ReadOnly))
+                image = decodePicture(file.readAll());
+            if (image)
+                writer.addFrame(*image, clip.delayMs / 10, o.dither);
+            else
+                writer.addUnchangedFrame(clip.delayMs / 10);
+        }
+        if (!writer.finish())
+            return false;
+    }
+    return outputs[0] == outputs[1];
+}
+
+bool writePeer(const Options& o, const QString& peer, const Clip& clip, QSize screen, const QString& out, Figures& f,
+               const QString& gifski, QTemporaryDir& work)
+{
+    // The peers read the frames through numbered links.
+    QDir dir(work.path());
+    for (int i = 0; i < clip.frames.size(); ++i)
+        QFile::link(QFileInfo(clip.frames[i]).absoluteFilePath(), dir.filePath(QString::asprintf("f%06d.png", i + 1)));
+    QElapsedTimer timer;
+    timer.start();
+    if (peer == "ffmpeg") {
+        const QString pattern = dir.filePath(QStringLiteral("f%06d.png"));
+        const QString palette = dir.filePath(QStringLiteral("palette.png"));
+        const QString rate = QStringLiteral("%1/%2").arg(1000).arg(std::max(clip.delayMs, 1));
+        const QString use = QStringLiteral("paletteuse=dither=%1").arg(o.dither ? "floyd_steinberg" : "none");
+        f.made = ffmpeg({"-framerate", rate, "-i", pattern, "-vf", "palettegen=stats_mode=full", palette})
+            && ffmpeg({"-framerate", rate, "-i", pattern, "-i", palette, "-lavfi", use, "-loop",
+                       QString::number(o.loop < 0 ? -1 : o.loop), out});
+    } else {
+        if (gifski.isEmpty()) {
+            std::fprintf(stderr, "no gifski: run bench/gif_corpus.sh or pass --gifski\n");
+            return false;
+        }
+        QStringList args{"--quiet", "-o", out, "--fps", QString::number(1000.0 / std::max(clip.delayMs, 1)),
+                         "-W", QString::number(screen.width()), "-H", QString::number(screen.height()),
+                         "--repeat", QString::number(o.loop)};
+        for (int i = 0; i < clip.frames.size(); ++i)
+            args << dir.filePath(QString::asprintf("f%06d.png", i + 1));
+        f.made = run(gifski, args);
+    }
+    f.seconds = timer.nsecsElapsed() / 1e9;
+    if (!f.made)
+        std::fprintf(stderr, "%s failed on %s\n", qPrintable(peer), qPrintable(clip.name));
+    return f.made;
+}
+
+void printRow(const QString& clip, const char* who, const Figures& f)
+{
+    std::printf("%-14s %-8s %10lld %8.2f %7.4f %8.2f %7.2f %8.3f\n", qPrintable(clip), who,
+                static_cast<long long>(f.bytes), f.psnr, f.ssim, f.worst, f.firstPsnr - f.worst, f.seconds);
+}
+
+struct Verdicts {
+    int clips = 0;
+    std::map<QString, int> failures;
+    void check(bool ok, const QString& what)
+    {
+        if (!ok)
+            ++failures[what];
+    }
+};
+
+void benchClip(const Options& o, const Clip& clip, const QString& outDir, const QString& gifski, Verdicts& verdicts)
+{
+    QSize screen;
+    Figures ours;
+    const QString out = QDir(outDir).filePath(clip.name + ".gif");
+    if (!writeOurs(o, clip, out, screen, ours))
+        return;
+    ++verdicts.clips;
+    if (!o.compare) {
+        printRow(clip.name, "ours", ours);
+        return;
+    }
+    const std::vector<QImage> sources = sourceFrames(clip.frames, screen);
+    measure(out, sources, clip.delayMs, ours);
+    printRow(clip.name, "ours", ours);
+    verdicts.check(ours.firstPsnr - ours.worst <= 3.0, "worst frame within 3 dB of the first");
+    for (const QString& peer : o.peers) {
+        QTemporaryDir work;
+        Figures theirs;
+        const QString theirOut = QDir(outDir).filePath(clip.name + "." + peer + ".gif");
+        if (!writePeer(o, peer, clip, screen, theirOut, theirs, gifski, work))
+            continue;
+        measure(theirOut, sources, clip.delayMs, theirs);
+        printRow(clip.name, qPrintable(peer), theirs);
+        const double size = double(ours.bytes) / double(theirs.bytes);
+        std::printf("%-14s ours/%s: size %.3f, PSNR %+.2f dB, SSIM %+.4f, time %.2f\n", "", qPrintable(peer), size,
+                    ours.psnr - theirs.psnr, ours.ssim - theirs.ssim, ours.seconds / theirs.seconds);
+        verdicts.check(ours.seconds <= theirs.seconds, "faster than " + peer);
+        if (peer == "ffmpeg") {
+            verdicts.check(size <= 1.0 && ours.psnr >= theirs.psnr - 0.1, "size <= ffmpeg at PSNR >= ffmpeg - 0.1");
+        } else if (ours.psnr >= 99.0 && theirs.psnr < 99.0) {
+            verdicts.check(size <= 1.0, "lossless and smaller than lossy gifski");
+        } else {
+            verdicts.check(size <= 0.95 && ours.psnr >= theirs.psnr, "<= 0.95x gifski at PSNR >= gifski");
+        }
+    }
+    if (o.checkThreads) {
+        const bool same = sameBytesOnOneThread(o, clip, screen);
+        std::printf("%-14s same bytes on 1 and %d threads: %s\n", "", QThread::idealThreadCount(), same ? "yes" : "NO");
+        verdicts.check(same, "same bytes on 1 and N threads");
+    }
+}
+
+// Each still written as a one-frame GIF the way a recording does it, the best of five.
+void benchStills(const QString& folder)
+{
+    const QFileInfoList stills = QDir(folder).entryInfoList({"*.png"}, QDir::Files, QDir::Name);
+    for (const QFileInfo& still : stills) {
+        QFile file(still.filePath());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const std::optional<QImage> image = decodePicture(file.readAll());
+        if (!image)
+            continue;
+        double best = INFINITY;
+        qsizetype bytes = 0;
+        for (int i = 0; i < 5; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            bytes = encodeGif(*image).size();
+            best = std::min(best, timer.nsecsElapsed() / 1e6);
+        }
+        std::printf("still %-24s %dx%d: %lld bytes in %.1f ms\n", qPrintable(still.fileName()), image->width(),
+                    image->height(), static_cast<long long>(bytes), best);
+    }
 }
 
 }  // namespace
@@ -167,90 +461,42 @@ int main(int argc, char** argv)
     if (!options)
         return usage();
     const Options& o = *options;
+    const QString gifski = o.peers.contains("gifski") ? findGifski(o) : QString();
 
-    QTemporaryDir work;
-    FrameStore store;
-    if (!work.isValid() || !store.create(work.path())) {
-        std::fprintf(stderr, "cannot make a frame store\n");
-        return 1;
-    }
-    QSize screen;
-    for (const QString& f : o.frames) {
-        QFile file(f);
-        if (!file.open(QIODevice::ReadOnly)) {
-            std::fprintf(stderr, "cannot read %s\n", qPrintable(f));
-            return 1;
+    std::vector<Clip> clips;
+    QString outDir;
+    if (o.corpus.isEmpty()) {
+        clips.push_back(Clip{QFileInfo(o.out).completeBaseName(), o.frames, o.delayMs});
+        outDir = QFileInfo(o.out).absolutePath();
+    } else {
+        outDir = o.out;
+        QDir().mkpath(outDir);
+        const QDir corpus(o.corpus);
+        for (const QFileInfo& folder : corpus.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+            Clip clip{folder.fileName(), {}, o.delayMs};
+            const QDir dir(folder.filePath());
+            for (const QString& f : dir.entryList({"*.png"}, QDir::Files, QDir::Name))
+                clip.frames << dir.filePath(f);
+            QFile delay(dir.filePath(QStringLiteral("delay")));
+            if (delay.open(QIODevice::ReadOnly))
+                clip.delayMs = QString::fromLatin1(delay.readAll()).trimmed().toInt();
+            if (delay.isOpen() && clip.frames.size() > 1)
+                clips.push_back(clip);
         }
-        const QByteArray bytes = file.readAll();
-        if (!screen.isValid())
-            screen = pictureSize(bytes);
-        store.addFrame(bytes, 0, false, o.delayMs);
     }
-    if (!screen.isValid()) {
-        std::fprintf(stderr, "the first frame is no picture\n");
-        return 1;
+    std::printf("dither %s, interlace %s, %d threads; peers %s\n", o.dither ? "on" : "off",
+                o.interlace ? "on" : "off", QThread::idealThreadCount(), qPrintable(o.peers.join(", ")));
+    std::printf("%-14s %-8s %10s %8s %7s %8s %7s %8s\n", "clip", "writer", "bytes", "PSNR", "SSIM", "worst",
+                "drop", "seconds");
+    Verdicts verdicts;
+    for (const Clip& clip : clips)
+        benchClip(o, clip, outDir, gifski, verdicts);
+    if (!o.corpus.isEmpty())
+        benchStills(QDir(o.corpus).filePath(QStringLiteral("stills")));
+    if (o.compare) {
+        std::printf("%d clips; goals missed:%s\n", verdicts.clips, verdicts.failures.empty() ? " none" : "");
+        for (const auto& [what, count] : verdicts.failures)
+            std::printf("  %s: %d clips\n", qPrintable(what), count);
     }
-
-    GifAnimationSettings settings;
-    settings.width = screen.width();
-    settings.height = screen.height();
-    settings.frameCount = store.count();
-    settings.loops = o.loop >= 0;
-    settings.loopCount = std::max(o.loop, 0);
-    settings.interlaced = o.interlace;
-    GifSaveHooks hooks;
-    hooks.dither = [&o] { return o.dither; };
-
-    Figures ours;
-    QElapsedTimer timer;
-    timer.start();
-    QString error;
-    if (writeGifAnimation(store, settings, PictureFormat::asCaptured, o.out, hooks, &error) != GifSaveResult::saved) {
-        std::fprintf(stderr, "writing %s failed: %s\n", qPrintable(o.out), qPrintable(error));
-        return 1;
-    }
-    ours.seconds = timer.nsecsElapsed() / 1e9;
-    ours.bytes = QFileInfo(o.out).size();
-
-    std::printf("%d frames %dx%d, delay %d ms, dither %s, interlace %s, %d threads\n", store.count(), screen.width(),
-                screen.height(), o.delayMs, o.dither ? "on" : "off", o.interlace ? "on" : "off",
-                QThread::idealThreadCount());
-    if (!o.compare) {
-        std::printf("%-10s %12s %9s\n", "", "bytes", "seconds");
-        std::printf("%-10s %12lld %9.3f\n", "gif_bench", static_cast<long long>(ours.bytes), ours.seconds);
-        return 0;
-    }
-
-    // ffmpeg reads the frames through numbered links.
-    for (int i = 0; i < o.frames.size(); ++i)
-        QFile::link(QFileInfo(o.frames[i]).absoluteFilePath(),
-                    QDir(work.path()).filePath(QString::asprintf("f%06d.png", i + 1)));
-    const QString pattern = QDir(work.path()).filePath(QStringLiteral("f%06d.png"));
-    const QString palette = QDir(work.path()).filePath(QStringLiteral("palette.png"));
-    const QString theirs = QFileInfo(o.out).dir().filePath(QFileInfo(o.out).completeBaseName() + ".ffmpeg.gif");
-    const QString rate = QStringLiteral("%1/%2").arg(1000).arg(std::max(o.delayMs, 1));
-    const QString use = QStringLiteral("paletteuse=dither=%1").arg(o.dither ? "floyd_steinberg" : "none");
-
-    Figures ffmpeg;
-    timer.restart();
-    const bool made = run({"-framerate", rate, "-i", pattern, "-vf", "palettegen", palette})
-        && run({"-framerate", rate, "-i", pattern, "-i", palette, "-lavfi", use, "-loop",
-                QString::number(o.loop < 0 ? -1 : o.loop), theirs});
-    ffmpeg.seconds = timer.nsecsElapsed() / 1e9;
-    if (!made) {
-        std::fprintf(stderr, "ffmpeg failed\n");
-        return 1;
-    }
-    ffmpeg.bytes = QFileInfo(theirs).size();
-
-    const std::vector<QImage> sources = sourceFrames(o.frames, screen);
-    ours.psnr = meanPsnr(o.out, sources);
-    ffmpeg.psnr = meanPsnr(theirs, sources);
-
-    std::printf("%-10s %12s %9s %9s\n", "", "bytes", "seconds", "PSNR dB");
-    print("gif_bench", ours);
-    print("ffmpeg", ffmpeg);
-    std::printf("ours/ffmpeg: size %.3f, time %.3f, PSNR %+.2f dB\n", double(ours.bytes) / double(ffmpeg.bytes),
-                ours.seconds / ffmpeg.seconds, ours.psnr - ffmpeg.psnr);
     return 0;
 }

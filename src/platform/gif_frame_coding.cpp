@@ -152,16 +152,19 @@ bool fewColours(const QImage& image, int limit)
 }
 
 bool mapToScreenPalette(const QImage& rgba, bool hasTransparent, const ScreenPalette& screen, int maxDistance,
-                        IndexedFrame& out)
+                        double maxMeanError, IndexedFrame& out)
 {
     if (hasTransparent && screen.transparentIndex < 0)
         return false;
     constexpr int kCacheSize = 4096;
     std::array<uint32_t, kCacheSize> keys{};  // 0: empty (no opaque pixel is all zero)
     std::array<int, kCacheSize> values{};
+    std::array<int, kCacheSize> distances{};
     const int w = rgba.width(), h = rgba.height();
     out.indices.assign(size_t(w) * size_t(h), 0);
     qint64 farBudget = qint64(w) * h / 500;
+    double errorSum = 0;
+    qint64 opaque = 0;
     for (int y = 0; y < h; ++y) {
         const uchar* px = rgba.constScanLine(y);
         GifPixelType* dst = out.indices.data() + size_t(y) * size_t(w);
@@ -184,20 +187,44 @@ bool mapToScreenPalette(const QImage& rgba, bool hasTransparent, const ScreenPal
                         return false;
                     }
                     dst[x] = GifPixelType(best);
+                    errorSum += distance;
+                    ++opaque;
                     continue;
                 }
                 keys[slot] = key;
                 values[slot] = best;
+                distances[slot] = distance;
             }
             dst[x] = GifPixelType(values[slot]);
+            errorSum += distances[slot];
+            ++opaque;
         }
     }
+    if (opaque > 0 && errorSum > maxMeanError * double(opaque))
+        return false;
     out.width = w;
     out.height = h;
     out.palette = screen.colours;
     out.transparentIndex = hasTransparent ? screen.transparentIndex : NO_TRANSPARENT_COLOR;
     out.usesScreenPalette = true;
     return true;
+}
+
+double meanSquaredError(const QImage& rgba, const IndexedFrame& frame)
+{
+    double sum = 0;
+    qint64 opaque = 0;
+    for (int y = 0; y < frame.height; ++y) {
+        const uchar* px = rgba.constScanLine(y);
+        const GifPixelType* row = frame.indices.data() + size_t(y) * size_t(frame.width);
+        for (int x = 0; x < frame.width; ++x, px += 4) {
+            if (px[3] == 0 || row[x] >= frame.palette.size())
+                continue;
+            sum += squaredDistance(frame.palette[row[x]], GifColorType{px[0], px[1], px[2]});
+            ++opaque;
+        }
+    }
+    return opaque ? sum / double(opaque) : 0.0;
 }
 
 int bitsFor(size_t colours)
@@ -259,7 +286,7 @@ size_t lzwCodeBits(const std::vector<GifPixelType>& data, int bits)
 }
 
 void dropShownPixels(IndexedFrame& frame, QPoint& origin, const std::vector<uint32_t>& shown, int screenWidth,
-                     int screenSlot)
+                     int screenSlot, const QImage* source, int slack)
 {
     int transparent = frame.transparentIndex;
     if (transparent < 0)
@@ -269,10 +296,25 @@ void dropShownPixels(IndexedFrame& frame, QPoint& origin, const std::vector<uint
     std::vector<GifPixelType> kept = frame.indices;
     int top = -1, bottom = -1, left = frame.width, right = -1;
     size_t recoded = 0;
+    if (source && (source->width() != frame.width || source->height() != frame.height))
+        source = nullptr;
     for (int y = 0; y < frame.height; ++y) {
         const uint32_t* screenRow = shown.data() + size_t(origin.y() + y) * size_t(screenWidth) + origin.x();
         GifPixelType* row = kept.data() + size_t(y) * size_t(frame.width);
+        const uchar* sourceRow = source ? source->constScanLine(y) : nullptr;
         bool any = false;
+        // Whether what the screen shows at x is as close to the source as `colour`.
+        const auto shownWillDo = [&](int x, const GifColorType& colour) {
+            if (rgbOf(colour) == screenRow[x])
+                return true;
+            if (!sourceRow || screenRow[x] == kNothingShown)
+                return false;
+            const uchar* px = sourceRow + 4 * x;
+            const GifColorType wanted{px[0], px[1], px[2]};
+            const uint32_t s = screenRow[x];
+            const GifColorType onScreen{GifByteType(s >> 16), GifByteType(s >> 8), GifByteType(s)};
+            return squaredDistance(onScreen, wanted) <= std::max(squaredDistance(colour, wanted), slack);
+        };
         for (int x = 0; x < frame.width; ++x) {
             const int index = row[x];
             const int before = x > 0 ? row[x - 1] : -1;
@@ -286,7 +328,7 @@ void dropShownPixels(IndexedFrame& frame, QPoint& origin, const std::vector<uint
                 }
                 continue;
             }
-            if (rgbOf(frame.palette[size_t(index)]) == screenRow[x]) {
+            if (shownWillDo(x, frame.palette[size_t(index)])) {
                 // Any of these show the same; continuing the run before it codes shorter.
                 if (before != index) {
                     row[x] = GifPixelType(beforeShowsThis ? before : transparent);

@@ -31,6 +31,8 @@ struct IndexedFrame {
 struct ScreenPalette {
     std::vector<GifColorType> colours;
     int transparentIndex = NO_TRANSPARENT_COLOR;
+    // Mean squared RGB distance of the first frame's pixels from what its indices show.
+    double meanError = 0;
 };
 
 // What no frame has drawn yet, in a screen of 0x00RRGGBB colours.
@@ -66,21 +68,30 @@ inline int squaredRgbDistance(uint32_t a, uint32_t b)
 
 // Maps every pixel of `rgba` to the screen palette when each opaque one lies
 // within `maxDistance` (squared) of an entry, but for a few (one in 500) within
-// 16 times that; false otherwise.
+// 16 times that, and the mean squared distance of the opaque pixels stays within
+// `maxMeanError`; false otherwise.
 bool mapToScreenPalette(const QImage& rgba, bool hasTransparent, const ScreenPalette& screen, int maxDistance,
-                        IndexedFrame& out);
+                        double maxMeanError, IndexedFrame& out);
+
+// Mean squared RGB distance of the opaque pixels of `rgba` from the colours the
+// indices give them (0 without opaque pixels).
+double meanSquaredError(const QImage& rgba, const IndexedFrame& frame);
 
 // The number of bits GIF's LZW coding gives these indices: an estimate good for
 // comparing two ways of storing the same frame.
 size_t lzwCodeBits(const std::vector<GifPixelType>& data, int bits);
 
-// Recodes the pixels of a frame that would show the colour the screen already
-// shows: transparent, or the index before them when that continues a run; then
-// cuts the frame to the pixels that change the screen, when all that codes smaller.
-// `shown` holds the screen's colours, `screenSlot` the transparent entry of the
-// screen palette for frames that use it.
+// Recodes the pixels of a frame whose colour the screen already shows, or, given
+// the frame's `source` pixels (RGBA8888, the frame's size), shows no further from
+// the source than the frame's own colour or than `slack` (squared): transparent,
+// or the index before them when that continues a run; then cuts the frame to the
+// pixels that change the screen, when all that codes smaller. A pixel kept that
+// way is measured against the frame's own source, so errors cannot build up from
+// frame to frame. `shown`
+// holds the screen's colours, `screenSlot` the transparent entry of the screen
+// palette for frames that use it.
 void dropShownPixels(IndexedFrame& frame, QPoint& origin, const std::vector<uint32_t>& shown, int screenWidth,
-                     int screenSlot);
+                     int screenSlot, const QImage* source = nullptr, int slack = 0);
 
 // A frame that draws nothing: one transparent pixel.
 IndexedFrame emptyFrame();

@@ -143,6 +143,7 @@ struct GifWriter::Job {
 struct GifWriter::Encoded {
     QPoint origin;
     IndexedFrame indexed;
+    QImage source;  // the pixels the indices stand for (RGBA8888)
     std::shared_ptr<const ScreenPalette> screenPalette;  // the first frame's, for the header
     int delay = 0;
     QString error;
@@ -161,6 +162,7 @@ GifWriter::Encoded encodeFrame(const GifWriter::Job& job)
         return out;
     }
     out.origin = job.origin;
+    out.source = job.current;
     if (job.makesScreenPalette) {
         // Whatever happens, the frames waiting for this palette are told. A frame of
         // exactly 256 colours keeps them all and makes no screen palette.
@@ -172,6 +174,7 @@ GifWriter::Encoded encodeFrame(const GifWriter::Job& job)
             screen->colours = out.indexed.palette;
             screen->transparentIndex = int(screen->colours.size());
             screen->colours.push_back(GifColorType{0, 0, 0});
+            screen->meanError = meanSquaredError(job.current, out.indexed);
             out.indexed.palette = screen->colours;
             out.indexed.usesScreenPalette = true;
             shared = screen;
@@ -182,7 +185,12 @@ GifWriter::Encoded encodeFrame(const GifWriter::Job& job)
     }
     if (job.screenPalette.valid()) {
         const std::shared_ptr<const ScreenPalette> screen = job.screenPalette.get();
-        if (screen && mapToScreenPalette(job.current, job.hasTransparent, *screen, job.nearDistance, out.indexed))
+        // The screen's palette serves while it stays about as close as it was to the
+        // first frame; a palette drifting away would leave every later frame worse.
+        const double meanErrorBound = screen ? std::max(1.5 * screen->meanError, 0.5) : 0.0;
+        if (screen
+            && mapToScreenPalette(job.current, job.hasTransparent, *screen, job.nearDistance, meanErrorBound,
+                                  out.indexed))
             return out;
     }
     quantize(job.current, job.dither, job.hasTransparent, out.indexed, out.error);
@@ -318,26 +326,14 @@ bool GifWriter::addFrame(const QImage& frame, int delayCentiseconds, bool dither
 
 bool GifWriter::queueChanges(Job job)
 {
-    // A frame of few colours is stored exactly. Otherwise its palette loses detail
-    // anyway, and a pixel closer than the tolerance to what the screen shows keeps
-    // showing that (measured against the shown frame colour, so errors never pile up).
+    // A frame of few colours is stored exactly. Otherwise colours within the
+    // tolerance of the screen's palette may use it. Every pixel that differs from
+    // the last stored one is handed on; when it is written, what the screen shows
+    // is kept wherever that is as close as the new frame's colour would be.
     QImage& shown = pipeline_->reference;
     const QImage& frame = job.current;
     const int w = frame.width(), h = frame.height();
-    const bool exact = fewColours(frame, 256);
-    const int near = exact ? 0 : options_.nearColour * options_.nearColour;
-    // Small differences are kept on the screen only where nearly everything moves
-    // (film-like frames); in a frame that changes in places they are real changes.
-    qint64 differing = 0;
-    if (!exact) {
-        for (int y = 0; y < h; ++y) {
-            const auto* px = reinterpret_cast<const uint32_t*>(frame.constScanLine(y));
-            const auto* old = reinterpret_cast<const uint32_t*>(shown.constScanLine(y));
-            for (int x = 0; x < w; ++x)
-                differing += px[x] != old[x] ? 1 : 0;
-        }
-    }
-    const int tolerance = differing * 2 > qint64(w) * h ? near : 0;
+    const int near = fewColours(frame, 256) ? 0 : options_.nearColour * options_.nearColour;
     // The reference is updated in place: take it for ourselves first (a worker may
     // still hold the frame it was made from).
     shown.detach();
@@ -352,7 +348,7 @@ bool GifWriter::queueChanges(Job job)
         auto* update = reinterpret_cast<uint32_t*>(shown.scanLine(y));
         bool any = false;
         for (int x = 0; x < w; ++x) {
-            if (px[x] == old[x] || (tolerance > 0 && squaredRgbDistance(px[x], old[x]) <= tolerance))
+            if (px[x] == old[x])
                 continue;
             update[x] = px[x];
             mark[x] = 1;
@@ -461,7 +457,10 @@ bool GifWriter::writeEncoded(Encoded frame)
     if (p.shownColours.empty()) {
         p.shownColours.assign(size_t(screen_.width()) * size_t(screen_.height()), kNothingShown);
     } else if (options_.deltaFrames) {
-        dropShownPixels(frame.indexed, frame.origin, p.shownColours, screen_.width(), p.screenTransparent);
+        // What the palette gets wrong on average anyway may stay on the screen.
+        const int slack = frame.source.isNull() ? 0 : int(2 * meanSquaredError(frame.source, frame.indexed));
+        dropShownPixels(frame.indexed, frame.origin, p.shownColours, screen_.width(), p.screenTransparent,
+                        &frame.source, slack);
     }
     const IndexedFrame& indexed = frame.indexed;
 

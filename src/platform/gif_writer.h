@@ -4,7 +4,8 @@
 // table; a later frame uses it when it holds the frame's colours and otherwise
 // gets a palette of its own. Frames after the first store only the rectangle
 // that changed, with pixels that keep what the screen shows transparent where
-// that codes smaller. Frames are quantized on worker threads, one per core at
+// that codes smaller, and also where what the screen shows is as close to the
+// frame as its own colour would be. Frames are quantized on worker threads, one per core at
 // most in flight, and written in order; no more frames than that are held.
 #pragma once
 
@@ -24,8 +25,8 @@ struct GifOptions {
     int loopCount = -1;      // -1: no NETSCAPE2.0 block (plays once); 0: forever; n: the block's count n (max 65535)
     bool deltaFrames = true; // a frame after the first stores only what differs from the one before
     // With deltaFrames, for frames of more than 256 colours: the RGB distance within
-    // which a colour of the first frame's palette may stand for a pixel, and within
-    // which a pixel of a frame that changes nearly everywhere keeps what the screen shows.
+    // which a colour of the first frame's palette may stand for a pixel (while the
+    // frame's mean error stays close to the first frame's).
     int nearColour = 8;
     int threads = 0;         // frames quantized at once; 0: one per core, 1: on the caller's thread
     // Set: every frame is shown as the board shows it, drawn over this colour, which

@@ -9,6 +9,7 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -658,4 +659,56 @@ TEST(GifWriter, UnchangedFirstFrameShowsTheBackground)
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[0], filled(QSize(6, 5), qRgb(40, 50, 60)).convertToFormat(QImage::Format_RGB32));
     EXPECT_EQ(shown[2], image.convertToFormat(QImage::Format_RGB32));
+}
+
+namespace {
+
+// PSNR of a shown frame against its source over the three colour channels.
+double psnr(const QImage& shown, const QImage& source)
+{
+    double squared = 0;
+    for (int y = 0; y < source.height(); ++y)
+        for (int x = 0; x < source.width(); ++x) {
+            const QRgb p = shown.pixel(x, y), q = source.pixel(x, y);
+            for (int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)})
+                squared += double(d) * d;
+        }
+    const double mse = squared / (3.0 * source.width() * source.height());
+    return mse == 0 ? 100.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+// A smooth two-dimensional gradient of far more than 256 colours whose colours
+// slide slowly: each frame moves every pixel by a level or two.
+QImage driftingGradient(int step)
+{
+    QImage image(96, 64, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb((x * 2 + step) % 256, (y * 3 + step / 2) % 256, (x + y + 3 * step / 4) % 256));
+    return image;
+}
+
+}  // namespace
+
+TEST(GifWriter, DriftingColoursDoNotPileUpError)
+{
+    // Pixels the screen keeps from an earlier frame, and an earlier frame's palette
+    // reused, must not let the error grow as the colours drift away from them.
+    for (bool dither : {false, true}) {
+        SCOPED_TRACE(dither);
+        std::vector<QImage> frames;
+        for (int step = 0; step < 30; ++step)
+            frames.push_back(driftingGradient(step));
+        GifOptions options;
+        options.dither = dither;
+        const QByteArray gif = writeGif(frames.front().size(), options, [&](GifWriter& w) {
+            for (const QImage& f : frames)
+                EXPECT_TRUE(w.addFrame(f, 10));
+        });
+        const std::vector<QImage> shown = composedFrames(gif);
+        ASSERT_EQ(shown.size(), frames.size());
+        const double first = psnr(shown.front(), frames.front());
+        for (size_t i = 1; i < frames.size(); ++i)
+            EXPECT_GE(psnr(shown[i], frames[i]), first - 3.0) << "frame " << i << ", first frame " << first << " dB";
+    }
 }
