@@ -8,12 +8,18 @@
 // them): a moving gradient with noise of the seed, so neighbouring frames differ.
 // ffmpeg reads the same pixels from one raw bgr24 file. Printed: wall time and
 // size of each file, and our time over ffmpeg's.
+//
+// Then the player: a self-playing file of the first frames whose pictures make
+// 100 MB of payload is started with "--first-frame" (under $DISPLAY, or set
+// QT_QPA_PLATFORM=offscreen) and the time until it says its first frame is on
+// screen is printed for a few runs; the goal is 300 ms.
 #include "core/frame_store.h"
 #include "export/avi_writer.h"
 #include "export/exe_writer.h"
 #include "platform/picture.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +27,20 @@
 #include <QRandomGenerator>
 
 #include <cstdio>
+
+#include <sys/resource.h>
+
+namespace {
+
+// CPU time of all of this program's threads so far.
+qint64 cpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (qint64(usage.ru_utime.tv_sec) + usage.ru_stime.tv_sec) * 1000 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -71,26 +91,70 @@ int main(int argc, char** argv)
     AviVideo video;
     video.size = QSize(width, height);
     video.rate = 10;
+    // Three rounds, each writing all three files afresh; the best time of each counts,
+    // so that a moment's load on the machine weighs on neither side.
+    const QStringList ffmpegArgs{"-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "bgr24", "-s",
+                                 QStringLiteral("%1x%2").arg(width).arg(height), "-r", "10", "-i",
+                                 out + "/frames.bgr", "-c:v", "rawvideo", out + "/ffmpeg.avi"};
+    qint64 aviMs = -1, exeMs = -1, ffMs = -1;
+    bool aviOk = true, exeOk = true, ffOk = true;
+    const auto best = [](qint64& kept, qint64 now) { kept = kept < 0 ? now : qMin(kept, now); };
     QElapsedTimer t;
-    t.start();
-    const WriteResult avi = writeAviFile(store, video, std::nullopt, out + "/ours.avi", {});
-    const qint64 aviMs = t.elapsed();
-    t.restart();
-    const WriteResult exe = writeExeFile(store, playerProgram(), {}, out + "/ours.exe", {});
-    const qint64 exeMs = t.elapsed();
-    t.restart();
-    const int rc = QProcess::execute("ffmpeg", {"-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "bgr24", "-s",
-                                                QStringLiteral("%1x%2").arg(width).arg(height), "-r", "10", "-i",
-                                                out + "/frames.bgr", "-c:v", "rawvideo", out + "/ffmpeg.avi"});
-    const qint64 ffMs = t.elapsed();
+    for (int round = 1; round <= 3; ++round) {
+        for (const char* name : {"/ours.avi", "/ours.exe", "/ffmpeg.avi"})
+            QFile::remove(out + name);
+        t.start();
+        ffOk = QProcess::execute("ffmpeg", ffmpegArgs) == 0 && ffOk;
+        best(ffMs, t.elapsed());
+        t.restart();
+        aviOk = writeAviFile(store, video, std::nullopt, out + "/ours.avi", {}) == WriteResult::saved && aviOk;
+        best(aviMs, t.elapsed());
+        const qint64 cpuBefore = cpuMs();
+        t.restart();
+        exeOk = writeExeFile(store, playerProgram(), {}, out + "/ours.exe", {}) == WriteResult::saved && exeOk;
+        const qint64 exeNow = t.elapsed();
+        best(exeMs, exeNow);
+        std::printf("round %d: ffmpeg %lld ms, AVI %lld ms, EXE %lld ms (%lld ms of CPU) (best so far)\n", round, ffMs,
+                    aviMs, exeMs, cpuMs() - cpuBefore);
+    }
     std::printf("frames %d of %dx%d\n", frames, width, height);
-    std::printf("ours AVI   %s %8lld ms %12lld bytes\n", avi == WriteResult::saved ? "ok  " : "FAIL", aviMs,
-                QFileInfo(out + "/ours.avi").size());
-    std::printf("ours EXE   %s %8lld ms %12lld bytes\n", exe == WriteResult::saved ? "ok  " : "FAIL", exeMs,
-                QFileInfo(out + "/ours.exe").size());
-    std::printf("ffmpeg AVI %s %8lld ms %12lld bytes\n", rc == 0 ? "ok  " : "FAIL", ffMs, QFileInfo(out + "/ffmpeg.avi").size());
+    std::printf("ours AVI   %s %8lld ms %12lld bytes\n", aviOk ? "ok  " : "FAIL", aviMs, QFileInfo(out + "/ours.avi").size());
+    std::printf("ours EXE   %s %8lld ms %12lld bytes\n", exeOk ? "ok  " : "FAIL", exeMs, QFileInfo(out + "/ours.exe").size());
+    std::printf("ffmpeg AVI %s %8lld ms %12lld bytes\n", ffOk ? "ok  " : "FAIL", ffMs, QFileInfo(out + "/ffmpeg.avi").size());
     if (ffMs > 0)
         std::printf("ratio AVI %.2f  EXE %.2f (ours / ffmpeg)\n", double(aviMs) / ffMs, double(exeMs) / ffMs);
+    std::printf("goal: ratio <= 1.20 for both\n");
+
+    // The player's start on a 100 MB payload.
+    FrameStore small;
+    QDir().mkpath(out + "/player");
+    if (!small.create(out + "/player"))
+        return 1;
+    qint64 payload = 0;
+    for (int n = 1; n <= store.count() && payload < 100'000'000; ++n) {
+        const std::optional<QByteArray> picture = store.readFramePicture(n);
+        if (!picture || !small.addFrame(*picture, 0, false, 100))
+            return 1;
+        payload += picture->size();
+    }
+    const QString playerFile = out + "/player.exe";
+    if (writeExeFile(small, playerProgram(), {}, playerFile, {}) != WriteResult::saved)
+        return 1;
+    std::printf("player: %d frames, %lld bytes of payload, %lld bytes of file\n", small.count(), payload,
+                QFileInfo(playerFile).size());
+    for (int runNo = 1; runNo <= 5; ++runNo) {
+        QProcess player;
+        t.restart();
+        player.start(playerFile, {"--first-frame"});
+        QByteArray said;
+        while (!said.contains('\n') && player.waitForReadyRead(10000))
+            said += player.readAllStandardOutput();
+        const qint64 firstMs = t.elapsed();
+        player.waitForFinished(30000);
+        std::printf("player run %d: %s after %lld ms (goal 300 ms)\n", runNo,
+                    said.contains("first frame shown") ? "first frame shown" : "NO FRAME", firstMs);
+    }
+    small.closeAndDelete();
     store.closeAndDelete();
     return 0;
 }

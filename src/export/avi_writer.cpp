@@ -138,9 +138,9 @@ QByteArray aviIndex(int frameCount, const std::optional<WavSound>& sound, const 
     return b.bytes();
 }
 
-// The pixel bytes of a 24-bit bottom-up BMP without colour table whose size is
-// `size`: what the frame's chunk holds. Nothing for any other picture.
-std::optional<QByteArray> storedDibPixels(const QByteArray& bmp, QSize size)
+// Where the pixel bytes of a 24-bit bottom-up BMP without colour table whose size is
+// `size` start: they are what the frame's chunk holds. Nothing for any other picture.
+std::optional<qsizetype> storedDibPixels(const QByteArray& bmp, QSize size)
 {
     if (bmp.size() < 54 || !bmp.startsWith("BM"))
         return std::nullopt;
@@ -155,8 +155,14 @@ std::optional<QByteArray> storedDibPixels(const QByteArray& bmp, QSize size)
     if (dataOffset != 54 || headerSize != 40 || width != size.width() || height != size.height() || bits != 24 ||
         compression != 0 || bmp.size() < 54 + bytes)
         return std::nullopt;
-    return bmp.mid(54, bytes);
+    return 54;
 }
+
+// A frame's chunk bytes: `bytes` from `at` on.
+struct DibFrame {
+    QByteArray bytes;
+    qsizetype at = 0;
+};
 
 // Bottom-up BGR rows, each padded to 4 bytes.
 QByteArray dibPixels(const QImage& image)
@@ -219,19 +225,20 @@ WriteResult writeAviFile(FrameStore& store, const AviVideo& video, const std::op
     // Stored 24-bit BMPs of the right size go in as they are; others are decoded.
     const QSize size = video.size;
     const QRgb background = video.background;
-    FramesAhead<std::optional<QByteArray>> frames(store, [size, background](std::optional<QByteArray> picture) {
+    FramesAhead<std::optional<DibFrame>> frames(store, [size, background](std::optional<QByteArray> picture) {
         if (!picture)
-            return std::optional<QByteArray>();
-        if (std::optional<QByteArray> pixels = storedDibPixels(*picture, size))
-            return pixels;
+            return std::optional<DibFrame>();
+        // Stored BMPs go in without a copy.
+        if (const std::optional<qsizetype> at = storedDibPixels(*picture, size))
+            return std::optional<DibFrame>(DibFrame{std::move(*picture), *at});
         const QImage image = framePictureAt(picture, size, background);
         if (image.isNull())
-            return std::optional<QByteArray>();
-        return std::optional<QByteArray>(dibPixels(image));
+            return std::optional<DibFrame>();
+        return std::optional<DibFrame>(DibFrame{dibPixels(image), 0});
     });
     QImage blank(size, QImage::Format_RGB32);
     blank.fill(background);
-    QByteArray previous = dibPixels(blank);
+    DibFrame previous{dibPixels(blank), 0};
     Bytes chunkHeader;
     chunkHeader.fourcc("00db").u32(quint32(layout.frame));
     for (int n = 1; n <= count; ++n) {
@@ -239,9 +246,10 @@ WriteResult writeAviFile(FrameStore& store, const AviVideo& video, const std::op
             file.cancelWriting();
             return WriteResult::stopped;
         }
-        if (std::optional<QByteArray> pixels = frames.take(n))
+        if (std::optional<DibFrame> pixels = frames.take(n))
             previous = std::move(*pixels);
-        if (!writeAll(file, chunkHeader.bytes().constData(), 8) || !writeAll(file, previous.constData(), layout.frame))
+        if (!writeAll(file, chunkHeader.bytes().constData(), 8) ||
+            !writeAll(file, previous.bytes.constData() + previous.at, layout.frame))
             return writeFailed();
         hooks.done(n);
     }
@@ -271,16 +279,11 @@ void saveAvi(ExportHost& host, const SaveAnimationRequest& request)
     if (!askOutputFile(host, QStringLiteral("avi视频格式(*.avi)|*.avi"), QStringLiteral("avi"), path))
         return;
     std::optional<WavSound> sound;
-    const QString soundPath = chooseBranchSound(host, request, QStringLiteral("声音文件(*.wav)|*.wav"));
-    if (!soundPath.isEmpty()) {
-        QFile soundFile(soundPath);
-        if (soundFile.open(QIODevice::ReadOnly))
-            sound = parseWav(soundFile.readAll());
-        if (!sound) {
-            refuseSound(host, soundPath);
-            return;
-        }
-    }
+    if (!readBranchSound(host, request, QStringLiteral("声音文件(*.wav)|*.wav"), [&sound](const QByteArray& bytes) {
+            sound = parseWav(bytes);
+            return sound.has_value();
+        }))
+        return;
     AviVideo video;
     video.size = firstFrameSize(core.frameStore, QSize(host.board().mainBoard.width(), host.board().mainBoard.height()));
     video.rate = *rate;

@@ -7,6 +7,7 @@
 #include "platform/log.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 bool askOutputFile(ExportHost& host, const QString& filter, const QString& defaultExtension, QString& path)
@@ -15,20 +16,24 @@ bool askOutputFile(ExportHost& host, const QString& filter, const QString& defau
                                                     QStringLiteral("保存"));
 }
 
-QString chooseBranchSound(ExportHost& host, const SaveAnimationRequest& request, const QString& filter)
+bool readBranchSound(ExportHost& host, const SaveAnimationRequest& request, const QString& filter,
+                     const std::function<bool(const QByteArray&)>& use)
 {
-    return chooseSound(host.core(), request.newSound, host.recordSound(), filter, QDir::tempPath());
+    const QString soundPath = chooseSound(host.core(), request.newSound, host.recordSound(), filter, QDir::tempPath());
+    if (soundPath.isEmpty())
+        return true;
+    QFile soundFile(soundPath);
+    if (soundFile.open(QIODevice::ReadOnly) && use(soundFile.readAll()))
+        return true;
+    qCWarning(lcExport) << "sound file cannot be used:" << soundPath << soundFile.errorString();
+    host.core().prompts->message(QStringLiteral("无法使用声音文件：%1").arg(QFileInfo(soundPath).fileName()), QString(),
+                                 PromptIcon::Warning);
+    return false;
 }
 
 void refuseFrameRate(ExportHost& host)
 {
     host.core().prompts->message(QStringLiteral("帧率必须是大于0的数字"), QString(), PromptIcon::Warning);
-}
-
-void refuseSound(ExportHost& host, const QString& soundPath)
-{
-    host.core().prompts->message(QStringLiteral("无法使用声音文件：%1").arg(QFileInfo(soundPath).fileName()), QString(),
-                                 PromptIcon::Warning);
 }
 
 WriteHooks windowWriteHooks(ExportHost& host, std::function<void(int)> progress)

@@ -13,13 +13,14 @@ struct SaveAnimationRequest;
 // The save dialog of a branch (title "保存"); false when cancelled.
 bool askOutputFile(ExportHost& host, const QString& filter, const QString& defaultExtension, QString& path);
 
-// The sound choice with the branch's open dialog; empty: no sound.
-QString chooseBranchSound(ExportHost& host, const SaveAnimationRequest& request, const QString& filter);
+// The sound choice with the branch's open dialog, the chosen file's bytes handed to
+// `use`, which says whether it can use them. False (after saying so) when the file
+// cannot be read or used: the branch writes nothing. True when no sound is chosen.
+bool readBranchSound(ExportHost& host, const SaveAnimationRequest& request, const QString& filter,
+                     const std::function<bool(const QByteArray&)>& use);
 
 // "帧率必须是大于0的数字": a rate of 0 or less, or no number, is refused.
 void refuseFrameRate(ExportHost& host);
-// A chosen sound file that cannot be read or used: nothing is written.
-void refuseSound(ExportHost& host, const QString& soundPath);
 
 // Hooks that let the window's events through, stop when it closes and move 进度条1.
 WriteHooks windowWriteHooks(ExportHost& host, std::function<void(int)> progress);

@@ -14,59 +14,223 @@
 
 #include <zlib.h>
 
+#include <chrono>
+#include <deque>
+#include <future>
+#include <thread>
+#include <vector>
+
 namespace {
 
 constexpr qint64 kSeparatorSize = 6;
-// Large enough that a picture's bytes reach zlib in few calls.
-constexpr qint64 kDeflateOut = 1 << 20;
+// Input bytes each worker compresses at a time: large enough that starting a piece
+// costs little, small enough that every thread has work on a short recording.
+constexpr qsizetype kDeflatePiece = qsizetype(4) << 20;
 
-// A zlib stream written to the file as it is made.
+// A stretch of bytes that shares its owner's buffer instead of copying it.
+struct Span {
+    QByteArray owner;
+    qsizetype from = 0;
+    qsizetype size = 0;
+};
+
+struct DeflatedPiece {
+    QByteArray bytes;       // raw deflate, ending on a byte boundary unless `last`
+    uLong adler = 1;        // Adler-32 of the piece's input
+    qint64 inputSize = 0;
+    bool ok = false;
+};
+
+// One piece of the stream, compressed on its own. A piece that is not the last ends
+// with a sync flush (an empty stored block), so pieces laid end to end make one
+// valid deflate stream.
+DeflatedPiece deflatePiece(const std::vector<Span>& spans, bool last)
+{
+    DeflatedPiece out;
+    z_stream z{};
+    if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return out;
+    qint64 total = 0;
+    for (const Span& s : spans)
+        total += s.size;
+    // deflateBound leaves out the flush's empty block and the final block's end.
+    out.bytes.resize(qsizetype(deflateBound(&z, uLong(total))) + 64);
+    z.next_out = reinterpret_cast<Bytef*>(out.bytes.data());
+    z.avail_out = uInt(out.bytes.size());
+    out.ok = true;
+    for (size_t i = 0; i < spans.size() && out.ok; ++i) {
+        const Span& s = spans[i];
+        const auto* data = reinterpret_cast<const Bytef*>(s.owner.constData() + s.from);
+        out.adler = adler32(out.adler, data, uInt(s.size));
+        z.next_in = const_cast<Bytef*>(data);
+        z.avail_in = uInt(s.size);
+        out.ok = deflate(&z, Z_NO_FLUSH) == Z_OK && z.avail_in == 0;
+    }
+    if (out.ok) {
+        const int rc = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
+        out.ok = (last ? rc == Z_STREAM_END : rc == Z_OK) && z.avail_out > 0;
+    }
+    out.bytes.resize(qsizetype(z.total_out));
+    out.inputSize = total;
+    deflateEnd(&z);
+    return out;
+}
+
+uLong adlerOf(const std::vector<Span>& spans)
+{
+    uLong adler = 1;
+    for (const Span& s : spans)
+        adler = adler32(adler, reinterpret_cast<const Bytef*>(s.owner.constData() + s.from), uInt(s.size));
+    return adler;
+}
+
+// A zlib stream written to the file as it is made, its pieces compressed on as many
+// threads as the machine has and written in order. When every thread is busy and
+// the file is waiting, a piece goes in stored (deflate's uncompressed blocks): the
+// save runs at the speed of the disk, and compresses as much as the machine can
+// keep up with.
 class DeflateToFile {
 public:
-    explicit DeflateToFile(QSaveFile& file) : file_(file), out_(kDeflateOut, '\0')
+    DeflateToFile(QSaveFile& file, int threads)
+        : file_(file), threads_(threads < 0 ? qBound(2u, std::thread::hardware_concurrency(), 16u) : size_t(threads))
     {
-        ok_ = deflateInit(&z_, Z_BEST_SPEED) == Z_OK;
-        initialised_ = ok_;
+        // CMF 0x78 (deflate, 32K window), FLG 0x01: the header of the fastest level.
+        ok_ = file_.write("\x78\x01", 2) == 2;
     }
     ~DeflateToFile()
     {
-        if (initialised_)
-            deflateEnd(&z_);
+        for (Piece& p : queue_)
+            if (p.compressed.valid())
+                p.compressed.wait();
+        for (auto& a : adlers_)
+            a.first.wait();
     }
-    bool add(const char* data, qint64 size) { return run(data, size, Z_NO_FLUSH); }
-    bool finish() { return run(nullptr, 0, Z_FINISH); }
+
+    // `bytes` is shared, not copied: the caller does not change it afterwards.
+    bool add(const QByteArray& bytes)
+    {
+        for (qsizetype at = 0; at < bytes.size() && ok_;) {
+            const qsizetype take = qMin(bytes.size() - at, kDeflatePiece - gathered_);
+            spans_.push_back({bytes, at, take});
+            gathered_ += take;
+            at += take;
+            if (gathered_ == kDeflatePiece)
+                startPiece(false);
+        }
+        return ok_;
+    }
+    bool finish()
+    {
+        startPiece(true);
+        while (ok_ && !queue_.empty())
+            writeOldest();
+        combineAdlers(true);
+        char trailer[4];
+        qToBigEndian(quint32(adler_), trailer);
+        return ok_ && file_.write(trailer, 4) == 4;
+    }
 
 private:
-    bool run(const char* data, qint64 size, int flush)
+    struct Piece {
+        std::future<DeflatedPiece> compressed;  // not valid: the piece goes in stored
+        std::vector<Span> stored;
+        bool last = false;
+    };
+
+    void startPiece(bool last)
     {
-        while (ok_) {
-            // zlib counts in 32 bits: large pictures go in by pieces.
-            const uInt piece = uInt(qMin<qint64>(size, 1 << 30));
-            z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
-            z_.avail_in = piece;
-            const int f = piece == size ? flush : Z_NO_FLUSH;
-            int rc;
-            do {
-                z_.next_out = reinterpret_cast<Bytef*>(out_.data());
-                z_.avail_out = uInt(out_.size());
-                rc = deflate(&z_, f);
-                const qint64 made = out_.size() - z_.avail_out;
-                if (rc == Z_STREAM_ERROR || file_.write(out_.constData(), made) != made)
-                    return ok_ = false;
-            } while (z_.avail_out == 0 || (f == Z_FINISH && rc != Z_STREAM_END));
-            data += piece;
-            size -= piece;
-            if (size == 0)
-                return true;
+        // What is done is written first, so that the threads it used count as free.
+        while (ok_ && !queue_.empty() && isReady(queue_.front()))
+            writeOldest();
+        Piece piece;
+        piece.last = last;
+        if (compressing() < threads_)
+            piece.compressed = std::async(std::launch::async, deflatePiece, std::move(spans_), last);
+        else
+            piece.stored = std::move(spans_);
+        queue_.push_back(std::move(piece));
+        spans_.clear();
+        gathered_ = 0;
+        // Stored pieces wait behind compressed ones; their pictures are held meanwhile.
+        while (ok_ && queue_.size() > kMostWaiting)
+            writeOldest();
+    }
+    static bool isReady(const Piece& p)
+    {
+        return !p.compressed.valid() || p.compressed.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    }
+    size_t compressing() const
+    {
+        size_t n = 0;
+        for (const Piece& p : queue_)
+            n += p.compressed.valid() ? 1 : 0;
+        return n;
+    }
+    void writeOldest()
+    {
+        Piece p = std::move(queue_.front());
+        queue_.pop_front();
+        if (!p.compressed.valid()) {
+            writeStored(std::move(p.stored), p.last);
+            return;
         }
-        return false;
+        const DeflatedPiece piece = p.compressed.get();
+        ok_ = ok_ && piece.ok && file_.write(piece.bytes) == piece.bytes.size();
+        std::promise<uLong> adler;
+        adler.set_value(piece.adler);
+        adlers_.push_back({adler.get_future(), piece.inputSize});
+        combineAdlers(false);
+    }
+    // The stream's Adler-32 from its pieces', in order: those of stored pieces are
+    // worked out on other threads, so as not to hold up the writing.
+    void combineAdlers(bool all)
+    {
+        while (!adlers_.empty() &&
+               (all || adlers_.front().first.wait_for(std::chrono::seconds(0)) == std::future_status::ready)) {
+            adler_ = adler32_combine(adler_, adlers_.front().first.get(), z_off_t(adlers_.front().second));
+            adlers_.pop_front();
+        }
+    }
+    // Stored blocks of up to 65,535 bytes, each a byte of its type, its length and
+    // the length's complement, then the bytes.
+    void writeStored(std::vector<Span> spans, bool last)
+    {
+        qint64 total = 0;
+        for (const Span& s : spans)
+            total += s.size;
+        const auto header = [this](bool final, qsizetype size) {
+            char h[5];
+            h[0] = char(final ? 1 : 0);
+            qToLittleEndian<quint16>(quint16(size), h + 1);
+            qToLittleEndian<quint16>(quint16(~quint16(size)), h + 3);
+            ok_ = ok_ && file_.write(h, 5) == 5;
+        };
+        // A block never spans two spans: the blocks follow the spans' own bytes.
+        qint64 left = total;
+        for (const Span& s : spans) {
+            for (qsizetype at = 0; at < s.size && ok_;) {
+                const qsizetype take = qMin<qsizetype>(s.size - at, 0xFFFF);
+                left -= take;
+                header(last && left == 0, take);
+                ok_ = ok_ && file_.write(s.owner.constData() + s.from + at, take) == take;
+                at += take;
+            }
+        }
+        if (total == 0 && last)
+            header(true, 0);
+        adlers_.push_back({std::async(std::launch::async, adlerOf, std::move(spans)), total});
+        combineAdlers(false);
     }
 
+    static constexpr size_t kMostWaiting = 32;
     QSaveFile& file_;
-    QByteArray out_;
-    z_stream z_{};
+    const size_t threads_;
+    std::vector<Span> spans_;
+    qsizetype gathered_ = 0;
+    std::deque<Piece> queue_;
+    std::deque<std::pair<std::future<uLong>, qint64>> adlers_;
+    uLong adler_ = 1;
     bool ok_ = false;
-    bool initialised_ = false;
 };
 
 }  // namespace
@@ -77,7 +241,7 @@ QByteArray exePad()
 }
 
 WriteResult writeExeFile(FrameStore& store, QByteArrayView player, const ExeSound& sound, const QString& path,
-                         const WriteHooks& hooks, QString* errorText)
+                         const WriteHooks& hooks, QString* errorText, int compressingThreads)
 {
     const auto failed = [&](const QString& why) {
         if (errorText)
@@ -114,7 +278,8 @@ WriteResult writeExeFile(FrameStore& store, QByteArrayView player, const ExeSoun
         file.write(header, 8) != 8)
         return writeFailed(file.errorString());
 
-    DeflateToFile deflater(file);
+    DeflateToFile deflater(file, compressingThreads);
+    const QByteArray separator(kFrameSeparator, kFrameSeparatorSize);
     for (int n = 1; n <= store.count(); ++n) {
         if (!hooks.carryOn()) {
             file.cancelWriting();
@@ -123,11 +288,11 @@ WriteResult writeExeFile(FrameStore& store, QByteArrayView player, const ExeSoun
         const std::optional<QByteArray> picture = store.readFramePicture(n);
         if (!picture || picture->size() != store.frame(n).length)
             return writeFailed(QStringLiteral("frame %1 cannot be read").arg(n));
-        if (!deflater.add(picture->constData(), picture->size()) || !deflater.add(kFrameSeparator, kFrameSeparatorSize))
+        if (!deflater.add(*picture) || !deflater.add(separator))
             return writeFailed(file.errorString());
         hooks.done(n);
     }
-    if (!deflater.add(delays.constData(), delays.size()) || !deflater.finish())
+    if (!deflater.add(delays) || !deflater.finish())
         return writeFailed(file.errorString());
 
     QByteArray tail(kExeSeparator, kSeparatorSize);
@@ -147,17 +312,13 @@ void saveExe(ExportHost& host, const SaveAnimationRequest& request)
     if (!askOutputFile(host, QStringLiteral("录像文件(*.exe)|*.exe"), QString(), path))
         return;
     ExeSound sound;
-    const QString soundPath = chooseBranchSound(host, request, QStringLiteral("声音文件(*.mp3)|*.mp3"));
-    if (!soundPath.isEmpty()) {
-        QFile soundFile(soundPath);
-        if (!soundFile.open(QIODevice::ReadOnly)) {
-            refuseSound(host, soundPath);
-            return;
-        }
-        // A new sound is the MP3 chosen; otherwise it is the recorded WAV.
-        sound.tag = request.newSound ? QByteArray("MP3") : QByteArray("WAV");
-        sound.bytes = soundFile.readAll();
-    }
+    if (!readBranchSound(host, request, QStringLiteral("声音文件(*.mp3)|*.mp3"), [&](const QByteArray& bytes) {
+            // A new sound is the MP3 chosen; otherwise it is the recorded WAV.
+            sound.tag = request.newSound ? QByteArray("MP3") : QByteArray("WAV");
+            sound.bytes = bytes;
+            return true;
+        }))
+        return;
 
     const int count = core.frameStore.count();
     host.setProgressMaximum(count);

@@ -35,8 +35,11 @@ struct ExeSound {
 // list before it is compressed. Fails when the store's file is missing, a frame
 // cannot be read, the payload passes 4 GiB or a write fails; the file is written
 // beside `path`, renamed onto it at the end and made executable.
+// The payload is compressed in pieces on `compressingThreads` threads (-1: as many
+// as the machine has); a piece that would have to wait for a thread goes in stored,
+// so that 0 stores them all.
 WriteResult writeExeFile(FrameStore& store, QByteArrayView player, const ExeSound& sound, const QString& path,
-                         const WriteHooks& hooks, QString* errorText = nullptr);
+                         const WriteHooks& hooks, QString* errorText = nullptr, int compressingThreads = -1);
 
 // The self-playing branch of saveAnimation.
 void saveExe(ExportHost& host, const SaveAnimationRequest& request);

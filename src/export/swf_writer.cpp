@@ -479,16 +479,12 @@ void saveSwf(ExportHost& host, const SaveAnimationRequest& request)
     if (!askOutputFile(host, QStringLiteral("SWF视频格式(*.swf)|*.swf"), QStringLiteral("swf"), path))
         return;
     std::optional<SwfSoundFile> sound;
-    const QString soundPath = chooseBranchSound(host, request, QStringLiteral("声音文件(*.mp3;*.flv)|*.flv;*.mp3"));
-    if (!soundPath.isEmpty()) {
-        QFile soundFile(soundPath);
-        if (soundFile.open(QIODevice::ReadOnly))
-            sound = readSwfSound(soundFile.readAll());
-        if (!sound) {
-            refuseSound(host, soundPath);
-            return;
-        }
-    }
+    if (!readBranchSound(host, request, QStringLiteral("声音文件(*.mp3;*.flv)|*.flv;*.mp3"),
+                         [&sound](const QByteArray& bytes) {
+                             sound = readSwfSound(bytes);
+                             return sound.has_value();
+                         }))
+        return;
     SwfMovie movie;
     movie.size = QSize(host.board().mainBoard.width(), host.board().mainBoard.height());
     movie.background = toQRgb(host.board().mainBoard.backgroundColour());

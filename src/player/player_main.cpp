@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The player of self-playing files. Run as a self-playing file, it reads the rest
 // of its own file and plays the animation. "--info" prints the frame count and the
-// delays instead.
+// delays instead; "--first-frame" ends once the first frame is on screen, saying so
+// (how long starting takes can be measured with it).
 #include "player/payload_reader.h"
 #include "player/player_window.h"
 
@@ -39,6 +40,7 @@ int printInfo(QByteArrayView file)
 int main(int argc, char** argv)
 {
     const bool info = argc > 1 && qstrcmp(argv[1], "--info") == 0;
+    const bool firstFrameOnly = argc > 1 && qstrcmp(argv[1], "--first-frame") == 0;
     std::unique_ptr<QCoreApplication> app;
     if (info)
         app = std::make_unique<QCoreApplication>(argc, argv);
@@ -58,6 +60,13 @@ int main(int argc, char** argv)
         return 1;
     }
     player::PlayerWindow window(file, *layout);
+    if (firstFrameOnly) {
+        window.setFirstFrameShown([] {
+            std::printf("first frame shown\n");
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        });
+    }
     if (!window.start())
         return 1;
     // The delays stand after the last picture: the payload is counted on another

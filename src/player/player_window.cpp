@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include <cstdio>
+#include <utility>
 
 #ifdef TAMBERLY_PLAYER_SOUND
 #include <QAudioOutput>
@@ -147,6 +148,8 @@ void PlayerWindow::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
     painter.drawImage(0, 0, picture_);
+    if (firstFrameShown_ && shown_ > 0)
+        std::exchange(firstFrameShown_, {})();
 }
 
 void PlayerWindow::keyPressEvent(QKeyEvent* event)

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QTemporaryDir;
@@ -27,6 +28,8 @@ public:
     bool start();
     // The whole payload has been counted on another thread.
     void scanned(std::optional<PayloadInfo> info);
+    // Called once, when the first frame has been drawn.
+    void setFirstFrameShown(std::function<void()> shown) { firstFrameShown_ = std::move(shown); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -47,6 +50,7 @@ private:
     QTimer timer_;
     std::unique_ptr<QTemporaryDir> soundFolder_;
     QObject* sound_ = nullptr;
+    std::function<void()> firstFrameShown_;
 };
 
 }  // namespace player

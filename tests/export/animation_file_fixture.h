@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The real main window with answering prompts and file dialogs, for the draft and GIF
-// menu items of 文件.
+// The real main window with answering prompts and file dialogs, for the menu items
+// of 文件 and the save-animation dialog that write and read animation files.
 #pragma once
 
 #include "app/app_state.h"
 #include "app/frame_panel.h"
 #include "app/main_window.h"
+#include "export/export_host.h"
+#include "export/save_animation_dialog.h"
 #include "support/fakes.h"
 #include "support/temp_folder.h"
 
@@ -60,4 +62,21 @@ struct AnimationFileWindow : ::testing::Test {
     QString lastMessage() const { return prompts->shown.empty() ? QString() : prompts->shown.back().text; }
     FrameStore& store() { return state->core.frameStore; }
     BoardGlobals& board() { return state->board; }
+};
+
+// The window and its save-animation dialog, opened on the window's export host or on
+// a host of the test's own.
+struct SaveDialogWindow : AnimationFileWindow {
+    TempFolder& out = files;
+    std::unique_ptr<SaveAnimationDialog> dialog;
+
+    void TearDown() override
+    {
+        dialog.reset();
+        AnimationFileWindow::TearDown();
+    }
+    void openDialog(ExportHost* host = nullptr)
+    {
+        dialog = std::make_unique<SaveAnimationDialog>(host ? *host : window->exportHost());
+    }
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/app_state.h"
 #include "app/main_window.h"
+#include "export/animation_file_fixture.h"
 #include "export/export_host.h"
 #include "export/save_animation_dialog.h"
 #include "platform/picture.h"
@@ -82,38 +83,7 @@ private:
     std::function<void()> stop_;
 };
 
-struct SaveAnimation : ::testing::Test {
-    std::unique_ptr<AppState> state = initProgram();
-    FakePrompts* prompts = nullptr;
-    FakeFileDialogs* dialogs = nullptr;
-    TempFolder folder;
-    TempFolder out;
-    std::unique_ptr<MainWindow> window;
-    std::unique_ptr<SaveAnimationDialog> dialog;
-
-    void SetUp() override
-    {
-        auto fakePrompts = std::make_unique<FakePrompts>();
-        prompts = fakePrompts.get();
-        state->core.prompts = std::move(fakePrompts);
-        state->core.commonDialog.reset();
-        auto fakeDialogs = std::make_unique<FakeFileDialogs>();
-        dialogs = fakeDialogs.get();
-        state->core.fileDialogs = std::move(fakeDialogs);
-        state->core.commonDialog = std::make_unique<CommonDialog>(*state->core.fileDialogs);
-        window = std::make_unique<MainWindow>(*state, folder.path());
-        ASSERT_TRUE(window->ready());
-        prompts->shown.clear();
-    }
-    void TearDown() override
-    {
-        dialog.reset();
-        window.reset();
-    }
-    void openDialog(ExportHost* host = nullptr)
-    {
-        dialog = std::make_unique<SaveAnimationDialog>(host ? *host : window->exportHost());
-    }
+struct SaveAnimation : SaveDialogWindow {
     void addFrames(std::initializer_list<int> delays)
     {
         int i = 0;

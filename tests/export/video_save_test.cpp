@@ -5,6 +5,7 @@
 // for the self-playing file.
 #include "app/app_state.h"
 #include "app/main_window.h"
+#include "export/animation_file_fixture.h"
 #include "export/avi_writer.h"
 #include "export/exe_writer.h"
 #include "export/save_animation_dialog.h"
@@ -17,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -24,6 +26,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRandomGenerator>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
@@ -131,35 +134,14 @@ std::optional<SwfFile> walkSwf(const QByteArray& bytes)
     return swf;
 }
 
-struct VideoSave : ::testing::Test {
-    std::unique_ptr<AppState> state = initProgram();
-    FakePrompts* prompts = nullptr;
-    FakeFileDialogs* dialogs = nullptr;
-    TempFolder folder;
-    TempFolder out;
-    std::unique_ptr<MainWindow> window;
-    std::unique_ptr<SaveAnimationDialog> dialog;
+struct VideoSave : SaveDialogWindow {
     std::vector<int> progress;
 
     void SetUp() override
     {
-        auto fakePrompts = std::make_unique<FakePrompts>();
-        prompts = fakePrompts.get();
-        state->core.prompts = std::move(fakePrompts);
-        auto fakeDialogs = std::make_unique<FakeFileDialogs>();
-        dialogs = fakeDialogs.get();
-        state->core.fileDialogs = std::move(fakeDialogs);
-        state->core.commonDialog = std::make_unique<CommonDialog>(*state->core.fileDialogs);
-        window = std::make_unique<MainWindow>(*state, folder.path());
-        ASSERT_TRUE(window->ready());
-        prompts->shown.clear();
-        dialog = std::make_unique<SaveAnimationDialog>(window->exportHost());
+        SaveDialogWindow::SetUp();
+        openDialog();
         QObject::connect(window->progressBar(), &QProgressBar::valueChanged, [this](int v) { progress.push_back(v); });
-    }
-    void TearDown() override
-    {
-        dialog.reset();
-        window.reset();
     }
     // Frames of 50 × 40 in distinct colours, stored as JPEG (the recording's default) or BMP.
     void addFrames(std::initializer_list<int> delays, bool jpeg = true)
@@ -504,6 +486,67 @@ TEST_F(VideoSave, ExeCarriesThePlayerThePayloadAndTheSound)
     }
 }
 
+TEST(ExeWriter, PayloadCompressedInPiecesIsOneZlibStream)
+{
+    // Pictures that do not compress, their ends and separators falling before, on
+    // and across the borders of the pieces the writer compresses on other threads.
+    TempFolder folder;
+    FrameStore store;
+    ASSERT_TRUE(store.create(folder.path()));
+    QRandomGenerator random(7);
+    const qsizetype mib = qsizetype(1) << 20;
+    QByteArray payload;
+    for (const qsizetype size : {4 * mib - 4, 6 * mib, qsizetype(3), 4 * mib, qsizetype(0), mib + 1}) {
+        QByteArray picture(size, Qt::Uninitialized);
+        random.fillRange(reinterpret_cast<quint32*>(picture.data()), size / 4);
+        ASSERT_TRUE(store.addFrame(picture, 0, false, 40));
+        payload += picture + "#!%^&$!*";
+    }
+    payload += QByteArray("40|").repeated(store.count());
+    // Pieces compressed on every thread, all stored, or some of each when one thread
+    // cannot keep up.
+    for (const int threads : {-1, 0, 1}) {
+        SCOPED_TRACE(threads);
+        const QString path = folder.file(QStringLiteral("pieces%1.exe").arg(threads));
+        QString why;
+        ASSERT_EQ(writeExeFile(store, playerProgram(), {}, path, {}, &why, threads), WriteResult::saved) << why.toStdString();
+
+        // python's zlib checks the stream's end and its Adler-32 over the whole payload.
+        const QString script = QStringLiteral(
+            "import sys,zlib,hashlib\n"
+            "d=open(sys.argv[1],'rb').read()[%1:]\n"
+            "z=zlib.decompressobj(); p=z.decompress(d[8:])\n"
+            "print(z.eof, len(p), hashlib.sha1(p).hexdigest(), z.unused_data[:6].decode())\n")
+                                   .arg(playerProgram().size() + 6);
+        const ProcessRun py = run(QStringLiteral("python3"), {"-c", script, path});
+        EXPECT_EQ(py.exitCode, 0) << py.err.toStdString();
+        const QString sha1 = QString::fromLatin1(QCryptographicHash::hash(payload, QCryptographicHash::Sha1).toHex());
+        EXPECT_EQ(py.out.trimmed().toStdString(), QStringLiteral("True %1 %2 $#@*&$").arg(payload.size()).arg(sha1).toStdString());
+
+        // The player's reader hands the pictures back as they were stored.
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        const std::optional<player::Layout> layout = player::findLayout(bytes);
+        ASSERT_TRUE(layout);
+        player::PayloadStream stream(layout->block);
+        QByteArray piece;
+        for (int n = 1; n <= store.count(); ++n) {
+            ASSERT_EQ(stream.next(piece), player::PayloadStream::Piece::picture) << n;
+            EXPECT_EQ(piece, store.readFramePicture(n).value()) << n;
+        }
+        EXPECT_EQ(stream.next(piece), player::PayloadStream::Piece::delays);
+    }
+
+    // Told to stop half way, the writer leaves nothing behind.
+    const QString stoppedPath = folder.file(QStringLiteral("stopped.exe"));
+    int frames = 0;
+    WriteHooks hooks;
+    hooks.stopRequested = [&frames] { return ++frames > 3; };
+    EXPECT_EQ(writeExeFile(store, playerProgram(), {}, stoppedPath, hooks), WriteResult::stopped);
+    EXPECT_FALSE(QFileInfo::exists(stoppedPath));
+}
+
 TEST(Player, DamagedFilesAreReportedWithoutACrash)
 {
     TempFolder folder;
@@ -545,6 +588,16 @@ TEST(Player, DamagedFilesAreReportedWithoutACrash)
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
         EXPECT_EQ((c.exitCode == 0 ? r.out : r.err).trimmed().toStdString(), c.text.toStdString());
     }
+
+    // "--first-frame" plays until the first frame is drawn, then ends.
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.start(folder.file(QStringLiteral("good")), {QStringLiteral("--first-frame")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(p.readAllStandardOutput().trimmed().toStdString(), "first frame shown");
 }
 
 TEST(Player, StreamHandsOutPicturesThenDelaysAndStartsAgain)
