@@ -85,10 +85,10 @@ uLong adlerOf(const std::vector<Span>& spans)
 }
 
 // A zlib stream written to the file as it is made, its pieces compressed on as many
-// threads as the machine has and written in order. When every thread is busy and
-// the file is waiting, a piece goes in stored (deflate's uncompressed blocks): the
-// save runs at the speed of the disk, and compresses as much as the machine can
-// keep up with.
+// threads as the machine has and written in order. When every thread is busy the next
+// piece waits for the oldest to be written, so the file is the same however busy the
+// machine is. With no thread at all every piece goes in stored (deflate's uncompressed
+// blocks).
 class DeflateToFile {
 public:
     DeflateToFile(QSaveFile& file, int threads)
@@ -144,10 +144,13 @@ private:
             writeOldest();
         Piece piece;
         piece.last = last;
-        if (compressing() < threads_)
-            piece.compressed = std::async(std::launch::async, deflatePiece, std::move(spans_), last);
-        else
+        if (threads_ == 0) {
             piece.stored = std::move(spans_);
+        } else {
+            while (ok_ && compressing() >= threads_)
+                writeOldest();
+            piece.compressed = std::async(std::launch::async, deflatePiece, std::move(spans_), last);
+        }
         queue_.push_back(std::move(piece));
         spans_.clear();
         gathered_ = 0;

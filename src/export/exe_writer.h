@@ -36,8 +36,8 @@ struct ExeSound {
 // cannot be read, the payload passes 4 GiB or a write fails; the file is written
 // beside `path`, renamed onto it at the end and made executable.
 // The payload is compressed in pieces on `compressingThreads` threads (-1: as many
-// as the machine has); a piece that would have to wait for a thread goes in stored,
-// so that 0 stores them all.
+// as the machine has; 0: every piece stored uncompressed); the file's bytes do not
+// depend on the number of threads.
 WriteResult writeExeFile(FrameStore& store, QByteArrayView player, const ExeSound& sound, const QString& path,
                          const WriteHooks& hooks, QString* errorText = nullptr, int compressingThreads = -1);
 

@@ -300,8 +300,9 @@ TEST(SwfTiming, RateAndMovieFrames)
     for (const auto& r : rates) {
         SCOPED_TRACE(r.text);
         EXPECT_EQ(swfFrameRate(QString::fromUtf8(r.text)), r.rate);
-        if (r.rate)
+        if (r.rate) {
             EXPECT_EQ(swfFramePeriodMs(*r.rate), r.period);
+        }
     }
     const struct {
         qint64 delay, period, frames;
@@ -355,8 +356,9 @@ TEST_F(VideoSave, SwfPlacesEveryFrameAndPlaysTheSoundFromFirstToLast)
             head = i;
         if (t.code == 19)
             lastBlock = i;
-        if (t.code == 9)
+        if (t.code == 9) {
             EXPECT_EQ(t.body, QByteArray("\x11\x22\x33", 3));
+        }
     }
     EXPECT_EQ(shows, 14);
     EXPECT_EQ(swf->headerFrames, 14);
@@ -503,8 +505,9 @@ TEST(ExeWriter, PayloadCompressedInPiecesIsOneZlibStream)
         payload += picture + "#!%^&$!*";
     }
     payload += QByteArray("40|").repeated(store.count());
-    // Pieces compressed on every thread, all stored, or some of each when one thread
-    // cannot keep up.
+    // Pieces compressed on every thread, on one, or all stored; compressed files are the
+    // same whatever the number of threads.
+    QByteArray compressed;
     for (const int threads : {-1, 0, 1}) {
         SCOPED_TRACE(threads);
         const QString path = folder.file(QStringLiteral("pieces%1.exe").arg(threads));
@@ -536,6 +539,12 @@ TEST(ExeWriter, PayloadCompressedInPiecesIsOneZlibStream)
             EXPECT_EQ(piece, store.readFramePicture(n).value()) << n;
         }
         EXPECT_EQ(stream.next(piece), player::PayloadStream::Piece::delays);
+        if (threads != 0) {
+            if (compressed.isEmpty())
+                compressed = bytes;
+            else
+                EXPECT_EQ(bytes, compressed) << "the file depends on the number of threads";
+        }
     }
 
     // Told to stop half way, the writer leaves nothing behind.
