@@ -325,6 +325,18 @@ QPoint ScreenColorTool::findPictureOnScreen(const QByteArray& picture, int pictu
             && std::abs(int(qBlue(a)) - int(qBlue(b))) <= tol;
     };
     const quint32 first = reinterpret_cast<const quint32*>(wanted.constScanLine(0))[0];
+    // A second pixel tried before the rest: the first one of another colour than the
+    // top-left, so that a picture with a plain top-left part is turned away at once from
+    // a plain screen.
+    QPoint anchor(0, 0);
+    for (int py = 0; py < ph && anchor.isNull(); ++py)
+        for (int px = 0; px < pw; ++px)
+            if (!same(reinterpret_cast<const quint32*>(wanted.constScanLine(py))[px], first)) {
+                anchor = QPoint(px, py);
+                break;
+            }
+    const quint32 anchorColour = reinterpret_cast<const quint32*>(wanted.constScanLine(anchor.y()))[anchor.x()];
+    const quint32 lastColour = reinterpret_cast<const quint32*>(wanted.constScanLine(ph - 1))[pw - 1];
     const qint64 s = stepOf(step);
     const qint64 lastTop = qint64(onScreen.bottom()) - ph + 1;
     const qint64 lastLeft = qint64(onScreen.right()) - pw + 1;
@@ -337,6 +349,15 @@ QPoint ScreenColorTool::findPictureOnScreen(const QByteArray& picture, int pictu
                 continue;
             const qint64 lx = x - onScreen.left();
             if (!same(row[lx], first))
+                continue;
+            const auto* anchorRow = reinterpret_cast<const quint32*>(
+                screen.constScanLine(int(y - onScreen.top() + anchor.y())));
+            if (!same(anchorRow[lx + anchor.x()], anchorColour))
+                continue;
+            // And the far corner: a repeating screen matches a picture's top rows at many
+            // places, its last pixel far fewer.
+            const auto* lastRow = reinterpret_cast<const quint32*>(screen.constScanLine(int(y - onScreen.top() + ph - 1)));
+            if (!same(lastRow[lx + pw - 1], lastColour))
                 continue;
             bool match = true;
             for (int py = 0; py < ph && match; ++py) {
