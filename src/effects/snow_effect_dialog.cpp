@@ -10,6 +10,7 @@
 #include "platform/widgets.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,10 +18,36 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
 constexpr Colour kWhite = 0xFFFFFF;
 const QString kCustomFlake = QStringLiteral("自定义");
+
+// A label whose blanks leave room for edit boxes: the blanks are widened until a box
+// fits, and `box` is put over the blanks that follow `before`.
+void boxInBlanks(QLabel* label, const QString& before, QWidget* box)
+{
+    QFont font = label->font();
+    font.setWordSpacing(10);
+    label->setFont(font);
+    const QFontMetrics metrics(font);
+    const QString text = label->text();
+    const int start = metrics.horizontalAdvance(before);
+    qsizetype end = text.indexOf(QLatin1Char(' '), before.size());
+    while (end < text.size() && text.at(end) == QLatin1Char(' '))
+        ++end;
+    const int gap = metrics.horizontalAdvance(text.left(end)) - start;
+    label->resize(metrics.horizontalAdvance(text) + 4, label->height());
+    box->setGeometry(label->x() + start + 1, label->y(), std::max(gap - 4, 20), label->height());
+}
+
+// The box put right after the label's whole text.
+void boxAfter(QLabel* label, QWidget* box)
+{
+    box->move(label->x() + QFontMetrics(label->font()).horizontalAdvance(label->text()) + 3, label->y());
+}
 
 } // namespace
 
@@ -88,19 +115,25 @@ SnowEffectDialog::SnowEffectDialog(EffectsHost& host) : QDialog(host.dialogParen
     setFixedSize(413, 394);
 
     auto* group = placed(new QGroupBox(QStringLiteral("雪花设置"), this), "分组框1", 160, 8, 245, 250);
-    placed(new QLabel(QStringLiteral("数量：       速度："), group), "标签1", 10, 22, 200, 20);
+    auto* countLabel = placed(new QLabel(QStringLiteral("数量：       速度："), group), "标签1", 10, 22, 200, 20);
     count_ = placed(new QLineEdit(QStringLiteral("100"), group), "雪花数框", 45, 22, 50, 20);
-    speed_ = placed(new QLineEdit(QStringLiteral("2"), group), "速度框", 150, 22, 50, 20);
-    placed(new QLabel(QStringLiteral("开始出现位置：      至"), group), "标签2", 10, 50, 200, 20);
+    speed_ = placed(new QLineEdit(QStringLiteral("2"), group), "速度框", 150, 22, 40, 20);
+    boxInBlanks(countLabel, QStringLiteral("数量："), count_);
+    boxAfter(countLabel, speed_);
+    auto* startLabel = placed(new QLabel(QStringLiteral("开始出现位置：      至"), group), "标签2", 10, 50, 200, 20);
     startMin_ = placed(new QLineEdit(QStringLiteral("-10"), group), "编辑框1", 95, 50, 40, 20);
     startMax_ = placed(new QLineEdit(QStringLiteral("100"), group), "编辑框2", 170, 50, 40, 20);
+    boxInBlanks(startLabel, QStringLiteral("开始出现位置："), startMin_);
+    boxAfter(startLabel, startMax_);
     placed(new QLabel(QStringLiteral("类型："), group), "标签3", 10, 78, 40, 20);
     type_ = placed(new QComboBox(group), "雪花类型框", 50, 78, 100, 20);
     type_->addItems({QStringLiteral("类型1"), QStringLiteral("类型2"), QStringLiteral("类型3"), kCustomFlake});
-    placed(new QLabel(QStringLiteral("最小宽度：       速度："), group), "标签4", 10, 106, 200, 20);
+    auto* smallestLabel = placed(new QLabel(QStringLiteral("最小宽度：       速度："), group), "标签4", 10, 106, 200, 20);
     smallest_ = placed(new QLineEdit(QStringLiteral("3"), group), "雪花大小框1", 75, 106, 50, 20);
-    placed(new QLabel(QStringLiteral("最大宽度：       速度："), group), "标签5", 10, 134, 200, 20);
+    boxInBlanks(smallestLabel, QStringLiteral("最小宽度："), smallest_);
+    auto* largestLabel = placed(new QLabel(QStringLiteral("最大宽度：       速度："), group), "标签5", 10, 134, 200, 20);
     largest_ = placed(new QLineEdit(QStringLiteral("40"), group), "雪花大小框2", 75, 134, 50, 20);
+    boxInBlanks(largestLabel, QStringLiteral("最大宽度："), largest_);
     placed(new QLabel(QStringLiteral("透明色："), group), "标签6", 10, 162, 50, 20);
     transparency_ = placed(new QComboBox(group), "组合框1", 60, 162, 100, 20);
     transparency_->setEditable(true);
@@ -110,8 +143,9 @@ SnowEffectDialog::SnowEffectDialog(EffectsHost& host) : QDialog(host.dialogParen
 
     placed(new QLabel(QStringLiteral("帧数："), this), "标签8", 170, 268, 40, 20);
     frames_ = placed(new QLineEdit(QStringLiteral("10"), this), "帧数框", 210, 268, 50, 20);
-    placed(new QLabel(QStringLiteral("延迟：        毫秒"), this), "标签9", 280, 268, 120, 20);
+    auto* delayLabel = placed(new QLabel(QStringLiteral("延迟：        毫秒"), this), "标签9", 280, 268, 120, 20);
     delay_ = placed(new QLineEdit(QStringLiteral("100"), this), "延迟框", 315, 268, 45, 20);
+    boxInBlanks(delayLabel, QStringLiteral("延迟："), delay_);
     placed(new QLabel(QStringLiteral("插入位置："), this), "标签10", 170, 296, 60, 20);
     placement_ = makePlacementCombo(this, "组合框4",
                                     {PlacementMode::insertAfter, PlacementMode::layOver, PlacementMode::appendAtEnd},
