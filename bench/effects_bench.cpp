@@ -70,7 +70,9 @@ public:
     FrameListView& frameView() override { return rows; }
     QWidget* dialogParent() override { return nullptr; }
     QString delayBoxText() const override { return QStringLiteral("100"); }
+    QList<QList<QPoint>>& snowPaths() override { return paths; }
     bool framesBusy() const override { return false; }
+    QList<QList<QPoint>> paths;
 };
 
 // Lines of 60 letters and digits.

@@ -17,11 +17,12 @@ void initGlobals(AppState& state)
     state.core.currentFrame = 0;
     state.core.delayFactorEdited = false;
     state.core.frameFormat = 0;
+    state.screenColorTool = std::make_unique<ScreenColorTool>();
 }
 
 void initClassGlobals(AppState& state)
 {
-    // The screen-colour tool's lists join here when it exists.
+    // The screen-colour tool's search state is made with the tool (initGlobals).
     state.recording.hotkeyManager = std::make_unique<HotkeyManager>();
 }
 
@@ -42,6 +43,7 @@ void releaseGlobals(AppState& state)
     state.core.commonDialog.reset();
     state.core.fileDialogs.reset();
     state.core.prompts.reset();
+    state.screenColorTool.reset();
 }
 
 void releaseClassGlobals(AppState& state)

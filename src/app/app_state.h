@@ -5,6 +5,7 @@
 
 #include "board/board_state.h"
 #include "core/core_state.h"
+#include "dialogs/screen_colour_tool.h"
 #include "export/export_state.h"
 #include "recording/recording_state.h"
 
@@ -15,6 +16,7 @@ struct AppState {
     BoardGlobals board;
     RecordingGlobals recording;
     ExportGlobals exporting;
+    std::unique_ptr<ScreenColorTool> screenColorTool; // reaches the screen only when asked
 };
 
 // initGlobals then initClassGlobals: every value gets its start-up value.

@@ -7,6 +7,7 @@
 #include "effects/colour_text_effect_dialog.h"
 #include "effects/effects_host.h"
 #include "effects/picture_motion_effect_dialog.h"
+#include "effects/snow_effect_dialog.h"
 #include "effects/typing_effect_dialog.h"
 
 #include <QLineEdit>
@@ -30,6 +31,7 @@ public:
         const FramePanel* panel = window_.framePanel();
         return panel ? panel->delayBox()->text() : QString();
     }
+    QList<QList<QPoint>>& snowPaths() override { return snowPaths_; }
     bool framesBusy() const override
     {
         const AppState& state = window_.state();
@@ -40,6 +42,7 @@ public:
 
 private:
     MainWindow& window_;
+    QList<QList<QPoint>> snowPaths_;
 };
 
 } // namespace
@@ -54,6 +57,7 @@ void installEffects(MainWindow& window)
 {
     auto* host = new WindowEffectsHost(window);
     MainMenus& menus = window.menus();
+    menus.setHandler(QStringLiteral("openSnowEffectDialog"), [host] { openSnowEffectDialog(*host); });
     menus.setHandler(QStringLiteral("openPictureMotionEffectDialog"), [host] { openPictureMotionEffectDialog(*host); });
     menus.setHandler(QStringLiteral("openTypingEffectDialog"), [host] { openTypingEffectDialog(*host); });
     menus.setHandler(QStringLiteral("openColorTextEffectDialog"), [host] { openColorTextEffectDialog(*host); });

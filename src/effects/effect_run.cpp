@@ -5,7 +5,10 @@
 #include "core/frame_list_view.h"
 #include "core/frame_marks.h"
 #include "effects/effects_host.h"
+#include "platform/picture.h"
 #include "platform/text_number.h"
+
+#include <QFile>
 
 #include <algorithm>
 
@@ -73,6 +76,16 @@ void finishEffectRun(EffectsHost& host)
 {
     refreshFrameMarks(host.core().frameStore, host.frameView(), true);
     host.core().prompts->message(QStringLiteral("添加完毕"), {}, PromptIcon::Information);
+}
+
+std::optional<QImage> loadEffectPicture(const QString& path)
+{
+    // Larger files are no picture the decoder would take.
+    constexpr qint64 kMaxPictureFileBytes = qint64(512) * 1024 * 1024;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxPictureFileBytes)
+        return std::nullopt;
+    return decodePicture(file.readAll());
 }
 
 QStringList effectFontNames()

@@ -6,7 +6,10 @@
 #include "effects/placement.h"
 #include "platform/canvas.h"
 
+#include <QImage>
 #include <QString>
+
+#include <optional>
 
 class EffectsHost;
 
@@ -36,6 +39,9 @@ Canvas makeTextBoard(const Canvas& board, const QString& fontSize, const QString
 
 // The rows rewritten and "添加完毕".
 void finishEffectRun(EffectsHost& host);
+
+// A picture file's picture; nothing when it cannot be read or is no picture.
+std::optional<QImage> loadEffectPicture(const QString& path);
 
 // The font names the text effects offer.
 QStringList effectFontNames();

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the effect dialogs need of the program around it: the frame store and the frame
 // panel's list, the board and its work boards, the frame panel's delay box, the window
-// the dialogs stand over, and whether the frames are busy elsewhere.
+// the dialogs stand over, the snow paths and whether the frames are busy elsewhere.
 #pragma once
 
+#include <QList>
+#include <QPoint>
 #include <QString>
 
 class FrameListView;
@@ -23,6 +25,9 @@ public:
     virtual QWidget* dialogParent() = 0;
     // The frame panel's 延迟框; empty while there is no panel.
     virtual QString delayBoxText() const = 0;
+    // The snow paths kept so far: they last for the whole run of the program, kept paths
+    // are only ever added to.
+    virtual QList<QList<QPoint>>& snowPaths() = 0;
     // True while a recording, a playback or a save runs: no frames may be added then.
     virtual bool framesBusy() const = 0;
 };

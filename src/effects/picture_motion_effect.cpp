@@ -9,7 +9,6 @@
 #include "platform/picture.h"
 #include "platform/text_number.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -17,9 +16,6 @@
 #include <limits>
 
 namespace {
-
-// Larger files are no picture the decoder would take.
-constexpr qint64 kMaxPictureFileBytes = qint64(512) * 1024 * 1024;
 
 int clampToInt(qint64 value)
 {
@@ -30,14 +26,6 @@ int clampToInt(qint64 value)
 qint64 minusHalf(qint64 value, qint64 step)
 {
     return qint64(std::trunc(double(value) - double(step) / 2.0));
-}
-
-std::optional<QImage> loadPicture(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxPictureFileBytes)
-        return std::nullopt;
-    return decodePicture(file.readAll());
 }
 
 } // namespace
@@ -158,7 +146,7 @@ bool addPictureMotionEffect(EffectsHost& host, const MotionRequest& request)
     const int delay = textToInt(request.totalMs) / frames;
     if (!stepTimeUsable(host, placement, delay))
         return false;
-    const std::optional<QImage> picture = loadPicture(request.path);
+    const std::optional<QImage> picture = loadEffectPicture(request.path);
     if (!picture) {
         core.prompts->message(QStringLiteral("无法读取图片：") + QFileInfo(request.path).fileName());
         return false;

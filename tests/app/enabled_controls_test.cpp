@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QTimer>
@@ -223,6 +224,16 @@ TEST_F(EnabledControls, EveryEnabledMenuItemDoesSomethingVisible)
              EXPECT_TRUE(shown);
          }},
         {"openHotkeySettingsDialog", [](EnabledControls& t) { EXPECT_EQ(t.trigger("openHotkeySettingsDialog"), "设置"); }},
+        {"openSnowEffectDialog", [](EnabledControls& t) {
+             t.trigger("openSnowEffectDialog");
+             // It shares its title with the picture motion window: found by its name.
+             auto* dialog = t.window->findChild<QDialog*>(QStringLiteral("SnowEffectDialog"));
+             ASSERT_NE(dialog, nullptr);
+             EXPECT_TRUE(dialog->isVisible());
+             EXPECT_EQ(dialog->windowTitle(), "动态显示图片效果添加");
+             dialog->close();
+             QCoreApplication::processEvents();
+         }},
         {"openPictureMotionEffectDialog", [](EnabledControls& t) {
              t.trigger("openPictureMotionEffectDialog");
              EXPECT_TRUE(t.closeShownWindow("动态显示图片效果添加"));

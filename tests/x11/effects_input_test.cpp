@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "board/board_state.h"
 #include "effects/picture_motion_effect_dialog.h"
+#include "effects/snow_effect_dialog.h"
 #include "effects/typing_effect_dialog.h"
 #include "platform/picture.h"
 #include "support/fakes.h"
@@ -14,6 +15,7 @@
 #include "support/xdotool.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -130,6 +132,57 @@ TEST_F(EffectsInput, PictureMotionMovesThePictureTheChosenWay)
         const MotionBox& b = boxes[size_t(n - 1)];
         EXPECT_EQ(found, QRect(int(b.left), int(b.top), int(b.width), int(b.height))) << "frame " << n;
     }
+}
+
+TEST_F(EffectsInput, SnowFallsAlongAPathDrawnWithTheMouse)
+{
+    auto* dialog = open<SnowEffectDialog>("特效/雪花效果");
+    ASSERT_NE(dialog, nullptr);
+    SnowPathBoard* board = dialog->pathBoard();
+    const QPoint top = board->mapToGlobal(QPoint(70, 10));
+    const auto at = [](QPoint p) { return QStringList{QString::number(p.x()), QString::number(p.y())}; };
+    QStringList stroke = QStringList{QStringLiteral("mousemove"), QStringLiteral("--sync")} + at(top)
+        + QStringList{QStringLiteral("mousedown"), QStringLiteral("1")};
+    for (int y = 20; y <= 160; y += 10)
+        stroke += QStringList{QStringLiteral("mousemove"), QStringLiteral("--sync")} + at(top + QPoint(0, y - 10));
+    stroke += QStringList{QStringLiteral("mouseup"), QStringLiteral("1")};
+    ASSERT_TRUE(xdotool(stroke));
+    ASSERT_TRUE(waitUntil([&] { return board->canvas().pixel(70, 100) == 0; }, 5000));
+    ASSERT_TRUE(clickOn(dialog->keepPathButton()));
+    ASSERT_TRUE(waitUntil([&] { return dialog->pathBoard()->canvas().pixel(70, 100) != 0; }, 5000));
+
+    // One flake, shown with its background rectangle, starting on the path itself.
+    dialog->countBox()->setText(QStringLiteral("1"));
+    dialog->startMinBox()->setText(QStringLiteral("0"));
+    dialog->startMaxBox()->setText(QStringLiteral("0"));
+    dialog->transparencyBox()->setEditText(QStringLiteral("无"));
+    ASSERT_TRUE(clickOn(dialog->framesBox())); // a click empties it
+    ASSERT_TRUE(waitUntil([&] { return dialog->framesBox()->text().isEmpty(); }, 5000));
+    ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("4")}));
+    ASSERT_TRUE(waitUntil([&] { return dialog->framesBox()->text() == QLatin1String("4"); }, 5000));
+    ASSERT_TRUE(clickOn(dialog->addButton()));
+    ASSERT_TRUE(waitUntil([&] { return prompts->texts().contains(QStringLiteral("添加完毕")); }, 5000));
+    ASSERT_EQ(state->core.frameStore.count(), 4);
+
+    // The flake's grey rectangle moves down one path point a frame, in one column.
+    std::vector<QRect> boxes;
+    for (int n = 1; n <= 4; ++n) {
+        const QImage image = frame(n);
+        QRect box;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) == qRgb(0xEC, 0xEC, 0xEC))
+                    box |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(box.isEmpty()) << "frame " << n;
+        boxes.push_back(box);
+    }
+    int down = 0;
+    for (size_t i = 1; i < boxes.size(); ++i) {
+        EXPECT_EQ(boxes[i].left(), boxes[0].left()) << "frame " << i + 1;
+        EXPECT_NE(boxes[i].top(), boxes[i - 1].top()) << "frame " << i + 1;
+        down += boxes[i].top() > boxes[i - 1].top() ? 1 : 0;
+    }
+    EXPECT_GE(down, 2); // at most one step starts the path again
 }
 
 } // namespace
