@@ -231,8 +231,9 @@ struct SnowRuns : EffectsFixture {
             const auto at = std::find(rows.begin(), rows.end(), top);
             ASSERT_NE(at, rows.end()) << "frame " << n << " top " << top;
             const size_t index = size_t(at - rows.begin());
-            if (previous)
+            if (previous) {
                 EXPECT_EQ(index, (*previous + 1) % rows.size()) << "frame " << n;
+            }
             previous = index;
         }
     }
