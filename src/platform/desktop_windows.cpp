@@ -2,6 +2,7 @@
 #include "platform/desktop_windows.h"
 
 #include "platform/log.h"
+#include "platform/xcb_reply.h"
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
@@ -11,13 +12,6 @@
 #include <cstring>
 
 namespace {
-
-template <typename T>
-struct FreeReply {
-    void operator()(T* p) const { std::free(p); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, FreeReply<T>>;
 
 // No program has more windows than this; a longer list is cut.
 constexpr uint32_t kMaxListedWindows = 65536;
