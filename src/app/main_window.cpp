@@ -13,6 +13,7 @@
 #include "app/picture_files_install.h"
 #include "app/recording_install.h"
 #include "app/shape_commands_install.h"
+#include "app/transfer_install.h"
 #include "app/update_install.h"
 #include "app/usage_window.h"
 #include "app/window_hosts.h"
@@ -196,6 +197,7 @@ void MainWindow::onCreated(const QString& programFolder)
     installEffects(*this);
     installAnimationFiles(*this);
     installPictureFiles(*this);
+    installEditorTransfer(*this);
     state_.recording.minimiseWhileRecording = state_.core.settings->readBool(kSectionRecording, kKeyMinimizeWhileRecording);
     recordingHost_->showMinimiseWhileRecording();
     if (!openFrameStore(state_, programFolder))

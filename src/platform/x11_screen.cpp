@@ -2,6 +2,7 @@
 #include "platform/x11_screen.h"
 
 #include "platform/log.h"
+#include "platform/xcb_reply.h"
 
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
@@ -15,13 +16,6 @@
 #include <cstring>
 
 namespace {
-
-template <typename T>
-struct FreeReply {
-    void operator()(T* p) const { std::free(p); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, FreeReply<T>>;
 
 // Largest screen side accepted from the server; anything bigger is treated as a failure.
 constexpr int kMaxScreenSide = 32768;

@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "app/status_parts.h"
 #include "recording/recording_fixture.h"
+#include "platform/picture.h"
 #include "recording/recording_panel.h"
 #include "support/fakes.h"
 #include "support/temp_folder.h"
@@ -188,6 +189,13 @@ TEST_F(EnabledControls, EveryEnabledMenuItemDoesSomethingVisible)
              const int before = t.frames();
              t.trigger("captureToFrame");
              EXPECT_EQ(t.window->framePanel()->rowCount(), before + 1);
+         }},
+        {"transferToPhotoshop", [](EnabledControls& t) {
+             // With frames and no editor running, the user is told to open one.
+             if (t.frames() == 0)
+                 t.state->core.frameStore.addFrame(encodeBmp(solidPicture(8, 8, qRgb(1, 2, 3))));
+             t.trigger("transferToPhotoshop");
+             EXPECT_EQ(t.lastMessage(), "请先打开PS窗口再使用此功能");
          }},
         {"toggleFramePanel", [](EnabledControls& t) {
              const bool before = t.window->framePanel()->isVisible();

@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/transfer_install.h"
+
+#include "app/app_state.h"
+#include "app/main_window.h"
+#include "export/photoshop_transfer.h"
+#include "platform/clipboard.h"
+#include "platform/clipboard_requests.h"
+
+#include <QProgressBar>
+
+#include <memory>
+
+namespace {
+
+// The transfer's view of the main window. The desktop connection and the clipboard watch
+// are made at the first transfer and kept.
+class WindowTransferHost final : public TransferHost {
+public:
+    explicit WindowTransferHost(MainWindow& window) : window_(window) {}
+
+    CoreGlobals& core() override { return window_.state().core; }
+    DesktopWindows& desktop() override
+    {
+        if (!desktop_)
+            desktop_ = createDesktopWindows();
+        return *desktop_;
+    }
+    QList<ProcessEntry> processes() override { return listProcesses(); }
+    ScreenWindow ownWindow() override { return ScreenWindow(window_.winId()); }
+    void putOnClipboard(const QByteArray& picture) override { putPictureOnClipboard(picture); }
+    std::optional<quint64> clipboardFetches() override
+    {
+        if (!requests_)
+            requests_ = std::make_unique<ClipboardRequests>();
+        if (!requests_->watching())
+            return std::nullopt;
+        return requests_->dataRequests();
+    }
+    void setProgressMaximum(int maximum) override { window_.progressBar()->setMaximum(maximum); }
+    void setProgress(int value) override { window_.progressBar()->setValue(value); }
+    bool closing() const override { return window_.closing(); }
+
+private:
+    MainWindow& window_;
+    std::unique_ptr<DesktopWindows> desktop_;
+    std::unique_ptr<ClipboardRequests> requests_;
+};
+
+struct EditorTransfer {
+    explicit EditorTransfer(MainWindow& window) : host(window), transfer(host) {}
+    WindowTransferHost host;
+    PhotoshopTransfer transfer;
+};
+
+} // namespace
+
+void installEditorTransfer(MainWindow& window)
+{
+    auto editor = std::make_shared<EditorTransfer>(window);
+    window.menus().setHandler(QStringLiteral("transferToPhotoshop"), [editor] { editor->transfer.transferToPhotoshop(); });
+}

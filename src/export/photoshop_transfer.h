@@ -1,0 +1,85 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// 工具/一键转移至PS: every frame, one by one, pasted into the document open in a running
+// ImageReady or Photoshop: the frame goes on the clipboard, the editor comes to the front
+// and gets Ctrl+V.
+#pragma once
+
+#include "export/transfer_host.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+// The editors looked for, in this order.
+inline const QString kImageReadyExe = QStringLiteral("ImageReady.exe");
+inline const QString kPhotoshopExe = QStringLiteral("Photoshop.exe");
+
+inline const QString kNoFramesToTransfer = QStringLiteral("没有可转移的动画");
+inline const QString kEditorNotRunning = QStringLiteral("请先打开PS窗口再使用此功能");
+inline const QString kNoEditorDocument = QStringLiteral(
+    "请在PS中创建一个与本窗口画板一样大小的文档，\r\n并确保文档处于可粘贴图片的状态再使用此功能。");
+inline const QString kTransferSpeedPrompt =
+    QStringLiteral("输入转移速度。根据你电脑情况设置，不宜过快，否则有的帧会转移失败。");
+inline const QString kTransferSpeedDefault = QStringLiteral("200");
+// Frame number; the paste would have gone to another program.
+inline const QString kEditorLostFocus = QStringLiteral("转移第%1帧时PS窗口不在最前面，转移已停止。");
+inline const QString kPasteKeyFailed = QStringLiteral("无法向PS窗口发送粘贴键，转移已停止。");
+inline const QString kFrameUnreadable = QStringLiteral("第%1帧读取失败，转移已停止。");
+
+// A process of the editor and its main window.
+struct TransferTarget {
+    qint64 pid = 0;
+    ScreenWindow window = 0;
+};
+
+// How the editor's open document showed itself.
+enum class DocumentWindow {
+    None,      // no window that could hold a document
+    ByClass,   // a window of the editor's document classes (PSDocC, PowerSportChildWindow)
+    TopLevel,  // no window exposes those classes: the editor's shown top-level window
+};
+
+// A class name of the editor's document windows: the name followed by one blank occurs
+// in "PSDocC PowerSportChildWindow ". An empty name is none.
+bool isDocumentClass(const QString& className);
+
+// The first process running `exeName` (lowest id) that has a window the window manager
+// lists, and that window (or the window it belongs to, for a dialog); nothing when none.
+std::optional<TransferTarget> findProcessWindow(const QList<ProcessEntry>& processes, DesktopWindows& desktop,
+                                                const QString& exeName);
+// ImageReady before Photoshop.
+std::optional<TransferTarget> findEditor(const QList<ProcessEntry>& processes, DesktopWindows& desktop);
+// Whether the editor's process shows a window a document can be pasted into.
+DocumentWindow findDocumentWindow(DesktopWindows& desktop, qint64 pid);
+
+// Bounds of the waits between the steps (milliseconds).
+struct TransferTimings {
+    int ownActivationMs = 500;     // our window coming to the front (not required)
+    int editorActivationMs = 2000; // the editor coming to the front (checked before the paste)
+    int fetchMs = 3000;            // the editor fetching the pasted picture from us
+};
+
+class PhotoshopTransfer {
+public:
+    explicit PhotoshopTransfer(TransferHost& host) : host_(host) {}
+
+    // The menu item: starts a transfer; while one runs, stops it after the current frame.
+    void transferToPhotoshop();
+    // The transfer itself.
+    void sendFramesToPhotoshop();
+    bool running() const { return running_; }
+    void stop() { stopRequested_ = true; }
+
+    TransferTimings timings;
+
+private:
+    // Lets events through until `done` holds (true) or `ms` passed, a stop was asked
+    // for or the window closes (false). No condition: waits the whole time.
+    bool waitFor(const std::function<bool()>& done, int ms);
+    bool activate(ScreenWindow window, int ms);
+    bool stopping() const;
+
+    TransferHost& host_;
+    bool running_ = false;
+    bool stopRequested_ = false;
+};
