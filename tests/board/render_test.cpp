@@ -366,10 +366,12 @@ TEST(HugeCoordinates, DrawWithoutOverflow)
         shape.picture = c.kind == kKindPicture ? number : 0;
         drawShape(canvas, shape, pictures);
         EXPECT_EQ(diagonalInk(canvas, c.diagonalFrom), 20 - c.diagonalFrom);
-        if (c.kind == kKindLine)
+        if (c.kind == kKindLine) {
             EXPECT_EQ(pixelsOtherThan(canvas, kWhite), 20); // the diagonal and nothing else
-        if (c.kind == kKindPicture)
+        }
+        if (c.kind == kKindPicture) {
             EXPECT_EQ(pixelsOtherThan(canvas, canvas.pixel(0, 0)), 0); // no stripe of a wrongly scaled picture
+        }
     }
 }
 

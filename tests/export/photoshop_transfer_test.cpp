@@ -93,7 +93,7 @@ struct FakeTransferHost final : TransferHost {
     {
         desktop_.clipboard = &clipboard;
         desktop_.fetches = &fetches;
-        desktop_.addClient(kOwn, {4242, {"tamberly", "tamberly"}});
+        desktop_.addClient(kOwn, {4242, {"tamberly", "tamberly"}, true, 0, {}});
     }
     CoreGlobals& core() override { return core_; }
     DesktopWindows& desktop() override { return desktop_; }
@@ -240,7 +240,7 @@ TEST_F(EditorTransfer, ImageReadyIsChosenBeforePhotoshopAndDialogsLeadToTheirWin
     runEditor(100, "Photoshop.exe", 0x100 + 0x10);
     runEditor(200, "ImageReady.exe", 0x200);
     // A dialog of ImageReady listed first: its owner is the window pasted into.
-    host.desktop_.addClient(0x201, {200, {}, true, 0x200});
+    host.desktop_.addClient(0x201, {200, {}, true, 0x200, {}});
     host.desktop_.clients.move(host.desktop_.clients.size() - 1, 1);
     const auto target = findEditor(host.processes_, host.desktop_);
     ASSERT_TRUE(target);
@@ -280,7 +280,7 @@ TEST_F(EditorTransfer, RefusalsLeaveTheClipboardUntouched)
             fresh.core_.frameStore.addFrame(framePicture(n), 0, false, 100);
         if (c.editorRuns) {
             fresh.processes_.append({300, "Photoshop.exe", "Photoshop.exe"});
-            fresh.desktop_.addClient(0x300, {300, {}, c.editorWindowShown});
+            fresh.desktop_.addClient(0x300, {300, {}, c.editorWindowShown, 0, {}});
         }
         PhotoshopTransfer refused(fresh);
         refused.transferToPhotoshop();
@@ -295,7 +295,7 @@ TEST_F(EditorTransfer, RefusalsLeaveTheClipboardUntouched)
 TEST_F(EditorTransfer, DocumentWindowsAreFoundByClassElseByTheShownWindow)
 {
     runEditor(300, "Photoshop.exe", 0x300, {0, {"photoshop", "Photoshop"}, true, 0, {0x301, 0x302}});
-    host.desktop_.windows[0x302] = {300, {"", "PSDocC"}};
+    host.desktop_.windows[0x302] = {300, {"", "PSDocC"}, true, 0, {}};
     EXPECT_EQ(findDocumentWindow(host.desktop_, 300), DocumentWindow::ByClass);
     host.desktop_.windows[0x302].wmClass = {"edit", "Edit"};
     EXPECT_EQ(findDocumentWindow(host.desktop_, 300), DocumentWindow::TopLevel);
@@ -308,7 +308,7 @@ TEST_F(EditorTransfer, StopsBeforeAPasteThatWouldGoToAnotherProgram)
 {
     addFrames(4);
     runEditor(300, "Photoshop.exe", 0x300);
-    host.desktop_.addClient(0x400, {400, {"other", "Other"}});
+    host.desktop_.addClient(0x400, {400, {"other", "Other"}, true, 0, {}});
     prompts->textAnswers = {QStringLiteral("0")};
     // After the first paste another program takes the front and keeps it.
     host.desktop_.onPaste = [&] {

@@ -87,10 +87,12 @@ TEST_F(PictureFiles, FitShrinksToTheBoardAndNeverEnlarges)
         EXPECT_EQ(image->size(), QSize(672, 435));
         EXPECT_EQ(fitted.left(2), "BM");
         EXPECT_EQ(image->pixel(c.fittedW - 1, c.fittedH - 1) & 0xFFFFFF, 0xC80000u);
-        if (c.fittedW < 672)
+        if (c.fittedW < 672) {
             EXPECT_EQ(image->pixel(c.fittedW, 0) & 0xFFFFFF, 0x00FF00u); // background 0x00BBGGRR
-        if (c.fittedH < 435)
+        }
+        if (c.fittedH < 435) {
             EXPECT_EQ(image->pixel(0, c.fittedH) & 0xFFFFFF, 0x00FF00u);
+        }
     }
     EXPECT_TRUE(fitPictureToBoard("not a picture", QSize(672, 435), 0).isEmpty());
 }
