@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "effects/typing_effect_dialog.h"
 #include "support/fakes.h"
+#include "support/real_window.h"
 #include "support/temp_folder.h"
 
 #include <QAction>
@@ -19,21 +20,11 @@
 
 namespace {
 
-struct EffectsWindow : ::testing::Test {
-    std::unique_ptr<AppState> state = initProgram();
-    TempFolder folder;
-    std::unique_ptr<MainWindow> window;
-    FakePrompts* prompts = nullptr;
-
+struct EffectsWindow : RealWindowTest {
     void SetUp() override
     {
-        auto fake = std::make_unique<FakePrompts>();
-        prompts = fake.get();
-        state->core.prompts = std::move(fake);
-        window = std::make_unique<MainWindow>(*state, folder.path());
-        ASSERT_TRUE(window->ready());
+        makeWindow();
     }
-    void TearDown() override { window.reset(); }
 
     TypingEffectDialog* openTyping(const char* item)
     {

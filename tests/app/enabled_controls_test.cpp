@@ -9,6 +9,7 @@
 #include "platform/picture.h"
 #include "recording/recording_panel.h"
 #include "support/fakes.h"
+#include "support/real_window.h"
 #include "support/temp_folder.h"
 
 #include <QAction>
@@ -26,28 +27,19 @@
 
 namespace {
 
-struct EnabledControls : ::testing::Test {
-    std::unique_ptr<AppState> state = initProgram();
-    TempFolder folder;
+struct EnabledControls : RealWindowTest {
     std::shared_ptr<FakeCaptureSource> source = std::make_shared<FakeCaptureSource>();
-    std::unique_ptr<MainWindow> window;
-    FakePrompts* prompts = nullptr;
 
     void SetUp() override
     {
-        auto fake = std::make_unique<FakePrompts>();
-        prompts = fake.get();
-        state->core.prompts = std::move(fake);
         state->core.fileDialogs = std::make_unique<FakeFileDialogs>();
         state->core.commonDialog = std::make_unique<CommonDialog>(*state->core.fileDialogs);
         source->screens = {solidPicture(64, 48, qRgb(10, 200, 30))};
         state->recording.captureSource = source;
-        window = std::make_unique<MainWindow>(*state, folder.path());
-        ASSERT_TRUE(window->ready());
+        makeWindow();
         state->recording.minimiseWhileRecording = false;
         window->recordingHost().showMinimiseWhileRecording();
     }
-    void TearDown() override { window.reset(); }
 
     // Runs the item; a modal window it opens is looked at (its title) and closed.
     QString trigger(const QString& operation)

@@ -11,6 +11,7 @@
 #include "board/tools/tool_table.h"
 #include "platform/picture.h"
 #include "support/fakes.h"
+#include "support/real_window.h"
 #include "support/temp_folder.h"
 
 #include <QAction>
@@ -27,23 +28,11 @@
 
 namespace {
 
-struct BoardWindow : ::testing::Test {
-    std::unique_ptr<AppState> state = initProgram();
-    TempFolder folder;
-    std::unique_ptr<MainWindow> window;
-    FakePrompts* prompts = nullptr;
-
+struct BoardWindow : RealWindowTest {
     void SetUp() override
     {
-        auto fake = std::make_unique<FakePrompts>();
-        prompts = fake.get();
-        state->core.prompts = std::move(fake);
-        window = std::make_unique<MainWindow>(*state, folder.path());
-        ASSERT_TRUE(window->ready());
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        makeWindow(true);
     }
-    void TearDown() override { window.reset(); }
 
     QAction* toolButton(int index)
     {

@@ -10,6 +10,7 @@
 #include "effects/typing_effect_dialog.h"
 #include "platform/picture.h"
 #include "support/fakes.h"
+#include "support/real_window.h"
 #include "support/temp_folder.h"
 #include "support/wait.h"
 #include "support/xdotool.h"
@@ -37,29 +38,18 @@ bool clickOn(QWidget* widget)
                     QString::number(p.y()), QStringLiteral("click"), QStringLiteral("1")});
 }
 
-struct EffectsInput : ::testing::Test {
-    std::unique_ptr<AppState> state;
-    TempFolder folder;
-    std::unique_ptr<MainWindow> window;
-    FakePrompts* prompts = nullptr;
-
+struct EffectsInput : RealWindowTest {
     void SetUp() override
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             GTEST_SKIP() << "needs an X server";
         if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
             GTEST_SKIP() << "needs xdotool";
-        state = initProgram();
-        auto fake = std::make_unique<FakePrompts>();
-        prompts = fake.get();
-        state->core.prompts = std::move(fake);
-        window = std::make_unique<MainWindow>(*state, folder.path());
-        ASSERT_TRUE(window->ready());
+        makeWindow();
         window->move(900, 300);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
-    void TearDown() override { window.reset(); }
 
     template <typename Dialog>
     Dialog* open(const char* item)

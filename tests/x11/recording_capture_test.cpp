@@ -11,6 +11,7 @@
 #include "recording/region_overlay.h"
 #include "recording/sources.h"
 #include "support/fakes.h"
+#include "support/real_window.h"
 #include "support/temp_folder.h"
 
 #include <QAction>
@@ -65,25 +66,15 @@ protected:
     }
 };
 
-struct OnX : ::testing::Test {
-    std::unique_ptr<AppState> state = initProgram();
-    TempFolder folder;
-    std::unique_ptr<MainWindow> window;
-    FakePrompts* prompts = nullptr;
-
+struct OnX : RealWindowTest {
     void SetUp() override
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             GTEST_SKIP() << "needs an X server";
-        auto fake = std::make_unique<FakePrompts>();
-        prompts = fake.get();
-        state->core.prompts = std::move(fake);
-        window = std::make_unique<MainWindow>(*state, folder.path());
-        ASSERT_TRUE(window->ready());
+        makeWindow();
         state->recording.minimiseWhileRecording = false;
         ASSERT_TRUE(state->recording.captureSource && state->recording.captureSource->available());
     }
-    void TearDown() override { window.reset(); }
 
     // Shows the window and waits until the screen shows its picture.
     void showOnScreen(PatternWindow& w)
