@@ -736,8 +736,9 @@ TEST(GifWriter, FewColoursBeyondThePaletteStayNearlyExact)
             GifOptions options;
             options.dither = dither;
             const QByteArray gif = writeGif(image.size(), options, [&](GifWriter& w) {
-                if (later)
+                if (later) {
                     EXPECT_TRUE(w.addFrame(blank, 10));
+                }
                 EXPECT_TRUE(w.addFrame(image, 10));
             });
             const std::vector<QImage> shown = composedFrames(gif);
