@@ -48,14 +48,16 @@ int nearestOther(const std::vector<GifColorType>& palette, const GifColorType& c
 
 // For a frame of a few thousand colours at most (antialiased text, a clock's
 // hands): the palette refined by Lloyd's steps on the frame's exact colour counts,
-// starting from `palette` and from the most frequent colours, each colour shown by
+// starting from `palette` and, for a few colours more than fit, from merging the
+// closest, each colour shown by
 // its nearest entry. Fills `out` (indices of opaque pixels, palette) with the
 // closer of the two and `errorSum` with its summed squared RGB distance; false
-// when the frame has more colours than that or fits the palette anyway.
-bool refinedPalette(const QImage& rgba, std::vector<GifColorType> palette, int maxColours, IndexedFrame& out,
-                    double& errorSum)
+// when the frame has more colours than that (or than `mostColours`) or fits the
+// palette anyway.
+bool refinedPalette(const QImage& rgba, std::vector<GifColorType> palette, int maxColours, size_t mostColours,
+                    IndexedFrame& out, double& errorSum)
 {
-    constexpr size_t kMostColours = 1024;
+    constexpr size_t kMostColours = 4096;
     constexpr uint32_t kSlots = 2 * kMostColours;
     struct Slot {
         uint32_t colour = 0;  // 0: empty (no opaque pixel is all zero)
@@ -77,7 +79,7 @@ bool refinedPalette(const QImage& rgba, std::vector<GifColorType> palette, int m
                 continue;  // transparent
             const uint32_t slot = slotOf(px[x]);
             if (table[slot].colour == 0) {
-                if (++found > kMostColours)
+                if (++found > std::min(mostColours, kMostColours))
                     return false;
                 table[slot].colour = px[x];
             }
@@ -103,7 +105,7 @@ bool refinedPalette(const QImage& rgba, std::vector<GifColorType> palette, int m
     // Nearest entries, then each entry moved to the mean of its colours.
     const auto refine = [&](std::vector<GifColorType>& p) {
         double error = 0;
-        for (int step = 0; step < 8; ++step) {
+        for (int step = 0; step < 4; ++step) {
             std::vector<std::array<double, 4>> sums(p.size(), {0, 0, 0, 0});
             error = 0;
             for (size_t i = 0; i < rgb.size(); ++i) {
@@ -116,7 +118,7 @@ bool refinedPalette(const QImage& rgba, std::vector<GifColorType> palette, int m
                 sum[2] += n * rgb[i].Blue;
                 sum[3] += n;
             }
-            if (step == 7)
+            if (step == 3)
                 break;
             for (size_t k = 0; k < p.size(); ++k)
                 if (sums[k][3] > 0)
@@ -126,9 +128,12 @@ bool refinedPalette(const QImage& rgba, std::vector<GifColorType> palette, int m
         }
         return error;
     };
-    std::vector<GifColorType> frequent(rgb.begin(), rgb.begin() + maxColours);
-    if (found <= 2 * size_t(maxColours)) {
-        // Few enough to merge, two at a time, the pair whose merge adds least error.
+    // With few colours to spare, a second start: merge, two at a time, the pair
+    // whose merge adds least error.
+    std::vector<GifColorType> merged;
+    const bool merge = found <= 2 * size_t(maxColours);
+    if (merge) {
+        merged.assign(rgb.begin(), rgb.begin() + maxColours);
         struct Cluster {
             double r, g, b, n;
         };
@@ -158,7 +163,7 @@ bool refinedPalette(const QImage& rgba, std::vector<GifColorType> palette, int m
             clusters.pop_back();
         }
         for (size_t k = 0; k < clusters.size(); ++k)
-            frequent[k] = GifColorType{GifByteType(clusters[k].r + 0.5), GifByteType(clusters[k].g + 0.5),
+            merged[k] = GifColorType{GifByteType(clusters[k].r + 0.5), GifByteType(clusters[k].g + 0.5),
                                        GifByteType(clusters[k].b + 0.5)};
     }
     palette.resize(std::min(palette.size(), size_t(maxColours)));
@@ -166,9 +171,9 @@ bool refinedPalette(const QImage& rgba, std::vector<GifColorType> palette, int m
     if (!palette.empty())
         best = refine(palette);
     std::vector<int> bestEntry = entry;
-    if (const double e = refine(frequent); e < best) {
+    if (const double e = merge ? refine(merged) : INFINITY; e < best) {
         best = e;
-        palette = std::move(frequent);
+        palette = std::move(merged);
         bestEntry = entry;
     }
     std::vector<uint8_t> entryOf(kSlots, 0);
@@ -245,14 +250,18 @@ bool quantize(const QImage& rgba, bool dither, bool hasTransparent, IndexedFrame
     }
     // A frame only a little beyond the palette's size often fares better with its
     // colours refined on its exact colour counts: take whichever shows closer.
-    IndexedFrame frequent;
-    double frequentError = 0;
+    IndexedFrame refined;
+    double refinedError = 0;
     const int maxColours = hasTransparent || reserveSlot ? 255 : 256;
     std::vector<GifColorType> opaqueEntries;
     for (unsigned i = 0; i < palette->count; ++i)
         if (palette->entries[i].a != 0)
             opaqueEntries.push_back(out.palette[i]);
-    if (refinedPalette(rgba, opaqueEntries, hasTransparent ? maxColours - 1 : maxColours, frequent, frequentError)) {
+    // Colours shown by their nearest entry are not dithered: with dithering asked
+    // for, only frames with few colours to spare, which need none, go that way.
+    const int entries = hasTransparent ? maxColours - 1 : maxColours;
+    const size_t mostColours = dither ? 2 * size_t(entries) : SIZE_MAX;
+    if (refinedPalette(rgba, opaqueEntries, entries, mostColours, refined, refinedError)) {
         out.transparentIndex = NO_TRANSPARENT_COLOR;
         double quantizedError = 0;
         for (int y = 0; y < h; ++y) {
@@ -262,9 +271,9 @@ bool quantize(const QImage& rgba, bool dither, bool hasTransparent, IndexedFrame
                 if (px[3] != 0 && row[x] < out.palette.size())
                     quantizedError += squaredDistance(out.palette[row[x]], GifColorType{px[0], px[1], px[2]});
         }
-        if (frequentError < quantizedError) {
-            out.indices = std::move(frequent.indices);
-            out.palette = std::move(frequent.palette);
+        if (refinedError < quantizedError) {
+            out.indices = std::move(refined.indices);
+            out.palette = std::move(refined.palette);
             transparent = NO_TRANSPARENT_COLOR;
         }
     }
