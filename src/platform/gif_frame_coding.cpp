@@ -46,6 +46,154 @@ int nearestOther(const std::vector<GifColorType>& palette, const GifColorType& c
     return best;
 }
 
+// For a frame of a few thousand colours at most (antialiased text, a clock's
+// hands): the palette refined by Lloyd's steps on the frame's exact colour counts,
+// starting from `palette` and, for a few colours more than fit, from merging the
+// closest, each colour shown by
+// its nearest entry. Fills `out` (indices of opaque pixels, palette) with the
+// closer of the two and `errorSum` with its summed squared RGB distance; false
+// when the frame has more colours than that (or than `mostColours`) or fits the
+// palette anyway.
+bool refinedPalette(const QImage& rgba, std::vector<GifColorType> palette, int maxColours, size_t mostColours,
+                    IndexedFrame& out, double& errorSum)
+{
+    constexpr size_t kMostColours = 4096;
+    constexpr uint32_t kSlots = 2 * kMostColours;
+    struct Slot {
+        uint32_t colour = 0;  // 0: empty (no opaque pixel is all zero)
+        uint32_t count = 0;
+    };
+    std::vector<Slot> table(kSlots);
+    size_t found = 0;
+    const int w = rgba.width(), h = rgba.height();
+    const auto slotOf = [&](uint32_t c) {
+        uint32_t slot = (c * 2654435761u) & (kSlots - 1);
+        while (table[slot].colour != 0 && table[slot].colour != c)
+            slot = (slot + 1) & (kSlots - 1);
+        return slot;
+    };
+    for (int y = 0; y < h; ++y) {
+        const auto* px = reinterpret_cast<const uint32_t*>(rgba.constScanLine(y));
+        for (int x = 0; x < w; ++x) {
+            if (px[x] == 0)
+                continue;  // transparent
+            const uint32_t slot = slotOf(px[x]);
+            if (table[slot].colour == 0) {
+                if (++found > std::min(mostColours, kMostColours))
+                    return false;
+                table[slot].colour = px[x];
+            }
+            ++table[slot].count;
+        }
+    }
+    if (found <= size_t(maxColours) || maxColours < 1)
+        return false;  // the quantizer keeps such frames exact by itself
+    std::vector<Slot> colours;
+    std::vector<GifColorType> rgb;
+    colours.reserve(found);
+    for (const Slot& s : table)
+        if (s.colour != 0)
+            colours.push_back(s);
+    std::sort(colours.begin(), colours.end(), [](const Slot& a, const Slot& b) {
+        return a.count != b.count ? a.count > b.count : a.colour < b.colour;
+    });
+    for (const Slot& s : colours) {
+        const auto* b = reinterpret_cast<const uchar*>(&s.colour);
+        rgb.push_back(GifColorType{b[0], b[1], b[2]});
+    }
+    std::vector<int> entry(colours.size());
+    // Nearest entries, then each entry moved to the mean of its colours.
+    const auto refine = [&](std::vector<GifColorType>& p) {
+        double error = 0;
+        for (int step = 0; step < 4; ++step) {
+            std::vector<std::array<double, 4>> sums(p.size(), {0, 0, 0, 0});
+            error = 0;
+            for (size_t i = 0; i < rgb.size(); ++i) {
+                entry[i] = nearestOther(p, rgb[i], -1);
+                const double n = colours[i].count;
+                error += n * squaredDistance(p[size_t(entry[i])], rgb[i]);
+                auto& sum = sums[size_t(entry[i])];
+                sum[0] += n * rgb[i].Red;
+                sum[1] += n * rgb[i].Green;
+                sum[2] += n * rgb[i].Blue;
+                sum[3] += n;
+            }
+            if (step == 3)
+                break;
+            for (size_t k = 0; k < p.size(); ++k)
+                if (sums[k][3] > 0)
+                    p[k] = GifColorType{GifByteType(sums[k][0] / sums[k][3] + 0.5),
+                                        GifByteType(sums[k][1] / sums[k][3] + 0.5),
+                                        GifByteType(sums[k][2] / sums[k][3] + 0.5)};
+        }
+        return error;
+    };
+    // With few colours to spare, a second start: merge, two at a time, the pair
+    // whose merge adds least error.
+    std::vector<GifColorType> merged;
+    const bool merge = found <= 2 * size_t(maxColours);
+    if (merge) {
+        merged.assign(rgb.begin(), rgb.begin() + maxColours);
+        struct Cluster {
+            double r, g, b, n;
+        };
+        std::vector<Cluster> clusters;
+        for (size_t i = 0; i < rgb.size(); ++i)
+            clusters.push_back({double(rgb[i].Red), double(rgb[i].Green), double(rgb[i].Blue), double(colours[i].count)});
+        const auto cost = [&](size_t a, size_t b) {
+            const Cluster &p = clusters[a], &q = clusters[b];
+            const double dr = p.r - q.r, dg = p.g - q.g, db = p.b - q.b;
+            return p.n * q.n / (p.n + q.n) * (dr * dr + dg * dg + db * db);
+        };
+        while (clusters.size() > size_t(maxColours)) {
+            size_t bestA = 0, bestB = 1;
+            double bestCost = INFINITY;
+            for (size_t a = 0; a < clusters.size(); ++a)
+                for (size_t b = a + 1; b < clusters.size(); ++b)
+                    if (const double c = cost(a, b); c < bestCost) {
+                        bestCost = c;
+                        bestA = a;
+                        bestB = b;
+                    }
+            Cluster& p = clusters[bestA];
+            const Cluster& q = clusters[bestB];
+            const double n = p.n + q.n;
+            p = {(p.r * p.n + q.r * q.n) / n, (p.g * p.n + q.g * q.n) / n, (p.b * p.n + q.b * q.n) / n, n};
+            clusters[bestB] = clusters.back();
+            clusters.pop_back();
+        }
+        for (size_t k = 0; k < clusters.size(); ++k)
+            merged[k] = GifColorType{GifByteType(clusters[k].r + 0.5), GifByteType(clusters[k].g + 0.5),
+                                       GifByteType(clusters[k].b + 0.5)};
+    }
+    palette.resize(std::min(palette.size(), size_t(maxColours)));
+    double best = INFINITY;
+    if (!palette.empty())
+        best = refine(palette);
+    std::vector<int> bestEntry = entry;
+    if (const double e = merge ? refine(merged) : INFINITY; e < best) {
+        best = e;
+        palette = std::move(merged);
+        bestEntry = entry;
+    }
+    std::vector<uint8_t> entryOf(kSlots, 0);
+    for (size_t i = 0; i < colours.size(); ++i)
+        entryOf[slotOf(colours[i].colour)] = uint8_t(bestEntry[i]);
+    out.width = w;
+    out.height = h;
+    out.indices.assign(size_t(w) * size_t(h), 0);
+    for (int y = 0; y < h; ++y) {
+        const auto* px = reinterpret_cast<const uint32_t*>(rgba.constScanLine(y));
+        GifPixelType* dst = out.indices.data() + size_t(y) * size_t(w);
+        for (int x = 0; x < w; ++x)
+            if (px[x] != 0)
+                dst[x] = entryOf[slotOf(px[x])];  // transparent ones are the caller's
+    }
+    out.palette = std::move(palette);
+    errorSum = best;
+    return true;
+}
+
 }  // namespace
 
 bool quantize(const QImage& rgba, bool dither, bool hasTransparent, IndexedFrame& out, QString& error,
@@ -99,6 +247,35 @@ bool quantize(const QImage& rgba, bool dither, bool hasTransparent, IndexedFrame
         out.palette.push_back(GifColorType{c.r, c.g, c.b});
         if (hasTransparent && transparent < 0 && c.a == 0)
             transparent = int(i);
+    }
+    // A frame only a little beyond the palette's size often fares better with its
+    // colours refined on its exact colour counts: take whichever shows closer.
+    IndexedFrame refined;
+    double refinedError = 0;
+    const int maxColours = hasTransparent || reserveSlot ? 255 : 256;
+    std::vector<GifColorType> opaqueEntries;
+    for (unsigned i = 0; i < palette->count; ++i)
+        if (palette->entries[i].a != 0)
+            opaqueEntries.push_back(out.palette[i]);
+    // Colours shown by their nearest entry are not dithered: with dithering asked
+    // for, only frames with few colours to spare, which need none, go that way.
+    const int entries = hasTransparent ? maxColours - 1 : maxColours;
+    const size_t mostColours = dither ? 2 * size_t(entries) : SIZE_MAX;
+    if (refinedPalette(rgba, opaqueEntries, entries, mostColours, refined, refinedError)) {
+        out.transparentIndex = NO_TRANSPARENT_COLOR;
+        double quantizedError = 0;
+        for (int y = 0; y < h; ++y) {
+            const uchar* px = rgba.constScanLine(y);
+            const GifPixelType* row = out.indices.data() + size_t(y) * size_t(w);
+            for (int x = 0; x < w; ++x, px += 4)
+                if (px[3] != 0 && row[x] < out.palette.size())
+                    quantizedError += squaredDistance(out.palette[row[x]], GifColorType{px[0], px[1], px[2]});
+        }
+        if (refinedError < quantizedError) {
+            out.indices = std::move(refined.indices);
+            out.palette = std::move(refined.palette);
+            transparent = NO_TRANSPARENT_COLOR;
+        }
     }
     if (!hasTransparent)
         return true;

@@ -712,3 +712,39 @@ TEST(GifWriter, DriftingColoursDoNotPileUpError)
             EXPECT_GE(psnr(shown[i], frames[i]), first - 3.0) << "frame " << i << ", first frame " << first << " dB";
     }
 }
+
+TEST(GifWriter, FewColoursBeyondThePaletteStayNearlyExact)
+{
+    // A desktop: white and black, 32 colours of icons and buttons, and a title bar's
+    // gradient of 300 shades a level apart, one pixel each. A palette can hold all
+    // but a few shades exactly and show those by a neighbour; with and without
+    // dithering, as the first frame and as a changed part of a later one.
+    QImage image(160, 128, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    for (int y = 64; y < 128; ++y)
+        for (int x = 0; x < 160; ++x) {
+            const int i = x / 20 + 8 * ((y - 64) / 16);
+            image.setPixel(x, y, (x / 4 + y / 4) % 2 ? qRgb(0, 0, 0) : qRgb(20 + i * 7, 30 + i * 3, 200 - i * 5));
+        }
+    for (int k = 0; k < 300; ++k)
+        image.setPixel(k % 160, k / 160, qRgb(60 + k / 2, 90 + k / 3, 150 + k % 3));
+    QImage blank(image.size(), QImage::Format_RGB32);
+    blank.fill(qRgb(10, 20, 30));
+    for (bool dither : {false, true}) {
+        for (bool later : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "dither " << dither << ", later frame " << later);
+            GifOptions options;
+            options.dither = dither;
+            const QByteArray gif = writeGif(image.size(), options, [&](GifWriter& w) {
+                if (later) {
+                    EXPECT_TRUE(w.addFrame(blank, 10));
+                }
+                EXPECT_TRUE(w.addFrame(image, 10));
+            });
+            const std::vector<QImage> shown = composedFrames(gif);
+            ASSERT_FALSE(shown.empty());
+            EXPECT_GE(psnr(shown.back(), image), 75.0);
+            EXPECT_LE(worstChannelError(shown.back(), image), 1);
+        }
+    }
+}
