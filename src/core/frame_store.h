@@ -99,6 +99,10 @@ public:
     void shiftFrameOffsets(qint64 offset, qint64 delta);
 
     std::optional<qint64> fileLength() { return file_.length(); }
+    // The store's file mapped for reading: frame n's picture lies at frame(n).offset,
+    // frame(n).length bytes (check with holds()). Valid until the store next changes.
+    // Nothing when it cannot be mapped; readFramePicture still works then.
+    std::shared_ptr<const ByteFileMap> mapForReading() { return file_.mapForReading(); }
     // Test seam: the store's file, to make its reads and writes fail.
     ByteFile& byteFileForTest() { return file_; }
 

@@ -12,6 +12,11 @@
 #include <QSaveFile>
 #include <QtEndian>
 
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
+
 namespace {
 
 constexpr quint32 kAvifHasIndex = 0x10;
@@ -175,9 +180,22 @@ QByteArray dibPixels(const QImage& image)
     return out;
 }
 
-bool writeAll(QSaveFile& file, const char* data, qint64 size)
+// Writes straight to the file's descriptor: frames go from the mapped store to the
+// file with one copy, never through the device's buffer.
+bool writeAll(int fd, const char* data, qint64 size, QString& error)
 {
-    return file.write(data, size) == size;
+    while (size > 0) {
+        const ssize_t put = ::write(fd, data, size_t(qMin<qint64>(size, qint64(1) << 30)));
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            error = QString::fromLocal8Bit(strerror(errno));
+            return false;
+        }
+        data += put;
+        size -= put;
+    }
+    return true;
 }
 
 }  // namespace
@@ -213,32 +231,48 @@ WriteResult writeAviFile(FrameStore& store, const AviVideo& video, const std::op
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return failed(file.errorString());
+    const int fd = file.handle();
+    QString writeError = QStringLiteral("the file has no descriptor");
     const auto writeFailed = [&] {
-        const QString why = file.errorString();
         file.cancelWriting();
-        return failed(why);
+        return failed(writeError);
     };
     const QByteArray headers = aviHeaders(video, count, sound, layout);
-    if (!writeAll(file, headers.constData(), headers.size()))
+    if (fd < 0 || !writeAll(fd, headers.constData(), headers.size(), writeError))
         return writeFailed();
 
-    // Stored 24-bit BMPs of the right size go in as they are; others are decoded.
+    // Stored 24-bit BMPs of the right size go in as they lie in the mapped store;
+    // other pictures (or all, when the store cannot be mapped) are decoded ahead.
     const QSize size = video.size;
+    const std::shared_ptr<const ByteFileMap> map = store.mapForReading();
+    std::vector<const char*> mapped(size_t(count) + 1, nullptr);
+    for (int n = 1; map && n <= count; ++n) {
+        const FrameRecord& r = store.frame(n);
+        if (r.unreadable || !map->holds(r.offset, r.length))
+            continue;
+        const QByteArray bmp = QByteArray::fromRawData(map->data() + r.offset, qsizetype(r.length));
+        if (const std::optional<qsizetype> at = storedDibPixels(bmp, size))
+            mapped[size_t(n)] = bmp.constData() + *at;
+    }
     const QRgb background = video.background;
-    FramesAhead<std::optional<DibFrame>> frames(store, [size, background](std::optional<QByteArray> picture) {
-        if (!picture)
-            return std::optional<DibFrame>();
-        // Stored BMPs go in without a copy.
-        if (const std::optional<qsizetype> at = storedDibPixels(*picture, size))
-            return std::optional<DibFrame>(DibFrame{std::move(*picture), *at});
-        const QImage image = framePictureAt(picture, size, background);
-        if (image.isNull())
-            return std::optional<DibFrame>();
-        return std::optional<DibFrame>(DibFrame{dibPixels(image), 0});
-    });
+    FramesAhead<std::optional<DibFrame>> frames(
+        store,
+        [size, background](std::optional<QByteArray> picture) {
+            if (!picture)
+                return std::optional<DibFrame>();
+            // Stored BMPs go in without a copy.
+            if (const std::optional<qsizetype> at = storedDibPixels(*picture, size))
+                return std::optional<DibFrame>(DibFrame{std::move(*picture), *at});
+            const QImage image = framePictureAt(picture, size, background);
+            if (image.isNull())
+                return std::optional<DibFrame>();
+            return std::optional<DibFrame>(DibFrame{dibPixels(image), 0});
+        },
+        [&mapped](int n) { return mapped[size_t(n)] != nullptr; });
     QImage blank(size, QImage::Format_RGB32);
     blank.fill(background);
     DibFrame previous{dibPixels(blank), 0};
+    const char* previousMapped = nullptr;
     Bytes chunkHeader;
     chunkHeader.fourcc("00db").u32(quint32(layout.frame));
     for (int n = 1; n <= count; ++n) {
@@ -246,23 +280,32 @@ WriteResult writeAviFile(FrameStore& store, const AviVideo& video, const std::op
             file.cancelWriting();
             return WriteResult::stopped;
         }
-        if (std::optional<DibFrame> pixels = frames.take(n))
+        // A frame that cannot be read repeats the one before it.
+        if (mapped[size_t(n)]) {
+            previousMapped = mapped[size_t(n)];
+        } else if (std::optional<DibFrame> pixels = frames.take(n)) {
             previous = std::move(*pixels);
-        if (!writeAll(file, chunkHeader.bytes().constData(), 8) ||
-            !writeAll(file, previous.bytes.constData() + previous.at, layout.frame))
+            previousMapped = nullptr;
+        }
+        const char* pixels = previousMapped ? previousMapped : previous.bytes.constData() + previous.at;
+        if (!writeAll(fd, chunkHeader.bytes().constData(), 8, writeError) ||
+            !writeAll(fd, pixels, layout.frame, writeError))
             return writeFailed();
         hooks.done(n);
     }
     if (sound) {
         Bytes b;
         b.fourcc("01wb").u32(quint32(sound->data.size()));
-        if (!writeAll(file, b.bytes().constData(), 8) || !writeAll(file, sound->data.constData(), sound->data.size()) ||
-            ((sound->data.size() & 1) && !writeAll(file, "\0", 1)))
+        if (!writeAll(fd, b.bytes().constData(), 8, writeError) ||
+            !writeAll(fd, sound->data.constData(), sound->data.size(), writeError) ||
+            ((sound->data.size() & 1) && !writeAll(fd, "\0", 1, writeError)))
             return writeFailed();
     }
     const QByteArray index = aviIndex(count, sound, layout);
-    if (!writeAll(file, index.constData(), index.size()) || !file.commit())
+    if (!writeAll(fd, index.constData(), index.size(), writeError))
         return writeFailed();
+    if (!file.commit())
+        return failed(file.errorString());
     return WriteResult::saved;
 }
 

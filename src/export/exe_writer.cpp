@@ -6,6 +6,7 @@
 #include "export/branch_steps.h"
 #include "export/export_host.h"
 #include "export/save_animation.h"
+#include "platform/log.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -281,6 +282,11 @@ WriteResult writeExeFile(FrameStore& store, QByteArrayView player, const ExeSoun
         file.write(header, 8) != 8)
         return writeFailed(file.errorString());
 
+    // Pictures are compressed straight from the mapped store, read by the threads that
+    // compress them; without a map each is read here.
+    const std::shared_ptr<const ByteFileMap> map = store.mapForReading();
+    if (!map && store.count() > 0)
+        qCWarning(lcExport) << "the frame store cannot be mapped; its frames are read one by one";
     DeflateToFile deflater(file, compressingThreads);
     const QByteArray separator(kFrameSeparator, kFrameSeparatorSize);
     for (int n = 1; n <= store.count(); ++n) {
@@ -288,8 +294,11 @@ WriteResult writeExeFile(FrameStore& store, QByteArrayView player, const ExeSoun
             file.cancelWriting();
             return WriteResult::stopped;
         }
-        const std::optional<QByteArray> picture = store.readFramePicture(n);
-        if (!picture || picture->size() != store.frame(n).length)
+        const FrameRecord& r = store.frame(n);
+        const std::optional<QByteArray> picture = map && map->holds(r.offset, r.length)
+                                                      ? QByteArray::fromRawData(map->data() + r.offset, r.length)
+                                                      : store.readFramePicture(n);
+        if (!picture || picture->size() != r.length)
             return writeFailed(QStringLiteral("frame %1 cannot be read").arg(n));
         if (!deflater.add(*picture) || !deflater.add(separator))
             return writeFailed(file.errorString());

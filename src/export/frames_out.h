@@ -53,13 +53,19 @@ template <typename T>
 class FramesAhead {
 public:
     using Decode = std::function<T(std::optional<QByteArray>)>;
-    FramesAhead(FrameStore& store, Decode decode) : store_(store), decode_(std::move(decode)) {}
+    // Frames for which `skip` says true are neither read nor decoded nor taken.
+    using Skip = std::function<bool(int n)>;
+    FramesAhead(FrameStore& store, Decode decode, Skip skip = {})
+        : store_(store), decode_(std::move(decode)), skip_(std::move(skip))
+    {
+    }
 
     // Frame `n`'s result; frames are asked for in order from 1.
     T take(int n)
     {
         while (next_ <= store_.count() && next_ < n + kAhead) {
-            ahead_.push_back(std::async(std::launch::async, decode_, store_.readFramePicture(next_)));
+            if (!skip_ || !skip_(next_))
+                ahead_.push_back(std::async(std::launch::async, decode_, store_.readFramePicture(next_)));
             ++next_;
         }
         T out = ahead_.front().get();
@@ -71,6 +77,7 @@ private:
     static constexpr int kAhead = 4;
     FrameStore& store_;
     Decode decode_;
+    Skip skip_;
     std::deque<std::future<T>> ahead_;
     int next_ = 1;
 };

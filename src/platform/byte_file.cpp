@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
@@ -89,6 +90,30 @@ std::optional<qint64> ByteFile::length()
         return std::nullopt;
     }
     return qint64(st.st_size);
+}
+
+ByteFileMap::~ByteFileMap()
+{
+    if (size_ > 0)
+        ::munmap(const_cast<char*>(data_), size_t(size_));
+}
+
+std::shared_ptr<const ByteFileMap> ByteFile::mapForReading()
+{
+    const std::optional<qint64> size = length();
+    if (!size)
+        return nullptr;
+    if (*size == 0) {
+        error_ = QStringLiteral("map: the file is empty");
+        return nullptr;
+    }
+    void* data = ::mmap(nullptr, size_t(*size), PROT_READ, MAP_SHARED, fd_, 0);
+    if (data == MAP_FAILED) {
+        fail(QStringLiteral("map"), errno);
+        return nullptr;
+    }
+    ::madvise(data, size_t(*size), MADV_SEQUENTIAL);
+    return std::make_shared<const ByteFileMap>(static_cast<const char*>(data), *size);
 }
 
 bool ByteFile::readAt(qint64 pos, char* data, qint64 count)

@@ -6,8 +6,27 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <memory>
 #include <optional>
 #include <vector>
+
+// The bytes a file held when it was mapped, read-only; unmapped when the last holder
+// lets go. The file must not be cut short while the map is held.
+class ByteFileMap {
+public:
+    ByteFileMap(const char* data, qint64 size) : data_(data), size_(size) {}
+    ~ByteFileMap();
+    ByteFileMap(const ByteFileMap&) = delete;
+    ByteFileMap& operator=(const ByteFileMap&) = delete;
+    const char* data() const { return data_; }
+    qint64 size() const { return size_; }
+    // Whether [pos, pos + count) lies in the mapped bytes.
+    bool holds(qint64 pos, qint64 count) const { return pos >= 0 && count >= 0 && pos <= size_ && count <= size_ - pos; }
+
+private:
+    const char* data_;
+    qint64 size_;
+};
 
 class ByteFile {
 public:
@@ -34,6 +53,9 @@ public:
 
     std::optional<qint64> length();
     bool readAt(qint64 pos, char* data, qint64 count);
+    // The whole file mapped for reading in order, so that large reads need no copy.
+    // Nothing when the file is empty or cannot be mapped (errorText() says why).
+    std::shared_ptr<const ByteFileMap> mapForReading();
     bool writeAt(qint64 pos, const char* data, qint64 count);
     bool truncate(qint64 newLength);
     // Removes `count` bytes at `pos`; the bytes after them move down. The file is cut
