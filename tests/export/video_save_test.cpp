@@ -224,6 +224,50 @@ TEST_F(VideoSave, AviOfMixedSizesAndNoSound)
     EXPECT_EQ(decodeErrors(path).toStdString(), "");
 }
 
+TEST(AviWriter, StoredBmpsAndDecodedPicturesInTurnAndFramesThatCannotBeRead)
+{
+    // Stored BMPs of the movie's size go in from the store's bytes, others are decoded;
+    // a frame that cannot be read repeats the one before, whichever way that came in.
+    TempFolder folder;
+    FrameStore store;
+    ASSERT_TRUE(store.create(folder.path()));
+    const QRgb red = qRgb(200, 10, 10), green = qRgb(10, 200, 10), blue = qRgb(10, 10, 200), white = qRgb(250, 250, 250),
+               yellow = qRgb(220, 220, 0), background = qRgb(0, 0, 60);
+    const std::vector<QByteArray> pictures{encodeBmp(solid(31, 17, red)),  encodePng(solid(31, 17, green)), {},
+                                           encodeBmp(solid(31, 17, blue)), {}, encodePng(solid(31, 17, white)),
+                                           encodeBmp(solid(5, 5, yellow))};
+    for (const QByteArray& picture : pictures)
+        ASSERT_TRUE(store.addFrame(picture.isEmpty() ? encodeBmp(solid(31, 17, red)) : picture, 0, false, 100));
+    store.frame(3).unreadable = true;
+    store.frame(5).unreadable = true;
+    AviVideo video;
+    video.size = QSize(31, 17);
+    video.rate = 4;
+    video.background = background;
+    const QString path = folder.file(QStringLiteral("turns.avi"));
+    QString why;
+    ASSERT_EQ(writeAviFile(store, video, std::nullopt, path, {}, &why), WriteResult::saved) << why.toStdString();
+    EXPECT_EQ(decodeErrors(path).toStdString(), "");
+
+    const QString rgb = folder.file(QStringLiteral("frames.rgb"));
+    ASSERT_EQ(run(QStringLiteral("ffmpeg"), {"-v", "error", "-i", path, "-f", "rawvideo", "-pix_fmt", "rgb24", "-y", rgb}).exitCode, 0);
+    QFile raw(rgb);
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    const QByteArray bytes = raw.readAll();
+    const qsizetype frameSize = 31 * 17 * 3;
+    ASSERT_EQ(bytes.size(), frameSize * 7);
+    const auto pixel = [&](int frame, int x, int y) {
+        const char* p = bytes.constData() + frameSize * frame + (y * 31 + x) * 3;
+        return qRgb(uchar(p[0]), uchar(p[1]), uchar(p[2]));
+    };
+    const QRgb want[] = {red, green, green, blue, blue, white, background};
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(pixel(i, 20, 10), want[i]) << "frame " << i + 1;
+        EXPECT_EQ(pixel(i, 30, 16), want[i]) << "frame " << i + 1;
+    }
+    EXPECT_EQ(pixel(6, 2, 2), yellow);
+}
+
 TEST_F(VideoSave, RefusedSavesWriteNothing)
 {
     addFrames({100, 100});

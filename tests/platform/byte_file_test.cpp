@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
+#include <memory>
 
 namespace {
 
@@ -141,3 +143,39 @@ TEST(ByteFile, CreateNewRefusesATakenName)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ByteFile, MapForReadingHoldsTheFileAsItWas)
+{
+    TempFolder folder;
+    const QByteArray bytes = pattern(ByteFile::kMoveChunk + 777);
+    ASSERT_TRUE(folder.write(QStringLiteral("f"), bytes));
+    ByteFile file;
+    ASSERT_TRUE(file.open(folder.file(QStringLiteral("f")), ByteFile::OpenMode::OpenOrCreate));
+    std::shared_ptr<const ByteFileMap> map = file.mapForReading();
+    ASSERT_TRUE(map);
+    ASSERT_EQ(map->size(), bytes.size());
+    EXPECT_EQ(QByteArray(map->data(), qsizetype(map->size())), bytes);
+    // The map outlives the file's descriptor.
+    file.close();
+    EXPECT_EQ(QByteArray(map->data() + 1000, 5), bytes.mid(1000, 5));
+
+    const qint64 size = map->size();
+    struct Case {
+        qint64 pos, count;
+        bool held;
+    } cases[] = {{0, size, true}, {size, 0, true}, {size - 1, 1, true}, {size - 1, 2, false},
+                 {size + 1, 0, false}, {-1, 1, false}, {0, -1, false}, {1, std::numeric_limits<qint64>::max(), false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(map->holds(c.pos, c.count), c.held) << c.pos << " " << c.count;
+
+    // An empty file has nothing to map, and says so.
+    ASSERT_TRUE(folder.write(QStringLiteral("empty"), {}));
+    ByteFile empty;
+    ASSERT_TRUE(empty.open(folder.file(QStringLiteral("empty")), ByteFile::OpenMode::OpenOrCreate));
+    EXPECT_FALSE(empty.mapForReading());
+    EXPECT_FALSE(empty.errorText().isEmpty());
+}
+
+}  // namespace
