@@ -59,13 +59,18 @@ DeflatedPiece deflatePiece(const std::vector<Span>& spans, bool last)
     z.next_out = reinterpret_cast<Bytef*>(out.bytes.data());
     z.avail_out = uInt(out.bytes.size());
     out.ok = true;
+    // A slice at a time, so that deflate finds in the cache what the checksum just read.
+    constexpr qsizetype kSlice = qsizetype(256) << 10;
     for (size_t i = 0; i < spans.size() && out.ok; ++i) {
         const Span& s = spans[i];
         const auto* data = reinterpret_cast<const Bytef*>(s.owner.constData() + s.from);
-        out.adler = adler32(out.adler, data, uInt(s.size));
-        z.next_in = const_cast<Bytef*>(data);
-        z.avail_in = uInt(s.size);
-        out.ok = deflate(&z, Z_NO_FLUSH) == Z_OK && z.avail_in == 0;
+        for (qsizetype at = 0; at < s.size && out.ok; at += kSlice) {
+            const uInt take = uInt(qMin(kSlice, s.size - at));
+            out.adler = adler32(out.adler, data + at, take);
+            z.next_in = const_cast<Bytef*>(data + at);
+            z.avail_in = take;
+            out.ok = deflate(&z, Z_NO_FLUSH) == Z_OK && z.avail_in == 0;
+        }
     }
     if (out.ok) {
         const int rc = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
