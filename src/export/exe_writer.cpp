@@ -5,6 +5,7 @@
 #include "core/frame_store.h"
 #include "export/branch_steps.h"
 #include "export/export_host.h"
+#include "export/fast_adler.h"
 #include "export/save_animation.h"
 #include "platform/log.h"
 
@@ -66,7 +67,7 @@ DeflatedPiece deflatePiece(const std::vector<Span>& spans, bool last)
         const auto* data = reinterpret_cast<const Bytef*>(s.owner.constData() + s.from);
         for (qsizetype at = 0; at < s.size && out.ok; at += kSlice) {
             const uInt take = uInt(qMin(kSlice, s.size - at));
-            out.adler = adler32(out.adler, data + at, take);
+            out.adler = fastAdler32(uint32_t(out.adler), data + at, take);
             z.next_in = const_cast<Bytef*>(data + at);
             z.avail_in = take;
             out.ok = deflate(&z, Z_NO_FLUSH) == Z_OK && z.avail_in == 0;
@@ -86,7 +87,7 @@ uLong adlerOf(const std::vector<Span>& spans)
 {
     uLong adler = 1;
     for (const Span& s : spans)
-        adler = adler32(adler, reinterpret_cast<const Bytef*>(s.owner.constData() + s.from), uInt(s.size));
+        adler = fastAdler32(uint32_t(adler), reinterpret_cast<const unsigned char*>(s.owner.constData() + s.from), size_t(s.size));
     return adler;
 }
 
