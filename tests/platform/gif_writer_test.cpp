@@ -12,6 +12,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <random>
 
 namespace {
 
@@ -746,5 +747,28 @@ TEST(GifWriter, FewColoursBeyondThePaletteStayNearlyExact)
             EXPECT_GE(psnr(shown.back(), image), 75.0);
             EXPECT_LE(worstChannelError(shown.back(), image), 1);
         }
+    }
+}
+
+// Noise fills the code table; noise in colours the table has never seen then codes
+// so badly on it that a new table is started. Both halves, and the picture
+// interlaced, must come back exact.
+TEST(GifWriter, FullCodeTableKeptThenClearedDecodesExactly)
+{
+    QImage image(256, 256, QImage::Format_RGB32);
+    std::mt19937 random(7);
+    const auto colour = [](int i) { return qRgb(i, (i * 37) % 256, 255 - i); };
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, colour(y < 64 ? int(random() % 128) : 128 + int(random() % 128)));
+    for (bool interlace : {false, true}) {
+        SCOPED_TRACE(interlace ? "interlaced" : "sequential");
+        GifOptions options;
+        options.interlace = interlace;
+        const QByteArray gif =
+            writeGif(image.size(), options, [&](GifWriter& w) { EXPECT_TRUE(w.addFrame(image, 10)); });
+        const auto decoded = decodePicture(gif);
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(*decoded, image);
     }
 }
