@@ -9,6 +9,8 @@
 #include <array>
 #include <climits>
 #include <cstring>
+#include <future>
+#include <system_error>
 #include <memory>
 
 namespace gifcoding {
@@ -525,7 +527,9 @@ int minimumCodeSize(const std::vector<GifPixelType>& data)
     return std::max(2, bitsFor(size_t(most) + 1));
 }
 
-std::vector<uint8_t> lzwEncode(const std::vector<GifPixelType>& data, int minCodeSize)
+namespace {
+
+std::vector<uint8_t> lzwBytes(const std::vector<GifPixelType>& data, int minCodeSize, bool keepFullTable)
 {
     std::vector<uint8_t> out{uint8_t(minCodeSize)};
     std::vector<uint8_t> block;
@@ -542,8 +546,6 @@ std::vector<uint8_t> lzwEncode(const std::vector<GifPixelType>& data, int minCod
         if (block.size() == 255)
             flushBlock();
     };
-    // The table fills only on long frames; there, whichever way codes shorter.
-    const bool keepFullTable = data.size() > 4096 && lzwRunBits(data, minCodeSize, true) < lzwRunBits(data, minCodeSize, false);
     lzwRun(data, minCodeSize, keepFullTable, [&](int code, int width) {
         pending |= uint32_t(code) << pendingBits;
         pendingBits += width;
@@ -559,6 +561,25 @@ std::vector<uint8_t> lzwEncode(const std::vector<GifPixelType>& data, int minCod
         flushBlock();
     out.push_back(0);  // block terminator
     return out;
+}
+
+}  // namespace
+
+std::vector<uint8_t> lzwEncode(const std::vector<GifPixelType>& data, int minCodeSize)
+{
+    // The table fills only on long frames; there both ways are coded at once and
+    // the shorter taken.
+    if (data.size() <= 4096)
+        return lzwBytes(data, minCodeSize, false);
+    std::future<std::vector<uint8_t>> kept;
+    try {
+        kept = std::async(std::launch::async, [&] { return lzwBytes(data, minCodeSize, true); });
+    } catch (const std::system_error&) {
+        kept = std::async(std::launch::deferred, [&] { return lzwBytes(data, minCodeSize, true); });
+    }
+    std::vector<uint8_t> cleared = lzwBytes(data, minCodeSize, false);
+    std::vector<uint8_t> other = kept.get();
+    return other.size() < cleared.size() ? other : cleared;
 }
 
 void dropShownPixels(IndexedFrame& frame, QPoint& origin, const std::vector<uint32_t>& shown, int screenWidth,
