@@ -9,6 +9,8 @@
 #include <array>
 #include <climits>
 #include <cstring>
+#include <future>
+#include <system_error>
 #include <memory>
 
 namespace gifcoding {
@@ -412,23 +414,38 @@ int bitsFor(size_t colours)
     return bits;
 }
 
-size_t lzwCodeBits(const std::vector<GifPixelType>& data, int bits)
+namespace {
+
+// GIF's LZW coding of `data` with codes starting at minCodeSize + 1 bits; `put`
+// gets each code and its width. A full table is cleared at once, or, with
+// `keepFullTable`, kept while it codes at least as well as it did while filling.
+// Noisy (dithered) pictures favour the first, flat ones with repeating shapes the
+// second.
+template <typename Emit>
+void lzwRun(const std::vector<GifPixelType>& data, int minCodeSize, bool keepFullTable, Emit&& put)
 {
-    if (data.empty())
-        return 0;
-    const int minCodeSize = std::max(2, bits);
     const int clear = 1 << minCodeSize;
+    const int end = clear + 1;
+    put(clear, minCodeSize + 1);
+    if (data.empty()) {
+        put(end, minCodeSize + 1);
+        return;
+    }
     struct Entry {
         uint32_t key = 0;
         uint32_t generation = 0;
         uint16_t code = 0;
     };
     constexpr uint32_t kSlots = 8192;
+    constexpr int kMaxCode = 4096;
+    constexpr size_t kWindow = 4096;  // pixels between looks at a full table
     std::vector<Entry> table(kSlots);
     uint32_t generation = 1;
     int next = clear + 2;
     int codeSize = minCodeSize + 1;
-    size_t total = size_t(codeSize);  // the leading clear code
+    size_t windowStart = 0, windowBits = 0;
+    size_t tableStart = 0, tableBits = 0;  // since the table was last started
+    double fillBitsPerPixel = 0;
     uint32_t prefix = data[0];
     for (size_t i = 1; i < data.size(); ++i) {
         const uint32_t key = (prefix << 8) | data[i];
@@ -445,21 +462,124 @@ size_t lzwCodeBits(const std::vector<GifPixelType>& data, int bits)
             prefix = table[slot].code;
             continue;
         }
-        total += size_t(codeSize);
-        if (next < 4096) {
-            table[slot] = Entry{key, generation, uint16_t(next)};
-            if (next == (1 << codeSize) && codeSize < 12)
-                ++codeSize;
-            ++next;
-        } else {
-            total += size_t(codeSize);  // a clear code starts a new table
+        put(int(prefix), codeSize);
+        if (!keepFullTable && next >= kMaxCode) {
+            put(clear, codeSize);
             ++generation;
             next = clear + 2;
             codeSize = minCodeSize + 1;
+        } else if (next < kMaxCode) {
+            table[slot] = Entry{key, generation, uint16_t(next)};
+            tableBits += size_t(codeSize);
+            if (next == (1 << codeSize) && codeSize < 12)
+                ++codeSize;
+            ++next;
+            windowStart = i;
+            windowBits = 0;
+            if (next == kMaxCode)
+                fillBitsPerPixel = double(tableBits) / double(i - tableStart);
+        } else {
+            windowBits += size_t(codeSize);
+            if (i - windowStart >= kWindow) {
+                // A new table would code about as well as this one did while it filled.
+                if (double(windowBits) > fillBitsPerPixel * double(i - windowStart)) {
+                    put(clear, codeSize);
+                    ++generation;
+                    next = clear + 2;
+                    codeSize = minCodeSize + 1;
+                    tableStart = i;
+                    tableBits = 0;
+                }
+                windowStart = i;
+                windowBits = 0;
+            }
         }
         prefix = data[i];
     }
-    return total + 2 * size_t(codeSize);  // the last prefix and the end code
+    put(int(prefix), codeSize);
+    // The decoder widens its codes one entry late; the end code follows that width.
+    if (next < kMaxCode && next == (1 << codeSize) && codeSize < 12)
+        ++codeSize;
+    put(end, codeSize);
+}
+
+size_t lzwRunBits(const std::vector<GifPixelType>& data, int minCodeSize, bool keepFullTable)
+{
+    size_t total = 0;
+    lzwRun(data, minCodeSize, keepFullTable, [&](int, int width) { total += size_t(width); });
+    return total;
+}
+
+}  // namespace
+
+size_t lzwCodeBits(const std::vector<GifPixelType>& data, int bits)
+{
+    if (data.empty())
+        return 0;
+    return lzwRunBits(data, std::max(2, bits), false);
+}
+
+int minimumCodeSize(const std::vector<GifPixelType>& data)
+{
+    GifPixelType most = 0;
+    for (GifPixelType index : data)
+        most = std::max(most, index);
+    return std::max(2, bitsFor(size_t(most) + 1));
+}
+
+namespace {
+
+std::vector<uint8_t> lzwBytes(const std::vector<GifPixelType>& data, int minCodeSize, bool keepFullTable)
+{
+    std::vector<uint8_t> out{uint8_t(minCodeSize)};
+    std::vector<uint8_t> block;
+    block.reserve(255);
+    uint32_t pending = 0;
+    int pendingBits = 0;
+    const auto flushBlock = [&] {
+        out.push_back(uint8_t(block.size()));
+        out.insert(out.end(), block.begin(), block.end());
+        block.clear();
+    };
+    const auto putByte = [&](uint8_t b) {
+        block.push_back(b);
+        if (block.size() == 255)
+            flushBlock();
+    };
+    lzwRun(data, minCodeSize, keepFullTable, [&](int code, int width) {
+        pending |= uint32_t(code) << pendingBits;
+        pendingBits += width;
+        while (pendingBits >= 8) {
+            putByte(uint8_t(pending & 0xFF));
+            pending >>= 8;
+            pendingBits -= 8;
+        }
+    });
+    if (pendingBits > 0)
+        putByte(uint8_t(pending & 0xFF));
+    if (!block.empty())
+        flushBlock();
+    out.push_back(0);  // block terminator
+    return out;
+}
+
+}  // namespace
+
+std::vector<uint8_t> lzwEncode(const std::vector<GifPixelType>& data, int minCodeSize)
+{
+    // The table fills only on long frames; there both ways are coded at once and
+    // the shorter taken.
+    if (data.size() <= 4096)
+        return lzwBytes(data, minCodeSize, false);
+    std::future<std::vector<uint8_t>> kept;
+    try {
+        kept = std::async(std::launch::async, [&] { return lzwBytes(data, minCodeSize, true); });
+    } catch (const std::system_error&) {
+        kept = std::async(std::launch::deferred, [&] { return lzwBytes(data, minCodeSize, true); });
+    }
+    std::vector<uint8_t> cleared = lzwBytes(data, minCodeSize, false);
+    std::vector<uint8_t> other = kept.get();
+    return other.size() < cleared.size() ? other : cleared;
 }
 
 void dropShownPixels(IndexedFrame& frame, QPoint& origin, const std::vector<uint32_t>& shown, int screenWidth,

@@ -81,6 +81,14 @@ double meanSquaredError(const QImage& rgba, const IndexedFrame& frame);
 // comparing two ways of storing the same frame.
 size_t lzwCodeBits(const std::vector<GifPixelType>& data, int bits);
 
+// The smallest LZW code size (2..8) that holds every index of `data`.
+int minimumCodeSize(const std::vector<GifPixelType>& data);
+
+// A frame's image data as GIF stores it after the image descriptor: the code
+// size byte, the LZW codes of `data` (pixels in stored row order) in sub-blocks
+// of at most 255 bytes, and the block terminator.
+std::vector<uint8_t> lzwEncode(const std::vector<GifPixelType>& data, int minCodeSize);
+
 // Recodes the pixels of a frame whose colour the screen already shows, or, given
 // the frame's `source` pixels (RGBA8888, the frame's size), shows no further from
 // the source than the frame's own colour or than `slack` (squared): transparent,

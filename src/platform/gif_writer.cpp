@@ -469,13 +469,6 @@ bool GifWriter::writeEncoded(Encoded frame)
         ++bits;
     std::vector<GifColorType> colours(size_t(1) << bits, GifColorType{0, 0, 0});
     std::copy(indexed.palette.begin(), indexed.palette.end(), colours.begin());
-    std::unique_ptr<ColorMapObject, MapDeleter> map;
-    if (!indexed.usesScreenPalette) {
-        map.reset(GifMakeMapObject(int(colours.size()), colours.data()));
-        if (!map)
-            return fail(QStringLiteral("giflib: cannot make the colour map"));
-    }
-
     GraphicsControlBlock control{};
     control.DisposalMode = DISPOSE_DO_NOT;
     control.UserInputFlag = false;
@@ -486,19 +479,35 @@ bool GifWriter::writeEncoded(Encoded frame)
     if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, int(extensionLength), extension) != GIF_OK)
         return gifFailed("graphic control extension");
 
-    if (!map && gif_->Image.ColorMap) {
-        // giflib drops (without freeing) the previous frame's table when a frame has none.
-        GifFreeMapObject(gif_->Image.ColorMap);
-        gif_->Image.ColorMap = nullptr;
-    }
-    if (EGifPutImageDesc(gif_, frame.origin.x(), frame.origin.y(), indexed.width, indexed.height, options_.interlace,
-                         map.get())
-        != GIF_OK)
-        return gifFailed("image descriptor");
+    // The image descriptor, its colour table and the pixels go out directly: giflib
+    // knows only one way to code pixels, this writer chooses its code size and when
+    // to start a new code table.
+    std::vector<uint8_t> block{0x2C};
+    const auto putWord = [&](int v) {
+        block.push_back(uint8_t(v & 0xFF));
+        block.push_back(uint8_t((v >> 8) & 0xFF));
+    };
+    putWord(frame.origin.x());
+    putWord(frame.origin.y());
+    putWord(indexed.width);
+    putWord(indexed.height);
+    block.push_back(uint8_t((indexed.usesScreenPalette ? 0 : 0x80 | (bits - 1)) | (options_.interlace ? 0x40 : 0)));
+    if (!indexed.usesScreenPalette)
+        for (const GifColorType& c : colours)
+            block.insert(block.end(), {c.Red, c.Green, c.Blue});
+    std::vector<GifPixelType> stream;
+    stream.reserve(indexed.indices.size());
     for (int y : rowOrder(indexed.height, options_.interlace)) {
-        GifPixelType* line = const_cast<GifPixelType*>(indexed.indices.data()) + size_t(y) * size_t(indexed.width);
-        if (EGifPutLine(gif_, line, indexed.width) != GIF_OK)
-            return gifFailed("pixels");
+        const GifPixelType* line = indexed.indices.data() + size_t(y) * size_t(indexed.width);
+        stream.insert(stream.end(), line, line + indexed.width);
+    }
+    const std::vector<uint8_t> pixels = lzwEncode(stream, minimumCodeSize(stream));
+    block.insert(block.end(), pixels.begin(), pixels.end());
+    for (size_t at = 0; at < block.size() && !sink_.failed;) {
+        const int length = int(std::min(block.size() - at, size_t(1) << 20));
+        if (writeToSink(gif_, block.data() + at, length) != length)
+            sink_.failed = true;
+        at += size_t(length);
     }
     if (sink_.failed)
         return fail(QStringLiteral("writing the GIF failed (frame)"));

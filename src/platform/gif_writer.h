@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// GIF89a writer: palettes of at most 256 colours from libimagequant, the stream
-// written with giflib. The first frame's palette becomes the screen's colour
+// GIF89a writer: palettes of at most 256 colours from libimagequant, the blocks
+// around the pixels written with giflib and the pixels coded here (LZW with the
+// smallest code size the frame's indices allow, and a full code table either
+// cleared at once or kept, whichever codes the frame shorter). The first frame's palette becomes the screen's colour
 // table; a later frame uses it when it holds the frame's colours and otherwise
 // gets a palette of its own. Frames after the first store only the rectangle
 // that changed, with pixels that keep what the screen shows transparent where

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <random>
 
 namespace {
 
@@ -747,4 +748,41 @@ TEST(GifWriter, FewColoursBeyondThePaletteStayNearlyExact)
             EXPECT_LE(worstChannelError(shown.back(), image), 1);
         }
     }
+}
+
+// Two ways of coding a long frame: noise fills the code table, then noise in
+// colours the table has never seen codes so badly on it that a new table pays;
+// a cellular automaton's few shapes keep coding well on the full table. Either
+// way, sequential or interlaced, the picture must come back exact.
+TEST(GifWriter, FullCodeTableKeptOrClearedDecodesExactly)
+{
+    const auto colour = [](int i) { return qRgb(i, (i * 37) % 256, 255 - i); };
+    QImage noise(256, 256, QImage::Format_RGB32);
+    std::mt19937 random(7);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, colour(y < 64 ? int(random() % 128) : 128 + int(random() % 128)));
+    // Rule 30 from a single cell, a row per step.
+    QImage cells(512, 512, QImage::Format_RGB32);
+    std::vector<int> row(512, 0), next(512);
+    row[256] = 1;
+    for (int y = 0; y < cells.height(); ++y) {
+        for (int x = 0; x < cells.width(); ++x) {
+            cells.setPixel(x, y, row[size_t(x)] ? qRgb(250, 250, 240) : qRgb(10, 20, 60));
+            const int l = x > 0 ? row[size_t(x) - 1] : 0, r = x < 511 ? row[size_t(x) + 1] : 0;
+            next[size_t(x)] = l ^ (row[size_t(x)] | r);
+        }
+        row.swap(next);
+    }
+    for (const QImage& image : {noise, cells})
+        for (bool interlace : {false, true}) {
+            SCOPED_TRACE(testing::Message() << image.width() << (interlace ? " interlaced" : " sequential"));
+            GifOptions options;
+            options.interlace = interlace;
+            const QByteArray gif =
+                writeGif(image.size(), options, [&](GifWriter& w) { EXPECT_TRUE(w.addFrame(image, 10)); });
+            const auto decoded = decodePicture(gif);
+            ASSERT_TRUE(decoded);
+            EXPECT_EQ(*decoded, image);
+        }
 }
