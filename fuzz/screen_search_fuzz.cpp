@@ -2,7 +2,7 @@
 // Pictures to search the screen for, and the texts and point sets the screen-colour tool
 // takes: a picture of any bytes is searched for on a small in-memory screen, and the
 // same bytes serve as a key table, a signature list and a 0/1 matrix.
-#include "dialogs/point_sets.h"
+#include "platform/point_sets.h"
 #include "dialogs/screen_colour_tool.h"
 #include "platform/picture.h"
 #include "platform/x11_screen.h"

@@ -2,7 +2,7 @@
 #include "dialogs/file_chooser.h"
 
 #include "dialogs/chooser_files.h"
-#include "dialogs/regex_extract.h"
+#include "platform/regex_extract.h"
 #include "platform/entry_ops.h"
 #include "platform/log.h"
 #include "platform/prompts.h"

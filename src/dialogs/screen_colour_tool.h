@@ -10,7 +10,7 @@
 // from the top, left to right. (-1, -1) is "nothing found".
 #pragma once
 
-#include "dialogs/point_sets.h"
+#include "platform/point_sets.h"
 
 #include <QByteArray>
 #include <QList>

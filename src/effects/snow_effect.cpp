@@ -3,7 +3,7 @@
 
 #include "board/board_state.h"
 #include "core/core_state.h"
-#include "dialogs/point_sets.h"
+#include "platform/point_sets.h"
 #include "effects/effect_run.h"
 #include "effects/effects_host.h"
 #include "effects/effects_log.h"

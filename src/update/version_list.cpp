@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "update/version_list.h"
 
-#include "dialogs/regex_extract.h"
+#include "platform/regex_extract.h"
 #include "platform/gbk.h"
 
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Point lists, 0/1 matrices and key tables: normalising, signatures, glyph columns,
 // table lookups and points to a matrix.
-#include "dialogs/point_sets.h"
+#include "platform/point_sets.h"
 
 #include <gtest/gtest.h>
 

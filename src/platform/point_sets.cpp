@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "dialogs/point_sets.h"
+#include "platform/point_sets.h"
 
 #include <QStringList>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "dialogs/regex_extract.h"
+#include "platform/regex_extract.h"
 
 #include <gtest/gtest.h>
 
