@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "export/branch_steps.h"
 
+#include "export/export_state.h"
+
 #include "core/core_state.h"
 #include "export/export_host.h"
 #include "export/save_animation.h"
@@ -19,7 +21,10 @@ bool askOutputFile(ExportHost& host, const QString& filter, const QString& defau
 bool readBranchSound(ExportHost& host, const SaveAnimationRequest& request, const QString& filter,
                      const std::function<bool(const QByteArray&)>& use)
 {
-    const QString soundPath = chooseSound(host.core(), request.newSound, host.recordSound(), filter, QDir::tempPath());
+    // A recorded sound would lie in the program's own export folder, never in a shared
+    // temporary folder where another user could put a file of that name.
+    const QString soundPath =
+        chooseSound(host.core(), request.newSound, host.recordSound(), filter, host.exporting().exportFolder);
     if (soundPath.isEmpty())
         return true;
     QFile soundFile(soundPath);

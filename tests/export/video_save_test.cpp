@@ -453,6 +453,32 @@ TEST_F(VideoSave, SwfTakesTheRecordedWavAndFlvSound)
     }
 }
 
+TEST_F(VideoSave, TheRecordedSoundIsTakenFromTheProgramsOwnFolderOnly)
+{
+    addFrames({500, 500});
+    const QString wav = QDir(folder.path()).filePath(QStringLiteral("lsml/录制文件.wav"));
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("lsml")));
+    ASSERT_EQ(run("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "sine=sample_rate=22050:duration=1", "-c:a",
+                             "pcm_s16le", "-y", wav})
+                  .exitCode,
+              0);
+    window->recordingPanel()->soundCheck()->setChecked(true);
+    const QString path = out.file(QStringLiteral("r.swf"));
+    save(dialog->swfButton(), {path});
+    ASSERT_EQ(prompts->texts(), QStringList{QStringLiteral("保存成功")});
+    EXPECT_TRUE(probe(path).contains(QStringLiteral("codec_type=audio"))) << probe(path).toStdString();
+
+    // The same recording in the shared temporary folder is nobody's recording of ours.
+    const QString shared = QDir(QDir::tempPath()).filePath(QStringLiteral("录制文件.wav"));
+    if (QFileInfo::exists(shared))
+        GTEST_SKIP() << "a file of that name is already in the temporary folder";
+    ASSERT_TRUE(QFile::rename(wav, shared));
+    save(dialog->swfButton(), {path});
+    QFile::remove(shared);
+    ASSERT_EQ(prompts->texts(), QStringList{QStringLiteral("保存成功")});
+    EXPECT_FALSE(probe(path).contains(QStringLiteral("codec_type=audio"))) << probe(path).toStdString();
+}
+
 // ---- Self-playing file ----------------------------------------------------
 
 QStringList splitAt(const QByteArray& bytes, const QByteArray& separator)
