@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "recording/recording_panel.h"
 #include "support/fakes.h"
+#include "support/real_window.h"
 #include "support/temp_folder.h"
 
 #include <QAction>
@@ -20,18 +21,19 @@
 
 namespace {
 
+// The real window shown on the X server, with its window manager's frame.
+struct Panels : RealWindowTest {
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server";
+        makeWindow(true);
+    }
+};
 
-TEST(Panels, PlacedBesideAndBelowTheMovedMainWindow)
+TEST_F(Panels, PlacedBesideAndBelowTheMovedMainWindow)
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        GTEST_SKIP() << "needs an X server";
-    auto state = initProgram();
-    state->core.prompts = std::make_unique<FakePrompts>();
-    TempFolder folder;
-    MainWindow window(*state, folder.path());
-    ASSERT_TRUE(window.ready());
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    MainWindow& window = *this->window;
 
     // Opened at start-up: beside and below the window's frame once it has one.
     auto expectPlaced = [&] {
@@ -67,17 +69,9 @@ TEST(Panels, PlacedBesideAndBelowTheMovedMainWindow)
     EXPECT_TRUE(window.menus().action(QStringLiteral("工具/录制面板"))->isChecked());
 }
 
-TEST(Panels, ThePropertiesPanelOpensLeftOfTheWindowWithoutCoveringIt)
+TEST_F(Panels, ThePropertiesPanelOpensLeftOfTheWindowWithoutCoveringIt)
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        GTEST_SKIP() << "needs an X server";
-    auto state = initProgram();
-    state->core.prompts = std::make_unique<FakePrompts>();
-    TempFolder folder;
-    MainWindow window(*state, folder.path());
-    ASSERT_TRUE(window.ready());
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    MainWindow& window = *this->window;
     ASSERT_TRUE(waitUntil([&] { return !window.windowHandle()->frameMargins().isNull(); }));
     QTest::qWait(200);
     // The window starts 50 px from the screen's left edge: too little room for the panel.
