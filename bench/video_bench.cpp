@@ -29,6 +29,7 @@
 #include <cstdio>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -103,12 +104,16 @@ int main(int argc, char** argv)
     for (int round = 1; round <= 3; ++round) {
         for (const char* name : {"/ours.avi", "/ours.exe", "/ffmpeg.avi"})
             QFile::remove(out + name);
+        // Each writer starts with nothing of the others' left to write back.
+        ::sync();
         t.start();
         ffOk = QProcess::execute("ffmpeg", ffmpegArgs) == 0 && ffOk;
         best(ffMs, t.elapsed());
+        ::sync();
         t.restart();
         aviOk = writeAviFile(store, video, std::nullopt, out + "/ours.avi", {}) == WriteResult::saved && aviOk;
         best(aviMs, t.elapsed());
+        ::sync();
         const qint64 cpuBefore = cpuMs();
         t.restart();
         exeOk = writeExeFile(store, playerProgram(), {}, out + "/ours.exe", {}) == WriteResult::saved && exeOk;

@@ -247,3 +247,11 @@ void FrameStore::followFailedMove()
             r.offset += piece->shift;
     }
 }
+
+bool FrameStore::copyStoredBytes(qint64 pos, qint64 count, int outFd)
+{
+    if (file_.copyTo(pos, count, outFd))
+        return true;
+    error_ = file_.errorText();
+    return false;
+}

@@ -103,6 +103,9 @@ public:
     // frame(n).length bytes (check with holds()). Valid until the store next changes.
     // Nothing when it cannot be mapped; readFramePicture still works then.
     std::shared_ptr<const ByteFileMap> mapForReading() { return file_.mapForReading(); }
+    // Appends bytes [pos, pos + count) of the store's file to the descriptor `outFd`
+    // (see ByteFile::copyTo); errorText() says why when it fails.
+    bool copyStoredBytes(qint64 pos, qint64 count, int outFd);
     // Test seam: the store's file, to make its reads and writes fail.
     ByteFile& byteFileForTest() { return file_; }
 

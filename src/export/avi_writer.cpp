@@ -180,8 +180,7 @@ QByteArray dibPixels(const QImage& image)
     return out;
 }
 
-// Writes straight to the file's descriptor: frames go from the mapped store to the
-// file with one copy, never through the device's buffer.
+// Writes straight to the file's descriptor, never through the device's buffer.
 bool writeAll(int fd, const char* data, qint64 size, QString& error)
 {
     while (size > 0) {
@@ -240,19 +239,22 @@ WriteResult writeAviFile(FrameStore& store, const AviVideo& video, const std::op
     const QByteArray headers = aviHeaders(video, count, sound, layout);
     if (fd < 0 || !writeAll(fd, headers.constData(), headers.size(), writeError))
         return writeFailed();
+    WriteBehind writeBehind(fd);
+    writeBehind.wrote(headers.size());
 
     // Stored 24-bit BMPs of the right size go in as they lie in the mapped store;
     // other pictures (or all, when the store cannot be mapped) are decoded ahead.
     const QSize size = video.size;
     const std::shared_ptr<const ByteFileMap> map = store.mapForReading();
-    std::vector<const char*> mapped(size_t(count) + 1, nullptr);
+    // Where frame n's pixels lie in the store's file, when they can go in as they lie.
+    std::vector<qint64> stored(size_t(count) + 1, -1);
     for (int n = 1; map && n <= count; ++n) {
         const FrameRecord& r = store.frame(n);
         if (r.unreadable || !map->holds(r.offset, r.length))
             continue;
         const QByteArray bmp = QByteArray::fromRawData(map->data() + r.offset, qsizetype(r.length));
         if (const std::optional<qsizetype> at = storedDibPixels(bmp, size))
-            mapped[size_t(n)] = bmp.constData() + *at;
+            stored[size_t(n)] = r.offset + *at;
     }
     const QRgb background = video.background;
     FramesAhead<std::optional<DibFrame>> frames(
@@ -268,11 +270,11 @@ WriteResult writeAviFile(FrameStore& store, const AviVideo& video, const std::op
                 return std::optional<DibFrame>();
             return std::optional<DibFrame>(DibFrame{dibPixels(image), 0});
         },
-        [&mapped](int n) { return mapped[size_t(n)] != nullptr; });
+        [&stored](int n) { return stored[size_t(n)] >= 0; });
     QImage blank(size, QImage::Format_RGB32);
     blank.fill(background);
     DibFrame previous{dibPixels(blank), 0};
-    const char* previousMapped = nullptr;
+    qint64 previousStored = -1;
     Bytes chunkHeader;
     chunkHeader.fourcc("00db").u32(quint32(layout.frame));
     for (int n = 1; n <= count; ++n) {
@@ -281,16 +283,22 @@ WriteResult writeAviFile(FrameStore& store, const AviVideo& video, const std::op
             return WriteResult::stopped;
         }
         // A frame that cannot be read repeats the one before it.
-        if (mapped[size_t(n)]) {
-            previousMapped = mapped[size_t(n)];
+        if (stored[size_t(n)] >= 0) {
+            previousStored = stored[size_t(n)];
         } else if (std::optional<DibFrame> pixels = frames.take(n)) {
             previous = std::move(*pixels);
-            previousMapped = nullptr;
+            previousStored = -1;
         }
-        const char* pixels = previousMapped ? previousMapped : previous.bytes.constData() + previous.at;
-        if (!writeAll(fd, chunkHeader.bytes().constData(), 8, writeError) ||
-            !writeAll(fd, pixels, layout.frame, writeError))
+        if (!writeAll(fd, chunkHeader.bytes().constData(), 8, writeError))
             return writeFailed();
+        // Stored pixels are copied file to file by the kernel.
+        if (previousStored >= 0 ? !store.copyStoredBytes(previousStored, layout.frame, fd)
+                                : !writeAll(fd, previous.bytes.constData() + previous.at, layout.frame, writeError)) {
+            if (previousStored >= 0)
+                writeError = store.errorText();
+            return writeFailed();
+        }
+        writeBehind.wrote(8 + layout.frame);
         hooks.done(n);
     }
     if (sound) {

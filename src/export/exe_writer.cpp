@@ -7,6 +7,7 @@
 #include "export/export_host.h"
 #include "export/fast_adler.h"
 #include "export/save_animation.h"
+#include "platform/byte_file.h"
 #include "platform/log.h"
 
 #include <QFile>
@@ -28,6 +29,8 @@ constexpr qint64 kSeparatorSize = 6;
 // Input bytes each worker compresses at a time: large enough that starting a piece
 // costs little, small enough that every thread has work on a short recording.
 constexpr qsizetype kDeflatePiece = qsizetype(4) << 20;
+// A piece whose start compresses to more than this share of its size is stored.
+constexpr uLong kStoreAbovePercent = 95;
 
 // A stretch of bytes that shares its owner's buffer instead of copying it.
 struct Span {
@@ -55,11 +58,13 @@ DeflatedPiece deflatePiece(const std::vector<Span>& spans, bool last)
     qint64 total = 0;
     for (const Span& s : spans)
         total += s.size;
-    // deflateBound leaves out the flush's empty block and the final block's end.
-    out.bytes.resize(qsizetype(deflateBound(&z, uLong(total))) + 64);
+    // Room for every byte stored (5 bytes a block of at most 64 KiB) with the flush's
+    // empty block and the final block's end: deflate never needs more.
+    out.bytes.resize(qsizetype(total + total / 1024 + 1024));
     z.next_out = reinterpret_cast<Bytef*>(out.bytes.data());
     z.avail_out = uInt(out.bytes.size());
     out.ok = true;
+    bool storing = false;
     // A slice at a time, so that deflate finds in the cache what the checksum just read.
     constexpr qsizetype kSlice = qsizetype(256) << 10;
     for (size_t i = 0; i < spans.size() && out.ok; ++i) {
@@ -71,6 +76,12 @@ DeflatedPiece deflatePiece(const std::vector<Span>& spans, bool last)
             z.next_in = const_cast<Bytef*>(data + at);
             z.avail_in = take;
             out.ok = deflate(&z, Z_NO_FLUSH) == Z_OK && z.avail_in == 0;
+            // Pictures that are compressed already (JPEG, PNG) hardly shrink: after the
+            // piece's first slice shows that, the rest goes in stored, at copying speed.
+            if (out.ok && !storing && z.total_in >= uLong(kSlice) && z.total_out * 100 > z.total_in * kStoreAbovePercent) {
+                out.ok = deflateParams(&z, Z_NO_COMPRESSION, Z_DEFAULT_STRATEGY) == Z_OK;
+                storing = true;
+            }
         }
     }
     if (out.ok) {
@@ -186,6 +197,7 @@ private:
         }
         const DeflatedPiece piece = p.compressed.get();
         ok_ = ok_ && piece.ok && file_.write(piece.bytes) == piece.bytes.size();
+        writeBehind_.wrote(piece.bytes.size());
         std::promise<uLong> adler;
         adler.set_value(piece.adler);
         adlers_.push_back({adler.get_future(), piece.inputSize});
@@ -234,6 +246,7 @@ private:
 
     static constexpr size_t kMostWaiting = 32;
     QSaveFile& file_;
+    WriteBehind writeBehind_{file_.handle()};
     const size_t threads_;
     std::vector<Span> spans_;
     qsizetype gathered_ = 0;

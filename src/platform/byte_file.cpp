@@ -142,6 +142,67 @@ bool ByteFile::readAt(qint64 pos, char* data, qint64 count)
     return true;
 }
 
+void WriteBehind::wrote(qint64 bytes)
+{
+    written_ += bytes;
+    if (fd_ < 0 || written_ - started_ < step_)
+        return;
+    // Only a start: the pages go out in the background. A failure here shows up at
+    // the flush, which is checked.
+    ::sync_file_range(fd_, off_t(started_), off_t(written_ - started_), SYNC_FILE_RANGE_WRITE);
+    started_ = written_;
+}
+
+bool ByteFile::copyTo(qint64 pos, qint64 count, int outFd)
+{
+    if (fd_ < 0)
+        return fail(QStringLiteral("copy"), EBADF);
+    if (pos < 0 || count < 0)
+        return fail(QStringLiteral("copy"), EINVAL);
+    if (injectedFailure())
+        return fail(QStringLiteral("copy from %1").arg(pos), EIO);
+    bool inKernel = true;
+    std::vector<char> buffer;
+    while (count > 0) {
+        if (inKernel) {
+            off_t from = off_t(pos);
+            const ssize_t put = ::copy_file_range(fd_, &from, outFd, nullptr, size_t(std::min<qint64>(count, qint64(1) << 30)), 0);
+            if (put > 0) {
+                pos += put;
+                count -= put;
+                continue;
+            }
+            if (put == 0) {
+                error_ = QStringLiteral("copy from %1: the file ends early").arg(pos);
+                return false;
+            }
+            if (errno == EINTR)
+                continue;
+            // Files the kernel cannot copy between (other file systems, pipes, old
+            // kernels) take the plain path.
+            if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != EBADF)
+                return fail(QStringLiteral("copy from %1").arg(pos), errno);
+            inKernel = false;
+            buffer.resize(size_t(1) << 20);
+        }
+        const qint64 piece = std::min<qint64>(count, qint64(buffer.size()));
+        if (!readAt(pos, buffer.data(), piece))
+            return false;
+        for (qint64 done = 0; done < piece;) {
+            const ssize_t put = ::write(outFd, buffer.data() + done, size_t(piece - done));
+            if (put < 0) {
+                if (errno == EINTR)
+                    continue;
+                return fail(QStringLiteral("copy to the output"), errno);
+            }
+            done += put;
+        }
+        pos += piece;
+        count -= piece;
+    }
+    return true;
+}
+
 bool ByteFile::writeAt(qint64 pos, const char* data, qint64 count)
 {
     if (fd_ < 0)

@@ -28,6 +28,22 @@ private:
     qint64 size_;
 };
 
+// Starts writing a file's pages to disk while the file is still being written in
+// order, so that the flush that ends a save finds little left to write and the disk
+// works while we do.
+class WriteBehind {
+public:
+    explicit WriteBehind(int fd, qint64 step = qint64(32) << 20) : fd_(fd), step_(step) {}
+    // `bytes` more were written at the end of the file.
+    void wrote(qint64 bytes);
+
+private:
+    int fd_;
+    qint64 step_;
+    qint64 written_ = 0;
+    qint64 started_ = 0;
+};
+
 class ByteFile {
 public:
     enum class OpenMode {
@@ -57,6 +73,10 @@ public:
     // Nothing when the file is empty or cannot be mapped (errorText() says why).
     std::shared_ptr<const ByteFileMap> mapForReading();
     bool writeAt(qint64 pos, const char* data, qint64 count);
+    // Appends bytes [pos, pos + count) of this file to the descriptor `outFd` at its
+    // current offset, copied inside the kernel where the two files allow it (no trip
+    // through our memory), else read and written in pieces.
+    bool copyTo(qint64 pos, qint64 count, int outFd);
     bool truncate(qint64 newLength);
     // Removes `count` bytes at `pos`; the bytes after them move down. The file is cut
     // short only after every byte has moved.

@@ -560,17 +560,25 @@ TEST_F(VideoSave, ExeCarriesThePlayerThePayloadAndTheSound)
 
 TEST(ExeWriter, PayloadCompressedInPiecesIsOneZlibStream)
 {
-    // Pictures that do not compress, their ends and separators falling before, on
-    // and across the borders of the pieces the writer compresses on other threads.
+    // Pictures that do not compress (which go in stored) and pictures that do, their
+    // ends and separators falling before, on and across the borders of the pieces the
+    // writer compresses on other threads.
     TempFolder folder;
     FrameStore store;
     ASSERT_TRUE(store.create(folder.path()));
     QRandomGenerator random(7);
     const qsizetype mib = qsizetype(1) << 20;
     QByteArray payload;
-    for (const qsizetype size : {4 * mib - 4, 6 * mib, qsizetype(3), 4 * mib, qsizetype(0), mib + 1}) {
-        QByteArray picture(size, Qt::Uninitialized);
-        random.fillRange(reinterpret_cast<quint32*>(picture.data()), size / 4);
+    qsizetype compressible = 0;
+    for (const qsizetype size : {4 * mib - 4, -5 * mib, 6 * mib, qsizetype(3), 4 * mib, qsizetype(0), -3 * mib, mib + 1}) {
+        QByteArray picture(qAbs(size), Qt::Uninitialized);
+        if (size < 0) {
+            for (qsizetype i = 0; i < picture.size(); ++i)
+                picture[i] = char(i % 251 + (i >> 16));
+            compressible += picture.size();
+        } else {
+            random.fillRange(reinterpret_cast<quint32*>(picture.data()), size / 4);
+        }
         ASSERT_TRUE(store.addFrame(picture, 0, false, 40));
         payload += picture + "#!%^&$!*";
     }
@@ -610,6 +618,8 @@ TEST(ExeWriter, PayloadCompressedInPiecesIsOneZlibStream)
         }
         EXPECT_EQ(stream.next(piece), player::PayloadStream::Piece::delays);
         if (threads != 0) {
+            // Stored pictures cost a few bytes a block; the others shrink.
+            EXPECT_LT(layout->block.size(), payload.size() - compressible / 2);
             if (compressed.isEmpty())
                 compressed = bytes;
             else
