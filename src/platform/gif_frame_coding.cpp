@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/gif_frame_coding.h"
 
+#include "platform/gif_large_frame.h"
+
 #include <libimagequant.h>
 
 #include <QRect>
@@ -420,15 +422,22 @@ namespace {
 // gets each code and its width. A full table is cleared at once, or, with
 // `keepFullTable`, kept while it codes at least as well as it did while filling.
 // Noisy (dithered) pictures favour the first, flat ones with repeating shapes the
-// second.
+// second. A part of a longer stream (`part`) starts without the clear code the
+// part before it ended with, and ends with a clear code instead of the end code.
+struct LzwPart {
+    bool first = true;
+    bool last = true;
+};
 template <typename Emit>
-void lzwRun(const std::vector<GifPixelType>& data, int minCodeSize, bool keepFullTable, Emit&& put)
+void lzwRun(const GifPixelType* data, size_t size, int minCodeSize, bool keepFullTable, Emit&& put,
+            LzwPart part = {})
 {
     const int clear = 1 << minCodeSize;
     const int end = clear + 1;
-    put(clear, minCodeSize + 1);
-    if (data.empty()) {
-        put(end, minCodeSize + 1);
+    if (part.first)
+        put(clear, minCodeSize + 1);
+    if (size == 0) {
+        put(part.last ? end : clear, minCodeSize + 1);
         return;
     }
     struct Entry {
@@ -447,7 +456,7 @@ void lzwRun(const std::vector<GifPixelType>& data, int minCodeSize, bool keepFul
     size_t tableStart = 0, tableBits = 0;  // since the table was last started
     double fillBitsPerPixel = 0;
     uint32_t prefix = data[0];
-    for (size_t i = 1; i < data.size(); ++i) {
+    for (size_t i = 1; i < size; ++i) {
         const uint32_t key = (prefix << 8) | data[i];
         uint32_t slot = (key * 2654435761u) >> 19;
         bool found = false;
@@ -500,13 +509,13 @@ void lzwRun(const std::vector<GifPixelType>& data, int minCodeSize, bool keepFul
     // The decoder widens its codes one entry late; the end code follows that width.
     if (next < kMaxCode && next == (1 << codeSize) && codeSize < 12)
         ++codeSize;
-    put(end, codeSize);
+    put(part.last ? end : clear, codeSize);
 }
 
 size_t lzwRunBits(const std::vector<GifPixelType>& data, int minCodeSize, bool keepFullTable)
 {
     size_t total = 0;
-    lzwRun(data, minCodeSize, keepFullTable, [&](int, int width) { total += size_t(width); });
+    lzwRun(data.data(), data.size(), minCodeSize, keepFullTable, [&](int, int width) { total += size_t(width); });
     return total;
 }
 
@@ -546,7 +555,7 @@ std::vector<uint8_t> lzwBytes(const std::vector<GifPixelType>& data, int minCode
         if (block.size() == 255)
             flushBlock();
     };
-    lzwRun(data, minCodeSize, keepFullTable, [&](int code, int width) {
+    lzwRun(data.data(), data.size(), minCodeSize, keepFullTable, [&](int code, int width) {
         pending |= uint32_t(code) << pendingBits;
         pendingBits += width;
         while (pendingBits >= 8) {
@@ -580,6 +589,81 @@ std::vector<uint8_t> lzwEncode(const std::vector<GifPixelType>& data, int minCod
     std::vector<uint8_t> cleared = lzwBytes(data, minCodeSize, false);
     std::vector<uint8_t> other = kept.get();
     return other.size() < cleared.size() ? other : cleared;
+}
+
+namespace {
+
+// Codes packed least significant bit first.
+struct BitPack {
+    std::vector<uint8_t> bytes;
+    uint64_t pending = 0;
+    int pendingBits = 0;
+
+    size_t bits() const { return bytes.size() * 8 + size_t(pendingBits); }
+    void put(uint32_t code, int width)
+    {
+        pending |= uint64_t(code) << pendingBits;
+        pendingBits += width;
+        while (pendingBits >= 8) {
+            bytes.push_back(uint8_t(pending & 0xFF));
+            pending >>= 8;
+            pendingBits -= 8;
+        }
+    }
+    void append(const BitPack& other)
+    {
+        if (pendingBits == 0)
+            bytes.insert(bytes.end(), other.bytes.begin(), other.bytes.end());
+        else
+            for (uint8_t b : other.bytes)
+                put(b, 8);
+        if (other.pendingBits > 0)
+            put(uint32_t(other.pending), other.pendingBits);
+    }
+};
+
+}  // namespace
+
+std::vector<uint8_t> lzwEncodeSpread(const std::vector<GifPixelType>& data, int minCodeSize)
+{
+    constexpr size_t kPart = size_t(1) << 18;
+    if (data.size() <= 2 * kPart)
+        return lzwEncode(data, minCodeSize);
+    const int parts = int((data.size() + kPart - 1) / kPart);
+    // Each part coded both ways at once; the shorter is kept.
+    std::vector<BitPack> ways(static_cast<size_t>(2 * parts));
+    forEachPart(2 * parts, [&](int task) {
+        const int n = task / 2;
+        const size_t from = size_t(n) * kPart;
+        const size_t size = std::min(kPart, data.size() - from);
+        BitPack& out = ways[size_t(task)];
+        lzwRun(data.data() + from, size, minCodeSize, task % 2 == 1,
+               [&out](int code, int width) { out.put(uint32_t(code), width); }, LzwPart{n == 0, n == parts - 1});
+    });
+    std::vector<BitPack> coded(static_cast<size_t>(parts));
+    for (int n = 0; n < parts; ++n) {
+        BitPack& cleared = ways[size_t(2 * n)];
+        BitPack& kept = ways[size_t(2 * n + 1)];
+        coded[size_t(n)] = kept.bits() < cleared.bits() ? std::move(kept) : std::move(cleared);
+    }
+    BitPack all;
+    size_t total = 0;
+    for (const BitPack& c : coded)
+        total += c.bytes.size() + 1;
+    all.bytes.reserve(total);
+    for (const BitPack& c : coded)
+        all.append(c);
+    if (all.pendingBits > 0)
+        all.bytes.push_back(uint8_t(all.pending & 0xFF));
+    std::vector<uint8_t> out{uint8_t(minCodeSize)};
+    out.reserve(all.bytes.size() + all.bytes.size() / 255 + 3);
+    for (size_t at = 0; at < all.bytes.size(); at += 255) {
+        const size_t n = std::min<size_t>(255, all.bytes.size() - at);
+        out.push_back(uint8_t(n));
+        out.insert(out.end(), all.bytes.begin() + qsizetype(at), all.bytes.begin() + qsizetype(at + n));
+    }
+    out.push_back(0);  // block terminator
+    return out;
 }
 
 void dropShownPixels(IndexedFrame& frame, QPoint& origin, const std::vector<uint32_t>& shown, int screenWidth,

@@ -88,6 +88,10 @@ int minimumCodeSize(const std::vector<GifPixelType>& data);
 // size byte, the LZW codes of `data` (pixels in stored row order) in sub-blocks
 // of at most 255 bytes, and the block terminator.
 std::vector<uint8_t> lzwEncode(const std::vector<GifPixelType>& data, int minCodeSize);
+// The same, a long frame coded in parts on every core, each part starting a new
+// code table (and kept or cleared when full, whichever is shorter there). The
+// bytes depend only on `data`.
+std::vector<uint8_t> lzwEncodeSpread(const std::vector<GifPixelType>& data, int minCodeSize);
 
 // Recodes the pixels of a frame whose colour the screen already shows, or, given
 // the frame's `source` pixels (RGBA8888, the frame's size), shows no further from

@@ -3,6 +3,7 @@
 
 #include "platform/canvas.h"
 #include "platform/gif_frame_coding.h"
+#include "platform/gif_large_frame.h"
 
 #include <QIODevice>
 
@@ -113,16 +114,6 @@ std::vector<int> rowOrder(int height, bool interlace)
     return order;
 }
 
-// libimagequant runs its own OpenMP teams; on a worker that already shares the
-// cores with the other workers they only add threads, so each worker asks for one.
-void useOneOpenMpThread()
-{
-    using SetThreads = void (*)(int);
-    static const auto setThreads = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
-    if (setThreads)
-        setThreads(1);
-}
-
 }  // namespace
 
 struct GifWriter::Job {
@@ -130,6 +121,7 @@ struct GifWriter::Job {
     QPoint origin;             // where that part goes on the screen
     bool hasTransparent = false;
     bool dither = true;
+    bool spread = false;
     int delay = 0;
     bool onWorker = false;
     // The first frame: its palette becomes the screen's.
@@ -168,13 +160,14 @@ GifWriter::Encoded encodeFrame(const GifWriter::Job& job)
         // exactly 256 colours keeps them all and makes no screen palette.
         std::shared_ptr<const ScreenPalette> shared;
         const bool reserve = job.hasTransparent || !fewColours(job.current, 256) || fewColours(job.current, 255);
-        if (quantize(job.current, job.dither, job.hasTransparent, out.indexed, out.error, reserve)
+        if ((job.spread ? quantizeSpread : quantize)(job.current, job.dither, job.hasTransparent, out.indexed,
+                                                      out.error, reserve)
             && !job.hasTransparent && out.indexed.palette.size() < 256) {
             auto screen = std::make_shared<ScreenPalette>();
             screen->colours = out.indexed.palette;
             screen->transparentIndex = int(screen->colours.size());
             screen->colours.push_back(GifColorType{0, 0, 0});
-            screen->meanError = meanSquaredError(job.current, out.indexed);
+            screen->meanError = (job.spread ? meanSquaredErrorSpread : meanSquaredError)(job.current, out.indexed);
             out.indexed.palette = screen->colours;
             out.indexed.usesScreenPalette = true;
             shared = screen;
@@ -193,7 +186,8 @@ GifWriter::Encoded encodeFrame(const GifWriter::Job& job)
                                   out.indexed))
             return out;
     }
-    quantize(job.current, job.dither, job.hasTransparent, out.indexed, out.error);
+    (job.spread ? quantizeSpread : quantize)(job.current, job.dither, job.hasTransparent, out.indexed, out.error,
+                                             false);
     return out;
 }
 
@@ -208,6 +202,9 @@ struct GifWriter::Pipeline {
     // What the screen shows after the frames written so far, as 0x00RRGGBB per pixel
     // (kNothingShown where no frame has drawn yet).
     std::vector<uint32_t> shownColours;
+    // The frame written last, not yet in shownColours: it goes in when another frame
+    // comes, so that a picture of one frame never pays for it.
+    std::optional<std::pair<IndexedFrame, QPoint>> notYetShown;
     int screenTransparent = NO_TRANSPARENT_COLOR;
     std::vector<GifColorType> screenColours;
     bool first = true;  // no frame queued yet
@@ -313,6 +310,7 @@ bool GifWriter::addFrame(const QImage& frame, int delayCentiseconds, bool dither
     if (job.current.isNull())
         return fail(QStringLiteral("cannot convert the frame"));
     job.dither = dither;
+    job.spread = options_.spreadFrameWork;
     job.delay = std::clamp(delayCentiseconds, 0, 0xFFFF);
     // Changes alone are enough when the frame covers exactly what the one before
     // covered and neither lets earlier pixels show through.
@@ -454,11 +452,13 @@ bool GifWriter::writeEncoded(Encoded frame)
         frame.indexed.transparentIndex = p.screenTransparent;
         frame.indexed.usesScreenPalette = true;
     }
-    if (p.shownColours.empty()) {
-        p.shownColours.assign(size_t(screen_.width()) * size_t(screen_.height()), kNothingShown);
-    } else if (options_.deltaFrames) {
+    const bool anythingShown = !p.shownColours.empty() || p.notYetShown;
+    showWrittenFrame();
+    if (anythingShown && options_.deltaFrames) {
         // What the palette gets wrong on average anyway may stay on the screen.
-        const int slack = frame.source.isNull() ? 0 : int(2 * meanSquaredError(frame.source, frame.indexed));
+        const int slack = frame.source.isNull() ? 0
+                                                : int(2 * (options_.spreadFrameWork ? meanSquaredErrorSpread : meanSquaredError)(
+                                                              frame.source, frame.indexed));
         dropShownPixels(frame.indexed, frame.origin, p.shownColours, screen_.width(), p.screenTransparent,
                         &frame.source, slack);
     }
@@ -501,7 +501,7 @@ bool GifWriter::writeEncoded(Encoded frame)
         const GifPixelType* line = indexed.indices.data() + size_t(y) * size_t(indexed.width);
         stream.insert(stream.end(), line, line + indexed.width);
     }
-    const std::vector<uint8_t> pixels = lzwEncode(stream, minimumCodeSize(stream));
+    const std::vector<uint8_t> pixels = (options_.spreadFrameWork ? lzwEncodeSpread : lzwEncode)(stream, minimumCodeSize(stream));
     block.insert(block.end(), pixels.begin(), pixels.end());
     for (size_t at = 0; at < block.size() && !sink_.failed;) {
         const int length = int(std::min(block.size() - at, size_t(1) << 20));
@@ -511,15 +511,27 @@ bool GifWriter::writeEncoded(Encoded frame)
     }
     if (sink_.failed)
         return fail(QStringLiteral("writing the GIF failed (frame)"));
+    p.notYetShown.emplace(std::move(frame.indexed), frame.origin);
+    ++framesWritten_;
+    return true;
+}
+
+void GifWriter::showWrittenFrame()
+{
+    Pipeline& p = *pipeline_;
+    if (!p.notYetShown)
+        return;
+    if (p.shownColours.empty())
+        p.shownColours.assign(size_t(screen_.width()) * size_t(screen_.height()), kNothingShown);
+    const auto& [indexed, origin] = *p.notYetShown;
     for (int y = 0; y < indexed.height; ++y) {
         const GifPixelType* row = indexed.indices.data() + size_t(y) * size_t(indexed.width);
-        uint32_t* screenRow = p.shownColours.data() + size_t(frame.origin.y() + y) * size_t(screen_.width()) + frame.origin.x();
+        uint32_t* screenRow = p.shownColours.data() + size_t(origin.y() + y) * size_t(screen_.width()) + origin.x();
         for (int x = 0; x < indexed.width; ++x)
             if (row[x] != indexed.transparentIndex)
                 screenRow[x] = rgbOf(indexed.palette[row[x]]);
     }
-    ++framesWritten_;
-    return true;
+    p.notYetShown.reset();
 }
 
 bool GifWriter::finish()

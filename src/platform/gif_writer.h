@@ -31,6 +31,9 @@ struct GifOptions {
     // frame's mean error stays close to the first frame's).
     int nearColour = 8;
     int threads = 0;         // frames quantized at once; 0: one per core, 1: on the caller's thread
+    // Each frame's own work spread over every core, for pictures of one large frame
+    // that must be ready at once. The bytes still do not depend on the core count.
+    bool spreadFrameWork = false;
     // Set: every frame is shown as the board shows it, drawn over this colour, which
     // also fills the screen wherever the frame does not reach; no pixel of a frame
     // lets an earlier frame show through. Unset: pixels with alpha 0 are transparent
@@ -84,6 +87,8 @@ private:
     bool queueChanges(Job job);
     bool writeOldest();
     bool writeEncoded(Encoded frame);
+    // Puts the frame written last into what the screen shows.
+    void showWrittenFrame();
     // The screen descriptor (with the first frame's palette when it has one) and the loop block.
     bool writeHeader(const Encoded* first);
 

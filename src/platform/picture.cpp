@@ -300,7 +300,9 @@ QByteArray encodeGif(const QImage& image)
     QBuffer buffer(&out);
     if (!buffer.open(QIODevice::WriteOnly))
         return {};
-    GifWriter writer(&buffer, image.size(), GifOptions{});
+    GifOptions options;
+    options.spreadFrameWork = true;
+    GifWriter writer(&buffer, image.size(), options);
     if (!writer.addFrame(image, 0) || !writer.finish())
         return {};
     buffer.close();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/gif_writer.h"
 
+#include "platform/gif_large_frame.h"
+
 #include "platform/picture.h"
 #include "support/gif_viewed.h"
 
@@ -785,4 +787,67 @@ TEST(GifWriter, FullCodeTableKeptOrClearedDecodesExactly)
             ASSERT_TRUE(decoded);
             EXPECT_EQ(*decoded, image);
         }
+}
+
+TEST(GifWriter, OneLargePictureSpreadOverTheCoresDependsOnlyOnThePicture)
+{
+    // Large enough to be sampled for its palette and coded in parts.
+    const int w = 1200, h = 900;
+    std::mt19937 random(11);
+    // 200 colours: noise above, long runs below, and one thin line of a colour of its
+    // own on a row the palette's sample skips.
+    QImage few(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            few.setPixel(x, y, y < h / 2 ? qRgb(int(random() % 199), 40, 90) : qRgb(0, (x / 97 + y / 61) % 2 * 200, 30));
+    for (int x = 0; x < w; ++x)
+        few.setPixel(x, 601, qRgb(255, 0, 255));
+    // Far more colours than a palette holds, with see-through corner.
+    QImage many(w, h, QImage::Format_ARGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            many.setPixel(x, y, x < 100 && y < 100 ? qRgba(0, 0, 0, 0)
+                                                   : qRgb((x * 255) / w, (y * 255) / h, int(random() % 16) + 96));
+
+    for (const QImage& image : {few, many}) {
+        SCOPED_TRACE(image.hasAlphaChannel() ? "many colours" : "few colours");
+        QByteArray first;
+        for (int threads : {0, 1, 3}) {
+            gifcoding::setMostPartThreadsForTest(threads);
+            const QByteArray gif = encodeGif(image);
+            if (first.isEmpty())
+                first = gif;
+            else
+                EXPECT_EQ(gif, first) << "the bytes depend on the number of threads (" << threads << ")";
+        }
+        gifcoding::setMostPartThreadsForTest(0);
+        const std::optional<QImage> decoded = decodePicture(first);
+        ASSERT_TRUE(decoded);
+        ASSERT_EQ(decoded->size(), image.size());
+        if (!image.hasAlphaChannel()) {
+            EXPECT_EQ(decoded->convertToFormat(QImage::Format_RGB32), image);
+            continue;
+        }
+        // As close as a frame of an animation, where one frame has the machine to itself.
+        const auto psnrOf = [&](const QImage& shown) {
+            double error = 0;
+            qint64 opaque = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const QRgb want = image.pixel(x, y), got = shown.pixel(x, y);
+                    EXPECT_EQ(qAlpha(got) == 0, qAlpha(want) == 0) << x << "," << y;
+                    if (qAlpha(want) == 0)
+                        continue;
+                    const int dr = qRed(want) - qRed(got), dg = qGreen(want) - qGreen(got), db = qBlue(want) - qBlue(got);
+                    error += dr * dr + dg * dg + db * db;
+                    ++opaque;
+                }
+            return 10 * std::log10(3 * 255.0 * 255.0 / (error / double(opaque)));
+        };
+        const std::optional<QImage> animated =
+            decodePicture(writeGif(image.size(), GifOptions{}, [&](GifWriter& writer) { writer.addFrame(image, 0); }));
+        ASSERT_TRUE(animated);
+        const double spread = psnrOf(*decoded), reference = psnrOf(*animated);
+        EXPECT_GT(spread, reference - 0.5) << "reference " << reference;
+    }
 }

@@ -1,0 +1,480 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/gif_large_frame.h"
+
+#include <libimagequant.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <climits>
+#include <cmath>
+#include <optional>
+#include <memory>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include <dlfcn.h>
+
+namespace gifcoding {
+
+void useOneOpenMpThread()
+{
+    using SetThreads = void (*)(int);
+    static const auto setThreads = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
+    if (setThreads)
+        setThreads(1);
+}
+
+namespace {
+std::atomic<int> mostPartThreads{0};
+}  // namespace
+
+void setMostPartThreadsForTest(int threads)
+{
+    mostPartThreads = threads;
+}
+
+void forEachPart(int count, const std::function<void(int)>& work)
+{
+    std::atomic<int> next{0};
+    const auto run = [&] {
+        for (int part = next++; part < count; part = next++)
+            work(part);
+    };
+    int threads = std::min<int>(count, int(std::max(1u, std::thread::hardware_concurrency())));
+    if (mostPartThreads > 0)
+        threads = std::min(threads, mostPartThreads.load());
+    std::vector<std::thread> helpers;
+    for (int i = 1; i < threads; ++i) {
+        try {
+            helpers.emplace_back(run);
+        } catch (const std::system_error&) {
+            break;  // the caller does the rest
+        }
+    }
+    run();
+    for (std::thread& t : helpers)
+        t.join();
+}
+
+namespace {
+
+// Rows a band of work covers: the frame's rows in parts of this many.
+constexpr int kBandRows = 32;
+// Pixels the palette search looks at, about: larger frames are sampled on a grid.
+constexpr qint64 kSamplePixels = 80000;
+// The palette search's speed: the sample stands for the frame, so its finer steps
+// would buy little.
+constexpr int kSampleSpeed = 6;
+
+struct LiqDeleter {
+    void operator()(liq_attr* p) const { liq_attr_destroy(p); }
+    void operator()(liq_image* p) const { liq_image_destroy(p); }
+    void operator()(liq_result* p) const { liq_result_destroy(p); }
+};
+
+int bandCount(int height)
+{
+    return (height + kBandRows - 1) / kBandRows;
+}
+
+// A small set of 0xAABBGGRR colours (never 0), open addressing.
+class ColourSet {
+public:
+    explicit ColourSet(int most) : most_(most), slots_(size_t(4) << bitsFor(size_t(most) + 1)) {}
+    // False once the set would pass its most.
+    bool add(uint32_t c)
+    {
+        size_t slot = slotOf(c);
+        if (slots_[slot] == c)
+            return true;
+        if (++count_ > most_)
+            return false;
+        slots_[slot] = c;
+        return true;
+    }
+    std::vector<uint32_t> colours() const
+    {
+        std::vector<uint32_t> out;
+        for (uint32_t c : slots_)
+            if (c != 0)
+                out.push_back(c);
+        return out;
+    }
+
+private:
+    size_t slotOf(uint32_t c) const
+    {
+        const size_t mask = slots_.size() - 1;
+        size_t slot = (c * 2654435761u) & mask;
+        while (slots_[slot] != 0 && slots_[slot] != c)
+            slot = (slot + 1) & mask;
+        return slot;
+    }
+    int most_;
+    int count_ = 0;
+    std::vector<uint32_t> slots_;
+};
+
+// A pixel as a key of the colour sets: 0 when it is transparent, else its colour
+// with full alpha (a frame without transparency counts every pixel as opaque).
+uint32_t colourKey(uint32_t px, bool hasTransparent)
+{
+    return hasTransparent && (px >> 24) == 0 ? 0 : px | 0xFF000000u;
+}
+
+// The frame's opaque colours (as colourKey gives them), when there are at most `most`.
+std::optional<std::vector<uint32_t>> fewOpaqueColours(const QImage& rgba, bool hasTransparent, int most)
+{
+    const int w = rgba.width(), h = rgba.height();
+    std::vector<std::vector<uint32_t>> found(size_t(bandCount(h)));
+    std::atomic<bool> tooMany{false};
+    forEachPart(bandCount(h), [&](int band) {
+        ColourSet set(most);
+        for (int y = band * kBandRows; y < std::min(h, (band + 1) * kBandRows) && !tooMany; ++y) {
+            const auto* px = reinterpret_cast<const uint32_t*>(rgba.constScanLine(y));
+            for (int x = 0; x < w; ++x)
+                if (const uint32_t key = colourKey(px[x], hasTransparent); key != 0 && !set.add(key)) {
+                    tooMany = true;
+                    return;
+                }
+        }
+        found[size_t(band)] = set.colours();
+    });
+    if (tooMany)
+        return std::nullopt;
+    ColourSet all(most);
+    for (const std::vector<uint32_t>& colours : found)
+        for (uint32_t c : colours)
+            if (!all.add(c))
+                return std::nullopt;
+    std::vector<uint32_t> colours = all.colours();
+    std::sort(colours.begin(), colours.end());
+    return colours;
+}
+
+GifColorType rgbOfPixel(uint32_t px)
+{
+    const auto* b = reinterpret_cast<const uchar*>(&px);
+    return GifColorType{b[0], b[1], b[2]};
+}
+
+// Every pixel given its exact entry of `colours` (sorted), transparent ones `transparent`.
+void mapExactly(const QImage& rgba, const std::vector<uint32_t>& colours, int transparent, IndexedFrame& out)
+{
+    const int w = rgba.width(), h = rgba.height();
+    forEachPart(bandCount(h), [&](int band) {
+        uint32_t last = 0;
+        GifPixelType lastIndex = GifPixelType(std::max(transparent, 0));
+        bool known = false;
+        for (int y = band * kBandRows; y < std::min(h, (band + 1) * kBandRows); ++y) {
+            const auto* px = reinterpret_cast<const uint32_t*>(rgba.constScanLine(y));
+            GifPixelType* dst = out.indices.data() + size_t(y) * size_t(w);
+            for (int x = 0; x < w; ++x) {
+                const uint32_t key = colourKey(px[x], transparent >= 0);
+                if (key == 0) {
+                    dst[x] = GifPixelType(transparent);
+                    continue;
+                }
+                if (!known || key != last) {
+                    last = key;
+                    known = true;
+                    lastIndex = GifPixelType(std::lower_bound(colours.begin(), colours.end(), last) - colours.begin());
+                }
+                dst[x] = lastIndex;
+            }
+        }
+    });
+}
+
+// The opaque pixels on a grid of `step` pixels each way, about kSamplePixels of
+// them, alternate sample rows shifted by half a step (so that thin vertical lines
+// are seen); the whole frame when it is small.
+std::vector<uint32_t> samplePixels(const QImage& rgba, bool hasTransparent, bool whole = false)
+{
+    const int w = rgba.width(), h = rgba.height();
+    const int step = whole ? 1 : std::max(1, int(std::sqrt(double(qint64(w) * h) / double(kSamplePixels))));
+    std::vector<uint32_t> sample;
+    sample.reserve(size_t(w / step + 1) * size_t(h / step + 1));
+    for (int y = 0, row = 0; y < h; y += step, ++row) {
+        const auto* px = reinterpret_cast<const uint32_t*>(rgba.constScanLine(y));
+        for (int x = (row & 1) * (step / 2); x < w; x += step)
+            if (const uint32_t key = colourKey(px[x], hasTransparent); key != 0)
+                sample.push_back(key);
+    }
+    return sample;
+}
+
+// For each cell of a 32×32×32 grid over RGB, the entries that can be nearest to
+// some colour in the cell: those whose least distance to the cell is within the
+// greatest distance of the entry that is closest at worst. The lists of a coarser
+// grid are made first and each fine cell looks only at its coarse cell's list
+// (the nearest entry of any colour in it is there; the bound found among them is
+// no tighter, so nothing is missed).
+class NearestEntry {
+public:
+    explicit NearestEntry(const std::vector<GifColorType>& palette) : palette_(palette)
+    {
+        std::vector<uint8_t> all(palette_.size());
+        for (size_t i = 0; i < all.size(); ++i)
+            all[i] = uint8_t(i);
+        // Coarse cells of twice the width, by their first coordinate.
+        constexpr int kCoarse = kSide / 2;
+        std::vector<std::vector<std::vector<uint8_t>>> coarse(kCoarse);
+        forEachPart(kCoarse, [&](int r) {
+            for (int g = 0; g < kCoarse; ++g)
+                for (int b = 0; b < kCoarse; ++b)
+                    coarse[size_t(r)].push_back(candidates(r, g, b, 2 * kWidth, all));
+        });
+        std::vector<std::vector<uint8_t>> lists(kSide);
+        std::vector<std::vector<uint32_t>> starts(kSide);
+        forEachPart(kSide, [&](int r) {
+            for (int g = 0; g < kSide; ++g)
+                for (int b = 0; b < kSide; ++b) {
+                    starts[size_t(r)].push_back(uint32_t(lists[size_t(r)].size()));
+                    const std::vector<uint8_t> list =
+                        candidates(r, g, b, kWidth, coarse[size_t(r / 2)][size_t((g / 2) * kCoarse + b / 2)]);
+                    lists[size_t(r)].insert(lists[size_t(r)].end(), list.begin(), list.end());
+                }
+        });
+        for (int r = 0; r < kSide; ++r) {
+            const uint32_t base = uint32_t(entries_.size());
+            for (uint32_t start : starts[size_t(r)])
+                starts_.push_back(base + start);
+            entries_.insert(entries_.end(), lists[size_t(r)].begin(), lists[size_t(r)].end());
+        }
+        starts_.push_back(uint32_t(entries_.size()));
+    }
+    int operator()(int r, int g, int b) const
+    {
+        const int cell = ((r >> kShift) << (2 * kBits)) | ((g >> kShift) << kBits) | (b >> kShift);
+        const uint8_t* i = entries_.data() + starts_[size_t(cell)];
+        const uint8_t* end = entries_.data() + starts_[size_t(cell) + 1];
+        int best = *i, bestDistance = INT_MAX;
+        for (; i != end; ++i) {
+            const GifColorType& e = palette_[*i];
+            const int dr = r - e.Red, dg = g - e.Green, db = b - e.Blue;
+            const int d = dr * dr + dg * dg + db * db;
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = *i;
+            }
+        }
+        return best;
+    }
+
+private:
+    static constexpr int kBits = 5;
+    static constexpr int kSide = 1 << kBits;
+    static constexpr int kShift = 8 - kBits;
+    static constexpr int kWidth = 1 << kShift;
+    // The entries of `from` that can be nearest in the cube of side `width` at
+    // cell (r, g, b) of a grid of that width.
+    std::vector<uint8_t> candidates(int r, int g, int b, int width, const std::vector<uint8_t>& from) const
+    {
+        const int lo[3] = {r * width, g * width, b * width};
+        int least[256];
+        int bound = INT_MAX;
+        for (size_t n = 0; n < from.size(); ++n) {
+            const GifColorType& e = palette_[from[n]];
+            const int v[3] = {e.Red, e.Green, e.Blue};
+            int dl = 0, dm = 0;
+            for (int k = 0; k < 3; ++k) {
+                const int below = lo[k] - v[k], above = v[k] - (lo[k] + width - 1);
+                const int outside = std::max(0, std::max(below, above));
+                dl += outside * outside;
+                const int far = std::max(-below, -above);
+                dm += far * far;
+            }
+            least[n] = dl;
+            bound = std::min(bound, dm);
+        }
+        std::vector<uint8_t> list;
+        for (size_t n = 0; n < from.size(); ++n)
+            if (least[n] <= bound)
+                list.push_back(from[n]);
+        return list;
+    }
+    const std::vector<GifColorType>& palette_;
+    std::vector<uint8_t> entries_;
+    std::vector<uint32_t> starts_;
+};
+
+// Maps each band of rows on its own: the error a band diffuses stays in it, so the
+// bands can be done at once and the result does not depend on their order.
+void mapToPalette(const QImage& rgba, const std::vector<GifColorType>& palette, bool dither, int transparent,
+                  IndexedFrame& out)
+{
+    const int w = rgba.width(), h = rgba.height();
+    const NearestEntry nearest(palette);
+    // Error carried on is held within this much a channel, so that colours the
+    // palette cannot reach do not smear.
+    constexpr int kMostError = 40;
+    // Squared distance to its nearest entry within which a pixel is not dithered.
+    constexpr int kCloseEnough = 27;
+    // Sixteenths of the error passed on: a little less than all of it keeps the noise
+    // down at hardly any cost in banding.
+    constexpr int kErrorShare = 12;
+    forEachPart(bandCount(h), [&](int band) {
+        // Errors in sixteenths, for this row and the next, with a pixel of room each side.
+        std::vector<int> thisRow(size_t(w + 2) * 3, 0), nextRow(size_t(w + 2) * 3, 0);
+        // Colours come back often, dithered or not: the last answers are kept.
+        struct Remembered {
+            uint32_t key = 0;  // colour + 1; 0: nothing
+            uint8_t index = 0;
+        };
+        constexpr int kRememberBits = 12;
+        std::vector<Remembered> remembered(size_t(1) << kRememberBits);
+        const auto lookUp = [&](int r, int g, int b) {
+            const uint32_t key = uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+            Remembered& seen = remembered[(key * 2654435761u) >> (32 - kRememberBits)];
+            if (seen.key != key + 1) {
+                seen.key = key + 1;
+                seen.index = uint8_t(nearest(r, g, b));
+            }
+            return int(seen.index);
+        };
+        for (int y = band * kBandRows; y < std::min(h, (band + 1) * kBandRows); ++y) {
+            const uchar* src = rgba.constScanLine(y);
+            GifPixelType* dst = out.indices.data() + size_t(y) * size_t(w);
+            std::fill(nextRow.begin(), nextRow.end(), 0);
+            // Serpentine: odd rows right to left.
+            const bool back = dither && (y & 1);
+            for (int i = 0; i < w; ++i) {
+                const int x = back ? w - 1 - i : i;
+                const uchar* px = src + 4 * x;
+                if (transparent >= 0 && px[3] == 0) {
+                    dst[x] = GifPixelType(transparent);
+                    continue;
+                }
+                if (!dither) {
+                    dst[x] = GifPixelType(lookUp(px[0], px[1], px[2]));
+                    continue;
+                }
+                // A pixel close to an entry takes it and passes no error on: flat areas
+                // stay flat (and code shorter).
+                const int own = lookUp(px[0], px[1], px[2]);
+                const GifColorType& ownEntry = palette[size_t(own)];
+                const int ownDr = px[0] - ownEntry.Red, ownDg = px[1] - ownEntry.Green, ownDb = px[2] - ownEntry.Blue;
+                if (ownDr * ownDr + ownDg * ownDg + ownDb * ownDb <= kCloseEnough) {
+                    dst[x] = GifPixelType(own);
+                    continue;
+                }
+                int* e = thisRow.data() + size_t(x + 1) * 3;
+                int want[3];
+                for (int k = 0; k < 3; ++k)
+                    want[k] = std::clamp(px[k] + std::clamp((e[k] + 8) >> 4, -kMostError, kMostError), 0, 255);
+                const int index = lookUp(want[0], want[1], want[2]);
+                dst[x] = GifPixelType(index);
+                const GifColorType& got = palette[size_t(index)];
+                const int shown[3] = {got.Red, got.Green, got.Blue};
+                int err[3];
+                for (int k = 0; k < 3; ++k)
+                    err[k] = (want[k] - shown[k]) * kErrorShare / 16;
+                const int ahead = back ? -1 : 1;
+                int* here = thisRow.data() + size_t(x + 1) * 3;
+                int* below = nextRow.data() + size_t(x + 1) * 3;
+                for (int k = 0; k < 3; ++k) {
+                    here[ahead * 3 + k] += err[k] * 7;
+                    below[-ahead * 3 + k] += err[k] * 3;
+                    below[k] += err[k] * 5;
+                    below[ahead * 3 + k] += err[k];
+                }
+            }
+            std::swap(thisRow, nextRow);
+        }
+    });
+}
+
+}  // namespace
+
+bool quantizeSpread(const QImage& rgba, bool dither, bool hasTransparent, IndexedFrame& out, QString& error,
+                    bool reserveSlot)
+{
+    const int w = rgba.width(), h = rgba.height();
+    const int opaqueEntries = hasTransparent || reserveSlot ? 255 : 256;
+    out.width = w;
+    out.height = h;
+    out.indices.assign(size_t(w) * size_t(h), 0);
+    out.transparentIndex = NO_TRANSPARENT_COLOR;
+    out.palette.clear();
+    std::vector<GifColorType> palette;
+    // The palette search is small next to the mapping, which has every core.
+    useOneOpenMpThread();
+    if (const std::optional<std::vector<uint32_t>> colours = fewOpaqueColours(rgba, hasTransparent, opaqueEntries)) {
+        for (uint32_t c : *colours)
+            palette.push_back(rgbOfPixel(c));
+        if (palette.empty())
+            palette.push_back(GifColorType{0, 0, 0});  // nothing opaque at all
+        mapExactly(rgba, *colours, hasTransparent ? int(palette.size()) : NO_TRANSPARENT_COLOR, out);
+    } else {
+        std::vector<uint32_t> sample = samplePixels(rgba, hasTransparent);
+        if (sample.empty())
+            sample = samplePixels(rgba, hasTransparent, true);  // the opaque pixels all lie between the sampled ones
+        std::unique_ptr<liq_attr, LiqDeleter> attr(liq_attr_create());
+        if (!attr || liq_set_max_colors(attr.get(), opaqueEntries) != LIQ_OK ||
+            liq_set_speed(attr.get(), kSampleSpeed) != LIQ_OK) {
+            error = QStringLiteral("libimagequant: cannot set up the palette search");
+            return false;
+        }
+        // The sample as a picture of whole rows, its last row filled from its start.
+        const int sampleWidth = int(std::min<size_t>(sample.size(), 4096));
+        const int sampleHeight = int((sample.size() + size_t(sampleWidth) - 1) / size_t(sampleWidth));
+        std::vector<uint32_t> pixels(size_t(sampleWidth) * size_t(sampleHeight));
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = sample[i % sample.size()];
+        std::unique_ptr<liq_image, LiqDeleter> image(
+            liq_image_create_rgba(attr.get(), pixels.data(), sampleWidth, sampleHeight, 0));
+        liq_result* raw = nullptr;
+        if (!image || liq_image_quantize(image.get(), attr.get(), &raw) != LIQ_OK || !raw) {
+            error = QStringLiteral("libimagequant: quantization failed");
+            return false;
+        }
+        std::unique_ptr<liq_result, LiqDeleter> result(raw);
+        const liq_palette* found = liq_get_palette(result.get());
+        if (!found || found->count < 1 || found->count > unsigned(opaqueEntries)) {
+            error = QStringLiteral("libimagequant: no palette");
+            return false;
+        }
+        for (unsigned i = 0; i < found->count; ++i)
+            palette.push_back(GifColorType{found->entries[i].r, found->entries[i].g, found->entries[i].b});
+        mapToPalette(rgba, palette, dither, hasTransparent ? int(palette.size()) : NO_TRANSPARENT_COLOR, out);
+    }
+    out.palette = std::move(palette);
+    if (hasTransparent) {
+        out.transparentIndex = int(out.palette.size());
+        out.palette.push_back(GifColorType{0, 0, 0});
+    }
+    return true;
+}
+
+double meanSquaredErrorSpread(const QImage& rgba, const IndexedFrame& frame)
+{
+    const int bands = bandCount(frame.height);
+    std::vector<double> sums(size_t(bands), 0);
+    std::vector<qint64> opaque(size_t(bands), 0);
+    forEachPart(bands, [&](int band) {
+        for (int y = band * kBandRows; y < std::min(frame.height, (band + 1) * kBandRows); ++y) {
+            const uchar* px = rgba.constScanLine(y);
+            const GifPixelType* row = frame.indices.data() + size_t(y) * size_t(frame.width);
+            for (int x = 0; x < frame.width; ++x, px += 4) {
+                if (px[3] == 0 || row[x] >= frame.palette.size())
+                    continue;
+                const GifColorType& c = frame.palette[row[x]];
+                const int dr = c.Red - px[0], dg = c.Green - px[1], db = c.Blue - px[2];
+                sums[size_t(band)] += dr * dr + dg * dg + db * db;
+                ++opaque[size_t(band)];
+            }
+        }
+    });
+    double sum = 0;
+    qint64 count = 0;
+    for (int band = 0; band < bands; ++band) {
+        sum += sums[size_t(band)];
+        count += opaque[size_t(band)];
+    }
+    return count ? sum / double(count) : 0.0;
+}
+
+}  // namespace gifcoding
