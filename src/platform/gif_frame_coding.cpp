@@ -636,9 +636,12 @@ std::vector<uint8_t> lzwEncodeSpread(const std::vector<GifPixelType>& data, int 
         const int n = task / 2;
         const size_t from = size_t(n) * kPart;
         const size_t size = std::min(kPart, data.size() - from);
-        BitPack& out = ways[size_t(task)];
+        // Coded here and moved in once: neighbouring tasks' packs share a cache line.
+        BitPack out;
+        out.bytes.reserve(size);
         lzwRun(data.data() + from, size, minCodeSize, task % 2 == 1,
                [&out](int code, int width) { out.put(uint32_t(code), width); }, LzwPart{n == 0, n == parts - 1});
+        ways[size_t(task)] = std::move(out);
     });
     std::vector<BitPack> coded(static_cast<size_t>(parts));
     for (int n = 0; n < parts; ++n) {

@@ -455,18 +455,24 @@ double meanSquaredErrorSpread(const QImage& rgba, const IndexedFrame& frame)
     std::vector<double> sums(size_t(bands), 0);
     std::vector<qint64> opaque(size_t(bands), 0);
     forEachPart(bands, [&](int band) {
+        // Summed here, stored once: neighbouring bands' totals share a cache line.
+        qint64 sum = 0, count = 0;
+        const int w = frame.width;
+        const size_t entries = frame.palette.size();
         for (int y = band * kBandRows; y < std::min(frame.height, (band + 1) * kBandRows); ++y) {
             const uchar* px = rgba.constScanLine(y);
-            const GifPixelType* row = frame.indices.data() + size_t(y) * size_t(frame.width);
-            for (int x = 0; x < frame.width; ++x, px += 4) {
-                if (px[3] == 0 || row[x] >= frame.palette.size())
+            const GifPixelType* row = frame.indices.data() + size_t(y) * size_t(w);
+            for (int x = 0; x < w; ++x, px += 4) {
+                if (px[3] == 0 || row[x] >= entries)
                     continue;
                 const GifColorType& c = frame.palette[row[x]];
                 const int dr = c.Red - px[0], dg = c.Green - px[1], db = c.Blue - px[2];
-                sums[size_t(band)] += dr * dr + dg * dg + db * db;
-                ++opaque[size_t(band)];
+                sum += dr * dr + dg * dg + db * db;
+                ++count;
             }
         }
+        sums[size_t(band)] = double(sum);
+        opaque[size_t(band)] = count;
     });
     double sum = 0;
     qint64 count = 0;
