@@ -15,11 +15,14 @@
 #include <QSaveFile>
 #include <QtEndian>
 
+#include <isa-l/igzip_lib.h>
 #include <zlib.h>
 
 #include <chrono>
 #include <deque>
 #include <future>
+#include <limits>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -29,8 +32,6 @@ constexpr qint64 kSeparatorSize = 6;
 // Input bytes each worker compresses at a time: large enough that starting a piece
 // costs little, small enough that every thread has work on a short recording.
 constexpr qsizetype kDeflatePiece = qsizetype(4) << 20;
-// A piece whose start compresses to more than this share of its size is stored.
-constexpr uLong kStoreAbovePercent = 95;
 
 // A stretch of bytes that shares its owner's buffer instead of copying it.
 struct Span {
@@ -46,54 +47,6 @@ struct DeflatedPiece {
     bool ok = false;
 };
 
-// One piece of the stream, compressed on its own. A piece that is not the last ends
-// with a sync flush (an empty stored block), so pieces laid end to end make one
-// valid deflate stream.
-DeflatedPiece deflatePiece(const std::vector<Span>& spans, bool last)
-{
-    DeflatedPiece out;
-    z_stream z{};
-    if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        return out;
-    qint64 total = 0;
-    for (const Span& s : spans)
-        total += s.size;
-    // Room for every byte stored (5 bytes a block of at most 64 KiB) with the flush's
-    // empty block and the final block's end: deflate never needs more.
-    out.bytes.resize(qsizetype(total + total / 1024 + 1024));
-    z.next_out = reinterpret_cast<Bytef*>(out.bytes.data());
-    z.avail_out = uInt(out.bytes.size());
-    out.ok = true;
-    bool storing = false;
-    // A slice at a time, so that deflate finds in the cache what the checksum just read.
-    constexpr qsizetype kSlice = qsizetype(256) << 10;
-    for (size_t i = 0; i < spans.size() && out.ok; ++i) {
-        const Span& s = spans[i];
-        const auto* data = reinterpret_cast<const Bytef*>(s.owner.constData() + s.from);
-        for (qsizetype at = 0; at < s.size && out.ok; at += kSlice) {
-            const uInt take = uInt(qMin(kSlice, s.size - at));
-            out.adler = fastAdler32(uint32_t(out.adler), data + at, take);
-            z.next_in = const_cast<Bytef*>(data + at);
-            z.avail_in = take;
-            out.ok = deflate(&z, Z_NO_FLUSH) == Z_OK && z.avail_in == 0;
-            // Pictures that are compressed already (JPEG, PNG) hardly shrink: after the
-            // piece's first slice shows that, the rest goes in stored, at copying speed.
-            if (out.ok && !storing && z.total_in >= uLong(kSlice) && z.total_out * 100 > z.total_in * kStoreAbovePercent) {
-                out.ok = deflateParams(&z, Z_NO_COMPRESSION, Z_DEFAULT_STRATEGY) == Z_OK;
-                storing = true;
-            }
-        }
-    }
-    if (out.ok) {
-        const int rc = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
-        out.ok = (last ? rc == Z_STREAM_END : rc == Z_OK) && z.avail_out > 0;
-    }
-    out.bytes.resize(qsizetype(z.total_out));
-    out.inputSize = total;
-    deflateEnd(&z);
-    return out;
-}
-
 uLong adlerOf(const std::vector<Span>& spans)
 {
     uLong adler = 1;
@@ -101,6 +54,154 @@ uLong adlerOf(const std::vector<Span>& spans)
         adler = fastAdler32(uint32_t(adler), reinterpret_cast<const unsigned char*>(s.owner.constData() + s.from), size_t(s.size));
     return adler;
 }
+
+// How a piece is coded, chosen on its first slice: ISA-L's fastest level codes
+// screen pictures fastest and smallest, but on some patterns its third level finds
+// far more; pictures that are compressed already go in stored.
+enum class PieceCoding { stored, fast, thorough };
+
+constexpr qsizetype kSlice = qsizetype(256) << 10;
+constexpr int kFastLevel = 1;
+constexpr int kThoroughLevel = 3;
+// The fast level is taken while its probe is at most this share of the thorough one's.
+constexpr qint64 kFastWithinPercent = 105;
+
+std::vector<uint8_t> levelBuffer(int level)
+{
+    return std::vector<uint8_t>(level == kFastLevel ? size_t(ISAL_DEF_LVL1_DEFAULT) : size_t(ISAL_DEF_LVL3_DEFAULT));
+}
+
+// A raw deflate stream coding `size` bytes at `level`, ending with a sync flush, or
+// ending the stream when `last`. Empty when the output does not fit in `room`.
+struct IsalCoder {
+    explicit IsalCoder(int level, qint64 room, bool last) : buffer(levelBuffer(level)), stream(std::make_unique<isal_zstream>()), last(last)
+    {
+        isal_deflate_init(stream.get());
+        stream->level = uint32_t(level);
+        stream->level_buf = buffer.data();
+        stream->level_buf_size = uint32_t(buffer.size());
+        stream->gzip_flag = IGZIP_DEFLATE;
+        out.resize(size_t(room));
+        stream->next_out = out.data();
+        stream->avail_out = uint32_t(out.size());
+    }
+    bool add(const uint8_t* data, qsizetype size)
+    {
+        stream->next_in = const_cast<uint8_t*>(data);
+        stream->avail_in = uint32_t(size);
+        stream->flush = NO_FLUSH;
+        stream->end_of_stream = 0;
+        return isal_deflate(stream.get()) == COMP_OK && stream->avail_in == 0 && stream->avail_out > 0;
+    }
+    bool finish()
+    {
+        stream->next_in = nullptr;
+        stream->avail_in = 0;
+        stream->flush = last ? NO_FLUSH : SYNC_FLUSH;
+        stream->end_of_stream = last ? 1 : 0;
+        if (isal_deflate(stream.get()) != COMP_OK || stream->avail_out == 0)
+            return false;
+        out.resize(stream->total_out);
+        return last ? stream->internal_state.state == ZSTATE_END : true;
+    }
+    std::vector<uint8_t> buffer;
+    std::unique_ptr<isal_zstream> stream;
+    std::vector<uint8_t> out;
+    bool last;
+};
+
+// Bytes `slice` codes to at `level`.
+qint64 probe(const QByteArray& slice, int level)
+{
+    IsalCoder coder(level, slice.size() + slice.size() / 8 + 1024, true);
+    if (!coder.add(reinterpret_cast<const uint8_t*>(slice.constData()), slice.size()) || !coder.finish())
+        return std::numeric_limits<qint64>::max();
+    return qint64(coder.out.size());
+}
+
+PieceCoding chooseCoding(const std::vector<Span>& spans)
+{
+    QByteArray slice;
+    for (const Span& s : spans) {
+        if (slice.size() >= kSlice)
+            break;
+        slice.append(s.owner.constData() + s.from, qMin(s.size, kSlice - slice.size()));
+    }
+    if (slice.isEmpty())
+        return PieceCoding::fast;
+    const qint64 fast = probe(slice, kFastLevel), thorough = probe(slice, kThoroughLevel);
+    if (std::min(fast, thorough) * 100 > qint64(slice.size()) * 95)
+        return PieceCoding::stored;
+    return fast * 100 <= thorough * kFastWithinPercent ? PieceCoding::fast : PieceCoding::thorough;
+}
+
+// Stored blocks of up to 65,535 bytes: a byte of its type, its length and the
+// length's complement, then the bytes; the stream's last block marked final.
+std::vector<uint8_t> storedBlocks(const std::vector<Span>& spans, qint64 total, bool last)
+{
+    std::vector<uint8_t> out;
+    out.reserve(size_t(total + (total / 0xFFFF + 1) * 5));
+    const auto header = [&out](bool final, qsizetype size) {
+        out.push_back(final ? 1 : 0);
+        out.push_back(uint8_t(size & 0xFF));
+        out.push_back(uint8_t(size >> 8));
+        out.push_back(uint8_t(~size & 0xFF));
+        out.push_back(uint8_t((~size >> 8) & 0xFF));
+    };
+    qint64 left = total;
+    for (const Span& s : spans)
+        for (qsizetype at = 0; at < s.size;) {
+            const qsizetype take = qMin<qsizetype>(s.size - at, 0xFFFF);
+            left -= take;
+            header(last && left == 0, take);
+            const auto* data = reinterpret_cast<const uint8_t*>(s.owner.constData() + s.from + at);
+            out.insert(out.end(), data, data + take);
+            at += take;
+        }
+    if (last && total == 0)
+        header(true, 0);
+    return out;
+}
+
+// One piece of the stream, compressed on its own. A piece that is not the last ends
+// byte-aligned (a sync flush, or stored blocks), so pieces laid end to end make one
+// valid deflate stream.
+DeflatedPiece deflatePiece(const std::vector<Span>& spans, bool last)
+{
+    DeflatedPiece out;
+    qint64 total = 0;
+    for (const Span& s : spans)
+        total += s.size;
+    out.inputSize = total;
+    const PieceCoding coding = chooseCoding(spans);
+    if (coding != PieceCoding::stored) {
+        IsalCoder coder(coding == PieceCoding::fast ? kFastLevel : kThoroughLevel, total + total / 8 + 65536, last);
+        bool ok = true;
+        // A slice at a time, so that the coder finds in the cache what the checksum just read.
+        for (size_t i = 0; i < spans.size() && ok; ++i) {
+            const Span& s = spans[i];
+            const auto* data = reinterpret_cast<const unsigned char*>(s.owner.constData() + s.from);
+            for (qsizetype at = 0; at < s.size && ok; at += kSlice) {
+                const qsizetype take = qMin(kSlice, s.size - at);
+                out.adler = fastAdler32(uint32_t(out.adler), data + at, size_t(take));
+                ok = coder.add(data + at, take);
+            }
+        }
+        if (ok && coder.finish()) {
+            out.bytes = QByteArray(reinterpret_cast<const char*>(coder.out.data()), qsizetype(coder.out.size()));
+            out.ok = true;
+            return out;
+        }
+        // Bytes that code larger than the room for them go in stored.
+        qCWarning(lcExport) << "a piece of the payload did not compress; it is stored";
+    }
+    const std::vector<uint8_t> stored = storedBlocks(spans, total, last);
+    out.bytes = QByteArray(reinterpret_cast<const char*>(stored.data()), qsizetype(stored.size()));
+    out.adler = adlerOf(spans);
+    out.ok = true;
+    return out;
+}
+
 
 // A zlib stream written to the file as it is made, its pieces compressed on as many
 // threads as the machine has and written in order. When every thread is busy the next
@@ -213,33 +314,14 @@ private:
             adlers_.pop_front();
         }
     }
-    // Stored blocks of up to 65,535 bytes, each a byte of its type, its length and
-    // the length's complement, then the bytes.
+    // A piece without a thread goes in stored; its checksum is worked out on another.
     void writeStored(std::vector<Span> spans, bool last)
     {
         qint64 total = 0;
         for (const Span& s : spans)
             total += s.size;
-        const auto header = [this](bool final, qsizetype size) {
-            char h[5];
-            h[0] = char(final ? 1 : 0);
-            qToLittleEndian<quint16>(quint16(size), h + 1);
-            qToLittleEndian<quint16>(quint16(~quint16(size)), h + 3);
-            ok_ = ok_ && file_.write(h, 5) == 5;
-        };
-        // A block never spans two spans: the blocks follow the spans' own bytes.
-        qint64 left = total;
-        for (const Span& s : spans) {
-            for (qsizetype at = 0; at < s.size && ok_;) {
-                const qsizetype take = qMin<qsizetype>(s.size - at, 0xFFFF);
-                left -= take;
-                header(last && left == 0, take);
-                ok_ = ok_ && file_.write(s.owner.constData() + s.from + at, take) == take;
-                at += take;
-            }
-        }
-        if (total == 0 && last)
-            header(true, 0);
+        const std::vector<uint8_t> blocks = storedBlocks(spans, total, last);
+        ok_ = ok_ && file_.write(reinterpret_cast<const char*>(blocks.data()), qint64(blocks.size())) == qint64(blocks.size());
         adlers_.push_back({std::async(std::launch::async, adlerOf, std::move(spans)), total});
         combineAdlers(false);
     }

@@ -560,7 +560,8 @@ TEST_F(VideoSave, ExeCarriesThePlayerThePayloadAndTheSound)
 
 TEST(ExeWriter, PayloadCompressedInPiecesIsOneZlibStream)
 {
-    // Pictures that do not compress (which go in stored) and pictures that do, their
+    // Pictures that do not compress (which go in stored), flat ones with specks (a
+    // screen; the fast level) and ones of long repeats (the thorough level), their
     // ends and separators falling before, on and across the borders of the pieces the
     // writer compresses on other threads.
     TempFolder folder;
@@ -570,11 +571,22 @@ TEST(ExeWriter, PayloadCompressedInPiecesIsOneZlibStream)
     const qsizetype mib = qsizetype(1) << 20;
     QByteArray payload;
     qsizetype compressible = 0;
-    for (const qsizetype size : {4 * mib - 4, -5 * mib, 6 * mib, qsizetype(3), 4 * mib, qsizetype(0), -3 * mib, mib + 1}) {
-        QByteArray picture(qAbs(size), Qt::Uninitialized);
-        if (size < 0) {
+    enum Kind { noise, repeats, flat };
+    const std::vector<std::pair<qsizetype, Kind>> pictures{
+        {4 * mib - 4, noise}, {5 * mib, repeats}, {6 * mib, noise}, {3, noise},     {4 * mib, noise},
+        {0, noise},           {3 * mib, repeats}, {5 * mib, flat},  {mib + 1, noise}};
+    for (const auto& [size, kind] : pictures) {
+        QByteArray picture(size, '\0');
+        if (kind == repeats) {
             for (qsizetype i = 0; i < picture.size(); ++i)
                 picture[i] = char(i % 251 + (i >> 16));
+            compressible += picture.size();
+        } else if (kind == flat) {
+            for (qsizetype i = 0; i < picture.size(); ++i)
+                picture[i] = char(i % 3000 < 1500 ? 30 : 200);
+            for (qsizetype i = 0; i + 5 < picture.size(); i += 97 + qsizetype(random.bounded(50)))
+                for (int k = 0; k < 5; ++k)
+                    picture[i + k] = char(random.bounded(256));
             compressible += picture.size();
         } else {
             random.fillRange(reinterpret_cast<quint32*>(picture.data()), size / 4);
