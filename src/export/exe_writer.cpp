@@ -64,7 +64,7 @@ constexpr qsizetype kSlice = qsizetype(256) << 10;
 constexpr int kFastLevel = 1;
 constexpr int kThoroughLevel = 3;
 // The fast level is taken while its probe is at most this share of the thorough one's.
-constexpr qint64 kFastWithinPercent = 105;
+constexpr qint64 kFastWithinPercent = 100;
 
 std::vector<uint8_t> levelBuffer(int level)
 {
