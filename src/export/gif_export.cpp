@@ -10,9 +10,12 @@
 #include <QSaveFile>
 #include <QSize>
 
+#include <algorithm>
 #include <deque>
+#include <functional>
 #include <future>
 #include <optional>
+#include <thread>
 
 void applyLoopText(const QString& text, GifAnimationSettings& settings)
 {
@@ -71,53 +74,78 @@ GifSaveResult writeGifAnimation(FrameStore& store, const GifAnimationSettings& s
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return failed(file.errorString());
-    GifWriter writer(&file, QSize(settings.width, settings.height), gifOptionsFor(settings));
+    const QSize screen(settings.width, settings.height);
+    GifOptions options = gifOptionsFor(settings);
+
+    // Frames in order, each converted and decoded up to `ahead` frames ahead on other
+    // threads; the store itself is read here, in order, only when the frame is due.
+    // `take` gets each frame (nothing when it cannot be read) and says whether to go on.
+    const auto eachFrame = [&](int ahead, const std::function<bool(int, const std::optional<QImage>&)>& take) {
+        std::deque<std::future<std::optional<QImage>>> decoded;
+        int read = 0;
+        for (int i = 1; i <= settings.frameCount; ++i) {
+            if (hooks.letEventsThrough)
+                hooks.letEventsThrough();
+            if (hooks.stopRequested && hooks.stopRequested())
+                return GifSaveResult::stopped;
+            if (i > store.count())
+                return failed(QStringLiteral("frame %1 is gone").arg(i));
+            while (read < std::min(i + ahead, settings.frameCount) && read < store.count()) {
+                ++read;
+                std::optional<QByteArray> picture = store.readFramePicture(read);
+                decoded.push_back(std::async(std::launch::async, [picture = std::move(picture), frameFormat] {
+                    return decodeFrame(picture, frameFormat);
+                }));
+            }
+            const std::optional<QImage> image = decoded.front().get();
+            decoded.pop_front();
+            if (!take(i, image))
+                return GifSaveResult::failed;
+        }
+        return GifSaveResult::saved;
+    };
+
+    // A first pass makes one palette for the whole clip, which frames of many colours
+    // share (no table of their own, and pixels that stay put keep their index).
+    GifClipSurvey survey(screen, options);
+    // Nothing else runs meanwhile: frames are decoded on every core.
+    const int surveyAhead = std::max(kDecodeAhead, int(std::thread::hardware_concurrency()));
+    GifSaveResult surveyed = eachFrame(surveyAhead, [&](int, const std::optional<QImage>& image) {
+        if (image)
+            survey.addFrame(*image);
+        return true;
+    });
+    if (surveyed != GifSaveResult::saved) {
+        file.cancelWriting();
+        return surveyed;
+    }
+    options.clipPalette = survey.palette();
+    GifWriter writer(&file, screen, options);
     if (!writer.errorText().isEmpty()) {
         file.cancelWriting();
         return failed(writer.errorText());
     }
 
-    // Pictures are converted and decoded a few frames ahead on other threads; the
-    // store itself is read here, in order, only when the frame is due.
-    std::deque<std::future<std::optional<QImage>>> decoded;
-    int read = 0;
-    const auto readAhead = [&](int upTo) {
-        while (read < std::min(upTo, settings.frameCount) && read < store.count()) {
-            ++read;
-            std::optional<QByteArray> picture = store.readFramePicture(read);
-            decoded.push_back(std::async(std::launch::async, [picture = std::move(picture), frameFormat] {
-                return decodeFrame(picture, frameFormat);
-            }));
-        }
-    };
-    for (int i = 1; i <= settings.frameCount; ++i) {
-        if (hooks.letEventsThrough)
-            hooks.letEventsThrough();
-        if (hooks.stopRequested && hooks.stopRequested()) {
-            file.cancelWriting();
-            return GifSaveResult::stopped;
-        }
-        if (i > store.count()) {
-            file.cancelWriting();
-            return failed(QStringLiteral("frame %1 is gone").arg(i));
-        }
+    const GifSaveResult written = eachFrame(kDecodeAhead, [&](int i, const std::optional<QImage>& image) {
         GifFrameSettings frame;
         frame.delay = gifDelayFromMs(store.frame(i).delayMs);
         frame.dithered = hooks.dither ? hooks.dither() : true;
-
-        readAhead(i + kDecodeAhead);
-        const std::optional<QImage> image = decoded.front().get();
-        decoded.pop_front();
         if (!image)
             qCWarning(lcExport) << "frame" << i << "could not be read or decoded - written as an unchanged frame";
         const bool added = image ? writer.addFrame(*image, frame.delay, frame.dithered)
                                  : writer.addUnchangedFrame(frame.delay);
         if (!added) {
-            file.cancelWriting();
-            return failed(writer.errorText());
+            if (errorText)
+                *errorText = writer.errorText();
+            return false;
         }
         if (hooks.progress)
             hooks.progress(i);
+        return true;
+    });
+    if (written != GifSaveResult::saved) {
+        file.cancelWriting();
+        return written;
     }
     if (!writer.finish()) {
         file.cancelWriting();

@@ -315,10 +315,17 @@ bool fewColours(const QImage& image, int limit)
     constexpr uint32_t kEmpty = 0;  // no opaque pixel is all zero
     std::array<uint32_t, 1024> table{};
     int found = 0;
+    bool transparentSeen = false;  // all-zero pixels count once, as one colour
     for (int y = 0; y < image.height(); ++y) {
         const auto* px = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
         for (int x = 0; x < image.width(); ++x) {
             const uint32_t c = px[x];
+            if (c == kEmpty) {
+                if (!transparentSeen && ++found > limit)
+                    return false;
+                transparentSeen = true;
+                continue;
+            }
             uint32_t slot = (c * 2654435761u) >> 22;
             while (table[slot] != kEmpty && table[slot] != c)
                 slot = (slot + 1) & 1023;

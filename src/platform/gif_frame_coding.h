@@ -52,7 +52,8 @@ int bitsFor(size_t colours);
 bool quantize(const QImage& rgba, bool dither, bool hasTransparent, IndexedFrame& out, QString& error,
               bool reserveSlot = false);
 
-// Whether the picture (RGBA8888, opaque) uses at most `limit` (<= 256) colours.
+// Whether the picture (RGBA8888) uses at most `limit` (<= 1000) colours; all-zero
+// pixels (transparent) count as one colour.
 bool fewColours(const QImage& image, int limit);
 
 // Squared RGB distance of two RGBA8888 pixels.

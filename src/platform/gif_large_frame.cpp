@@ -125,12 +125,20 @@ uint32_t colourKey(uint32_t px, bool hasTransparent)
 }
 
 // The frame's opaque colours (as colourKey gives them), when there are at most `most`.
-std::optional<std::vector<uint32_t>> fewOpaqueColours(const QImage& rgba, bool hasTransparent, int most)
+std::optional<std::vector<uint32_t>> fewOpaqueColours(const QImage& rgba, bool hasTransparent, int most,
+                                                      bool spread = true)
 {
     const int w = rgba.width(), h = rgba.height();
     std::vector<std::vector<uint32_t>> found(size_t(bandCount(h)));
     std::atomic<bool> tooMany{false};
-    forEachPart(bandCount(h), [&](int band) {
+    const auto eachBand = [&](const std::function<void(int)>& work) {
+        if (spread)
+            forEachPart(bandCount(h), work);
+        else
+            for (int band = 0; band < bandCount(h) && !tooMany; ++band)
+                work(band);
+    };
+    eachBand([&](int band) {
         ColourSet set(most);
         for (int y = band * kBandRows; y < std::min(h, (band + 1) * kBandRows) && !tooMany; ++y) {
             const auto* px = reinterpret_cast<const uint32_t*>(rgba.constScanLine(y));
@@ -205,6 +213,8 @@ std::vector<uint32_t> samplePixels(const QImage& rgba, bool hasTransparent, bool
     }
     return sample;
 }
+
+}  // namespace
 
 // For each cell of a 32×32×32 grid over RGB, the entries that can be nearest to
 // some colour in the cell: those whose least distance to the cell is within the
@@ -301,13 +311,23 @@ private:
     std::vector<uint32_t> starts_;
 };
 
+PaletteMapper::PaletteMapper(std::vector<GifColorType> palette)
+    : palette_(std::move(palette)), nearest_(std::make_unique<NearestEntry>(palette_))
+{
+}
+
+PaletteMapper::~PaletteMapper() = default;
+
 // Maps each band of rows on its own: the error a band diffuses stays in it, so the
 // bands can be done at once and the result does not depend on their order.
-void mapToPalette(const QImage& rgba, const std::vector<GifColorType>& palette, bool dither, int transparent,
-                  IndexedFrame& out)
+void PaletteMapper::map(const QImage& rgba, bool dither, int transparent, IndexedFrame& out, bool spread) const
 {
+    const std::vector<GifColorType>& palette = palette_;
+    const NearestEntry& nearest = *nearest_;
     const int w = rgba.width(), h = rgba.height();
-    const NearestEntry nearest(palette);
+    out.width = w;
+    out.height = h;
+    out.indices.assign(size_t(w) * size_t(h), 0);
     // Error carried on is held within this much a channel, so that colours the
     // palette cannot reach do not smear.
     constexpr int kMostError = 40;
@@ -316,7 +336,14 @@ void mapToPalette(const QImage& rgba, const std::vector<GifColorType>& palette, 
     // Sixteenths of the error passed on: a little less than all of it keeps the noise
     // down at hardly any cost in banding.
     constexpr int kErrorShare = 12;
-    forEachPart(bandCount(h), [&](int band) {
+    const auto eachBand = [&](const std::function<void(int)>& work) {
+        if (spread)
+            forEachPart(bandCount(h), work);
+        else
+            for (int band = 0; band < bandCount(h); ++band)
+                work(band);
+    };
+    eachBand([&](int band) {
         // Errors in sixteenths, for this row and the next, with a pixel of room each side.
         std::vector<int> thisRow(size_t(w + 2) * 3, 0), nextRow(size_t(w + 2) * 3, 0);
         // Colours come back often, dithered or not: the last answers are kept.
@@ -387,7 +414,10 @@ void mapToPalette(const QImage& rgba, const std::vector<GifColorType>& palette, 
     });
 }
 
-}  // namespace
+std::optional<std::vector<uint32_t>> opaqueColours(const QImage& rgba, bool hasTransparent, int most)
+{
+    return fewOpaqueColours(rgba, hasTransparent, most, false);
+}
 
 bool quantizeSpread(const QImage& rgba, bool dither, bool hasTransparent, IndexedFrame& out, QString& error,
                     bool reserveSlot)
@@ -439,7 +469,8 @@ bool quantizeSpread(const QImage& rgba, bool dither, bool hasTransparent, Indexe
         }
         for (unsigned i = 0; i < found->count; ++i)
             palette.push_back(GifColorType{found->entries[i].r, found->entries[i].g, found->entries[i].b});
-        mapToPalette(rgba, palette, dither, hasTransparent ? int(palette.size()) : NO_TRANSPARENT_COLOR, out);
+        const PaletteMapper mapper(palette);
+        mapper.map(rgba, dither, hasTransparent ? int(palette.size()) : NO_TRANSPARENT_COLOR, out, true);
     }
     out.palette = std::move(palette);
     if (hasTransparent) {

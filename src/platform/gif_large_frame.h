@@ -7,6 +7,8 @@
 #include "platform/gif_frame_coding.h"
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 namespace gifcoding {
 
@@ -26,6 +28,34 @@ void setMostPartThreadsForTest(int threads);
 // pixel mapped to it (Floyd–Steinberg with `dither`, in bands of rows).
 bool quantizeSpread(const QImage& rgba, bool dither, bool hasTransparent, IndexedFrame& out, QString& error,
                     bool reserveSlot = false);
+
+class NearestEntry;
+
+// A palette made ready for mapping pixels to it: the nearest entry of any colour is
+// found among a few candidates.
+class PaletteMapper {
+public:
+    explicit PaletteMapper(std::vector<GifColorType> palette);
+    ~PaletteMapper();
+    PaletteMapper(const PaletteMapper&) = delete;
+    PaletteMapper& operator=(const PaletteMapper&) = delete;
+    const std::vector<GifColorType>& palette() const { return palette_; }
+    // Every pixel of `rgba` (RGBA8888) given its nearest entry, with Floyd–Steinberg
+    // when `dither` (three quarters of the error passed on, none from pixels within a
+    // small distance of an entry, each band of 32 rows on its own); pixels with alpha
+    // 0 get `transparent` when it is an index. With `spread` the bands run on every
+    // core; the indices are the same either way.
+    void map(const QImage& rgba, bool dither, int transparent, IndexedFrame& out, bool spread) const;
+
+private:
+    std::vector<GifColorType> palette_;
+    std::unique_ptr<NearestEntry> nearest_;
+};
+
+// The frame's opaque colours as RGBA8888 pixels with full alpha (sorted), when there
+// are at most `most`; a frame without transparency counts every pixel as opaque.
+// On the calling thread.
+std::optional<std::vector<uint32_t>> opaqueColours(const QImage& rgba, bool hasTransparent, int most);
 
 // meanSquaredError() spread over the cores.
 double meanSquaredErrorSpread(const QImage& rgba, const IndexedFrame& frame);

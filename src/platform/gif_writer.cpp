@@ -4,10 +4,12 @@
 #include "platform/canvas.h"
 #include "platform/gif_frame_coding.h"
 #include "platform/gif_large_frame.h"
+#include "platform/log.h"
 
 #include <QIODevice>
 
 #include <gif_lib.h>
+#include <libimagequant.h>
 
 #include <algorithm>
 #include <array>
@@ -17,10 +19,9 @@
 #include <deque>
 #include <future>
 #include <memory>
+#include <set>
 #include <thread>
 #include <vector>
-
-#include <dlfcn.h>
 
 using namespace gifcoding;
 
@@ -42,6 +43,11 @@ int writeToSink(GifFileType* gif, const GifByteType* data, int length)
     }
     return length;
 }
+
+// A clip gets one palette only when most of its frames have more colours than
+// this: frames only a little beyond a palette (antialiased text) fare far better
+// with palettes refined on their own colours.
+constexpr int kOwnPaletteColours = 2 * 255;
 
 struct MapDeleter {
     void operator()(ColorMapObject* p) const { GifFreeMapObject(p); }
@@ -130,6 +136,12 @@ struct GifWriter::Job {
     // how far a colour may be from an entry for the frame to use it.
     std::shared_future<std::shared_ptr<const ScreenPalette>> screenPalette;
     int nearDistance = 0;
+    // The screen's palette was made for the whole clip: frames of many colours are
+    // mapped to it with this.
+    std::shared_ptr<const PaletteMapper> clipMapper;
+    // With a palette for the whole clip: the whole frame has at most 256 colours,
+    // which it keeps exactly.
+    bool exactColours = false;
 };
 
 struct GifWriter::Encoded {
@@ -176,6 +188,22 @@ GifWriter::Encoded encodeFrame(const GifWriter::Job& job)
         job.makesScreenPalette->set_value(shared);
         return out;
     }
+    if (job.clipMapper) {
+        const std::shared_ptr<const ScreenPalette> screen = job.screenPalette.get();
+        if (!job.exactColours) {
+            job.clipMapper->map(job.current, job.dither, job.hasTransparent ? screen->transparentIndex : NO_TRANSPARENT_COLOR,
+                                out.indexed, false);
+            out.indexed.palette = screen->colours;
+            out.indexed.transparentIndex = job.hasTransparent ? screen->transparentIndex : NO_TRANSPARENT_COLOR;
+            out.indexed.usesScreenPalette = true;
+            return out;
+        }
+        // Few colours stay exact: in the screen's palette when it holds them all.
+        if (mapToScreenPalette(job.current, job.hasTransparent, *screen, 0, 0.0, out.indexed))
+            return out;
+        quantize(job.current, job.dither, job.hasTransparent, out.indexed, out.error);
+        return out;
+    }
     if (job.screenPalette.valid()) {
         const std::shared_ptr<const ScreenPalette> screen = job.screenPalette.get();
         // The screen's palette serves while it stays about as close as it was to the
@@ -208,8 +236,104 @@ struct GifWriter::Pipeline {
     int screenTransparent = NO_TRANSPARENT_COLOR;
     std::vector<GifColorType> screenColours;
     bool first = true;  // no frame queued yet
+    // The whole clip's palette (GifOptions::clipPalette), the screen's from the start.
+    std::shared_ptr<const ScreenPalette> clip;
+    std::shared_ptr<const PaletteMapper> clipMapper;
     std::shared_future<std::shared_ptr<const ScreenPalette>> screenPalette;
 };
+
+struct GifClipSurvey::State {
+    QSize screen;
+    GifOptions options;
+    // Every opaque colour seen, while there are at most 255.
+    std::set<uint32_t> exact;
+    bool tooMany = false;
+    int frames = 0;
+    int manyColourFrames = 0;  // frames of more than kOwnPaletteColours colours
+    std::unique_ptr<liq_attr, void (*)(liq_attr*)> attr{liq_attr_create(), liq_attr_destroy};
+    std::unique_ptr<liq_histogram, void (*)(liq_histogram*)> histogram{nullptr, liq_histogram_destroy};
+};
+
+GifClipSurvey::GifClipSurvey(QSize screen, GifOptions options) : state_(std::make_unique<State>())
+{
+    state_->screen = screen;
+    state_->options = std::move(options);
+    if (state_->attr) {
+        liq_set_max_colors(state_->attr.get(), 255);
+        state_->histogram.reset(liq_histogram_create(state_->attr.get()));
+    }
+}
+
+GifClipSurvey::~GifClipSurvey() = default;
+
+void GifClipSurvey::addFrame(const QImage& frame)
+{
+    State& s = *state_;
+    if (frame.isNull() || s.screen.isEmpty())
+        return;
+    bool hasTransparent = false;
+    const QImage rgba = s.options.background ? frameOverBackground(frame, s.screen, *s.options.background)
+                                             : preparedFrame(frame, s.screen, hasTransparent);
+    if (rgba.isNull())
+        return;
+    ++s.frames;
+    const std::optional<std::vector<uint32_t>> colours = opaqueColours(rgba, hasTransparent, kOwnPaletteColours);
+    const bool many = !colours;
+    if (many)
+        ++s.manyColourFrames;
+    if (!s.tooMany) {
+        if (colours && colours->size() <= 255)
+            s.exact.insert(colours->begin(), colours->end());
+        s.tooMany = !colours || colours->size() > 255 || s.exact.size() > 255;
+    }
+    // The palette is for the frames of many colours: only they are mapped to it.
+    if (!many || !s.histogram)
+        return;
+    // The palette is searched on what shows (pixels with alpha 0 are left out).
+    std::vector<uint32_t> sample;
+    sample.reserve(size_t(rgba.width()) * size_t(rgba.height()));
+    for (int y = 0; y < rgba.height(); ++y) {
+        const auto* px = reinterpret_cast<const uint32_t*>(rgba.constScanLine(y));
+        for (int x = 0; x < rgba.width(); ++x)
+            if ((px[x] >> 24) != 0)
+                sample.push_back(px[x]);
+    }
+    if (sample.empty())
+        return;
+    std::unique_ptr<liq_image, void (*)(liq_image*)> image(
+        liq_image_create_rgba(s.attr.get(), sample.data(), int(sample.size()), 1, 0), liq_image_destroy);
+    if (!image || liq_histogram_add_image(s.histogram.get(), s.attr.get(), image.get()) != LIQ_OK)
+        qCWarning(lcFiles) << "GIF palette survey: a frame could not be added";
+}
+
+std::vector<QRgb> GifClipSurvey::palette()
+{
+    State& s = *state_;
+    std::vector<QRgb> out;
+    const auto toQRgb = [](uint32_t px) {
+        const auto* b = reinterpret_cast<const uchar*>(&px);
+        return qRgb(b[0], b[1], b[2]);
+    };
+    if (!s.tooMany) {
+        for (uint32_t c : s.exact)
+            out.push_back(toQRgb(c));
+        return out;
+    }
+    if (!s.histogram || 2 * s.manyColourFrames <= s.frames)
+        return out;
+    useOneOpenMpThread();
+    liq_result* raw = nullptr;
+    if (liq_histogram_quantize(s.histogram.get(), s.attr.get(), &raw) != LIQ_OK || !raw) {
+        qCWarning(lcFiles) << "GIF palette survey: no palette for the clip; frames get palettes of their own";
+        return out;
+    }
+    std::unique_ptr<liq_result, void (*)(liq_result*)> result(raw, liq_result_destroy);
+    const liq_palette* palette = liq_get_palette(result.get());
+    for (unsigned i = 0; palette && i < palette->count; ++i)
+        if (palette->entries[i].a != 0)
+            out.push_back(qRgb(palette->entries[i].r, palette->entries[i].g, palette->entries[i].b));
+    return out;
+}
 
 GifWriter::GifWriter(QIODevice* out, QSize screen, GifOptions options)
     : screen_(screen), options_(options), pipeline_(std::make_unique<Pipeline>())
@@ -218,6 +342,20 @@ GifWriter::GifWriter(QIODevice* out, QSize screen, GifOptions options)
     if (threads <= 0)
         threads = int(std::max(1u, std::thread::hardware_concurrency()));
     pipeline_->limit = size_t(threads);
+    if (!options.clipPalette.empty() && options.clipPalette.size() <= 255) {
+        auto clip = std::make_shared<ScreenPalette>();
+        for (QRgb c : options.clipPalette)
+            clip->colours.push_back(GifColorType{GifByteType(qRed(c)), GifByteType(qGreen(c)), GifByteType(qBlue(c))});
+        pipeline_->clipMapper = std::make_shared<const PaletteMapper>(clip->colours);
+        clip->transparentIndex = int(clip->colours.size());
+        clip->colours.push_back(GifColorType{0, 0, 0});
+        pipeline_->clip = clip;
+        pipeline_->screenTransparent = clip->transparentIndex;
+        pipeline_->screenColours = clip->colours;
+        std::promise<std::shared_ptr<const ScreenPalette>> ready;
+        ready.set_value(clip);
+        pipeline_->screenPalette = ready.get_future().share();
+    }
     sink_.device = out;
     if (!out || !out->isWritable()) {
         fail(QStringLiteral("the output is not open for writing"));
@@ -240,8 +378,11 @@ bool GifWriter::writeHeader(const Encoded* first)
 {
     headerWritten_ = true;
     std::unique_ptr<ColorMapObject, MapDeleter> map;
-    if (first && first->screenPalette) {
-        const std::vector<GifColorType>& colours = first->screenPalette->colours;
+    const std::shared_ptr<const ScreenPalette> screenPalette = pipeline_->clip ? pipeline_->clip
+                                                              : first               ? first->screenPalette
+                                                                                    : nullptr;
+    if (screenPalette) {
+        const std::vector<GifColorType>& colours = screenPalette->colours;
         int bits = 1;
         while ((1 << bits) < int(colours.size()))
             ++bits;
@@ -311,6 +452,8 @@ bool GifWriter::addFrame(const QImage& frame, int delayCentiseconds, bool dither
         return fail(QStringLiteral("cannot convert the frame"));
     job.dither = dither;
     job.spread = options_.spreadFrameWork;
+    if (pipeline_->clip)
+        job.exactColours = fewColours(job.current, 256);
     job.delay = std::clamp(delayCentiseconds, 0, 0xFFFF);
     // Changes alone are enough when the frame covers exactly what the one before
     // covered and neither lets earlier pixels show through.
@@ -406,7 +549,11 @@ bool GifWriter::addUnchangedFrame(int delayCentiseconds)
 bool GifWriter::queue(Job job)
 {
     Pipeline& p = *pipeline_;
-    if (p.first) {
+    if (p.clip) {
+        p.first = false;
+        job.screenPalette = p.screenPalette;
+        job.clipMapper = p.clipMapper;
+    } else if (p.first) {
         p.first = false;
         if (options_.deltaFrames && !job.current.isNull()) {
             job.makesScreenPalette = std::make_shared<std::promise<std::shared_ptr<const ScreenPalette>>>();

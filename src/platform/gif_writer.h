@@ -4,7 +4,9 @@
 // smallest code size the frame's indices allow, and a full code table either
 // cleared at once or kept, whichever codes the frame shorter). The first frame's palette becomes the screen's colour
 // table; a later frame uses it when it holds the frame's colours and otherwise
-// gets a palette of its own. Frames after the first store only the rectangle
+// gets a palette of its own. Given a palette made for the whole clip beforehand
+// (GifClipSurvey), that is the screen's table instead, and frames of many colours
+// are mapped to it. Frames after the first store only the rectangle
 // that changed, with pixels that keep what the screen shows transparent where
 // that codes smaller, and also where what the screen shows is as close to the
 // frame as its own colour would be. Frames are quantized on worker threads, one per core at
@@ -17,6 +19,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QIODevice;
 struct GifFileType;
@@ -34,11 +37,35 @@ struct GifOptions {
     // Each frame's own work spread over every core, for pictures of one large frame
     // that must be ready at once. The bytes still do not depend on the core count.
     bool spreadFrameWork = false;
+    // Set (at most 255 colours, GifClipSurvey makes it): the screen's colour table,
+    // made beforehand for the whole clip. Frames of more than 256 colours are mapped
+    // to it (dithered as asked) instead of getting tables of their own; frames of
+    // fewer keep their colours exactly, in it when it holds them.
+    std::vector<QRgb> clipPalette;
     // Set: every frame is shown as the board shows it, drawn over this colour, which
     // also fills the screen wherever the frame does not reach; no pixel of a frame
     // lets an earlier frame show through. Unset: pixels with alpha 0 are transparent
     // and all others count as opaque.
     std::optional<QRgb> background;
+};
+
+// The colours of a whole clip, gathered in a pass over its frames before it is
+// written, one frame at a time: all of them when there are at most 255, else a
+// palette made for all the frames together. Frames are taken as GifWriter takes
+// them with the same screen and options.
+class GifClipSurvey {
+public:
+    GifClipSurvey(QSize screen, GifOptions options);
+    ~GifClipSurvey();
+    GifClipSurvey(const GifClipSurvey&) = delete;
+    GifClipSurvey& operator=(const GifClipSurvey&) = delete;
+    void addFrame(const QImage& frame);
+    // For GifOptions::clipPalette; empty when no frame had an opaque pixel.
+    std::vector<QRgb> palette();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
 };
 
 class GifWriter {

@@ -92,7 +92,7 @@ TEST_F(GifExportSave, DitheringIsAskedForEveryFrame)
     const QString path = out.file(QStringLiteral("d.gif"));
     ASSERT_EQ(writeGifAnimation(store, settings, PictureFormat::gif, path, hooks), GifSaveResult::saved);
     EXPECT_EQ(asked, 5);
-    EXPECT_EQ(events, 5);
+    EXPECT_EQ(events, 10);  // every frame, in the palette pass and in the writing pass
     const auto first = decodePicture(out.read(QStringLiteral("d.gif")));
     ASSERT_TRUE(first);
     EXPECT_EQ(first->size(), QSize(20, 10));

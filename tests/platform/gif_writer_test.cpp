@@ -11,6 +11,7 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -850,4 +851,78 @@ TEST(GifWriter, OneLargePictureSpreadOverTheCoresDependsOnlyOnThePicture)
         const double spread = psnrOf(*decoded), reference = psnrOf(*animated);
         EXPECT_GT(spread, reference - 0.5) << "reference " << reference;
     }
+}
+
+TEST(GifWriter, OnePaletteForTheWholeClip)
+{
+    // Sixteen flat colours in blocks.
+    const auto blocks = [](int shift) {
+        QImage image(96, 64, QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, qRgb(40 * ((x / 24 + shift) % 4) + 10, 50 * (y / 16), 200));
+        return image;
+    };
+    // Frames of many colours share the clip's palette: no table of their own, no
+    // error that builds up, fewer bytes than palettes of their own. A frame of few
+    // colours among them stays exact.
+    std::vector<QImage> frames;
+    for (int step = 0; step < 24; ++step)
+        frames.push_back(driftingGradient(step));
+    frames[10] = blocks(0);
+    for (bool dither : {false, true}) {
+        SCOPED_TRACE(dither);
+        GifOptions options;
+        options.dither = dither;
+        GifClipSurvey survey(frames.front().size(), options);
+        for (const QImage& f : frames)
+            survey.addFrame(f);
+        GifOptions shared = options;
+        shared.clipPalette = survey.palette();
+        ASSERT_FALSE(shared.clipPalette.empty());
+        ASSERT_LE(shared.clipPalette.size(), 255u);
+        const auto write = [&](const GifOptions& o) {
+            return writeGif(frames.front().size(), o, [&](GifWriter& w) {
+                for (const QImage& f : frames)
+                    EXPECT_TRUE(w.addFrame(f, 10));
+            });
+        };
+        const QByteArray gif = write(shared);
+        EXPECT_LT(gif.size(), write(options).size());
+        const auto s = slurp(gif);
+        ASSERT_TRUE(s);
+        ASSERT_EQ(s->gif->ImageCount, int(frames.size()));
+        for (int i = 0; i < s->gif->ImageCount; ++i)
+            if (i != 10)
+                EXPECT_EQ(s->gif->SavedImages[i].ImageDesc.ColorMap, nullptr) << "frame " << i << " has a table of its own";
+        const std::vector<QImage> shown = composedFrames(gif);
+        ASSERT_EQ(shown.size(), frames.size());
+        EXPECT_EQ(shown[10].convertToFormat(QImage::Format_RGB32), frames[10]);
+        const double first = psnr(shown.front(), frames.front());
+        EXPECT_GT(first, 30.0);
+        for (size_t i = 1; i < frames.size(); ++i)
+            EXPECT_GE(psnr(shown[i], frames[i]), first - 3.0) << "frame " << i << ", first frame " << first << " dB";
+    }
+
+    // At most 255 colours in all: the clip's palette is exactly those colours, so every
+    // frame stays exact in the one table.
+    GifClipSurvey few(QSize(96, 64), GifOptions{});
+    few.addFrame(blocks(0));
+    few.addFrame(blocks(1));
+    std::vector<QRgb> colours = few.palette();
+    std::sort(colours.begin(), colours.end());
+    std::vector<QRgb> expected;
+    for (int a = 0; a < 4; ++a)
+        for (int b = 0; b < 4; ++b)
+            expected.push_back(qRgb(40 * a + 10, 50 * b, 200));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(colours, expected);
+
+    // A clip mostly of few colours (antialiased text, say) has no palette of its own:
+    // its frames keep palettes refined on their own colours.
+    GifClipSurvey mostlyFew(QSize(96, 64), GifOptions{});
+    for (int i = 0; i < 3; ++i)
+        mostlyFew.addFrame(blocks(i));
+    mostlyFew.addFrame(driftingGradient(0));
+    EXPECT_TRUE(mostlyFew.palette().empty());
 }
