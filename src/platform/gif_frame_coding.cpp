@@ -398,21 +398,28 @@ bool mapToScreenPalette(const QImage& rgba, bool hasTransparent, const ScreenPal
     return true;
 }
 
-double meanSquaredError(const QImage& rgba, const IndexedFrame& frame)
+SquaredError squaredError(const QImage& rgba, const IndexedFrame& frame, int fromRow, int toRow)
 {
-    double sum = 0;
-    qint64 opaque = 0;
-    for (int y = 0; y < frame.height; ++y) {
+    qint64 sum = 0, opaque = 0;
+    const int w = frame.width;
+    const size_t entries = frame.palette.size();
+    for (int y = fromRow; y < toRow; ++y) {
         const uchar* px = rgba.constScanLine(y);
-        const GifPixelType* row = frame.indices.data() + size_t(y) * size_t(frame.width);
-        for (int x = 0; x < frame.width; ++x, px += 4) {
-            if (px[3] == 0 || row[x] >= frame.palette.size())
+        const GifPixelType* row = frame.indices.data() + size_t(y) * size_t(w);
+        for (int x = 0; x < w; ++x, px += 4) {
+            if (px[3] == 0 || row[x] >= entries)
                 continue;
             sum += squaredDistance(frame.palette[row[x]], GifColorType{px[0], px[1], px[2]});
             ++opaque;
         }
     }
-    return opaque ? sum / double(opaque) : 0.0;
+    return SquaredError{double(sum), opaque};
+}
+
+double meanSquaredError(const QImage& rgba, const IndexedFrame& frame)
+{
+    const SquaredError e = squaredError(rgba, frame, 0, frame.height);
+    return e.pixels ? e.sum / double(e.pixels) : 0.0;
 }
 
 int bitsFor(size_t colours)
@@ -545,61 +552,6 @@ int minimumCodeSize(const std::vector<GifPixelType>& data)
 
 namespace {
 
-std::vector<uint8_t> lzwBytes(const std::vector<GifPixelType>& data, int minCodeSize, bool keepFullTable)
-{
-    std::vector<uint8_t> out{uint8_t(minCodeSize)};
-    std::vector<uint8_t> block;
-    block.reserve(255);
-    uint32_t pending = 0;
-    int pendingBits = 0;
-    const auto flushBlock = [&] {
-        out.push_back(uint8_t(block.size()));
-        out.insert(out.end(), block.begin(), block.end());
-        block.clear();
-    };
-    const auto putByte = [&](uint8_t b) {
-        block.push_back(b);
-        if (block.size() == 255)
-            flushBlock();
-    };
-    lzwRun(data.data(), data.size(), minCodeSize, keepFullTable, [&](int code, int width) {
-        pending |= uint32_t(code) << pendingBits;
-        pendingBits += width;
-        while (pendingBits >= 8) {
-            putByte(uint8_t(pending & 0xFF));
-            pending >>= 8;
-            pendingBits -= 8;
-        }
-    });
-    if (pendingBits > 0)
-        putByte(uint8_t(pending & 0xFF));
-    if (!block.empty())
-        flushBlock();
-    out.push_back(0);  // block terminator
-    return out;
-}
-
-}  // namespace
-
-std::vector<uint8_t> lzwEncode(const std::vector<GifPixelType>& data, int minCodeSize)
-{
-    // The table fills only on long frames; there both ways are coded at once and
-    // the shorter taken.
-    if (data.size() <= 4096)
-        return lzwBytes(data, minCodeSize, false);
-    std::future<std::vector<uint8_t>> kept;
-    try {
-        kept = std::async(std::launch::async, [&] { return lzwBytes(data, minCodeSize, true); });
-    } catch (const std::system_error&) {
-        kept = std::async(std::launch::deferred, [&] { return lzwBytes(data, minCodeSize, true); });
-    }
-    std::vector<uint8_t> cleared = lzwBytes(data, minCodeSize, false);
-    std::vector<uint8_t> other = kept.get();
-    return other.size() < cleared.size() ? other : cleared;
-}
-
-namespace {
-
 // Codes packed least significant bit first.
 struct BitPack {
     std::vector<uint8_t> bytes;
@@ -627,9 +579,52 @@ struct BitPack {
         if (other.pendingBits > 0)
             put(uint32_t(other.pending), other.pendingBits);
     }
+    // The packed codes as GIF stores them after the image descriptor: the code size
+    // byte, sub-blocks of at most 255 bytes and the block terminator.
+    std::vector<uint8_t> imageData(int minCodeSize) const
+    {
+        std::vector<uint8_t> out{uint8_t(minCodeSize)};
+        const size_t size = bytes.size() + (pendingBits > 0 ? 1 : 0);
+        out.reserve(size + size / 255 + 3);
+        for (size_t at = 0; at < size; at += 255) {
+            const size_t n = std::min<size_t>(255, size - at);
+            out.push_back(uint8_t(n));
+            const size_t whole = std::min(n, bytes.size() - at);  // the rest is the last, partial byte
+            out.insert(out.end(), bytes.begin() + qsizetype(at), bytes.begin() + qsizetype(at + whole));
+            if (whole < n)
+                out.push_back(uint8_t(pending & 0xFF));
+        }
+        out.push_back(0);  // block terminator
+        return out;
+    }
 };
 
+std::vector<uint8_t> lzwBytes(const std::vector<GifPixelType>& data, int minCodeSize, bool keepFullTable)
+{
+    BitPack pack;
+    lzwRun(data.data(), data.size(), minCodeSize, keepFullTable,
+           [&pack](int code, int width) { pack.put(uint32_t(code), width); });
+    return pack.imageData(minCodeSize);
+}
+
 }  // namespace
+
+std::vector<uint8_t> lzwEncode(const std::vector<GifPixelType>& data, int minCodeSize)
+{
+    // The table fills only on long frames; there both ways are coded at once and
+    // the shorter taken.
+    if (data.size() <= 4096)
+        return lzwBytes(data, minCodeSize, false);
+    std::future<std::vector<uint8_t>> kept;
+    try {
+        kept = std::async(std::launch::async, [&] { return lzwBytes(data, minCodeSize, true); });
+    } catch (const std::system_error&) {
+        kept = std::async(std::launch::deferred, [&] { return lzwBytes(data, minCodeSize, true); });
+    }
+    std::vector<uint8_t> cleared = lzwBytes(data, minCodeSize, false);
+    std::vector<uint8_t> other = kept.get();
+    return other.size() < cleared.size() ? other : cleared;
+}
 
 std::vector<uint8_t> lzwEncodeSpread(const std::vector<GifPixelType>& data, int minCodeSize)
 {
@@ -663,17 +658,7 @@ std::vector<uint8_t> lzwEncodeSpread(const std::vector<GifPixelType>& data, int 
     all.bytes.reserve(total);
     for (const BitPack& c : coded)
         all.append(c);
-    if (all.pendingBits > 0)
-        all.bytes.push_back(uint8_t(all.pending & 0xFF));
-    std::vector<uint8_t> out{uint8_t(minCodeSize)};
-    out.reserve(all.bytes.size() + all.bytes.size() / 255 + 3);
-    for (size_t at = 0; at < all.bytes.size(); at += 255) {
-        const size_t n = std::min<size_t>(255, all.bytes.size() - at);
-        out.push_back(uint8_t(n));
-        out.insert(out.end(), all.bytes.begin() + qsizetype(at), all.bytes.begin() + qsizetype(at + n));
-    }
-    out.push_back(0);  // block terminator
-    return out;
+    return all.imageData(minCodeSize);
 }
 
 void dropShownPixels(IndexedFrame& frame, QPoint& origin, const std::vector<uint32_t>& shown, int screenWidth,

@@ -77,6 +77,13 @@ bool mapToScreenPalette(const QImage& rgba, bool hasTransparent, const ScreenPal
 // Mean squared RGB distance of the opaque pixels of `rgba` from the colours the
 // indices give them (0 without opaque pixels).
 double meanSquaredError(const QImage& rgba, const IndexedFrame& frame);
+// The summed squared RGB distance and the opaque pixels it covers, over rows
+// [fromRow, toRow).
+struct SquaredError {
+    double sum = 0;
+    qint64 pixels = 0;
+};
+SquaredError squaredError(const QImage& rgba, const IndexedFrame& frame, int fromRow, int toRow);
 
 // The number of bits GIF's LZW coding gives these indices: an estimate good for
 // comparing two ways of storing the same frame.

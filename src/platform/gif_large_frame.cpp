@@ -35,8 +35,13 @@ void setMostPartThreadsForTest(int threads)
     mostPartThreads = threads;
 }
 
-void forEachPart(int count, const std::function<void(int)>& work)
+void forEachPart(int count, const std::function<void(int)>& work, bool spread)
 {
+    if (!spread) {
+        for (int part = 0; part < count; ++part)
+            work(part);
+        return;
+    }
     std::atomic<int> next{0};
     const auto run = [&] {
         for (int part = next++; part < count; part = next++)
@@ -131,14 +136,7 @@ std::optional<std::vector<uint32_t>> fewOpaqueColours(const QImage& rgba, bool h
     const int w = rgba.width(), h = rgba.height();
     std::vector<std::vector<uint32_t>> found(size_t(bandCount(h)));
     std::atomic<bool> tooMany{false};
-    const auto eachBand = [&](const std::function<void(int)>& work) {
-        if (spread)
-            forEachPart(bandCount(h), work);
-        else
-            for (int band = 0; band < bandCount(h) && !tooMany; ++band)
-                work(band);
-    };
-    eachBand([&](int band) {
+    forEachPart(bandCount(h), [&](int band) {
         ColourSet set(most);
         for (int y = band * kBandRows; y < std::min(h, (band + 1) * kBandRows) && !tooMany; ++y) {
             const auto* px = reinterpret_cast<const uint32_t*>(rgba.constScanLine(y));
@@ -149,7 +147,7 @@ std::optional<std::vector<uint32_t>> fewOpaqueColours(const QImage& rgba, bool h
                 }
         }
         found[size_t(band)] = set.colours();
-    });
+    }, spread);
     if (tooMany)
         return std::nullopt;
     ColourSet all(most);
@@ -336,14 +334,7 @@ void PaletteMapper::map(const QImage& rgba, bool dither, int transparent, Indexe
     // Sixteenths of the error passed on: a little less than all of it keeps the noise
     // down at hardly any cost in banding.
     constexpr int kErrorShare = 12;
-    const auto eachBand = [&](const std::function<void(int)>& work) {
-        if (spread)
-            forEachPart(bandCount(h), work);
-        else
-            for (int band = 0; band < bandCount(h); ++band)
-                work(band);
-    };
-    eachBand([&](int band) {
+    forEachPart(bandCount(h), [&](int band) {
         // Errors in sixteenths, for this row and the next, with a pixel of room each side.
         std::vector<int> thisRow(size_t(w + 2) * 3, 0), nextRow(size_t(w + 2) * 3, 0);
         // Colours come back often, dithered or not: the last answers are kept.
@@ -411,7 +402,7 @@ void PaletteMapper::map(const QImage& rgba, bool dither, int transparent, Indexe
             }
             std::swap(thisRow, nextRow);
         }
-    });
+    }, spread);
 }
 
 std::optional<std::vector<uint32_t>> opaqueColours(const QImage& rgba, bool hasTransparent, int most)
@@ -483,35 +474,18 @@ bool quantizeSpread(const QImage& rgba, bool dither, bool hasTransparent, Indexe
 double meanSquaredErrorSpread(const QImage& rgba, const IndexedFrame& frame)
 {
     const int bands = bandCount(frame.height);
-    std::vector<double> sums(size_t(bands), 0);
-    std::vector<qint64> opaque(size_t(bands), 0);
+    std::vector<SquaredError> parts(static_cast<size_t>(bands));
+    // Each band summed on its own and stored once: neighbouring bands' totals share a
+    // cache line.
     forEachPart(bands, [&](int band) {
-        // Summed here, stored once: neighbouring bands' totals share a cache line.
-        qint64 sum = 0, count = 0;
-        const int w = frame.width;
-        const size_t entries = frame.palette.size();
-        for (int y = band * kBandRows; y < std::min(frame.height, (band + 1) * kBandRows); ++y) {
-            const uchar* px = rgba.constScanLine(y);
-            const GifPixelType* row = frame.indices.data() + size_t(y) * size_t(w);
-            for (int x = 0; x < w; ++x, px += 4) {
-                if (px[3] == 0 || row[x] >= entries)
-                    continue;
-                const GifColorType& c = frame.palette[row[x]];
-                const int dr = c.Red - px[0], dg = c.Green - px[1], db = c.Blue - px[2];
-                sum += dr * dr + dg * dg + db * db;
-                ++count;
-            }
-        }
-        sums[size_t(band)] = double(sum);
-        opaque[size_t(band)] = count;
+        parts[size_t(band)] = squaredError(rgba, frame, band * kBandRows, std::min(frame.height, (band + 1) * kBandRows));
     });
-    double sum = 0;
-    qint64 count = 0;
-    for (int band = 0; band < bands; ++band) {
-        sum += sums[size_t(band)];
-        count += opaque[size_t(band)];
+    SquaredError total;
+    for (const SquaredError& part : parts) {
+        total.sum += part.sum;
+        total.pixels += part.pixels;
     }
-    return count ? sum / double(count) : 0.0;
+    return total.pixels ? total.sum / double(total.pixels) : 0.0;
 }
 
 }  // namespace gifcoding

@@ -17,9 +17,10 @@ namespace gifcoding {
 // thread asks for one.
 void useOneOpenMpThread();
 
-// Runs work(0) … work(count - 1) on up to one thread per core; returns when all
-// have run. Each call must touch only its own part of the output.
-void forEachPart(int count, const std::function<void(int)>& work);
+// Runs work(0) … work(count - 1) on up to one thread per core (in order on the
+// calling thread when not `spread`); returns when all have run. Each call must
+// touch only its own part of the output.
+void forEachPart(int count, const std::function<void(int)>& work, bool spread = true);
 // Test seam: the most threads forEachPart uses (0: one per core).
 void setMostPartThreadsForTest(int threads);
 
@@ -39,7 +40,6 @@ public:
     ~PaletteMapper();
     PaletteMapper(const PaletteMapper&) = delete;
     PaletteMapper& operator=(const PaletteMapper&) = delete;
-    const std::vector<GifColorType>& palette() const { return palette_; }
     // Every pixel of `rgba` (RGBA8888) given its nearest entry, with Floyd–Steinberg
     // when `dither` (three quarters of the error passed on, none from pixels within a
     // small distance of an entry, each band of 32 rows on its own); pixels with alpha

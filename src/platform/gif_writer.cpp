@@ -289,19 +289,27 @@ void GifClipSurvey::addFrame(const QImage& frame)
     // The palette is for the frames of many colours: only they are mapped to it.
     if (!many || !s.histogram)
         return;
-    // The palette is searched on what shows (pixels with alpha 0 are left out).
-    std::vector<uint32_t> sample;
-    sample.reserve(size_t(rgba.width()) * size_t(rgba.height()));
-    for (int y = 0; y < rgba.height(); ++y) {
-        const auto* px = reinterpret_cast<const uint32_t*>(rgba.constScanLine(y));
-        for (int x = 0; x < rgba.width(); ++x)
-            if ((px[x] >> 24) != 0)
-                sample.push_back(px[x]);
+    // The palette is searched on what shows (pixels with alpha 0 are left out), the
+    // pixels given as one long row: libimagequant then counts colours without first
+    // weighing edges and noise, which a histogram for the whole clip does not need.
+    std::vector<uint32_t> shown;
+    const uint32_t* pixels = reinterpret_cast<const uint32_t*>(rgba.constBits());
+    qint64 count = qint64(rgba.width()) * rgba.height();
+    if (hasTransparent || rgba.bytesPerLine() != qsizetype(rgba.width()) * 4) {
+        shown.reserve(size_t(count));
+        for (int y = 0; y < rgba.height(); ++y) {
+            const auto* px = reinterpret_cast<const uint32_t*>(rgba.constScanLine(y));
+            for (int x = 0; x < rgba.width(); ++x)
+                if ((px[x] >> 24) != 0)
+                    shown.push_back(px[x]);
+        }
+        pixels = shown.data();
+        count = qint64(shown.size());
     }
-    if (sample.empty())
+    if (count == 0 || count > INT_MAX)
         return;
     std::unique_ptr<liq_image, void (*)(liq_image*)> image(
-        liq_image_create_rgba(s.attr.get(), sample.data(), int(sample.size()), 1, 0), liq_image_destroy);
+        liq_image_create_rgba(s.attr.get(), pixels, int(count), 1, 0), liq_image_destroy);
     if (!image || liq_histogram_add_image(s.histogram.get(), s.attr.get(), image.get()) != LIQ_OK)
         qCWarning(lcFiles) << "GIF palette survey: a frame could not be added";
 }
@@ -474,7 +482,8 @@ bool GifWriter::queueChanges(Job job)
     QImage& shown = pipeline_->reference;
     const QImage& frame = job.current;
     const int w = frame.width(), h = frame.height();
-    const int near = fewColours(frame, 256) ? 0 : options_.nearColour * options_.nearColour;
+    const bool few = pipeline_->clip ? job.exactColours : fewColours(frame, 256);
+    const int near = few ? 0 : options_.nearColour * options_.nearColour;
     // The reference is updated in place: take it for ourselves first (a worker may
     // still hold the frame it was made from).
     shown.detach();
