@@ -7,7 +7,8 @@
 // The frames are 24-bit BMPs in a frame store (as a recording stored as "bmp" keeps
 // them): a moving gradient with noise of the seed, so neighbouring frames differ.
 // ffmpeg reads the same pixels from one raw bgr24 file. Printed: wall time and
-// size of each file, and our time over ffmpeg's.
+// size of each file, and our time over ffmpeg's: over its run alone, and over its
+// run with the write-back of its file (our saves end with their file on disk).
 //
 // Then the player: a self-playing file of the first frames whose pictures make
 // 100 MB of payload is started with "--first-frame" (under $DISPLAY, or set
@@ -97,7 +98,9 @@ int main(int argc, char** argv)
     const QStringList ffmpegArgs{"-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "bgr24", "-s",
                                  QStringLiteral("%1x%2").arg(width).arg(height), "-r", "10", "-i",
                                  out + "/frames.bgr", "-c:v", "rawvideo", out + "/ffmpeg.avi"};
-    qint64 aviMs = -1, exeMs = -1, ffMs = -1;
+    // ffMs: ffmpeg's run, which leaves its file in the page cache; ffDiskMs: that run
+    // and the write-back of its file, which our saves wait for (a saved file is on disk).
+    qint64 aviMs = -1, exeMs = -1, ffMs = -1, ffDiskMs = -1;
     bool aviOk = true, exeOk = true, ffOk = true;
     const auto best = [](qint64& kept, qint64 now) { kept = kept < 0 ? now : qMin(kept, now); };
     QElapsedTimer t;
@@ -110,6 +113,7 @@ int main(int argc, char** argv)
         ffOk = QProcess::execute("ffmpeg", ffmpegArgs) == 0 && ffOk;
         best(ffMs, t.elapsed());
         ::sync();
+        best(ffDiskMs, t.elapsed());
         t.restart();
         aviOk = writeAviFile(store, video, std::nullopt, out + "/ours.avi", {}) == WriteResult::saved && aviOk;
         best(aviMs, t.elapsed());
@@ -126,8 +130,12 @@ int main(int argc, char** argv)
     std::printf("ours AVI   %s %8lld ms %12lld bytes\n", aviOk ? "ok  " : "FAIL", aviMs, QFileInfo(out + "/ours.avi").size());
     std::printf("ours EXE   %s %8lld ms %12lld bytes\n", exeOk ? "ok  " : "FAIL", exeMs, QFileInfo(out + "/ours.exe").size());
     std::printf("ffmpeg AVI %s %8lld ms %12lld bytes\n", ffOk ? "ok  " : "FAIL", ffMs, QFileInfo(out + "/ffmpeg.avi").size());
+    std::printf("ffmpeg AVI with its write-back %8lld ms\n", ffDiskMs);
     if (ffMs > 0)
         std::printf("ratio AVI %.2f  EXE %.2f (ours / ffmpeg)\n", double(aviMs) / ffMs, double(exeMs) / ffMs);
+    if (ffDiskMs > 0)
+        std::printf("ratio AVI %.2f  EXE %.2f (ours / ffmpeg with its write-back)\n", double(aviMs) / ffDiskMs,
+                    double(exeMs) / ffDiskMs);
     std::printf("goal: ratio <= 1.20 for both\n");
 
     // The player's start on a 100 MB payload.

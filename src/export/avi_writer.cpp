@@ -239,8 +239,7 @@ WriteResult writeAviFile(FrameStore& store, const AviVideo& video, const std::op
     const QByteArray headers = aviHeaders(video, count, sound, layout);
     if (fd < 0 || !writeAll(fd, headers.constData(), headers.size(), writeError))
         return writeFailed();
-    WriteBehind writeBehind(fd);
-    writeBehind.wrote(headers.size());
+    WriteBehind writeBehind(fd, headers.size());
 
     // Stored 24-bit BMPs of the right size go in as they lie in the mapped store;
     // other pictures (or all, when the store cannot be mapped) are decoded ahead.

@@ -23,6 +23,7 @@
 #include <future>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -71,8 +72,9 @@ std::vector<uint8_t> levelBuffer(int level)
     return std::vector<uint8_t>(level == kFastLevel ? size_t(ISAL_DEF_LVL1_DEFAULT) : size_t(ISAL_DEF_LVL3_DEFAULT));
 }
 
-// A raw deflate stream coding `size` bytes at `level`, ending with a sync flush, or
-// ending the stream when `last`. Empty when the output does not fit in `room`.
+// A raw deflate stream of the bytes added, at `level`, ending with a sync flush, or
+// ending the stream when `last`; add() or finish() fail when the output does not
+// fit in `room`.
 struct IsalCoder {
     explicit IsalCoder(int level, qint64 room, bool last) : buffer(levelBuffer(level)), stream(std::make_unique<isal_zstream>()), last(last)
     {
@@ -202,7 +204,6 @@ DeflatedPiece deflatePiece(const std::vector<Span>& spans, bool last)
     return out;
 }
 
-
 // A zlib stream written to the file as it is made, its pieces compressed on as many
 // threads as the machine has and written in order. When every thread is busy the next
 // piece waits for the oldest to be written, so the file is the same however busy the
@@ -215,6 +216,7 @@ public:
     {
         // CMF 0x78 (deflate, 32K window), FLG 0x01: the header of the fastest level.
         ok_ = file_.write("\x78\x01", 2) == 2;
+        writeBehind_.emplace(file_.handle(), file_.pos());
     }
     ~DeflateToFile()
     {
@@ -298,7 +300,7 @@ private:
         }
         const DeflatedPiece piece = p.compressed.get();
         ok_ = ok_ && piece.ok && file_.write(piece.bytes) == piece.bytes.size();
-        writeBehind_.wrote(piece.bytes.size());
+        writeBehind_->wrote(piece.bytes.size());
         std::promise<uLong> adler;
         adler.set_value(piece.adler);
         adlers_.push_back({adler.get_future(), piece.inputSize});
@@ -322,13 +324,14 @@ private:
             total += s.size;
         const std::vector<uint8_t> blocks = storedBlocks(spans, total, last);
         ok_ = ok_ && file_.write(reinterpret_cast<const char*>(blocks.data()), qint64(blocks.size())) == qint64(blocks.size());
+        writeBehind_->wrote(qint64(blocks.size()));
         adlers_.push_back({std::async(std::launch::async, adlerOf, std::move(spans)), total});
         combineAdlers(false);
     }
 
     static constexpr size_t kMostWaiting = 32;
     QSaveFile& file_;
-    WriteBehind writeBehind_{file_.handle()};
+    std::optional<WriteBehind> writeBehind_;
     const size_t threads_;
     std::vector<Span> spans_;
     qsizetype gathered_ = 0;

@@ -33,15 +33,19 @@ private:
 // works while we do.
 class WriteBehind {
 public:
-    explicit WriteBehind(int fd, qint64 step = qint64(32) << 20) : fd_(fd), step_(step) {}
+    // `end`: how many bytes the file already holds.
+    explicit WriteBehind(int fd, qint64 end = 0, qint64 step = qint64(32) << 20)
+        : fd_(fd), step_(step), written_(end), started_(end)
+    {
+    }
     // `bytes` more were written at the end of the file.
     void wrote(qint64 bytes);
 
 private:
     int fd_;
     qint64 step_;
-    qint64 written_ = 0;
-    qint64 started_ = 0;
+    qint64 written_;
+    qint64 started_;
 };
 
 class ByteFile {

@@ -2,11 +2,16 @@
 #include "platform/byte_file.h"
 #include "support/temp_folder.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -179,3 +184,49 @@ TEST(ByteFile, MapForReadingHoldsTheFileAsItWas)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ByteFile, CopyToAppendsARangeToAFileOrAPipe)
+{
+    // A regular file takes the kernel's copy; a pipe cannot, and gets the bytes read
+    // and written in pieces (more than one piece here).
+    TempFolder folder;
+    const QByteArray bytes = pattern(3 * ByteFile::kMoveChunk + 999);
+    ASSERT_TRUE(folder.write(QStringLiteral("f"), bytes));
+    ByteFile file;
+    ASSERT_TRUE(file.open(folder.file(QStringLiteral("f")), ByteFile::OpenMode::OpenOrCreate));
+    const qint64 pos = 1234, count = 2 * ByteFile::kMoveChunk + 55;
+
+    QFile out(folder.file(QStringLiteral("out")));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    ASSERT_EQ(out.write("head", 4), 4);
+    ASSERT_TRUE(out.flush());
+    ASSERT_TRUE(file.copyTo(pos, count, out.handle())) << file.errorText().toStdString();
+    ASSERT_TRUE(file.copyTo(0, 3, out.handle()));
+    out.close();
+    EXPECT_EQ(folder.read(QStringLiteral("out")), "head" + bytes.mid(pos, count) + bytes.left(3));
+
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    QByteArray piped;
+    std::thread reader([&] {
+        char buffer[65536];
+        for (ssize_t got; (got = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+            piped.append(buffer, got);
+    });
+    const bool copied = file.copyTo(pos, count, ends[1]);
+    ::close(ends[1]);
+    reader.join();
+    ::close(ends[0]);
+    EXPECT_TRUE(copied) << file.errorText().toStdString();
+    EXPECT_EQ(piped, bytes.mid(pos, count));
+
+    // Past the end of the file: refused, with a reason.
+    QFile rest(folder.file(QStringLiteral("rest")));
+    ASSERT_TRUE(rest.open(QIODevice::WriteOnly));
+    EXPECT_FALSE(file.copyTo(bytes.size() - 10, 20, rest.handle()));
+    EXPECT_FALSE(file.errorText().isEmpty());
+}
+
+} // namespace
