@@ -443,8 +443,8 @@ struct LzwPart {
     bool last = true;
 };
 template <typename Emit>
-void lzwRun(const GifPixelType* data, size_t size, int minCodeSize, bool keepFullTable, Emit&& put,
-            LzwPart part = {})
+void lzwRun(const GifPixelType* data, const GifPixelType* either, size_t size, int minCodeSize, bool keepFullTable,
+            Emit&& put, LzwPart part = {})
 {
     const int clear = 1 << minCodeSize;
     const int end = clear + 1;
@@ -480,6 +480,19 @@ void lzwRun(const GifPixelType* data, size_t size, int minCodeSize, bool keepFul
                 break;
             }
             slot = (slot + 1) & (kSlots - 1);
+        }
+        if (!found && either && either[i] != data[i]) {
+            // The pixel may take either index: the other one may continue the string.
+            const uint32_t otherKey = (prefix << 8) | either[i];
+            uint32_t otherSlot = (otherKey * 2654435761u) >> 19;
+            while (table[otherSlot].generation == generation) {
+                if (table[otherSlot].key == otherKey) {
+                    found = true;
+                    slot = otherSlot;
+                    break;
+                }
+                otherSlot = (otherSlot + 1) & (kSlots - 1);
+            }
         }
         if (found) {
             prefix = table[slot].code;
@@ -526,27 +539,37 @@ void lzwRun(const GifPixelType* data, size_t size, int minCodeSize, bool keepFul
     put(part.last ? end : clear, codeSize);
 }
 
-size_t lzwRunBits(const std::vector<GifPixelType>& data, int minCodeSize, bool keepFullTable)
+const GifPixelType* eitherOrNull(const std::vector<GifPixelType>& data, const std::vector<GifPixelType>* either)
+{
+    return either && either->size() == data.size() ? either->data() : nullptr;
+}
+
+size_t lzwRunBits(const std::vector<GifPixelType>& data, const GifPixelType* either, int minCodeSize,
+                  bool keepFullTable)
 {
     size_t total = 0;
-    lzwRun(data.data(), data.size(), minCodeSize, keepFullTable, [&](int, int width) { total += size_t(width); });
+    lzwRun(data.data(), either, data.size(), minCodeSize, keepFullTable,
+           [&](int, int width) { total += size_t(width); });
     return total;
 }
 
 }  // namespace
 
-size_t lzwCodeBits(const std::vector<GifPixelType>& data, int bits)
+size_t lzwCodeBits(const std::vector<GifPixelType>& data, int bits, const std::vector<GifPixelType>* either)
 {
     if (data.empty())
         return 0;
-    return lzwRunBits(data, std::max(2, bits), false);
+    return lzwRunBits(data, eitherOrNull(data, either), std::max(2, bits), false);
 }
 
-int minimumCodeSize(const std::vector<GifPixelType>& data)
+int minimumCodeSize(const std::vector<GifPixelType>& data, const std::vector<GifPixelType>* either)
 {
     GifPixelType most = 0;
     for (GifPixelType index : data)
         most = std::max(most, index);
+    if (eitherOrNull(data, either))
+        for (GifPixelType index : *either)
+            most = std::max(most, index);
     return std::max(2, bitsFor(size_t(most) + 1));
 }
 
@@ -599,38 +622,43 @@ struct BitPack {
     }
 };
 
-std::vector<uint8_t> lzwBytes(const std::vector<GifPixelType>& data, int minCodeSize, bool keepFullTable)
+std::vector<uint8_t> lzwBytes(const std::vector<GifPixelType>& data, const GifPixelType* either, int minCodeSize,
+                              bool keepFullTable)
 {
     BitPack pack;
-    lzwRun(data.data(), data.size(), minCodeSize, keepFullTable,
+    lzwRun(data.data(), either, data.size(), minCodeSize, keepFullTable,
            [&pack](int code, int width) { pack.put(uint32_t(code), width); });
     return pack.imageData(minCodeSize);
 }
 
 }  // namespace
 
-std::vector<uint8_t> lzwEncode(const std::vector<GifPixelType>& data, int minCodeSize)
+std::vector<uint8_t> lzwEncode(const std::vector<GifPixelType>& data, int minCodeSize,
+                               const std::vector<GifPixelType>* eitherIndices)
 {
+    const GifPixelType* either = eitherOrNull(data, eitherIndices);
     // The table fills only on long frames; there both ways are coded at once and
     // the shorter taken.
     if (data.size() <= 4096)
-        return lzwBytes(data, minCodeSize, false);
+        return lzwBytes(data, either, minCodeSize, false);
     std::future<std::vector<uint8_t>> kept;
     try {
-        kept = std::async(std::launch::async, [&] { return lzwBytes(data, minCodeSize, true); });
+        kept = std::async(std::launch::async, [&] { return lzwBytes(data, either, minCodeSize, true); });
     } catch (const std::system_error&) {
-        kept = std::async(std::launch::deferred, [&] { return lzwBytes(data, minCodeSize, true); });
+        kept = std::async(std::launch::deferred, [&] { return lzwBytes(data, either, minCodeSize, true); });
     }
-    std::vector<uint8_t> cleared = lzwBytes(data, minCodeSize, false);
+    std::vector<uint8_t> cleared = lzwBytes(data, either, minCodeSize, false);
     std::vector<uint8_t> other = kept.get();
     return other.size() < cleared.size() ? other : cleared;
 }
 
-std::vector<uint8_t> lzwEncodeSpread(const std::vector<GifPixelType>& data, int minCodeSize)
+std::vector<uint8_t> lzwEncodeSpread(const std::vector<GifPixelType>& data, int minCodeSize,
+                                     const std::vector<GifPixelType>* eitherIndices)
 {
     constexpr size_t kPart = size_t(1) << 18;
     if (data.size() <= 2 * kPart)
-        return lzwEncode(data, minCodeSize);
+        return lzwEncode(data, minCodeSize, eitherIndices);
+    const GifPixelType* either = eitherOrNull(data, eitherIndices);
     const int parts = int((data.size() + kPart - 1) / kPart);
     // Each part coded both ways at once; the shorter is kept.
     std::vector<BitPack> ways(static_cast<size_t>(2 * parts));
@@ -641,7 +669,7 @@ std::vector<uint8_t> lzwEncodeSpread(const std::vector<GifPixelType>& data, int 
         // Coded here and moved in once: neighbouring tasks' packs share a cache line.
         BitPack out;
         out.bytes.reserve(size);
-        lzwRun(data.data() + from, size, minCodeSize, task % 2 == 1,
+        lzwRun(data.data() + from, either ? either + from : nullptr, size, minCodeSize, task % 2 == 1,
                [&out](int code, int width) { out.put(uint32_t(code), width); }, LzwPart{n == 0, n == parts - 1});
         ways[size_t(task)] = std::move(out);
     });
@@ -662,7 +690,7 @@ std::vector<uint8_t> lzwEncodeSpread(const std::vector<GifPixelType>& data, int 
 }
 
 void dropShownPixels(IndexedFrame& frame, QPoint& origin, const std::vector<uint32_t>& shown, int screenWidth,
-                     int screenSlot, const QImage* source, int slack)
+                     int screenSlot, const QImage* source, int slack, size_t wholeBits)
 {
     int transparent = frame.transparentIndex;
     if (transparent < 0)
@@ -730,13 +758,53 @@ void dropShownPixels(IndexedFrame& frame, QPoint& origin, const std::vector<uint
     for (int y = 0; y < rect.height(); ++y)
         std::copy_n(kept.data() + size_t(rect.top() + y) * size_t(frame.width) + rect.left(), rect.width(),
                     cut.data() + size_t(y) * size_t(rect.width()));
+    // Where the screen already shows a pixel's colour, transparent and an entry of
+    // that colour draw the same: the coder may take whichever continues its string.
+    std::vector<std::pair<uint32_t, GifPixelType>> entryOf;
+    for (size_t i = 0; i < frame.palette.size() && i < 256; ++i)
+        if (int(i) != transparent)
+            entryOf.emplace_back(rgbOf(frame.palette[i]), GifPixelType(i));
+    std::sort(entryOf.begin(), entryOf.end());
+    std::vector<GifPixelType> either(cut.size());
+    bool anyEither = false;
+    uint32_t lastColour = kNothingShown;  // the last colour looked up, and its entry
+    GifPixelType lastEntry = 0;
+    for (int y = 0; y < rect.height(); ++y) {
+        const uint32_t* screenRow =
+            shown.data() + size_t(origin.y() + rect.top() + y) * size_t(screenWidth) + origin.x() + rect.left();
+        const GifPixelType* row = cut.data() + size_t(y) * size_t(rect.width());
+        GifPixelType* other = either.data() + size_t(y) * size_t(rect.width());
+        for (int x = 0; x < rect.width(); ++x) {
+            other[x] = row[x];
+            if (screenRow[x] == kNothingShown)
+                continue;
+            if (row[x] != transparent) {
+                if (size_t(row[x]) < frame.palette.size() && rgbOf(frame.palette[row[x]]) == screenRow[x])
+                    other[x] = GifPixelType(transparent);
+            } else if (screenRow[x] == lastColour) {
+                other[x] = lastEntry;
+            } else {
+                const auto at = std::lower_bound(entryOf.begin(), entryOf.end(),
+                                                 std::pair<uint32_t, GifPixelType>(screenRow[x], 0));
+                lastColour = screenRow[x];
+                lastEntry = at != entryOf.end() && at->first == screenRow[x] ? at->second : GifPixelType(transparent);
+                other[x] = lastEntry;
+            }
+            anyEither = anyEither || other[x] != row[x];
+        }
+    }
+    if (!anyEither)
+        either.clear();
     const size_t colours = std::max(frame.palette.size(), size_t(transparent) + 1);
-    if (lzwCodeBits(cut, bitsFor(colours)) >= lzwCodeBits(frame.indices, bitsFor(frame.palette.size())))
+    if (wholeBits == 0)
+        wholeBits = lzwCodeBits(frame.indices, bitsFor(frame.palette.size()));
+    if (lzwCodeBits(cut, bitsFor(colours), &either) >= wholeBits)
         return;
     if (size_t(transparent) >= frame.palette.size())
         frame.palette.push_back(GifColorType{0, 0, 0});
     frame.transparentIndex = transparent;
     frame.indices = std::move(cut);
+    frame.either = std::move(either);
     frame.width = rect.width();
     frame.height = rect.height();
     origin += rect.topLeft();

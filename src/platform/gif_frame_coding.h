@@ -23,6 +23,9 @@ struct IndexedFrame {
     int transparentIndex = NO_TRANSPARENT_COLOR;
     bool usesScreenPalette = false;     // indices into the screen's palette, no table of its own
     bool drawsNothing = false;          // one transparent pixel
+    // Empty, or per pixel an index that shows the same on screen as `indices`
+    // (the same index where there is no other): the coder may take either.
+    std::vector<GifPixelType> either;
 };
 
 // The first frame's palette, written as the screen's colour table so that later
@@ -87,19 +90,22 @@ SquaredError squaredError(const QImage& rgba, const IndexedFrame& frame, int fro
 
 // The number of bits GIF's LZW coding gives these indices: an estimate good for
 // comparing two ways of storing the same frame.
-size_t lzwCodeBits(const std::vector<GifPixelType>& data, int bits);
+size_t lzwCodeBits(const std::vector<GifPixelType>& data, int bits,
+                   const std::vector<GifPixelType>* either = nullptr);
 
 // The smallest LZW code size (2..8) that holds every index of `data`.
-int minimumCodeSize(const std::vector<GifPixelType>& data);
+int minimumCodeSize(const std::vector<GifPixelType>& data, const std::vector<GifPixelType>* either = nullptr);
 
 // A frame's image data as GIF stores it after the image descriptor: the code
 // size byte, the LZW codes of `data` (pixels in stored row order) in sub-blocks
 // of at most 255 bytes, and the block terminator.
-std::vector<uint8_t> lzwEncode(const std::vector<GifPixelType>& data, int minCodeSize);
+std::vector<uint8_t> lzwEncode(const std::vector<GifPixelType>& data, int minCodeSize,
+                               const std::vector<GifPixelType>* either = nullptr);
 // The same, a long frame coded in parts on every core, each part starting a new
 // code table (and kept or cleared when full, whichever is shorter there). The
 // bytes depend only on `data`.
-std::vector<uint8_t> lzwEncodeSpread(const std::vector<GifPixelType>& data, int minCodeSize);
+std::vector<uint8_t> lzwEncodeSpread(const std::vector<GifPixelType>& data, int minCodeSize,
+                                     const std::vector<GifPixelType>* either = nullptr);
 
 // Recodes the pixels of a frame whose colour the screen already shows, or, given
 // the frame's `source` pixels (RGBA8888, the frame's size), shows no further from
@@ -109,9 +115,11 @@ std::vector<uint8_t> lzwEncodeSpread(const std::vector<GifPixelType>& data, int 
 // way is measured against the frame's own source, so errors cannot build up from
 // frame to frame. `shown`
 // holds the screen's colours, `screenSlot` the transparent entry of the screen
-// palette for frames that use it.
+// palette for frames that use it; `wholeBits`, when not 0, the frame's code length
+// as it is (lzwCodeBits). Where the screen already shows a pixel's colour, the
+// frame's `either` offers the coder both transparent and that colour's entry.
 void dropShownPixels(IndexedFrame& frame, QPoint& origin, const std::vector<uint32_t>& shown, int screenWidth,
-                     int screenSlot, const QImage* source = nullptr, int slack = 0);
+                     int screenSlot, const QImage* source = nullptr, int slack = 0, size_t wholeBits = 0);
 
 // A frame that draws nothing: one transparent pixel.
 IndexedFrame emptyFrame();

@@ -142,6 +142,9 @@ struct GifWriter::Job {
     // With a palette for the whole clip: the whole frame has at most 256 colours,
     // which it keeps exactly.
     bool exactColours = false;
+    // Later frames may be cut down to what changes on screen: the whole frame's
+    // code length is measured here, off the writing thread.
+    bool measureWhole = false;
 };
 
 struct GifWriter::Encoded {
@@ -150,15 +153,17 @@ struct GifWriter::Encoded {
     QImage source;  // the pixels the indices stand for (RGBA8888)
     std::shared_ptr<const ScreenPalette> screenPalette;  // the first frame's, for the header
     int delay = 0;
+    // When Job::measureWhole: the indices' code length and the mean squared error
+    // of what they show (else 0 and -1).
+    size_t wholeBits = 0;
+    double meanError = -1;
     QString error;
 };
 
 namespace {
 
-GifWriter::Encoded encodeFrame(const GifWriter::Job& job)
+GifWriter::Encoded mapFrame(const GifWriter::Job& job)
 {
-    if (job.onWorker)
-        useOneOpenMpThread();
     GifWriter::Encoded out;
     out.delay = job.delay;
     if (job.current.isNull()) {
@@ -219,10 +224,24 @@ GifWriter::Encoded encodeFrame(const GifWriter::Job& job)
     return out;
 }
 
+GifWriter::Encoded encodeFrame(const GifWriter::Job& job)
+{
+    if (job.onWorker)
+        useOneOpenMpThread();
+    GifWriter::Encoded out = mapFrame(job);
+    if (job.measureWhole && out.error.isEmpty() && !out.indexed.drawsNothing) {
+        out.wholeBits = lzwCodeBits(out.indexed.indices, bitsFor(out.indexed.palette.size()));
+        out.meanError = (job.spread ? meanSquaredErrorSpread : meanSquaredError)(out.source, out.indexed);
+    }
+    return out;
+}
+
 }  // namespace
 
 struct GifWriter::Pipeline {
     std::deque<std::future<Encoded>> inFlight;
+    // Frames decided on, their bytes being coded; written out in order.
+    std::deque<std::future<std::vector<uint8_t>>> coding;
     size_t limit = 1;
     // What the screen shows, in the frames' own colours: each pixel as it was in the
     // frame that last stored it. Null when the next frame must be stored whole.
@@ -558,6 +577,7 @@ bool GifWriter::addUnchangedFrame(int delayCentiseconds)
 bool GifWriter::queue(Job job)
 {
     Pipeline& p = *pipeline_;
+    job.measureWhole = options_.deltaFrames && !p.first && !job.current.isNull();
     if (p.clip) {
         p.first = false;
         job.screenPalette = p.screenPalette;
@@ -612,11 +632,14 @@ bool GifWriter::writeEncoded(Encoded frame)
     showWrittenFrame();
     if (anythingShown && options_.deltaFrames) {
         // What the palette gets wrong on average anyway may stay on the screen.
-        const int slack = frame.source.isNull() ? 0
-                                                : int(2 * (options_.spreadFrameWork ? meanSquaredErrorSpread : meanSquaredError)(
-                                                              frame.source, frame.indexed));
+        const double meanError = frame.source.isNull() ? 0.0
+                                 : frame.meanError >= 0
+                                     ? frame.meanError
+                                     : (options_.spreadFrameWork ? meanSquaredErrorSpread : meanSquaredError)(
+                                           frame.source, frame.indexed);
+        const int slack = int(2 * meanError);
         dropShownPixels(frame.indexed, frame.origin, p.shownColours, screen_.width(), p.screenTransparent,
-                        &frame.source, slack);
+                        &frame.source, slack, frame.wholeBits);
     }
     const IndexedFrame& indexed = frame.indexed;
 
@@ -632,13 +655,13 @@ bool GifWriter::writeEncoded(Encoded frame)
     control.TransparentColor = indexed.transparentIndex;
     GifByteType extension[4];
     const size_t extensionLength = EGifGCBToExtension(&control, extension);
-    if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, int(extensionLength), extension) != GIF_OK)
-        return gifFailed("graphic control extension");
 
-    // The image descriptor, its colour table and the pixels go out directly: giflib
-    // knows only one way to code pixels, this writer chooses its code size and when
-    // to start a new code table.
-    std::vector<uint8_t> block{0x2C};
+    // The control block, the image descriptor, its colour table and the pixels go
+    // out directly: giflib knows only one way to code pixels, this writer chooses
+    // its code size and when to start a new code table.
+    std::vector<uint8_t> block{0x21, GRAPHICS_EXT_FUNC_CODE, uint8_t(extensionLength)};
+    block.insert(block.end(), extension, extension + extensionLength);
+    block.insert(block.end(), {0x00, 0x2C});
     const auto putWord = [&](int v) {
         block.push_back(uint8_t(v & 0xFF));
         block.push_back(uint8_t((v >> 8) & 0xFF));
@@ -651,14 +674,46 @@ bool GifWriter::writeEncoded(Encoded frame)
     if (!indexed.usesScreenPalette)
         for (const GifColorType& c : colours)
             block.insert(block.end(), {c.Red, c.Green, c.Blue});
-    std::vector<GifPixelType> stream;
+    std::vector<GifPixelType> stream, either;
     stream.reserve(indexed.indices.size());
+    const bool hasEither = indexed.either.size() == indexed.indices.size();
+    if (hasEither)
+        either.reserve(indexed.indices.size());
     for (int y : rowOrder(indexed.height, options_.interlace)) {
-        const GifPixelType* line = indexed.indices.data() + size_t(y) * size_t(indexed.width);
-        stream.insert(stream.end(), line, line + indexed.width);
+        const size_t from = size_t(y) * size_t(indexed.width);
+        stream.insert(stream.end(), indexed.indices.begin() + qsizetype(from),
+                      indexed.indices.begin() + qsizetype(from + size_t(indexed.width)));
+        if (hasEither)
+            either.insert(either.end(), indexed.either.begin() + qsizetype(from),
+                          indexed.either.begin() + qsizetype(from + size_t(indexed.width)));
     }
-    const std::vector<uint8_t> pixels = (options_.spreadFrameWork ? lzwEncodeSpread : lzwEncode)(stream, minimumCodeSize(stream));
-    block.insert(block.end(), pixels.begin(), pixels.end());
+    // The next frame is decided on while this one's pixels are coded.
+    auto code = [spread = options_.spreadFrameWork, block = std::move(block), stream = std::move(stream),
+                 either = std::move(either)]() mutable {
+        const std::vector<uint8_t> pixels =
+            (spread ? lzwEncodeSpread : lzwEncode)(stream, minimumCodeSize(stream, &either), &either);
+        block.insert(block.end(), pixels.begin(), pixels.end());
+        return std::move(block);
+    };
+    if (p.limit <= 1) {
+        std::promise<std::vector<uint8_t>> done;
+        done.set_value(code());
+        p.coding.push_back(done.get_future());
+    } else {
+        p.coding.push_back(std::async(std::launch::async, std::move(code)));
+    }
+    while (p.coding.size() > p.limit)
+        if (!writeCoded())
+            return false;
+    p.notYetShown.emplace(std::move(frame.indexed), frame.origin);
+    ++framesWritten_;
+    return true;
+}
+
+bool GifWriter::writeCoded()
+{
+    const std::vector<uint8_t> block = pipeline_->coding.front().get();
+    pipeline_->coding.pop_front();
     for (size_t at = 0; at < block.size() && !sink_.failed;) {
         const int length = int(std::min(block.size() - at, size_t(1) << 20));
         if (writeToSink(gif_, block.data() + at, length) != length)
@@ -667,8 +722,6 @@ bool GifWriter::writeEncoded(Encoded frame)
     }
     if (sink_.failed)
         return fail(QStringLiteral("writing the GIF failed (frame)"));
-    p.notYetShown.emplace(std::move(frame.indexed), frame.origin);
-    ++framesWritten_;
     return true;
 }
 
@@ -696,6 +749,8 @@ bool GifWriter::finish()
         return fail(QStringLiteral("the GIF is already finished"));
     while (!pipeline_->inFlight.empty())
         writeOldest();
+    while (!pipeline_->coding.empty())
+        writeCoded();
     if (error_.isEmpty() && !headerWritten_)
         writeHeader(nullptr);
     GifFileType* gif = gif_;

@@ -114,6 +114,7 @@ private:
     bool queueChanges(Job job);
     bool writeOldest();
     bool writeEncoded(Encoded frame);
+    bool writeCoded();
     // Puts the frame written last into what the screen shows.
     void showWrittenFrame();
     // The screen descriptor (with the first frame's palette when it has one) and the loop block.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/gif_writer.h"
 
+#include "platform/gif_frame_coding.h"
 #include "platform/gif_large_frame.h"
 
 #include "platform/picture.h"
@@ -419,6 +420,37 @@ TEST(GifWriter, ChangedPartsDecodeLikeFullFrames)
     EXPECT_EQ(rectOf(6), QRect(39, 29, 1, 1));
 }
 
+// Scattered changes among kept pixels, where the coder may store a kept pixel as
+// transparent or as the colour the screen shows: every frame must still decode
+// to its source.
+TEST(GifWriter, ScatteredChangesDecodeExactly)
+{
+    std::mt19937 random(5);
+    const QRgb colours[] = {qRgb(10, 20, 30), qRgb(200, 40, 40), qRgb(40, 200, 40), qRgb(240, 240, 240)};
+    std::vector<QImage> frames;
+    QImage frame(64, 48, QImage::Format_RGB32);
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x)
+            frame.setPixel(x, y, colours[random() % 4]);
+    for (int i = 0; i < 8; ++i) {
+        frames.push_back(frame);
+        for (int n = 0; n < 150; ++n)
+            frame.setPixel(int(random() % 64), int(random() % 48), colours[random() % 4]);
+    }
+    for (bool interlace : {false, true}) {
+        SCOPED_TRACE(interlace ? "interlaced" : "sequential");
+        GifOptions options;
+        options.interlace = interlace;
+        const std::vector<QImage> shown = composedFrames(writeGif(frame.size(), options, [&](GifWriter& w) {
+            for (const QImage& f : frames)
+                EXPECT_TRUE(w.addFrame(f, 10));
+        }));
+        ASSERT_EQ(shown.size(), frames.size());
+        for (size_t i = 0; i < frames.size(); ++i)
+            EXPECT_EQ(shown[i], frames[i].convertToFormat(QImage::Format_ARGB32)) << "frame " << i;
+    }
+}
+
 TEST(GifWriter, WorkersWriteTheSameBytesAsOneThread)
 {
     std::vector<QImage> frames;
@@ -790,6 +822,76 @@ TEST(GifWriter, FullCodeTableKeptOrClearedDecodesExactly)
         }
 }
 
+// Coded pixels where each may be stored as its own index or as another one that
+// shows the same: giflib must read back one of the two for every pixel, and the
+// choice must pay where it continues strings.
+TEST(GifWriter, PixelsThatMayTakeEitherIndexDecodeToOneOfThem)
+{
+    struct Case {
+        const char* name;
+        int width, height;
+        std::function<void(size_t, GifPixelType&, GifPixelType&)> pixel;  // (i, index, either)
+        bool shorter;
+    };
+    std::mt19937 random(11);
+    const std::vector<Case> cases = {
+        // A run of 1 broken by pixels that may also be 1 (say, kept from the screen).
+        {"broken runs", 300, 40, [](size_t i, GifPixelType& index, GifPixelType& either) {
+             index = i % 3 == 0 ? 2 : 1;
+             either = 1;
+         }, true},
+        // Noise, every other pixel free to take a second index: fills the code table.
+        {"noise", 500, 300, [&](size_t i, GifPixelType& index, GifPixelType& either) {
+             index = GifPixelType(random() % 200);
+             either = i % 2 ? GifPixelType(random() % 200) : index;
+         }, false},
+        // Long enough to be coded in parts on every core.
+        // Long enough to be coded in parts on every core: runs of three colours, a
+        // pixel in four at random stored transparent (3) where the screen shows the run.
+        {"parts", 1000, 700, [&](size_t i, GifPixelType& index, GifPixelType& either) {
+             either = GifPixelType((i / 5000) % 3);
+             index = random() % 4 == 0 ? GifPixelType(3) : either;
+         }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t count = size_t(c.width) * size_t(c.height);
+        std::vector<GifPixelType> indices(count), either(count);
+        for (size_t i = 0; i < count; ++i)
+            c.pixel(i, indices[i], either[i]);
+        const int codeSize = gifcoding::minimumCodeSize(indices, &either);
+        for (bool spread : {false, true}) {
+            SCOPED_TRACE(spread ? "spread" : "one run");
+            const auto encode = spread ? gifcoding::lzwEncodeSpread : gifcoding::lzwEncode;
+            const std::vector<uint8_t> coded = encode(indices, codeSize, &either);
+            QByteArray gif("GIF89a");
+            const auto word = [&gif](int v) { gif.append(char(v & 0xFF)).append(char(v >> 8)); };
+            word(c.width);
+            word(c.height);
+            gif.append(char(0xF7)).append(char(0)).append(char(0)).append(QByteArray(768, '\x40'));
+            gif.append(char(0x2C));
+            word(0), word(0), word(c.width), word(c.height);
+            gif.append(char(0));
+            gif.append(reinterpret_cast<const char*>(coded.data()), qsizetype(coded.size()));
+            gif.append(char(0x3B));
+            const auto s = slurp(gif);
+            ASSERT_TRUE(s);
+            ASSERT_EQ(s->gif->ImageCount, 1);
+            const GifByteType* decoded = s->gif->SavedImages[0].RasterBits;
+            size_t wrong = 0, tookOther = 0;
+            for (size_t i = 0; i < count; ++i) {
+                wrong += decoded[i] != indices[i] && decoded[i] != either[i];
+                tookOther += decoded[i] != indices[i];
+            }
+            EXPECT_EQ(wrong, 0u);
+            if (c.shorter) {
+                EXPECT_GT(tookOther, 0u);
+                EXPECT_LT(coded.size(), encode(indices, codeSize, nullptr).size());
+            }
+        }
+    }
+}
+
 TEST(GifWriter, OneLargePictureSpreadOverTheCoresDependsOnlyOnThePicture)
 {
     // Large enough to be sampled for its palette and coded in parts.
@@ -892,9 +994,10 @@ TEST(GifWriter, OnePaletteForTheWholeClip)
         const auto s = slurp(gif);
         ASSERT_TRUE(s);
         ASSERT_EQ(s->gif->ImageCount, int(frames.size()));
-        for (int i = 0; i < s->gif->ImageCount; ++i)
+        for (int i = 0; i < s->gif->ImageCount; ++i) {
             if (i != 10)
                 EXPECT_EQ(s->gif->SavedImages[i].ImageDesc.ColorMap, nullptr) << "frame " << i << " has a table of its own";
+        }
         const std::vector<QImage> shown = composedFrames(gif);
         ASSERT_EQ(shown.size(), frames.size());
         EXPECT_EQ(shown[10].convertToFormat(QImage::Format_RGB32), frames[10]);
