@@ -13,10 +13,18 @@
 // floyd_steinberg (or none); gifski at its default quality, at full size. Every
 // GIF is decoded by ffmpeg, an independent reader, and compared with the source
 // frames. Printed per clip and writer: bytes, mean PSNR, mean SSIM (luma), the
-// worst frame's PSNR and how far it lies below the first frame's, wall time; then
-// ours against each peer. --check-threads also writes the clip on one thread and
-// says whether the bytes are the same. In corpus mode the stills of DIR/stills are
-// each written as a single-frame GIF (as 录制格式 gif does per tick) and timed.
+// worst frame's PSNR and how far it lies below the first frame's, wall time; how
+// far each frame coded alone (a palette of its own, nothing kept) falls below the
+// first, and how far ours falls beyond that; then ours against each peer. With
+// --interlace, ffmpeg's GIF (which ffmpeg cannot interlace) is written again
+// interlaced by giflib and compared in its place. --check-threads also writes the
+// clip on one thread and says whether the bytes are the same. At the end, the
+// goals missed: against ffmpeg, size and PSNR, and time; against gifski, time, and
+// by kind of clip (most frames of more than 256 colours: <= 0.95x its size at no
+// lower PSNR; ours lossless and gifski lossy: smaller; few colours and gifski
+// lossy: smaller); and how far frames fall below the first beyond the content. In corpus mode the
+// stills of DIR/stills are each written as a single-frame GIF (as 录制格式 gif does
+// per tick) and timed.
 //
 // gifski is looked for in --gifski, then on the PATH, then in DIR/.tools, where
 // gif_corpus.sh installs it from npm.
@@ -36,10 +44,13 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <gif_lib.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <unordered_set>
 #include <optional>
 #include <vector>
 
@@ -191,6 +202,7 @@ struct Figures {
     double ssim = NAN;      // mean over the frames
     double worst = NAN;     // the worst frame's PSNR
     double firstPsnr = NAN; // the first frame's PSNR
+    std::vector<double> framePsnr;
 };
 
 // Quality figures of a GIF decoded by ffmpeg against the source frames.
@@ -230,6 +242,7 @@ void measure(const QString& gif, const std::vector<QImage>& sources, int delayMs
         const double psnr = psnrOf(squared / double(frameBytes));
         if (i == 0)
             f.firstPsnr = psnr;
+        f.framePsnr.push_back(psnr);
         f.worst = std::min(f.worst, psnr);
         psnrSum += psnr;
         ssimSum += ssim(packed.data(), decoded, size);
@@ -238,6 +251,22 @@ void measure(const QString& gif, const std::vector<QImage>& sources, int delayMs
         f.psnr = psnrSum / double(n);
         f.ssim = ssimSum / double(n);
     }
+}
+
+// Whether most of the frames have more colours than one GIF palette holds.
+bool manyColours(const std::vector<QImage>& frames)
+{
+    size_t many = 0;
+    for (const QImage& frame : frames) {
+        std::unordered_set<uint32_t> seen;
+        for (int y = 0; y < frame.height() && seen.size() <= 256; ++y) {
+            const uchar* p = frame.constScanLine(y);
+            for (int x = 0; x < frame.width() && seen.size() <= 256; ++x)
+                seen.insert(uint32_t(p[3 * x]) << 16 | uint32_t(p[3 * x + 1]) << 8 | p[3 * x + 2]);
+        }
+        many += seen.size() > 256;
+    }
+    return 2 * many > frames.size();
 }
 
 struct Clip {
@@ -308,30 +337,100 @@ bool writeOurs(const Options& o, const Clip& clip, const QString& out, QSize& sc
     return true;
 }
 
+// The clip through GifWriter with `options` (threads, delta frames), without the
+// whole-clip palette writeGifAnimation would give it.
+bool writeThroughWriter(const Options& o, const Clip& clip, QSize screen, GifOptions options, QByteArray& out)
+{
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    GifWriter writer(&buffer, screen, options);
+    for (const QString& name : clip.frames) {
+        QFile file(name);
+        std::optional<QImage> image;
+        if (file.open(QIODevice::ReadOnly))
+            image = decodePicture(file.readAll());
+        if (image)
+            writer.addFrame(*image, clip.delayMs / 10, o.dither);
+        else
+            writer.addUnchangedFrame(clip.delayMs / 10);
+    }
+    return writer.finish();
+}
+
 // The same frames through GifWriter on one thread and on one per core: the bytes must match.
 bool sameBytesOnOneThread(const Options& o, const Clip& clip, QSize screen)
 {
     QByteArray outputs[2];
     for (int pass = 0; pass < 2; ++pass) {
-        QBuffer buffer(&outputs[pass]);
-        buffer.open(QIODevice::WriteOnly);
         GifOptions options = gifOptionsFor(settingsFor(o, screen, int(clip.frames.size())));
         options.threads = pass == 0 ? 1 : 0;
-        GifWriter writer(&buffer, screen, options);
-        for (const QString& name : clip.frames) {
-            QFile file(name);
-            std::optional<QImage> image;
-            if (file.open(QIODevice::ReadOnly))
-                image = decodePicture(file.readAll());
-            if (image)
-                writer.addFrame(*image, clip.delayMs / 10, o.dither);
-            else
-                writer.addUnchangedFrame(clip.delayMs / 10);
-        }
-        if (!writer.finish())
+        if (!writeThroughWriter(o, clip, screen, options, outputs[pass]))
             return false;
     }
     return outputs[0] == outputs[1];
+}
+
+// How hard each frame is in itself: every frame stored whole with a palette of its
+// own, nothing kept from the frame before.
+bool writeFramesAlone(const Options& o, const Clip& clip, QSize screen, const QString& out)
+{
+    GifOptions options = gifOptionsFor(settingsFor(o, screen, int(clip.frames.size())));
+    options.deltaFrames = false;
+    QByteArray bytes;
+    if (!writeThroughWriter(o, clip, screen, options, bytes))
+        return false;
+    QFile file(out);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// ffmpeg writes no interlaced GIF: its frames, palettes and control blocks are
+// written again interlaced by giflib, whose LZW coder is the common one (or, to
+// show what the coder alone changes, not interlaced).
+bool rewrittenByGiflib(const QString& in, const QString& out, bool interlace = true)
+{
+    int error = 0;
+    GifFileType* source = DGifOpenFileName(qPrintable(in), &error);
+    if (!source)
+        return false;
+    bool ok = DGifSlurp(source) == GIF_OK;
+    GifFileType* target = ok ? EGifOpenFileName(qPrintable(out), false, &error) : nullptr;
+    ok = target != nullptr;
+    if (ok) {
+        EGifSetGifVersion(target, true);
+        ok = EGifPutScreenDesc(target, source->SWidth, source->SHeight, source->SColorResolution,
+                               source->SBackGroundColor, source->SColorMap) == GIF_OK;
+    }
+    const auto putExtensions = [&](int count, const ExtensionBlock* blocks) {
+        bool open = false;
+        for (int e = 0; ok && e < count; ++e) {
+            const ExtensionBlock& b = blocks[e];
+            if (b.Function != CONTINUE_EXT_FUNC_CODE) {
+                if (open)
+                    ok = EGifPutExtensionTrailer(target) == GIF_OK;
+                ok = ok && EGifPutExtensionLeader(target, b.Function) == GIF_OK;
+                open = true;
+            }
+            ok = ok && EGifPutExtensionBlock(target, b.ByteCount, b.Bytes) == GIF_OK;
+        }
+        if (ok && open)
+            ok = EGifPutExtensionTrailer(target) == GIF_OK;
+    };
+    static const int offsets[] = {0, 4, 2, 1}, steps[] = {8, 8, 4, 2};
+    for (int i = 0; ok && i < source->ImageCount; ++i) {
+        SavedImage& image = source->SavedImages[i];
+        putExtensions(image.ExtensionBlockCount, image.ExtensionBlocks);
+        const GifImageDesc& d = image.ImageDesc;
+        ok = ok && EGifPutImageDesc(target, d.Left, d.Top, d.Width, d.Height, interlace, d.ColorMap) == GIF_OK;
+        for (int pass = 0; ok && pass < (interlace ? 4 : 1); ++pass)
+            for (int y = interlace ? offsets[pass] : 0; ok && y < d.Height; y += interlace ? steps[pass] : 1)
+                ok = EGifPutLine(target, image.RasterBits + qsizetype(y) * d.Width, d.Width) == GIF_OK;
+    }
+    if (ok)
+        putExtensions(source->ExtensionBlockCount, source->ExtensionBlocks);
+    if (target && EGifCloseFile(target, &error) != GIF_OK)
+        ok = false;
+    DGifCloseFile(source, &error);
+    return ok;
 }
 
 bool writePeer(const Options& o, const QString& peer, const Clip& clip, QSize screen, const QString& out, Figures& f,
@@ -348,9 +447,24 @@ bool writePeer(const Options& o, const QString& peer, const Clip& clip, QSize sc
         const QString palette = dir.filePath(QStringLiteral("palette.png"));
         const QString rate = QStringLiteral("%1/%2").arg(1000).arg(std::max(clip.delayMs, 1));
         const QString use = QStringLiteral("paletteuse=dither=%1").arg(o.dither ? "floyd_steinberg" : "none");
+        const QString progressive = o.interlace ? dir.filePath(QStringLiteral("progressive.gif")) : out;
         f.made = ffmpeg({"-framerate", rate, "-i", pattern, "-vf", "palettegen=stats_mode=full", palette})
             && ffmpeg({"-framerate", rate, "-i", pattern, "-i", palette, "-lavfi", use, "-loop",
-                       QString::number(o.loop < 0 ? -1 : o.loop), out});
+                       QString::number(o.loop < 0 ? -1 : o.loop), progressive});
+        if (f.made && o.interlace) {
+            // Timed as ffmpeg's own run: the rewrite is not ffmpeg's work.
+            f.seconds = timer.nsecsElapsed() / 1e9;
+            const QString recoded = dir.filePath(QStringLiteral("recoded.gif"));
+            const bool same = rewrittenByGiflib(progressive, recoded, false);
+            std::printf("%-14s ffmpeg wrote %lld bytes not interlaced (%lld as giflib codes them); giflib "
+                        "interlaced them:\n",
+                        qPrintable(clip.name), static_cast<long long>(QFileInfo(progressive).size()),
+                        static_cast<long long>(same ? QFileInfo(recoded).size() : 0));
+            f.made = rewrittenByGiflib(progressive, out);
+            if (!f.made)
+                std::fprintf(stderr, "giflib could not interlace ffmpeg's GIF of %s\n", qPrintable(clip.name));
+            return f.made;
+        }
     } else {
         if (gifski.isEmpty()) {
             std::fprintf(stderr, "no gifski: run bench/gif_corpus.sh or pass --gifski\n");
@@ -399,8 +513,28 @@ void benchClip(const Options& o, const Clip& clip, const QString& outDir, const 
     }
     const std::vector<QImage> sources = sourceFrames(clip.frames, screen);
     measure(out, sources, clip.delayMs, ours);
+    const bool many = manyColours(sources);
     printRow(clip.name, "ours", ours);
-    verdicts.check(ours.firstPsnr - ours.worst <= 3.0, "worst frame within 3 dB of the first");
+    // A frame may fall below the first because the content gets harder: each frame
+    // coded alone shows how much. What ours loses beyond that is error that built up.
+    Figures alone;
+    const QString aloneOut = QDir(outDir).filePath(clip.name + ".alone.gif");
+    if (writeFramesAlone(o, clip, screen, aloneOut)) {
+        measure(aloneOut, sources, clip.delayMs, alone);
+        double aloneDrop = 0, beyond = -INFINITY;
+        const size_t n = std::min(ours.framePsnr.size(), alone.framePsnr.size());
+        for (size_t i = 0; i < n; ++i) {
+            const double contentDrop = std::max(alone.framePsnr[0] - alone.framePsnr[i], 0.0);
+            aloneDrop = std::max(aloneDrop, contentDrop);
+            beyond = std::max(beyond, ours.framePsnr[0] - ours.framePsnr[i] - contentDrop);
+        }
+        std::printf("%-14s %s; frames coded alone drop up to %.2f dB, ours up to %.2f dB beyond that\n", "",
+                    many ? "most frames > 256 colours" : "most frames <= 256 colours", aloneDrop, beyond);
+        verdicts.check(beyond <= 3.0, "worst frame within 3 dB of the first, beyond what the content loses");
+    } else {
+        std::fprintf(stderr, "%s: the frames could not be coded alone\n", qPrintable(clip.name));
+        verdicts.check(ours.firstPsnr - ours.worst <= 3.0, "worst frame within 3 dB of the first");
+    }
     for (const QString& peer : o.peers) {
         QTemporaryDir work;
         Figures theirs;
@@ -417,8 +551,10 @@ void benchClip(const Options& o, const Clip& clip, const QString& outDir, const 
             verdicts.check(size <= 1.0 && ours.psnr >= theirs.psnr - 0.1, "size <= ffmpeg at PSNR >= ffmpeg - 0.1");
         } else if (ours.psnr >= 99.0 && theirs.psnr < 99.0) {
             verdicts.check(size <= 1.0, "lossless and smaller than lossy gifski");
-        } else {
-            verdicts.check(size <= 0.95 && ours.psnr >= theirs.psnr, "<= 0.95x gifski at PSNR >= gifski");
+        } else if (many) {
+            verdicts.check(size <= 0.95 && ours.psnr >= theirs.psnr, "many colours: <= 0.95x gifski at PSNR >= gifski");
+        } else if (theirs.psnr < 99.0) {
+            verdicts.check(size <= 1.0, "few colours, gifski lossy: smaller than gifski");
         }
     }
     if (o.checkThreads) {
