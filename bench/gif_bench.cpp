@@ -16,8 +16,9 @@
 // worst frame's PSNR and how far it lies below the first frame's, wall time; how
 // far each frame coded alone (a palette of its own, nothing kept) falls below the
 // first, and how far ours falls beyond that; then ours against each peer. With
-// --interlace, ffmpeg's GIF (which ffmpeg cannot interlace) is written again
-// interlaced by giflib and compared in its place. --check-threads also writes the
+// --interlace, ffmpeg's GIF (ffmpeg does not interlace) is written again
+// interlaced by giflib and compared in its place; gifski's, which does not
+// interlace either, is compared as it is. --check-threads also writes the
 // clip on one thread and says whether the bytes are the same. At the end, the
 // goals missed: against ffmpeg, size and PSNR, and time; against gifski, time, and
 // by kind of clip (most frames of more than 256 colours: <= 0.95x its size at no
@@ -440,6 +441,12 @@ bool writePeer(const Options& o, const QString& peer, const Clip& clip, QSize sc
     QDir dir(work.path());
     for (int i = 0; i < clip.frames.size(); ++i)
         QFile::link(QFileInfo(clip.frames[i]).absoluteFilePath(), dir.filePath(QString::asprintf("f%06d.png", i + 1)));
+    // ffmpeg does not interlace: with --interlace its GIF is written again by giflib,
+    // whose plain LZW coder codes ffmpeg's frames to within a few bytes of ffmpeg's
+    // own. gifski's GIF is compared as it writes it: giflib would code it a fifth
+    // larger on some clips, losing what gifski's coder does.
+    const bool rewrite = o.interlace && peer == "ffmpeg";
+    const QString progressive = rewrite ? dir.filePath(QStringLiteral("progressive.gif")) : out;
     QElapsedTimer timer;
     timer.start();
     if (peer == "ffmpeg") {
@@ -447,39 +454,37 @@ bool writePeer(const Options& o, const QString& peer, const Clip& clip, QSize sc
         const QString palette = dir.filePath(QStringLiteral("palette.png"));
         const QString rate = QStringLiteral("%1/%2").arg(1000).arg(std::max(clip.delayMs, 1));
         const QString use = QStringLiteral("paletteuse=dither=%1").arg(o.dither ? "floyd_steinberg" : "none");
-        const QString progressive = o.interlace ? dir.filePath(QStringLiteral("progressive.gif")) : out;
         f.made = ffmpeg({"-framerate", rate, "-i", pattern, "-vf", "palettegen=stats_mode=full", palette})
             && ffmpeg({"-framerate", rate, "-i", pattern, "-i", palette, "-lavfi", use, "-loop",
                        QString::number(o.loop < 0 ? -1 : o.loop), progressive});
-        if (f.made && o.interlace) {
-            // Timed as ffmpeg's own run: the rewrite is not ffmpeg's work.
-            f.seconds = timer.nsecsElapsed() / 1e9;
-            const QString recoded = dir.filePath(QStringLiteral("recoded.gif"));
-            const bool same = rewrittenByGiflib(progressive, recoded, false);
-            std::printf("%-14s ffmpeg wrote %lld bytes not interlaced (%lld as giflib codes them); giflib "
-                        "interlaced them:\n",
-                        qPrintable(clip.name), static_cast<long long>(QFileInfo(progressive).size()),
-                        static_cast<long long>(same ? QFileInfo(recoded).size() : 0));
-            f.made = rewrittenByGiflib(progressive, out);
-            if (!f.made)
-                std::fprintf(stderr, "giflib could not interlace ffmpeg's GIF of %s\n", qPrintable(clip.name));
-            return f.made;
-        }
     } else {
         if (gifski.isEmpty()) {
             std::fprintf(stderr, "no gifski: run bench/gif_corpus.sh or pass --gifski\n");
             return false;
         }
-        QStringList args{"--quiet", "-o", out, "--fps", QString::number(1000.0 / std::max(clip.delayMs, 1)),
+        QStringList args{"--quiet", "-o", progressive, "--fps", QString::number(1000.0 / std::max(clip.delayMs, 1)),
                          "-W", QString::number(screen.width()), "-H", QString::number(screen.height()),
                          "--repeat", QString::number(o.loop)};
         for (int i = 0; i < clip.frames.size(); ++i)
             args << dir.filePath(QString::asprintf("f%06d.png", i + 1));
         f.made = run(gifski, args);
     }
+    // Timed as the peer's own run: the rewrite is not its work.
     f.seconds = timer.nsecsElapsed() / 1e9;
-    if (!f.made)
+    if (!f.made) {
         std::fprintf(stderr, "%s failed on %s\n", qPrintable(peer), qPrintable(clip.name));
+        return false;
+    }
+    if (rewrite) {
+        const QString recoded = dir.filePath(QStringLiteral("recoded.gif"));
+        const bool same = rewrittenByGiflib(progressive, recoded, false);
+        std::printf("%-14s %s wrote %lld bytes not interlaced (%lld as giflib codes them); giflib interlaced them:\n",
+                    qPrintable(clip.name), qPrintable(peer), static_cast<long long>(QFileInfo(progressive).size()),
+                    static_cast<long long>(same ? QFileInfo(recoded).size() : 0));
+        f.made = rewrittenByGiflib(progressive, out);
+        if (!f.made)
+            std::fprintf(stderr, "giflib could not interlace %s's GIF of %s\n", qPrintable(peer), qPrintable(clip.name));
+    }
     return f.made;
 }
 
