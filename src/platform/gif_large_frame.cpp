@@ -334,6 +334,11 @@ void PaletteMapper::map(const QImage& rgba, bool dither, int transparent, Indexe
     // Sixteenths of the error passed on: a little less than all of it keeps the noise
     // down at hardly any cost in banding.
     constexpr int kErrorShare = 12;
+    // A pixel that differs from a neighbour by more than this in a channel sits on an
+    // edge or in fine texture or noise, whose own detail hides the palette's error:
+    // it takes its nearest entry and passes no error on, which there would only add
+    // noise (and code longer).
+    constexpr int kBusy = 32;
     forEachPart(bandCount(h), [&](int band) {
         // Errors in sixteenths, for this row and the next, with a pixel of room each side.
         std::vector<int> thisRow(size_t(w + 2) * 3, 0), nextRow(size_t(w + 2) * 3, 0);
@@ -355,6 +360,22 @@ void PaletteMapper::map(const QImage& rgba, bool dither, int transparent, Indexe
         };
         for (int y = band * kBandRows; y < std::min(h, (band + 1) * kBandRows); ++y) {
             const uchar* src = rgba.constScanLine(y);
+            const uchar* above = y > 0 ? rgba.constScanLine(y - 1) : nullptr;
+            const uchar* below = y + 1 < h ? rgba.constScanLine(y + 1) : nullptr;
+            // Whether the pixel at x differs sharply from a neighbour that shows.
+            const auto busy = [&](int x) {
+                const uchar* px = src + 4 * x;
+                const uchar* around[4] = {x > 0 ? px - 4 : nullptr, x + 1 < w ? px + 4 : nullptr,
+                                          above ? above + 4 * x : nullptr, below ? below + 4 * x : nullptr};
+                for (const uchar* n : around) {
+                    if (!n || n[3] == 0)
+                        continue;
+                    for (int k = 0; k < 3; ++k)
+                        if (std::abs(int(px[k]) - int(n[k])) > kBusy)
+                            return true;
+                }
+                return false;
+            };
             GifPixelType* dst = out.indices.data() + size_t(y) * size_t(w);
             std::fill(nextRow.begin(), nextRow.end(), 0);
             // Serpentine: odd rows right to left.
@@ -371,11 +392,11 @@ void PaletteMapper::map(const QImage& rgba, bool dither, int transparent, Indexe
                     continue;
                 }
                 // A pixel close to an entry takes it and passes no error on: flat areas
-                // stay flat (and code shorter).
+                // stay flat (and code shorter). So does a busy one.
                 const int own = lookUp(px[0], px[1], px[2]);
                 const GifColorType& ownEntry = palette[size_t(own)];
                 const int ownDr = px[0] - ownEntry.Red, ownDg = px[1] - ownEntry.Green, ownDb = px[2] - ownEntry.Blue;
-                if (ownDr * ownDr + ownDg * ownDg + ownDb * ownDb <= kCloseEnough) {
+                if (ownDr * ownDr + ownDg * ownDg + ownDb * ownDb <= kCloseEnough || busy(x)) {
                     dst[x] = GifPixelType(own);
                     continue;
                 }

@@ -892,6 +892,49 @@ TEST(GifWriter, PixelsThatMayTakeEitherIndexDecodeToOneOfThem)
     }
 }
 
+// Dithering spreads the palette's error over smooth areas only: on edges and in
+// noise, where the picture's own detail hides that error, each pixel keeps its
+// nearest entry.
+TEST(GifWriter, DitheringLeavesEdgesAndNoiseAlone)
+{
+    using gifcoding::IndexedFrame;
+    using gifcoding::PaletteMapper;
+    std::vector<GifColorType> greys;
+    for (int v = 0; v < 256; v += 32)
+        greys.push_back(GifColorType{GifByteType(v), GifByteType(v), GifByteType(v)});
+    const PaletteMapper mapper(greys);
+    const auto nearest = [](int v) { return std::min(7, (v + 16) / 32); };
+    // Left: a slow ramp from 40 to 47, whose nearest entry is 32 throughout. Right:
+    // noise of dark and light pixels in a checkerboard, every pixel far from its
+    // neighbours.
+    QImage image(128, 64, QImage::Format_RGBA8888);
+    std::mt19937 random(3);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const int v = x < 64 ? 40 + x / 8 : (x + y) % 2 ? int(random() % 96) : 160 + int(random() % 96);
+            image.setPixel(x, y, qRgb(v, v, v));
+        }
+    IndexedFrame out;
+    mapper.map(image, true, -1, out, false);
+    double rampShown = 0, rampWanted = 0;
+    int noiseOffNearest = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const int v = qRed(image.pixel(x, y));
+            const int index = out.indices[size_t(y) * 128 + size_t(x)];
+            if (x < 63) {
+                rampShown += greys[size_t(index)].Red;
+                rampWanted += v;
+            } else if (x > 64) {
+                // (a tie may go either way)
+                noiseOffNearest += std::abs(greys[size_t(index)].Red - v) != std::abs(greys[size_t(nearest(v))].Red - v);
+            }
+        }
+    // The ramp is dithered: nearest entries alone would show 32 everywhere.
+    EXPECT_GT(rampShown / rampWanted, 0.85);
+    EXPECT_EQ(noiseOffNearest, 0);
+}
+
 TEST(GifWriter, OneLargePictureSpreadOverTheCoresDependsOnlyOnThePicture)
 {
     // Large enough to be sampled for its palette and coded in parts.
@@ -995,8 +1038,9 @@ TEST(GifWriter, OnePaletteForTheWholeClip)
         ASSERT_TRUE(s);
         ASSERT_EQ(s->gif->ImageCount, int(frames.size()));
         for (int i = 0; i < s->gif->ImageCount; ++i) {
-            if (i != 10)
+            if (i != 10) {
                 EXPECT_EQ(s->gif->SavedImages[i].ImageDesc.ColorMap, nullptr) << "frame " << i << " has a table of its own";
+            }
         }
         const std::vector<QImage> shown = composedFrames(gif);
         ASSERT_EQ(shown.size(), frames.size());
