@@ -43,8 +43,8 @@ public:
     // Every pixel of `rgba` (RGBA8888) given its nearest entry, with Floyd–Steinberg
     // when `dither` (three quarters of the error passed on, none from pixels within a
     // small distance of an entry or differing sharply from a neighbour, each band of
-    // 32 rows on its own); pixels with alpha 0 get `transparent` when it is an index. With `spread` the bands run on every
-    // core; the indices are the same either way.
+    // 32 rows on its own); pixels with alpha 0 get `transparent` when it is an index.
+    // With `spread` the bands run on every core; the indices are the same either way.
     void map(const QImage& rgba, bool dither, int transparent, IndexedFrame& out, bool spread) const;
 
 private:
