@@ -513,6 +513,7 @@ void benchClip(const Options& o, const Clip& clip, const QString& outDir, const 
         return;
     ++verdicts.clips;
     if (!o.compare) {
+        ours.bytes = QFileInfo(out).size();
         printRow(clip.name, "ours", ours);
         return;
     }

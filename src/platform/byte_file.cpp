@@ -45,6 +45,15 @@ bool ByteFile::fail(const QString& what, int err)
     return false;
 }
 
+bool ByteFile::rangeUsable(const QString& what, qint64 pos, qint64 count)
+{
+    if (fd_ < 0)
+        return fail(what, EBADF);
+    if (pos < 0 || count < 0)
+        return fail(what, EINVAL);
+    return true;
+}
+
 bool ByteFile::open(const QString& path, OpenMode mode)
 {
     close();
@@ -118,10 +127,8 @@ std::shared_ptr<const ByteFileMap> ByteFile::mapForReading()
 
 bool ByteFile::readAt(qint64 pos, char* data, qint64 count)
 {
-    if (fd_ < 0)
-        return fail(QStringLiteral("read"), EBADF);
-    if (pos < 0 || count < 0)
-        return fail(QStringLiteral("read"), EINVAL);
+    if (!rangeUsable(QStringLiteral("read"), pos, count))
+        return false;
     if (injectedFailure())
         return fail(QStringLiteral("read at %1").arg(pos), EIO);
     while (count > 0) {
@@ -155,10 +162,8 @@ void WriteBehind::wrote(qint64 bytes)
 
 bool ByteFile::copyTo(qint64 pos, qint64 count, int outFd)
 {
-    if (fd_ < 0)
-        return fail(QStringLiteral("copy"), EBADF);
-    if (pos < 0 || count < 0)
-        return fail(QStringLiteral("copy"), EINVAL);
+    if (!rangeUsable(QStringLiteral("copy"), pos, count))
+        return false;
     if (injectedFailure())
         return fail(QStringLiteral("copy from %1").arg(pos), EIO);
     bool inKernel = true;
@@ -205,10 +210,8 @@ bool ByteFile::copyTo(qint64 pos, qint64 count, int outFd)
 
 bool ByteFile::writeAt(qint64 pos, const char* data, qint64 count)
 {
-    if (fd_ < 0)
-        return fail(QStringLiteral("write"), EBADF);
-    if (pos < 0 || count < 0)
-        return fail(QStringLiteral("write"), EINVAL);
+    if (!rangeUsable(QStringLiteral("write"), pos, count))
+        return false;
     const bool injected = injectedFailure();
     if (injected)
         count /= 2;
@@ -228,10 +231,8 @@ bool ByteFile::writeAt(qint64 pos, const char* data, qint64 count)
 
 bool ByteFile::truncate(qint64 newLength)
 {
-    if (fd_ < 0)
-        return fail(QStringLiteral("truncate"), EBADF);
-    if (newLength < 0)
-        return fail(QStringLiteral("truncate"), EINVAL);
+    if (!rangeUsable(QStringLiteral("truncate"), newLength, 0))
+        return false;
     int rc;
     do {
         rc = ::ftruncate(fd_, off_t(newLength));

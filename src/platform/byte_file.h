@@ -113,6 +113,8 @@ public:
 
 private:
     bool fail(const QString& what, int err);
+    // Whether the file is open and [pos, pos + count) is a range at all; else fails `what`.
+    bool rangeUsable(const QString& what, qint64 pos, qint64 count);
     bool injectedFailure() { return failIn_ >= 0 && failIn_-- == 0; }
     bool stoppedMovingDown(qint64 pos, qint64 count, qint64 src, qint64 writtenTo, qint64 len);
     bool stoppedMovingUp(qint64 pos, qint64 count, qint64 end, qint64 writtenFrom, qint64 len);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/gif_frame_coding.h"
 
+#include "platform/liq_handles.h"
+
 #include "platform/gif_large_frame.h"
 
 #include <libimagequant.h>
@@ -18,15 +20,6 @@
 namespace gifcoding {
 
 namespace {
-
-struct LiqDeleter {
-    void operator()(liq_attr* p) const { liq_attr_destroy(p); }
-    void operator()(liq_image* p) const { liq_image_destroy(p); }
-    void operator()(liq_result* p) const { liq_result_destroy(p); }
-};
-using LiqAttr = std::unique_ptr<liq_attr, LiqDeleter>;
-using LiqImage = std::unique_ptr<liq_image, LiqDeleter>;
-using LiqResult = std::unique_ptr<liq_result, LiqDeleter>;
 
 int squaredDistance(const GifColorType& a, const GifColorType& b)
 {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/gif_large_frame.h"
 
+#include "platform/liq_handles.h"
+
 #include <libimagequant.h>
 
 #include <algorithm>
@@ -72,12 +74,6 @@ constexpr qint64 kSamplePixels = 80000;
 // The palette search's speed: the sample stands for the frame, so its finer steps
 // would buy little.
 constexpr int kSampleSpeed = 6;
-
-struct LiqDeleter {
-    void operator()(liq_attr* p) const { liq_attr_destroy(p); }
-    void operator()(liq_image* p) const { liq_image_destroy(p); }
-    void operator()(liq_result* p) const { liq_result_destroy(p); }
-};
 
 int bandCount(int height)
 {
@@ -454,7 +450,7 @@ bool quantizeSpread(const QImage& rgba, bool dither, bool hasTransparent, Indexe
         std::vector<uint32_t> sample = samplePixels(rgba, hasTransparent);
         if (sample.empty())
             sample = samplePixels(rgba, hasTransparent, true);  // the opaque pixels all lie between the sampled ones
-        std::unique_ptr<liq_attr, LiqDeleter> attr(liq_attr_create());
+        LiqAttr attr(liq_attr_create());
         if (!attr || liq_set_max_colors(attr.get(), opaqueEntries) != LIQ_OK ||
             liq_set_speed(attr.get(), kSampleSpeed) != LIQ_OK) {
             error = QStringLiteral("libimagequant: cannot set up the palette search");
@@ -466,14 +462,14 @@ bool quantizeSpread(const QImage& rgba, bool dither, bool hasTransparent, Indexe
         std::vector<uint32_t> pixels(size_t(sampleWidth) * size_t(sampleHeight));
         for (size_t i = 0; i < pixels.size(); ++i)
             pixels[i] = sample[i % sample.size()];
-        std::unique_ptr<liq_image, LiqDeleter> image(
+        LiqImage image(
             liq_image_create_rgba(attr.get(), pixels.data(), sampleWidth, sampleHeight, 0));
         liq_result* raw = nullptr;
         if (!image || liq_image_quantize(image.get(), attr.get(), &raw) != LIQ_OK || !raw) {
             error = QStringLiteral("libimagequant: quantization failed");
             return false;
         }
-        std::unique_ptr<liq_result, LiqDeleter> result(raw);
+        LiqResult result(raw);
         const liq_palette* found = liq_get_palette(result.get());
         if (!found || found->count < 1 || found->count > unsigned(opaqueEntries)) {
             error = QStringLiteral("libimagequant: no palette");

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/gif_writer.h"
 
+#include "platform/liq_handles.h"
+
 #include "platform/canvas.h"
 #include "platform/gif_frame_coding.h"
 #include "platform/gif_large_frame.h"
@@ -269,8 +271,8 @@ struct GifClipSurvey::State {
     bool tooMany = false;
     int frames = 0;
     int manyColourFrames = 0;  // frames of more than kOwnPaletteColours colours
-    std::unique_ptr<liq_attr, void (*)(liq_attr*)> attr{liq_attr_create(), liq_attr_destroy};
-    std::unique_ptr<liq_histogram, void (*)(liq_histogram*)> histogram{nullptr, liq_histogram_destroy};
+    LiqAttr attr{liq_attr_create()};
+    LiqHistogram histogram;
 };
 
 GifClipSurvey::GifClipSurvey(QSize screen, GifOptions options) : state_(std::make_unique<State>())
@@ -327,8 +329,7 @@ void GifClipSurvey::addFrame(const QImage& frame)
     }
     if (count == 0 || count > INT_MAX)
         return;
-    std::unique_ptr<liq_image, void (*)(liq_image*)> image(
-        liq_image_create_rgba(s.attr.get(), pixels, int(count), 1, 0), liq_image_destroy);
+    const LiqImage image(liq_image_create_rgba(s.attr.get(), pixels, int(count), 1, 0));
     if (!image || liq_histogram_add_image(s.histogram.get(), s.attr.get(), image.get()) != LIQ_OK)
         qCWarning(lcFiles) << "GIF palette survey: a frame could not be added";
 }
@@ -354,7 +355,7 @@ std::vector<QRgb> GifClipSurvey::palette()
         qCWarning(lcFiles) << "GIF palette survey: no palette for the clip; frames get palettes of their own";
         return out;
     }
-    std::unique_ptr<liq_result, void (*)(liq_result*)> result(raw, liq_result_destroy);
+    const LiqResult result(raw);
     const liq_palette* palette = liq_get_palette(result.get());
     for (unsigned i = 0; palette && i < palette->count; ++i)
         if (palette->entries[i].a != 0)

@@ -1,16 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// GIF89a writer: palettes of at most 256 colours from libimagequant, the blocks
-// around the pixels written with giflib and the pixels coded here (LZW with the
-// smallest code size the frame's indices allow, and a full code table either
-// cleared at once or kept, whichever codes the frame shorter). The first frame's palette becomes the screen's colour
+// GIF89a writer: palettes of at most 256 colours from libimagequant, the header,
+// loop block and trailer written with giflib, and each frame's control block,
+// descriptor and pixels written here (LZW with the smallest code size the frame's
+// indices allow, and a full code table either cleared at once or kept, whichever
+// codes the frame shorter). The first frame's palette becomes the screen's colour
 // table; a later frame uses it when it holds the frame's colours and otherwise
 // gets a palette of its own. Given a palette made for the whole clip beforehand
 // (GifClipSurvey), that is the screen's table instead, and frames of many colours
-// are mapped to it. Frames after the first store only the rectangle
-// that changed, with pixels that keep what the screen shows transparent where
-// that codes smaller, and also where what the screen shows is as close to the
-// frame as its own colour would be. Frames are quantized on worker threads, one per core at
-// most in flight, and written in order; no more frames than that are held.
+// are mapped to it. Frames after the first store only the rectangle that changed,
+// with pixels that keep what the screen shows transparent where that codes
+// smaller, and also where what the screen shows is as close to the frame as its
+// own colour would be; where the screen already shows a pixel's colour, the coder
+// may store it either way. Frames are quantized on worker threads, one per core at
+// most in flight, decided in order, and coded on workers while the next is
+// decided; no more frames than twice the core count are held.
 #pragma once
 
 #include <QImage>
