@@ -21,6 +21,11 @@ namespace gifcoding {
 
 namespace {
 
+// A kept pixel whose colour is only close to the frame's must be part of a run at
+// least this long of pixels that stay, or it is sent: a short run breaks the coder's
+// strings about as often as the new colours would, and its error buys nothing.
+constexpr int kShortestKeptRun = 16;
+
 int squaredDistance(const GifColorType& a, const GifColorType& b)
 {
     const int dr = a.Red - b.Red, dg = a.Green - b.Green, db = a.Blue - b.Blue;
@@ -695,6 +700,7 @@ void dropShownPixels(IndexedFrame& frame, QPoint& origin, const std::vector<uint
     size_t recoded = 0;
     if (source && (source->width() != frame.width || source->height() != frame.height))
         source = nullptr;
+    std::vector<uint8_t> stays(size_t(frame.width));
     for (int y = 0; y < frame.height; ++y) {
         const uint32_t* screenRow = shown.data() + size_t(origin.y() + y) * size_t(screenWidth) + origin.x();
         GifPixelType* row = kept.data() + size_t(y) * size_t(frame.width);
@@ -712,6 +718,25 @@ void dropShownPixels(IndexedFrame& frame, QPoint& origin, const std::vector<uint
             const GifColorType onScreen{GifByteType(s >> 16), GifByteType(s >> 8), GifByteType(s)};
             return squaredDistance(onScreen, wanted) <= std::max(squaredDistance(colour, wanted), slack);
         };
+        // What may stay: 2 where the screen shows the frame's own colour, 1 where it
+        // only comes close enough. Keeping a close colour costs error and pays only
+        // where it makes a run the coder takes in a few codes; anywhere else the
+        // frame's colour goes out, as the frame's neighbours around it do.
+        for (int x = 0; x < frame.width; ++x) {
+            const int index = row[x];
+            stays[size_t(x)] = index == transparent || rgbOf(frame.palette[size_t(index)]) == screenRow[x] ? 2
+                               : shownWillDo(x, frame.palette[size_t(index)])                        ? 1
+                                                                                                     : 0;
+        }
+        for (int x = 0; x < frame.width;) {
+            int end = x;
+            while (end < frame.width && stays[size_t(end)])
+                ++end;
+            if (end - x < kShortestKeptRun)
+                for (int i = x; i < end; ++i)
+                    stays[size_t(i)] = stays[size_t(i)] == 2 ? 2 : 0;
+            x = std::max(end, x + 1);
+        }
         for (int x = 0; x < frame.width; ++x) {
             const int index = row[x];
             const int before = x > 0 ? row[x - 1] : -1;
@@ -725,7 +750,7 @@ void dropShownPixels(IndexedFrame& frame, QPoint& origin, const std::vector<uint
                 }
                 continue;
             }
-            if (shownWillDo(x, frame.palette[size_t(index)])) {
+            if (stays[size_t(x)]) {
                 // Any of these show the same; continuing the run before it codes shorter.
                 if (before != index) {
                     row[x] = GifPixelType(beforeShowsThis ? before : transparent);

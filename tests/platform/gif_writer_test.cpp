@@ -1073,3 +1073,59 @@ TEST(GifWriter, OnePaletteForTheWholeClip)
     mostlyFew.addFrame(driftingGradient(0));
     EXPECT_TRUE(mostlyFew.palette().empty());
 }
+
+TEST(GifWriter, ColoursKeptOnlyCloseEnoughStayOnlyInLongRuns)
+{
+    // The screen shows A everywhere; the new frame's pixels are nearer B or C (at
+    // random), and A is within the slack of both. Runs of such pixels of several
+    // lengths lie between pixels that must change anyway (D). A short run is sent as
+    // B and C, where keeping A would add error and save no codes; a long run keeps A.
+    const GifColorType a{100, 100, 100}, b{110, 110, 110}, c{90, 90, 90}, d{250, 20, 20};
+    const std::vector<GifColorType> palette{a, b, c, d};
+    const std::vector<int> runs{1, 4, 15, 16, 24};
+    std::vector<int> pattern{-1};  // -1: D, otherwise the length of the run the pixel is in
+    for (int run : runs) {
+        pattern.insert(pattern.end(), size_t(run), run);
+        pattern.push_back(-1);
+    }
+    const int width = int(pattern.size()), height = 8;
+    gifcoding::IndexedFrame frame;
+    frame.width = width;
+    frame.height = height;
+    frame.palette = palette;
+    QImage source(width, height, QImage::Format_RGBA8888);
+    std::mt19937 random(7);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            if (pattern[size_t(x)] < 0) {
+                frame.indices.push_back(3);
+                source.setPixelColor(x, y, QColor(250, 20, 20));
+            } else {
+                const bool nearB = random() % 2;
+                frame.indices.push_back(nearB ? 1 : 2);
+                source.setPixelColor(x, y, nearB ? QColor(106, 106, 106) : QColor(94, 94, 94));
+            }
+        }
+    const std::vector<GifPixelType> mapped = frame.indices;
+    const std::vector<uint32_t> shown(size_t(width) * height, gifcoding::rgbOf(a));
+    const int slack = 3 * 6 * 6 + 10;  // A is 6 levels off in each channel
+    QPoint origin(0, 0);
+    gifcoding::dropShownPixels(frame, origin, shown, width, -1, &source, slack, 0);
+
+    ASSERT_GE(frame.transparentIndex, 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int run = pattern[size_t(x)];
+            if (run < 0)
+                continue;
+            uint32_t colour = shown[size_t(y) * width + x];
+            const QPoint at = QPoint(x, y) - origin;
+            if (at.x() >= 0 && at.y() >= 0 && at.x() < frame.width && at.y() < frame.height) {
+                const int index = frame.indices[size_t(at.y()) * frame.width + at.x()];
+                if (index != frame.transparentIndex)
+                    colour = gifcoding::rgbOf(frame.palette[size_t(index)]);
+            }
+            const uint32_t own = gifcoding::rgbOf(palette[mapped[size_t(y) * width + x]]);
+            EXPECT_EQ(colour, run >= 16 ? gifcoding::rgbOf(a) : own) << "x " << x << ", y " << y << ", run of " << run;
+        }
+}
