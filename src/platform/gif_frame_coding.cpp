@@ -722,13 +722,17 @@ void dropShownPixels(IndexedFrame& frame, QPoint& origin, const std::vector<uint
         // only comes close enough. Keeping a close colour costs error and pays only
         // where it makes a run the coder takes in a few codes; anywhere else the
         // frame's colour goes out, as the frame's neighbours around it do.
+        bool anyClose = false;
         for (int x = 0; x < frame.width; ++x) {
             const int index = row[x];
-            stays[size_t(x)] = index == transparent || rgbOf(frame.palette[size_t(index)]) == screenRow[x] ? 2
-                               : shownWillDo(x, frame.palette[size_t(index)])                        ? 1
-                                                                                                     : 0;
+            if (index == transparent || rgbOf(frame.palette[size_t(index)]) == screenRow[x]) {
+                stays[size_t(x)] = 2;
+            } else {
+                stays[size_t(x)] = shownWillDo(x, frame.palette[size_t(index)]) ? 1 : 0;
+                anyClose = anyClose || stays[size_t(x)];
+            }
         }
-        for (int x = 0; x < frame.width;) {
+        for (int x = 0; anyClose && x < frame.width;) {
             int end = x;
             while (end < frame.width && stays[size_t(end)])
                 ++end;

@@ -109,8 +109,9 @@ std::vector<uint8_t> lzwEncodeSpread(const std::vector<GifPixelType>& data, int 
 
 // Recodes the pixels of a frame whose colour the screen already shows, or, given
 // the frame's `source` pixels (RGBA8888, the frame's size), shows no further from
-// the source than the frame's own colour or than `slack` (squared): transparent,
-// or the index before them when that continues a run; then cuts the frame to the
+// the source than the frame's own colour or than `slack` (squared) and lies in a
+// long enough run of such pixels in its row: transparent, or the index before
+// them when that continues a run; then cuts the frame to the
 // pixels that change the screen, when all that codes smaller. A pixel kept that
 // way is measured against the frame's own source, so errors cannot build up from
 // frame to frame. `shown`
