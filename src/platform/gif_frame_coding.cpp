@@ -25,6 +25,9 @@ namespace {
 // least this long of pixels that stay, or it is sent: a short run breaks the coder's
 // strings about as often as the new colours would, and its error buys nothing.
 constexpr int kShortestKeptRun = 16;
+// Of such a run, at most one pixel in this many may be only nearly close (within
+// one and a half times the slack).
+constexpr int kMostNearlyInRun = 8;
 
 int squaredDistance(const GifColorType& a, const GifColorType& b)
 {
@@ -700,45 +703,60 @@ void dropShownPixels(IndexedFrame& frame, QPoint& origin, const std::vector<uint
     size_t recoded = 0;
     if (source && (source->width() != frame.width || source->height() != frame.height))
         source = nullptr;
-    std::vector<uint8_t> stays(size_t(frame.width));
+    enum Stays : uint8_t { kSends, kClose, kNearlyClose, kSame };
+    std::vector<Stays> stays(size_t(frame.width));
+    const int nearlySlack = slack * 3 / 2;
     for (int y = 0; y < frame.height; ++y) {
         const uint32_t* screenRow = shown.data() + size_t(origin.y() + y) * size_t(screenWidth) + origin.x();
         GifPixelType* row = kept.data() + size_t(y) * size_t(frame.width);
         const uchar* sourceRow = source ? source->constScanLine(y) : nullptr;
         bool any = false;
-        // Whether what the screen shows at x is as close to the source as `colour`.
-        const auto shownWillDo = [&](int x, const GifColorType& colour) {
-            if (rgbOf(colour) == screenRow[x])
-                return true;
-            if (!sourceRow || screenRow[x] == kNothingShown)
-                return false;
-            const uchar* px = sourceRow + 4 * x;
-            const GifColorType wanted{px[0], px[1], px[2]};
-            const uint32_t s = screenRow[x];
-            const GifColorType onScreen{GifByteType(s >> 16), GifByteType(s >> 8), GifByteType(s)};
-            return squaredDistance(onScreen, wanted) <= std::max(squaredDistance(colour, wanted), slack);
-        };
-        // What may stay: 2 where the screen shows the frame's own colour, 1 where it
-        // only comes close enough. Keeping a close colour costs error and pays only
-        // where it makes a run the coder takes in a few codes; anywhere else the
-        // frame's colour goes out, as the frame's neighbours around it do.
+        // What may stay: kSame where the screen shows the frame's own colour, kClose
+        // where it is as close to the source as the frame's colour or within the
+        // slack, kNearlyClose where it is within a little more than the slack.
+        // Keeping a colour that is not the frame's costs error and pays only where it
+        // makes a run the coder takes in a few codes; anywhere else the frame's colour
+        // goes out, as the frame's neighbours around it do. A run may take in a few
+        // nearly close pixels: each of them would break it in two.
         bool anyClose = false;
         for (int x = 0; x < frame.width; ++x) {
             const int index = row[x];
             if (index == transparent || rgbOf(frame.palette[size_t(index)]) == screenRow[x]) {
-                stays[size_t(x)] = 2;
-            } else {
-                stays[size_t(x)] = shownWillDo(x, frame.palette[size_t(index)]) ? 1 : 0;
-                anyClose = anyClose || stays[size_t(x)];
+                stays[size_t(x)] = kSame;
+                continue;
             }
+            stays[size_t(x)] = kSends;
+            if (!sourceRow || screenRow[x] == kNothingShown)
+                continue;
+            const uchar* px = sourceRow + 4 * x;
+            const GifColorType wanted{px[0], px[1], px[2]};
+            const uint32_t s = screenRow[x];
+            const int fromShown =
+                squaredDistance(GifColorType{GifByteType(s >> 16), GifByteType(s >> 8), GifByteType(s)}, wanted);
+            if (fromShown <= std::max(squaredDistance(frame.palette[size_t(index)], wanted), slack))
+                stays[size_t(x)] = kClose;
+            else if (fromShown <= nearlySlack)
+                stays[size_t(x)] = kNearlyClose;
+            anyClose = anyClose || stays[size_t(x)] != kSends;
+        }
+        for (int x = 0; anyClose && x < frame.width;) {
+            int end = x, nearly = 0;
+            for (; end < frame.width && stays[size_t(end)] != kSends; ++end)
+                nearly += stays[size_t(end)] == kNearlyClose;
+            const bool joins = end - x >= kShortestKeptRun && nearly * kMostNearlyInRun <= end - x;
+            for (int i = x; i < end; ++i)
+                if (stays[size_t(i)] == kNearlyClose)
+                    stays[size_t(i)] = joins ? kClose : kSends;
+            x = std::max(end, x + 1);
         }
         for (int x = 0; anyClose && x < frame.width;) {
             int end = x;
-            while (end < frame.width && stays[size_t(end)])
+            while (end < frame.width && stays[size_t(end)] != kSends)
                 ++end;
             if (end - x < kShortestKeptRun)
                 for (int i = x; i < end; ++i)
-                    stays[size_t(i)] = stays[size_t(i)] == 2 ? 2 : 0;
+                    if (stays[size_t(i)] == kClose)
+                        stays[size_t(i)] = kSends;
             x = std::max(end, x + 1);
         }
         for (int x = 0; x < frame.width; ++x) {
@@ -754,7 +772,7 @@ void dropShownPixels(IndexedFrame& frame, QPoint& origin, const std::vector<uint
                 }
                 continue;
             }
-            if (stays[size_t(x)]) {
+            if (stays[size_t(x)] != kSends) {
                 // Any of these show the same; continuing the run before it codes shorter.
                 if (before != index) {
                     row[x] = GifPixelType(beforeShowsThis ? before : transparent);

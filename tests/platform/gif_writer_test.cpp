@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -1076,17 +1077,33 @@ TEST(GifWriter, OnePaletteForTheWholeClip)
 
 TEST(GifWriter, ColoursKeptOnlyCloseEnoughStayOnlyInLongRuns)
 {
-    // The screen shows A everywhere; the new frame's pixels are nearer B or C (at
-    // random), and A is within the slack of both. Runs of such pixels of several
-    // lengths lie between pixels that must change anyway (D). A short run is sent as
-    // B and C, where keeping A would add error and save no codes; a long run keeps A.
+    // The screen shows A everywhere. The new frame's pixels are nearer B or C, and
+    // A is within the slack of their source ('c' below) or within one and a half
+    // times it ('n'). Runs of such pixels lie between pixels that change anyway (D).
+    // A run stays A when it is long and at most one pixel in eight of it is an 'n';
+    // otherwise its pixels are sent as B and C, where keeping A would add error and
+    // save no codes.
     const GifColorType a{100, 100, 100}, b{110, 110, 110}, c{90, 90, 90}, d{250, 20, 20};
     const std::vector<GifColorType> palette{a, b, c, d};
-    const std::vector<int> runs{1, 4, 15, 16, 24};
-    std::vector<int> pattern{-1};  // -1: D, otherwise the length of the run the pixel is in
-    for (int run : runs) {
-        pattern.insert(pattern.end(), size_t(run), run);
-        pattern.push_back(-1);
+    const struct {
+        std::string pixels;
+        bool stays;
+    } runs[] = {
+        {std::string(1, 'c'), false},
+        {std::string(4, 'c'), false},
+        {std::string(15, 'c'), false},
+        {std::string(16, 'c'), true},
+        {std::string(24, 'c'), true},
+        {"ccccnccccccccccccncccccc", true},   // 2 of 24
+        {"ccncccncccncccncccncccnc", false},  // 6 of 24: and what is left between them is short
+        {"cccccccncccccccc", true},           // 1 of 16
+        {std::string(15, 'n'), false},
+    };
+    std::vector<std::pair<char, bool>> pattern{{'D', false}};  // each pixel, and whether its run stays
+    for (const auto& run : runs) {
+        for (char p : run.pixels)
+            pattern.emplace_back(p, run.stays);
+        pattern.emplace_back('D', false);
     }
     const int width = int(pattern.size()), height = 8;
     gifcoding::IndexedFrame frame;
@@ -1097,26 +1114,30 @@ TEST(GifWriter, ColoursKeptOnlyCloseEnoughStayOnlyInLongRuns)
     std::mt19937 random(7);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            if (pattern[size_t(x)] < 0) {
+            const char kind = pattern[size_t(x)].first;
+            const bool nearB = random() % 2;
+            // 'c': 6 levels from A in each channel, 'n': 7 (slack below: 118 and 177 squared).
+            const int offset = kind == 'n' ? 7 : 6;
+            if (kind == 'D') {
                 frame.indices.push_back(3);
                 source.setPixelColor(x, y, QColor(250, 20, 20));
             } else {
-                const bool nearB = random() % 2;
                 frame.indices.push_back(nearB ? 1 : 2);
-                source.setPixelColor(x, y, nearB ? QColor(106, 106, 106) : QColor(94, 94, 94));
+                const int v = nearB ? 100 + offset : 100 - offset;
+                source.setPixelColor(x, y, QColor(v, v, v));
             }
         }
     const std::vector<GifPixelType> mapped = frame.indices;
     const std::vector<uint32_t> shown(size_t(width) * height, gifcoding::rgbOf(a));
-    const int slack = 3 * 6 * 6 + 10;  // A is 6 levels off in each channel
+    const int slack = 3 * 6 * 6 + 10;
     QPoint origin(0, 0);
     gifcoding::dropShownPixels(frame, origin, shown, width, -1, &source, slack, 0);
 
     ASSERT_GE(frame.transparentIndex, 0);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            const int run = pattern[size_t(x)];
-            if (run < 0)
+            const auto [kind, stays] = pattern[size_t(x)];
+            if (kind == 'D')
                 continue;
             uint32_t colour = shown[size_t(y) * width + x];
             const QPoint at = QPoint(x, y) - origin;
@@ -1126,6 +1147,6 @@ TEST(GifWriter, ColoursKeptOnlyCloseEnoughStayOnlyInLongRuns)
                     colour = gifcoding::rgbOf(frame.palette[size_t(index)]);
             }
             const uint32_t own = gifcoding::rgbOf(palette[mapped[size_t(y) * width + x]]);
-            EXPECT_EQ(colour, run >= 16 ? gifcoding::rgbOf(a) : own) << "x " << x << ", y " << y << ", run of " << run;
+            EXPECT_EQ(colour, stays ? gifcoding::rgbOf(a) : own) << "x " << x << ", y " << y << ", '" << kind << "'";
         }
 }
