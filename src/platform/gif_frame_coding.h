@@ -119,8 +119,11 @@ std::vector<uint8_t> lzwEncodeSpread(const std::vector<GifPixelType>& data, int 
 // palette for frames that use it; `wholeBits`, when not 0, the frame's code length
 // as it is (lzwCodeBits). Where the screen already shows a pixel's colour, the
 // frame's `either` offers the coder both transparent and that colour's entry.
+// With `spread` the rows of a large frame are looked at on every core; the result is
+// the same either way.
 void dropShownPixels(IndexedFrame& frame, QPoint& origin, const std::vector<uint32_t>& shown, int screenWidth,
-                     int screenSlot, const QImage* source = nullptr, int slack = 0, size_t wholeBits = 0);
+                     int screenSlot, const QImage* source = nullptr, int slack = 0, size_t wholeBits = 0,
+                     bool spread = false);
 
 // A frame that draws nothing: one transparent pixel.
 IndexedFrame emptyFrame();

@@ -454,26 +454,42 @@ TEST(GifWriter, ScatteredChangesDecodeExactly)
 
 TEST(GifWriter, WorkersWriteTheSameBytesAsOneThread)
 {
-    std::vector<QImage> frames;
-    for (int i = 0; i < 9; ++i) {
-        QImage f = gradient(64, 48);
-        for (int y = 0; y < 10; ++y)
-            for (int x = 0; x < 10; ++x)
-                f.setPixel(5 * i + x, y + i, qRgb(255 - 20 * i, 9 * i, 128));
-        frames.push_back(f);
+    // Small frames, and frames large enough that their rows are compared with the
+    // screen on every core: the left part of those drifts by a level, which the
+    // screen keeps, and a square moves.
+    const auto large = [](int i) {
+        QImage f(640, 240, QImage::Format_RGB32);
+        for (int y = 0; y < f.height(); ++y)
+            for (int x = 0; x < f.width(); ++x) {
+                const int shift = x < 300 ? i % 2 : 0;
+                f.setPixel(x, y, qRgb((x / 2 + shift) % 256, y % 256, (x + y) / 3 % 256));
+            }
+        return f;
+    };
+    for (const QSize size : {QSize(64, 48), QSize(640, 240)}) {
+        SCOPED_TRACE(size.width());
+        std::vector<QImage> frames;
+        for (int i = 0; i < 9; ++i) {
+            QImage f = size.width() == 64 ? gradient(64, 48) : large(i);
+            const QPoint square = size.width() == 64 ? QPoint(5 * i, i) : QPoint(400 + 5 * i, 20 + i);
+            for (int y = 0; y < 10; ++y)
+                for (int x = 0; x < 10; ++x)
+                    f.setPixel(square.x() + x, square.y() + y, qRgb(255 - 20 * i, 9 * i, 128));
+            frames.push_back(f);
+        }
+        QByteArray serial, parallel;
+        for (int threads : {1, 4}) {
+            GifOptions options;
+            options.threads = threads;
+            (threads == 1 ? serial : parallel) = writeGif(size, options, [&](GifWriter& w) {
+                for (size_t i = 0; i < frames.size(); ++i)
+                    EXPECT_TRUE(w.addFrame(frames[i], int(i), i % 2 == 0));
+                EXPECT_LE(w.framesWritten(), 9);
+            });
+        }
+        EXPECT_EQ(serial, parallel);
+        EXPECT_EQ(composedFrames(parallel).size(), frames.size());
     }
-    QByteArray serial, parallel;
-    for (int threads : {1, 4}) {
-        GifOptions options;
-        options.threads = threads;
-        (threads == 1 ? serial : parallel) = writeGif(QSize(64, 48), options, [&](GifWriter& w) {
-            for (size_t i = 0; i < frames.size(); ++i)
-                EXPECT_TRUE(w.addFrame(frames[i], int(i), i % 2 == 0));
-            EXPECT_LE(w.framesWritten(), 9);
-        });
-    }
-    EXPECT_EQ(serial, parallel);
-    EXPECT_EQ(composedFrames(parallel).size(), frames.size());
 }
 
 TEST(GifWriter, UnchangedFrameKeepsTheScreen)
