@@ -862,7 +862,6 @@ TEST(GifWriter, PixelsThatMayTakeEitherIndexDecodeToOneOfThem)
              index = GifPixelType(random() % 200);
              either = i % 2 ? GifPixelType(random() % 200) : index;
          }, false},
-        // Long enough to be coded in parts on every core.
         // Long enough to be coded in parts on every core: runs of three colours, a
         // pixel in four at random stored transparent (3) where the screen shows the run.
         {"parts", 1000, 700, [&](size_t i, GifPixelType& index, GifPixelType& either) {
