@@ -8,6 +8,10 @@
 #
 #   bench/gif_corpus.sh [OUT] [SEEDS]     SEEDS: how many seeds per kind (default 2)
 #
+# The gradients differ from run to run: ffmpeg 5.1's gradients source draws its
+# colours and centres anew each time whatever its seed, so every corpus made has
+# new gradient clips. The other lavfi kinds come out the same for the same seed.
+#
 # Needs ffmpeg; the desktops also Xvfb, openbox, xdotool, xterm and x11-apps; npm
 # for gifski 1.7.1, installed into OUT/.tools when there is no gifski on the PATH.
 set -eu

@@ -120,6 +120,7 @@ GifSaveResult writeGifAnimation(FrameStore& store, const GifAnimationSettings& s
         return surveyed;
     }
     options.clipPalette = survey.palette();
+    options.screenPalette = survey.screenPalette();
     GifWriter writer(&file, screen, options);
     if (!writer.errorText().isEmpty()) {
         file.cancelWriting();

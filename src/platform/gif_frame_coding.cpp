@@ -28,6 +28,11 @@ constexpr int kShortestKeptRun = 16;
 // Of such a run, at most one pixel in this many may be only nearly close (within
 // one and a half times the slack).
 constexpr int kMostNearlyInRun = 8;
+// A palette made for a whole clip of only a few more colours than a table holds has
+// as few entries as keep its error within this many times that of a full table:
+// entries that lower the error by less buy fidelity no one sees (the error of such
+// palettes is far below a level's step), at the cost of more bytes in every frame.
+constexpr double kFewerEntriesError = 1.8;
 // Frames of at least this many pixels have their rows looked at on every core.
 constexpr size_t kSpreadPixels = 64 * 1024;
 
@@ -49,6 +54,105 @@ int nearestOther(const std::vector<GifColorType>& palette, const GifColorType& c
             best = i;
             bestDistance = d;
         }
+    }
+    return best;
+}
+
+// Lloyd's steps on colours with their pixel counts: each colour to its nearest
+// entry, then each entry moved to the mean of its colours. Returns the summed
+// squared RGB error; `entry` gets each colour's entry.
+double lloydSteps(const std::vector<GifColorType>& rgb, const std::vector<double>& counts,
+                  std::vector<GifColorType>& p, std::vector<int>& entry)
+{
+    entry.assign(rgb.size(), 0);
+    double error = 0;
+    for (int step = 0; step < 4; ++step) {
+        std::vector<std::array<double, 4>> sums(p.size(), {0, 0, 0, 0});
+        error = 0;
+        for (size_t i = 0; i < rgb.size(); ++i) {
+            entry[i] = nearestOther(p, rgb[i], -1);
+            const double n = counts[i];
+            error += n * squaredDistance(p[size_t(entry[i])], rgb[i]);
+            auto& sum = sums[size_t(entry[i])];
+            sum[0] += n * rgb[i].Red;
+            sum[1] += n * rgb[i].Green;
+            sum[2] += n * rgb[i].Blue;
+            sum[3] += n;
+        }
+        if (step == 3)
+            break;
+        for (size_t k = 0; k < p.size(); ++k)
+            if (sums[k][3] > 0)
+                p[k] = GifColorType{GifByteType(sums[k][0] / sums[k][3] + 0.5),
+                                    GifByteType(sums[k][1] / sums[k][3] + 0.5),
+                                    GifByteType(sums[k][2] / sums[k][3] + 0.5)};
+    }
+    return error;
+}
+
+// Colours with their pixel counts merged, two at a time, the pair whose merge adds
+// least error: the clusters when `most` are left, then when one fewer is, down to
+// `fewest` (element i has most - i entries).
+std::vector<std::vector<GifColorType>> mergedPalettes(const std::vector<GifColorType>& rgb,
+                                                      const std::vector<double>& counts, int most, int fewest)
+{
+    struct Cluster {
+        double r, g, b, n;
+    };
+    std::vector<Cluster> clusters;
+    for (size_t i = 0; i < rgb.size(); ++i)
+        clusters.push_back({double(rgb[i].Red), double(rgb[i].Green), double(rgb[i].Blue), counts[i]});
+    const auto cost = [&](size_t a, size_t b) {
+        const Cluster &p = clusters[a], &q = clusters[b];
+        const double dr = p.r - q.r, dg = p.g - q.g, db = p.b - q.b;
+        return p.n * q.n / (p.n + q.n) * (dr * dr + dg * dg + db * db);
+    };
+    std::vector<std::vector<GifColorType>> out;
+    while (clusters.size() >= size_t(std::max(fewest, 1))) {
+        if (clusters.size() <= size_t(most)) {
+            std::vector<GifColorType>& p = out.emplace_back();
+            for (const Cluster& c : clusters)
+                p.push_back(GifColorType{GifByteType(c.r + 0.5), GifByteType(c.g + 0.5), GifByteType(c.b + 0.5)});
+        }
+        if (clusters.size() <= size_t(std::max(fewest, 1)))
+            break;
+        size_t bestA = 0, bestB = 1;
+        double bestCost = INFINITY;
+        for (size_t a = 0; a < clusters.size(); ++a)
+            for (size_t b = a + 1; b < clusters.size(); ++b)
+                if (const double c = cost(a, b); c < bestCost) {
+                    bestCost = c;
+                    bestA = a;
+                    bestB = b;
+                }
+        Cluster& p = clusters[bestA];
+        const Cluster& q = clusters[bestB];
+        const double n = p.n + q.n;
+        p = {(p.r * p.n + q.r * q.n) / n, (p.g * p.n + q.g * q.n) / n, (p.b * p.n + q.b * q.n) / n, n};
+        clusters[bestB] = clusters.back();
+        clusters.pop_back();
+    }
+    return out;
+}
+
+// Lloyd's steps on colours with their pixel counts (most frequent first), from
+// `palette` (cut to `maxColours`) and, when given, from `merged` (as many entries);
+// keeps the start that ends with the smaller summed squared RGB error, which it
+// returns. `bestEntry` gets each colour's entry.
+double refineOnCounts(const std::vector<GifColorType>& rgb, const std::vector<double>& counts,
+                      std::vector<GifColorType>& palette, int maxColours, std::vector<int>& bestEntry,
+                      std::vector<GifColorType> merged = {})
+{
+    std::vector<int> entry;
+    palette.resize(std::min(palette.size(), size_t(maxColours)));
+    double best = INFINITY;
+    if (!palette.empty())
+        best = lloydSteps(rgb, counts, palette, entry);
+    bestEntry = entry;
+    if (const double e = merged.empty() ? INFINITY : lloydSteps(rgb, counts, merged, entry); e < best) {
+        best = e;
+        palette = std::move(merged);
+        bestEntry = entry;
     }
     return best;
 }
@@ -108,81 +212,16 @@ bool refinedPalette(const QImage& rgba, std::vector<GifColorType> palette, int m
         const auto* b = reinterpret_cast<const uchar*>(&s.colour);
         rgb.push_back(GifColorType{b[0], b[1], b[2]});
     }
-    std::vector<int> entry(colours.size());
-    // Nearest entries, then each entry moved to the mean of its colours.
-    const auto refine = [&](std::vector<GifColorType>& p) {
-        double error = 0;
-        for (int step = 0; step < 4; ++step) {
-            std::vector<std::array<double, 4>> sums(p.size(), {0, 0, 0, 0});
-            error = 0;
-            for (size_t i = 0; i < rgb.size(); ++i) {
-                entry[i] = nearestOther(p, rgb[i], -1);
-                const double n = colours[i].count;
-                error += n * squaredDistance(p[size_t(entry[i])], rgb[i]);
-                auto& sum = sums[size_t(entry[i])];
-                sum[0] += n * rgb[i].Red;
-                sum[1] += n * rgb[i].Green;
-                sum[2] += n * rgb[i].Blue;
-                sum[3] += n;
-            }
-            if (step == 3)
-                break;
-            for (size_t k = 0; k < p.size(); ++k)
-                if (sums[k][3] > 0)
-                    p[k] = GifColorType{GifByteType(sums[k][0] / sums[k][3] + 0.5),
-                                        GifByteType(sums[k][1] / sums[k][3] + 0.5),
-                                        GifByteType(sums[k][2] / sums[k][3] + 0.5)};
-        }
-        return error;
-    };
-    // With few colours to spare, a second start: merge, two at a time, the pair
-    // whose merge adds least error.
+    std::vector<double> counts;
+    counts.reserve(colours.size());
+    for (const Slot& s : colours)
+        counts.push_back(double(s.count));
+    // With few colours to spare, a second start: the closest merged.
     std::vector<GifColorType> merged;
-    const bool merge = found <= 2 * size_t(maxColours);
-    if (merge) {
-        merged.assign(rgb.begin(), rgb.begin() + maxColours);
-        struct Cluster {
-            double r, g, b, n;
-        };
-        std::vector<Cluster> clusters;
-        for (size_t i = 0; i < rgb.size(); ++i)
-            clusters.push_back({double(rgb[i].Red), double(rgb[i].Green), double(rgb[i].Blue), double(colours[i].count)});
-        const auto cost = [&](size_t a, size_t b) {
-            const Cluster &p = clusters[a], &q = clusters[b];
-            const double dr = p.r - q.r, dg = p.g - q.g, db = p.b - q.b;
-            return p.n * q.n / (p.n + q.n) * (dr * dr + dg * dg + db * db);
-        };
-        while (clusters.size() > size_t(maxColours)) {
-            size_t bestA = 0, bestB = 1;
-            double bestCost = INFINITY;
-            for (size_t a = 0; a < clusters.size(); ++a)
-                for (size_t b = a + 1; b < clusters.size(); ++b)
-                    if (const double c = cost(a, b); c < bestCost) {
-                        bestCost = c;
-                        bestA = a;
-                        bestB = b;
-                    }
-            Cluster& p = clusters[bestA];
-            const Cluster& q = clusters[bestB];
-            const double n = p.n + q.n;
-            p = {(p.r * p.n + q.r * q.n) / n, (p.g * p.n + q.g * q.n) / n, (p.b * p.n + q.b * q.n) / n, n};
-            clusters[bestB] = clusters.back();
-            clusters.pop_back();
-        }
-        for (size_t k = 0; k < clusters.size(); ++k)
-            merged[k] = GifColorType{GifByteType(clusters[k].r + 0.5), GifByteType(clusters[k].g + 0.5),
-                                       GifByteType(clusters[k].b + 0.5)};
-    }
-    palette.resize(std::min(palette.size(), size_t(maxColours)));
-    double best = INFINITY;
-    if (!palette.empty())
-        best = refine(palette);
-    std::vector<int> bestEntry = entry;
-    if (const double e = merge ? refine(merged) : INFINITY; e < best) {
-        best = e;
-        palette = std::move(merged);
-        bestEntry = entry;
-    }
+    if (found <= 2 * size_t(maxColours))
+        merged = mergedPalettes(rgb, counts, maxColours, maxColours).front();
+    std::vector<int> bestEntry;
+    const double best = refineOnCounts(rgb, counts, palette, maxColours, bestEntry, std::move(merged));
     std::vector<uint8_t> entryOf(kSlots, 0);
     for (size_t i = 0; i < colours.size(); ++i)
         entryOf[slotOf(colours[i].colour)] = uint8_t(bestEntry[i]);
@@ -202,6 +241,49 @@ bool refinedPalette(const QImage& rgba, std::vector<GifColorType> palette, int m
 }
 
 }  // namespace
+
+std::vector<GifColorType> paletteForCounts(const std::vector<std::pair<uint32_t, uint64_t>>& counts, int maxColours)
+{
+    std::vector<std::pair<uint32_t, uint64_t>> sorted = counts;
+    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
+        return a.second != b.second ? a.second > b.second : a.first < b.first;
+    });
+    std::vector<GifColorType> rgb;
+    std::vector<double> weights;
+    for (const auto& [c, n] : sorted) {
+        rgb.push_back(GifColorType{GifByteType(c >> 16), GifByteType(c >> 8), GifByteType(c)});
+        weights.push_back(double(n));
+    }
+    if (maxColours < 1 || rgb.size() > 2 * size_t(maxColours))
+        return {};
+    if (rgb.size() <= size_t(maxColours))
+        return rgb;
+    const int fewest = std::max(1, maxColours / 2);
+    const std::vector<std::vector<GifColorType>> merged = mergedPalettes(rgb, weights, maxColours, fewest);
+    const auto refined = [&](int entries, double& error) {
+        std::vector<GifColorType> palette(rgb.begin(), rgb.begin() + entries);
+        std::vector<int> unused;
+        error = refineOnCounts(rgb, weights, palette, entries, unused, merged[size_t(maxColours - entries)]);
+        return palette;
+    };
+    double full = 0;
+    std::vector<GifColorType> best = refined(maxColours, full);
+    // Fewest entries whose error stays within kFewerEntriesError of the full table's
+    // (the error grows as entries go; the search assumes it does so throughout).
+    int lo = fewest, hi = maxColours;
+    while (lo < hi) {
+        const int entries = (lo + hi) / 2;
+        double error = 0;
+        std::vector<GifColorType> palette = refined(entries, error);
+        if (error <= kFewerEntriesError * full) {
+            hi = entries;
+            best = std::move(palette);
+        } else {
+            lo = entries + 1;
+        }
+    }
+    return best;
+}
 
 bool quantize(const QImage& rgba, bool dither, bool hasTransparent, IndexedFrame& out, QString& error,
               bool reserveSlot)

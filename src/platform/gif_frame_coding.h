@@ -10,6 +10,7 @@
 #include <gif_lib.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace gifcoding {
@@ -54,6 +55,12 @@ int bitsFor(size_t colours);
 // index, no opaque pixel does.
 bool quantize(const QImage& rgba, bool dither, bool hasTransparent, IndexedFrame& out, QString& error,
               bool reserveSlot = false);
+
+// A palette of at most `maxColours` entries for colours (0x00RRGGBB) seen with
+// these pixel counts: the colours themselves when they fit, else, for at most
+// twice as many, the closest merged and refined on the counts; empty for more.
+std::vector<GifColorType> paletteForCounts(const std::vector<std::pair<uint32_t, uint64_t>>& counts,
+                                           int maxColours);
 
 // Whether the picture (RGBA8888) uses at most `limit` (<= 1000) colours; all-zero
 // pixels (transparent) count as one colour.

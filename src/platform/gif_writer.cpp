@@ -23,6 +23,7 @@
 #include <memory>
 #include <set>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 using namespace gifcoding;
@@ -50,6 +51,30 @@ int writeToSink(GifFileType* gif, const GifByteType* data, int length)
 // this: frames only a little beyond a palette (antialiased text) fare far better
 // with palettes refined on their own colours.
 constexpr int kOwnPaletteColours = 2 * 255;
+
+// How many pixels of the picture (RGBA8888) show each of `colours` (its opaque
+// colours, sorted, as opaqueColours() gives them).
+std::vector<uint64_t> colourCounts(const QImage& rgba, bool hasTransparent, const std::vector<uint32_t>& colours)
+{
+    std::vector<uint64_t> counts(colours.size(), 0);
+    for (int y = 0; y < rgba.height(); ++y) {
+        const auto* px = reinterpret_cast<const uint32_t*>(rgba.constScanLine(y));
+        int x = 0;
+        while (x < rgba.width()) {
+            const uint32_t c = px[x];
+            int run = 1;
+            while (x + run < rgba.width() && px[x + run] == c)
+                ++run;
+            x += run;
+            if (hasTransparent && (c >> 24) == 0)
+                continue;
+            const auto it = std::lower_bound(colours.begin(), colours.end(), c | 0xFF000000u);
+            if (it != colours.end() && *it == (c | 0xFF000000u))
+                counts[size_t(it - colours.begin())] += uint64_t(run);
+        }
+    }
+    return counts;
+}
 
 struct MapDeleter {
     void operator()(ColorMapObject* p) const { GifFreeMapObject(p); }
@@ -134,6 +159,9 @@ struct GifWriter::Job {
     bool onWorker = false;
     // The first frame: its palette becomes the screen's.
     std::shared_ptr<std::promise<std::shared_ptr<const ScreenPalette>>> makesScreenPalette;
+    // Given (GifOptions::screenPalette), the first frame takes that palette, made
+    // beforehand for the clip, instead of making one of its own.
+    std::shared_ptr<const ScreenPalette> givenScreenPalette;
     // Later frames: the screen's palette once the first frame has it (null: none), and
     // how far a colour may be from an entry for the frame to use it.
     std::shared_future<std::shared_ptr<const ScreenPalette>> screenPalette;
@@ -174,6 +202,14 @@ GifWriter::Encoded mapFrame(const GifWriter::Job& job)
     }
     out.origin = job.origin;
     out.source = job.current;
+    if (job.makesScreenPalette && job.givenScreenPalette) {
+        auto screen = std::make_shared<ScreenPalette>(*job.givenScreenPalette);
+        mapToScreenPalette(job.current, job.hasTransparent, *screen, INT_MAX, INFINITY, out.indexed);
+        screen->meanError = (job.spread ? meanSquaredErrorSpread : meanSquaredError)(job.current, out.indexed);
+        out.screenPalette = screen;
+        job.makesScreenPalette->set_value(screen);
+        return out;
+    }
     if (job.makesScreenPalette) {
         // Whatever happens, the frames waiting for this palette are told. A frame of
         // exactly 256 colours keeps them all and makes no screen palette.
@@ -260,6 +296,7 @@ struct GifWriter::Pipeline {
     // The whole clip's palette (GifOptions::clipPalette), the screen's from the start.
     std::shared_ptr<const ScreenPalette> clip;
     std::shared_ptr<const PaletteMapper> clipMapper;
+    std::shared_ptr<const ScreenPalette> given;  // GifOptions::screenPalette
     std::shared_future<std::shared_ptr<const ScreenPalette>> screenPalette;
 };
 
@@ -271,6 +308,15 @@ struct GifClipSurvey::State {
     bool tooMany = false;
     int frames = 0;
     int manyColourFrames = 0;  // frames of more than kOwnPaletteColours colours
+    int quantizedFrames = 0;   // frames of more than 255 colours
+    // Every opaque colour seen (as opaqueColours() gives them) with its pixel count,
+    // while there are at most kOwnPaletteColours and no frame has more.
+    std::unordered_map<uint32_t, uint64_t> counts;
+    bool countsFull = false;
+    // A few more colours in all than a table holds, in frames that mostly need a
+    // palette anyway: the clip's palette is then refined on the whole clip's colour
+    // counts, and frames use it only while it serves them (GifOptions::screenPalette).
+    bool fewInAll() const { return tooMany && !countsFull && counts.size() > 255 && 2 * quantizedFrames > frames; }
     LiqAttr attr{liq_attr_create()};
     LiqHistogram histogram;
 };
@@ -302,6 +348,21 @@ void GifClipSurvey::addFrame(const QImage& frame)
     const bool many = !colours;
     if (many)
         ++s.manyColourFrames;
+    if (many || colours->size() > 255)
+        ++s.quantizedFrames;
+    if (!s.countsFull && many) {
+        s.countsFull = true;
+        s.counts.clear();
+    }
+    if (!s.countsFull) {
+        const std::vector<uint64_t> counts = colourCounts(rgba, hasTransparent, *colours);
+        for (size_t i = 0; i < counts.size(); ++i)
+            s.counts[(*colours)[i]] += counts[i];
+        if (s.counts.size() > size_t(kOwnPaletteColours)) {
+            s.countsFull = true;
+            s.counts.clear();
+        }
+    }
     if (!s.tooMany) {
         if (colours && colours->size() <= 255)
             s.exact.insert(colours->begin(), colours->end());
@@ -347,6 +408,8 @@ std::vector<QRgb> GifClipSurvey::palette()
             out.push_back(toQRgb(c));
         return out;
     }
+    if (s.fewInAll())
+        return out;
     if (!s.histogram || 2 * s.manyColourFrames <= s.frames)
         return out;
     useOneOpenMpThread();
@@ -360,6 +423,24 @@ std::vector<QRgb> GifClipSurvey::palette()
     for (unsigned i = 0; palette && i < palette->count; ++i)
         if (palette->entries[i].a != 0)
             out.push_back(qRgb(palette->entries[i].r, palette->entries[i].g, palette->entries[i].b));
+    return out;
+}
+
+std::vector<QRgb> GifClipSurvey::screenPalette() const
+{
+    const State& s = *state_;
+    std::vector<QRgb> out;
+    if (!s.fewInAll())
+        return out;
+    // One made for the first frame alone would serve later frames worse and worse as
+    // the counts shift, though the colours stay the same.
+    std::vector<std::pair<uint32_t, uint64_t>> counts;
+    for (const auto& [px, n] : s.counts) {
+        const auto* b = reinterpret_cast<const uchar*>(&px);
+        counts.emplace_back((uint32_t(b[0]) << 16) | (uint32_t(b[1]) << 8) | b[2], n);
+    }
+    for (const GifColorType& c : paletteForCounts(counts, 255))
+        out.push_back(qRgb(c.Red, c.Green, c.Blue));
     return out;
 }
 
@@ -383,6 +464,13 @@ GifWriter::GifWriter(QIODevice* out, QSize screen, GifOptions options)
         std::promise<std::shared_ptr<const ScreenPalette>> ready;
         ready.set_value(clip);
         pipeline_->screenPalette = ready.get_future().share();
+    } else if (!options.screenPalette.empty() && options.screenPalette.size() <= 255) {
+        auto given = std::make_shared<ScreenPalette>();
+        for (QRgb c : options.screenPalette)
+            given->colours.push_back(GifColorType{GifByteType(qRed(c)), GifByteType(qGreen(c)), GifByteType(qBlue(c))});
+        given->transparentIndex = int(given->colours.size());
+        given->colours.push_back(GifColorType{0, 0, 0});
+        pipeline_->given = given;
     }
     sink_.device = out;
     if (!out || !out->isWritable()) {
@@ -587,6 +675,7 @@ bool GifWriter::queue(Job job)
         p.first = false;
         if (options_.deltaFrames && !job.current.isNull()) {
             job.makesScreenPalette = std::make_shared<std::promise<std::shared_ptr<const ScreenPalette>>>();
+            job.givenScreenPalette = p.given;
             p.screenPalette = job.makesScreenPalette->get_future().share();
         }
     } else if (p.screenPalette.valid()) {

@@ -7,11 +7,12 @@
 // table; a later frame uses it when it holds the frame's colours and otherwise
 // gets a palette of its own. Given a palette made for the whole clip beforehand
 // (GifClipSurvey), that is the screen's table instead, and frames of many colours
-// are mapped to it. Frames after the first store only the rectangle that changed,
-// with pixels that keep what the screen shows transparent where that codes
-// smaller, and also where what the screen shows is as close to the frame as its
-// own colour would be; where the screen already shows a pixel's colour, the coder
-// may store it either way. Frames are quantized on worker threads, one per core at
+// are mapped to it; for a clip of only a few more colours than a table holds, the
+// palette made beforehand takes the first frame's place. Frames after the first
+// store only the rectangle that changed, with pixels that keep what the screen
+// shows transparent where that codes smaller, and also where what the screen shows
+// is as close to the frame as its own colour would be; where the screen already
+// shows a pixel's colour, the coder may store it either way. Frames are quantized on worker threads, one per core at
 // most in flight, decided in order, and coded on workers while the next is
 // decided; no more frames than twice the core count are held.
 #pragma once
@@ -45,6 +46,11 @@ struct GifOptions {
     // to it (dithered as asked) instead of getting tables of their own; frames of
     // fewer keep their colours exactly, in it when it holds them.
     std::vector<QRgb> clipPalette;
+    // Set (at most 255 colours, GifClipSurvey makes it) and no clipPalette: the
+    // screen's colour table in place of one made for the first frame, which shows
+    // each pixel in its nearest colour; later frames use it while it serves them
+    // about as well, as they would the first frame's.
+    std::vector<QRgb> screenPalette;
     // Set: every frame is shown as the board shows it, drawn over this colour, which
     // also fills the screen wherever the frame does not reach; no pixel of a frame
     // lets an earlier frame show through. Unset: pixels with alpha 0 are transparent
@@ -54,7 +60,8 @@ struct GifOptions {
 
 // The colours of a whole clip, gathered in a pass over its frames before it is
 // written, one frame at a time: all of them when there are at most 255, else a
-// palette made for all the frames together. Frames are taken as GifWriter takes
+// palette made for all the frames together (for frames of many colours, or, when
+// the clip has only a few colours more than fit, one refined on their counts). Frames are taken as GifWriter takes
 // them with the same screen and options.
 class GifClipSurvey {
 public:
@@ -65,6 +72,10 @@ public:
     void addFrame(const QImage& frame);
     // For GifOptions::clipPalette; empty when no frame had an opaque pixel.
     std::vector<QRgb> palette();
+    // For GifOptions::screenPalette: for a clip of only a few more colours than a
+    // table holds, most of its frames more than 255, a palette refined on all its
+    // colours' counts (palette() is then empty); else empty.
+    std::vector<QRgb> screenPalette() const;
 
 private:
     struct State;

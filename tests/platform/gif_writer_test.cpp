@@ -1165,3 +1165,117 @@ TEST(GifWriter, ColoursKeptOnlyCloseEnoughStayOnlyInLongRuns)
             EXPECT_EQ(colour, stays ? gifcoding::rgbOf(a) : own) << "x " << x << ", y " << y << ", '" << kind << "'";
         }
 }
+
+namespace {
+
+// 150 pairs of colours one level of blue apart; the pairs lie far from each other.
+QRgb pairColour(int pair, int member)
+{
+    return qRgb(40 + (pair % 15) * 12, 40 + (pair / 15) * 18, 100 + member);
+}
+
+// Frame `step` of `steps`: every one of the 300 colours once, then each pixel one
+// pair's colour, all the first of the pair at the start of the clip, more and more
+// pixels the second as it goes on, and all the second at its end. The colours stay
+// the same; their counts shift.
+QImage shiftingCounts(int step, int steps)
+{
+    QImage image(120, 90, QImage::Format_RGB32);
+    for (int i = 0; i < image.width() * image.height(); ++i) {
+        const uint32_t hash = uint32_t(i) * 2654435761u;
+        const int pair = i < 300 ? i / 2 : int((hash >> 8) % 150);
+        const int member = i < 300 ? i % 2 : int((hash >> 20) % uint32_t(steps - 1)) < step;
+        image.setPixel(i % image.width(), i / image.width(), pairColour(pair, member));
+    }
+    return image;
+}
+
+}  // namespace
+
+TEST(GifWriter, ClipOfAFewColoursMoreThanATableGetsOnePaletteForAllItsCounts)
+{
+    // A palette refined on the first frame's counts holds what that frame shows most
+    // and merges the rest; as the counts shift, later frames would show more and
+    // more pixels a level off, all within what a reused palette may cost. The clip's
+    // palette, refined on all its counts, serves every frame alike.
+    constexpr int kSteps = 24;
+    std::vector<QImage> frames;
+    for (int step = 0; step < kSteps; ++step)
+        frames.push_back(shiftingCounts(step, kSteps));
+    for (bool dither : {false, true}) {
+        SCOPED_TRACE(dither);
+        GifOptions options;
+        options.dither = dither;
+        GifClipSurvey survey(frames.front().size(), options);
+        for (const QImage& f : frames)
+            survey.addFrame(f);
+        EXPECT_TRUE(survey.palette().empty());
+        options.screenPalette = survey.screenPalette();
+        ASSERT_FALSE(options.screenPalette.empty());
+        ASSERT_LE(options.screenPalette.size(), 255u);
+        const QByteArray gif = writeGif(frames.front().size(), options, [&](GifWriter& w) {
+            for (const QImage& f : frames)
+                EXPECT_TRUE(w.addFrame(f, 10));
+        });
+        const std::vector<QImage> shown = composedFrames(gif);
+        ASSERT_EQ(shown.size(), frames.size());
+        const double first = psnr(shown.front(), frames.front());
+        EXPECT_GT(first, 55.0);
+        for (size_t i = 1; i < frames.size(); ++i) {
+            EXPECT_GE(psnr(shown[i], frames[i]), first - 3.0) << "frame " << i << ", first frame " << first << " dB";
+            EXPECT_LE(worstChannelError(shown[i], frames[i]), 1) << "frame " << i;
+        }
+    }
+
+    // Frames that mostly fit a table keep their own exact palettes: no palette for
+    // the clip, though it has more than 255 colours in all.
+    GifClipSurvey mostlyExact(frames.front().size(), GifOptions{});
+    QImage few(frames.front().size(), QImage::Format_RGB32);
+    for (int pair = 0; pair < 150; ++pair) {
+        few.fill(pairColour(pair, 0));
+        few.setPixel(0, 0, pairColour(pair, 1));
+        mostlyExact.addFrame(few);
+    }
+    mostlyExact.addFrame(frames.back());
+    EXPECT_TRUE(mostlyExact.screenPalette().empty());
+}
+
+TEST(GifWriter, PaletteForColourCountsMergesOnlyWhatCostsLittle)
+{
+    const auto rgbOf = [](QRgb c) { return (uint32_t(qRed(c)) << 16) | (uint32_t(qGreen(c)) << 8) | uint32_t(qBlue(c)); };
+    std::vector<std::pair<uint32_t, uint64_t>> pairs;
+    for (int pair = 0; pair < 150; ++pair)
+        for (int member : {0, 1})
+            pairs.emplace_back(rgbOf(pairColour(pair, member)), 100 + pair);
+    std::vector<std::pair<uint32_t, uint64_t>> fits(pairs.begin(), pairs.begin() + 200);
+    std::vector<std::pair<uint32_t, uint64_t>> tooMany;
+    for (uint32_t c = 0; c < 511; ++c)
+        tooMany.emplace_back(c * 0x010203u, 10);
+
+    // Colours that fit come back as they are; far more than fit get nothing.
+    std::vector<GifColorType> palette = gifcoding::paletteForCounts(fits, 255);
+    std::vector<uint32_t> got, expected;
+    for (const GifColorType& c : palette)
+        got.push_back(gifcoding::rgbOf(c));
+    for (const auto& [c, n] : fits)
+        expected.push_back(c);
+    std::sort(got.begin(), got.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(got, expected);
+    EXPECT_TRUE(gifcoding::paletteForCounts(tooMany, 255).empty());
+
+    // 300 colours: pairs a level apart are merged, more of them than the table's size
+    // asks for, since each costs little; no two pairs share an entry.
+    palette = gifcoding::paletteForCounts(pairs, 255);
+    EXPECT_LT(palette.size(), 240u);
+    EXPECT_GE(palette.size(), 150u);
+    for (const auto& [c, n] : pairs) {
+        int nearest = INT_MAX;
+        for (const GifColorType& e : palette) {
+            const int dr = int(e.Red) - int(c >> 16), dg = int(e.Green) - int((c >> 8) & 0xFF),
+                      db = int(e.Blue) - int(c & 0xFF);
+            nearest = std::min(nearest, dr * dr + dg * dg + db * db);
+        }
+        EXPECT_LE(nearest, 1) << std::hex << c;
+    }
+}
