@@ -107,30 +107,58 @@ std::vector<std::vector<GifColorType>> mergedPalettes(const std::vector<GifColor
         const double dr = p.r - q.r, dg = p.g - q.g, db = p.b - q.b;
         return p.n * q.n / (p.n + q.n) * (dr * dr + dg * dg + db * db);
     };
+    // Each cluster's cheapest partner after it (the first of equal cost) and that
+    // cost: the cheapest pair is then the first a scan of all pairs in order finds.
+    std::vector<size_t> partner(clusters.size());
+    std::vector<double> partnerCost(clusters.size());
+    const auto findPartner = [&](size_t a) {
+        partner[a] = a;
+        partnerCost[a] = INFINITY;
+        for (size_t b = a + 1; b < clusters.size(); ++b)
+            if (const double c = cost(a, b); c < partnerCost[a]) {
+                partnerCost[a] = c;
+                partner[a] = b;
+            }
+    };
+    for (size_t a = 0; a < clusters.size(); ++a)
+        findPartner(a);
+    const size_t floor = size_t(std::max(fewest, 1));
     std::vector<std::vector<GifColorType>> out;
-    while (clusters.size() >= size_t(std::max(fewest, 1))) {
+    while (clusters.size() >= floor) {
         if (clusters.size() <= size_t(most)) {
             std::vector<GifColorType>& p = out.emplace_back();
             for (const Cluster& c : clusters)
                 p.push_back(GifColorType{GifByteType(c.r + 0.5), GifByteType(c.g + 0.5), GifByteType(c.b + 0.5)});
         }
-        if (clusters.size() <= size_t(std::max(fewest, 1)))
+        if (clusters.size() <= floor)
             break;
-        size_t bestA = 0, bestB = 1;
-        double bestCost = INFINITY;
-        for (size_t a = 0; a < clusters.size(); ++a)
-            for (size_t b = a + 1; b < clusters.size(); ++b)
-                if (const double c = cost(a, b); c < bestCost) {
-                    bestCost = c;
-                    bestA = a;
-                    bestB = b;
-                }
+        size_t bestA = 0;
+        for (size_t a = 1; a < clusters.size(); ++a)
+            if (partnerCost[a] < partnerCost[bestA])
+                bestA = a;
+        const size_t bestB = partner[bestA], last = clusters.size() - 1;
         Cluster& p = clusters[bestA];
         const Cluster& q = clusters[bestB];
         const double n = p.n + q.n;
         p = {(p.r * p.n + q.r * q.n) / n, (p.g * p.n + q.g * q.n) / n, (p.b * p.n + q.b * q.n) / n, n};
         clusters[bestB] = clusters.back();
         clusters.pop_back();
+        partner.pop_back();
+        partnerCost.pop_back();
+        // Only pairs with bestA, with bestB (now the last cluster) and with the last
+        // cluster's old place changed.
+        for (size_t a = 0; a < clusters.size(); ++a) {
+            if (a == bestA || a == bestB || partner[a] == bestA || partner[a] == bestB || partner[a] == last) {
+                findPartner(a);
+                continue;
+            }
+            for (const size_t b : {bestA, bestB})
+                if (b > a && b < clusters.size())
+                    if (const double c = cost(a, b); c < partnerCost[a] || (c == partnerCost[a] && b < partner[a])) {
+                        partnerCost[a] = c;
+                        partner[a] = b;
+                    }
+        }
     }
     return out;
 }

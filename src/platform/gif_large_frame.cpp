@@ -80,19 +80,24 @@ int bandCount(int height)
     return (height + kBandRows - 1) / kBandRows;
 }
 
-// A small set of 0xAABBGGRR colours (never 0), open addressing.
+// A small set of 0xAABBGGRR colours (never 0), open addressing, with how often
+// each was added.
 class ColourSet {
 public:
-    explicit ColourSet(int most) : most_(most), slots_(size_t(4) << bitsFor(size_t(most) + 1)) {}
-    // False once the set would pass its most.
-    bool add(uint32_t c)
+    explicit ColourSet(int most)
+        : most_(most), slots_(size_t(4) << bitsFor(size_t(most) + 1)), counts_(slots_.size(), 0)
     {
-        size_t slot = slotOf(c);
-        if (slots_[slot] == c)
-            return true;
-        if (++count_ > most_)
-            return false;
-        slots_[slot] = c;
+    }
+    // False once the set would pass its most.
+    bool add(uint32_t c, uint64_t times = 1)
+    {
+        const size_t slot = slotOf(c);
+        if (slots_[slot] != c) {
+            if (++count_ > most_)
+                return false;
+            slots_[slot] = c;
+        }
+        counts_[slot] += times;
         return true;
     }
     std::vector<uint32_t> colours() const
@@ -101,6 +106,14 @@ public:
         for (uint32_t c : slots_)
             if (c != 0)
                 out.push_back(c);
+        return out;
+    }
+    std::vector<std::pair<uint32_t, uint64_t>> counted() const
+    {
+        std::vector<std::pair<uint32_t, uint64_t>> out;
+        for (size_t i = 0; i < slots_.size(); ++i)
+            if (slots_[i] != 0)
+                out.emplace_back(slots_[i], counts_[i]);
         return out;
     }
 
@@ -116,6 +129,7 @@ private:
     int most_;
     int count_ = 0;
     std::vector<uint32_t> slots_;
+    std::vector<uint64_t> counts_;
 };
 
 // A pixel as a key of the colour sets: 0 when it is transparent, else its colour
@@ -125,34 +139,57 @@ uint32_t colourKey(uint32_t px, bool hasTransparent)
     return hasTransparent && (px >> 24) == 0 ? 0 : px | 0xFF000000u;
 }
 
-// The frame's opaque colours (as colourKey gives them), when there are at most `most`.
-std::optional<std::vector<uint32_t>> fewOpaqueColours(const QImage& rgba, bool hasTransparent, int most,
-                                                      bool spread = true)
+// The frame's opaque colours (as colourKey gives them, sorted) with how many pixels
+// show each, when there are at most `most`.
+std::optional<std::vector<std::pair<uint32_t, uint64_t>>> fewOpaqueColourCounts(const QImage& rgba,
+                                                                                bool hasTransparent, int most,
+                                                                                bool spread = true)
 {
     const int w = rgba.width(), h = rgba.height();
-    std::vector<std::vector<uint32_t>> found(size_t(bandCount(h)));
+    std::vector<std::vector<std::pair<uint32_t, uint64_t>>> found(size_t(bandCount(h)));
     std::atomic<bool> tooMany{false};
     forEachPart(bandCount(h), [&](int band) {
         ColourSet set(most);
         for (int y = band * kBandRows; y < std::min(h, (band + 1) * kBandRows) && !tooMany; ++y) {
             const auto* px = reinterpret_cast<const uint32_t*>(rgba.constScanLine(y));
-            for (int x = 0; x < w; ++x)
-                if (const uint32_t key = colourKey(px[x], hasTransparent); key != 0 && !set.add(key)) {
+            for (int x = 0; x < w;) {
+                int run = 1;
+                while (x + run < w && px[x + run] == px[x])
+                    ++run;
+                if (const uint32_t key = colourKey(px[x], hasTransparent); key != 0 && !set.add(key, uint64_t(run))) {
                     tooMany = true;
                     return;
                 }
+                x += run;
+            }
         }
-        found[size_t(band)] = set.colours();
+        found[size_t(band)] = set.counted();
     }, spread);
     if (tooMany)
         return std::nullopt;
     ColourSet all(most);
-    for (const std::vector<uint32_t>& colours : found)
-        for (uint32_t c : colours)
-            if (!all.add(c))
+    for (const auto& colours : found)
+        for (const auto& [c, n] : colours)
+            if (!all.add(c, n))
                 return std::nullopt;
-    std::vector<uint32_t> colours = all.colours();
+    std::vector<std::pair<uint32_t, uint64_t>> colours = all.counted();
     std::sort(colours.begin(), colours.end());
+    return colours;
+}
+
+// The frame's opaque colours (as colourKey gives them, sorted), when there are at
+// most `most`.
+std::optional<std::vector<uint32_t>> fewOpaqueColours(const QImage& rgba, bool hasTransparent, int most,
+                                                      bool spread = true)
+{
+    const std::optional<std::vector<std::pair<uint32_t, uint64_t>>> counted =
+        fewOpaqueColourCounts(rgba, hasTransparent, most, spread);
+    if (!counted)
+        return std::nullopt;
+    std::vector<uint32_t> colours;
+    colours.reserve(counted->size());
+    for (const auto& [c, n] : *counted)
+        colours.push_back(c);
     return colours;
 }
 
@@ -425,6 +462,12 @@ void PaletteMapper::map(const QImage& rgba, bool dither, int transparent, Indexe
 std::optional<std::vector<uint32_t>> opaqueColours(const QImage& rgba, bool hasTransparent, int most)
 {
     return fewOpaqueColours(rgba, hasTransparent, most, false);
+}
+
+std::optional<std::vector<std::pair<uint32_t, uint64_t>>> opaqueColourCounts(const QImage& rgba,
+                                                                            bool hasTransparent, int most)
+{
+    return fewOpaqueColourCounts(rgba, hasTransparent, most, false);
 }
 
 bool quantizeSpread(const QImage& rgba, bool dither, bool hasTransparent, IndexedFrame& out, QString& error,

@@ -52,30 +52,6 @@ int writeToSink(GifFileType* gif, const GifByteType* data, int length)
 // with palettes refined on their own colours.
 constexpr int kOwnPaletteColours = 2 * 255;
 
-// How many pixels of the picture (RGBA8888) show each of `colours` (its opaque
-// colours, sorted, as opaqueColours() gives them).
-std::vector<uint64_t> colourCounts(const QImage& rgba, bool hasTransparent, const std::vector<uint32_t>& colours)
-{
-    std::vector<uint64_t> counts(colours.size(), 0);
-    for (int y = 0; y < rgba.height(); ++y) {
-        const auto* px = reinterpret_cast<const uint32_t*>(rgba.constScanLine(y));
-        int x = 0;
-        while (x < rgba.width()) {
-            const uint32_t c = px[x];
-            int run = 1;
-            while (x + run < rgba.width() && px[x + run] == c)
-                ++run;
-            x += run;
-            if (hasTransparent && (c >> 24) == 0)
-                continue;
-            const auto it = std::lower_bound(colours.begin(), colours.end(), c | 0xFF000000u);
-            if (it != colours.end() && *it == (c | 0xFF000000u))
-                counts[size_t(it - colours.begin())] += uint64_t(run);
-        }
-    }
-    return counts;
-}
-
 struct MapDeleter {
     void operator()(ColorMapObject* p) const { GifFreeMapObject(p); }
 };
@@ -344,24 +320,25 @@ void GifClipSurvey::addFrame(const QImage& frame)
     if (rgba.isNull())
         return;
     ++s.frames;
-    const std::optional<std::vector<uint32_t>> colours = opaqueColours(rgba, hasTransparent, kOwnPaletteColours);
+    // While the clip may still have only a few colours, they are counted too.
+    std::optional<std::vector<uint32_t>> colours;
+    if (s.countsFull) {
+        colours = opaqueColours(rgba, hasTransparent, kOwnPaletteColours);
+    } else if (const auto counted = opaqueColourCounts(rgba, hasTransparent, kOwnPaletteColours)) {
+        colours.emplace();
+        for (const auto& [c, n] : *counted) {
+            colours->push_back(c);
+            s.counts[c] += n;
+        }
+    }
     const bool many = !colours;
     if (many)
         ++s.manyColourFrames;
     if (many || colours->size() > 255)
         ++s.quantizedFrames;
-    if (!s.countsFull && many) {
+    if (!s.countsFull && (many || s.counts.size() > size_t(kOwnPaletteColours))) {
         s.countsFull = true;
         s.counts.clear();
-    }
-    if (!s.countsFull) {
-        const std::vector<uint64_t> counts = colourCounts(rgba, hasTransparent, *colours);
-        for (size_t i = 0; i < counts.size(); ++i)
-            s.counts[(*colours)[i]] += counts[i];
-        if (s.counts.size() > size_t(kOwnPaletteColours)) {
-            s.countsFull = true;
-            s.counts.clear();
-        }
     }
     if (!s.tooMany) {
         if (colours && colours->size() <= 255)
