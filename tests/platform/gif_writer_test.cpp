@@ -1014,6 +1014,29 @@ TEST(GifWriter, OneLargePictureSpreadOverTheCoresDependsOnlyOnThePicture)
     }
 }
 
+namespace {
+
+// The options with the palettes a survey of the frames makes, as a save sets them.
+GifOptions surveyed(const std::vector<QImage>& frames, GifOptions options)
+{
+    GifClipSurvey survey(frames.front().size(), options);
+    for (const QImage& f : frames)
+        survey.addFrame(f);
+    options.clipPalette = survey.palette();
+    options.screenPalette = survey.screenPalette();
+    return options;
+}
+
+QByteArray writeFrames(const std::vector<QImage>& frames, const GifOptions& options)
+{
+    return writeGif(frames.front().size(), options, [&](GifWriter& w) {
+        for (const QImage& f : frames)
+            EXPECT_TRUE(w.addFrame(f, 10));
+    });
+}
+
+}  // namespace
+
 TEST(GifWriter, OnePaletteForTheWholeClip)
 {
     // Sixteen flat colours in blocks.
@@ -1035,21 +1058,12 @@ TEST(GifWriter, OnePaletteForTheWholeClip)
         SCOPED_TRACE(dither);
         GifOptions options;
         options.dither = dither;
-        GifClipSurvey survey(frames.front().size(), options);
-        for (const QImage& f : frames)
-            survey.addFrame(f);
-        GifOptions shared = options;
-        shared.clipPalette = survey.palette();
+        const GifOptions shared = surveyed(frames, options);
         ASSERT_FALSE(shared.clipPalette.empty());
         ASSERT_LE(shared.clipPalette.size(), 255u);
-        const auto write = [&](const GifOptions& o) {
-            return writeGif(frames.front().size(), o, [&](GifWriter& w) {
-                for (const QImage& f : frames)
-                    EXPECT_TRUE(w.addFrame(f, 10));
-            });
-        };
-        const QByteArray gif = write(shared);
-        EXPECT_LT(gif.size(), write(options).size());
+        EXPECT_TRUE(shared.screenPalette.empty());
+        const QByteArray gif = writeFrames(frames, shared);
+        EXPECT_LT(gif.size(), writeFrames(frames, options).size());
         const auto s = slurp(gif);
         ASSERT_TRUE(s);
         ASSERT_EQ(s->gif->ImageCount, int(frames.size()));
@@ -1206,17 +1220,11 @@ TEST(GifWriter, ClipOfAFewColoursMoreThanATableGetsOnePaletteForAllItsCounts)
         SCOPED_TRACE(dither);
         GifOptions options;
         options.dither = dither;
-        GifClipSurvey survey(frames.front().size(), options);
-        for (const QImage& f : frames)
-            survey.addFrame(f);
-        EXPECT_TRUE(survey.palette().empty());
-        options.screenPalette = survey.screenPalette();
+        options = surveyed(frames, options);
+        EXPECT_TRUE(options.clipPalette.empty());
         ASSERT_FALSE(options.screenPalette.empty());
         ASSERT_LE(options.screenPalette.size(), 255u);
-        const QByteArray gif = writeGif(frames.front().size(), options, [&](GifWriter& w) {
-            for (const QImage& f : frames)
-                EXPECT_TRUE(w.addFrame(f, 10));
-        });
+        const QByteArray gif = writeFrames(frames, options);
         const std::vector<QImage> shown = composedFrames(gif);
         ASSERT_EQ(shown.size(), frames.size());
         const double first = psnr(shown.front(), frames.front());
