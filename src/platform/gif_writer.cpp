@@ -52,6 +52,24 @@ int writeToSink(GifFileType* gif, const GifByteType* data, int length)
 // with palettes refined on their own colours.
 constexpr int kOwnPaletteColours = 2 * 255;
 
+// A colour as the colour sets hold it (RGBA8888 in memory) as an opaque QRgb.
+QRgb qRgbOfKey(uint32_t px)
+{
+    const auto* b = reinterpret_cast<const uchar*>(&px);
+    return qRgb(b[0], b[1], b[2]);
+}
+
+// A palette made beforehand as the screen's table, with a transparent entry after it.
+std::shared_ptr<const ScreenPalette> screenPaletteOf(const std::vector<QRgb>& colours)
+{
+    auto screen = std::make_shared<ScreenPalette>();
+    for (QRgb c : colours)
+        screen->colours.push_back(GifColorType{GifByteType(qRed(c)), GifByteType(qGreen(c)), GifByteType(qBlue(c))});
+    screen->transparentIndex = int(screen->colours.size());
+    screen->colours.push_back(GifColorType{0, 0, 0});
+    return screen;
+}
+
 struct MapDeleter {
     void operator()(ColorMapObject* p) const { GifFreeMapObject(p); }
 };
@@ -376,13 +394,9 @@ std::vector<QRgb> GifClipSurvey::palette()
 {
     State& s = *state_;
     std::vector<QRgb> out;
-    const auto toQRgb = [](uint32_t px) {
-        const auto* b = reinterpret_cast<const uchar*>(&px);
-        return qRgb(b[0], b[1], b[2]);
-    };
     if (!s.tooMany) {
         for (uint32_t c : s.exact)
-            out.push_back(toQRgb(c));
+            out.push_back(qRgbOfKey(c));
         return out;
     }
     if (s.fewInAll())
@@ -412,10 +426,8 @@ std::vector<QRgb> GifClipSurvey::screenPalette() const
     // One made for the first frame alone would serve later frames worse and worse as
     // the counts shift, though the colours stay the same.
     std::vector<std::pair<uint32_t, uint64_t>> counts;
-    for (const auto& [px, n] : s.counts) {
-        const auto* b = reinterpret_cast<const uchar*>(&px);
-        counts.emplace_back((uint32_t(b[0]) << 16) | (uint32_t(b[1]) << 8) | b[2], n);
-    }
+    for (const auto& [px, n] : s.counts)
+        counts.emplace_back(uint32_t(qRgbOfKey(px)) & 0xFFFFFFu, n);
     for (const GifColorType& c : paletteForCounts(counts, 255))
         out.push_back(qRgb(c.Red, c.Green, c.Blue));
     return out;
@@ -429,12 +441,10 @@ GifWriter::GifWriter(QIODevice* out, QSize screen, GifOptions options)
         threads = int(std::max(1u, std::thread::hardware_concurrency()));
     pipeline_->limit = size_t(threads);
     if (!options.clipPalette.empty() && options.clipPalette.size() <= 255) {
-        auto clip = std::make_shared<ScreenPalette>();
-        for (QRgb c : options.clipPalette)
-            clip->colours.push_back(GifColorType{GifByteType(qRed(c)), GifByteType(qGreen(c)), GifByteType(qBlue(c))});
-        pipeline_->clipMapper = std::make_shared<const PaletteMapper>(clip->colours);
-        clip->transparentIndex = int(clip->colours.size());
-        clip->colours.push_back(GifColorType{0, 0, 0});
+        const std::shared_ptr<const ScreenPalette> clip = screenPaletteOf(options.clipPalette);
+        // The mapper leaves the transparent entry, the last, to the caller.
+        pipeline_->clipMapper = std::make_shared<const PaletteMapper>(
+            std::vector<GifColorType>(clip->colours.begin(), clip->colours.end() - 1));
         pipeline_->clip = clip;
         pipeline_->screenTransparent = clip->transparentIndex;
         pipeline_->screenColours = clip->colours;
@@ -442,12 +452,7 @@ GifWriter::GifWriter(QIODevice* out, QSize screen, GifOptions options)
         ready.set_value(clip);
         pipeline_->screenPalette = ready.get_future().share();
     } else if (!options.screenPalette.empty() && options.screenPalette.size() <= 255) {
-        auto given = std::make_shared<ScreenPalette>();
-        for (QRgb c : options.screenPalette)
-            given->colours.push_back(GifColorType{GifByteType(qRed(c)), GifByteType(qGreen(c)), GifByteType(qBlue(c))});
-        given->transparentIndex = int(given->colours.size());
-        given->colours.push_back(GifColorType{0, 0, 0});
-        pipeline_->given = given;
+        pipeline_->given = screenPaletteOf(options.screenPalette);
     }
     sink_.device = out;
     if (!out || !out->isWritable()) {

@@ -12,9 +12,10 @@
 // store only the rectangle that changed, with pixels that keep what the screen
 // shows transparent where that codes smaller, and also where what the screen shows
 // is as close to the frame as its own colour would be; where the screen already
-// shows a pixel's colour, the coder may store it either way. Frames are quantized on worker threads, one per core at
-// most in flight, decided in order, and coded on workers while the next is
-// decided; no more frames than twice the core count are held.
+// shows a pixel's colour, the coder may store it either way. Frames are quantized
+// on worker threads, one per core at most in flight, decided in order, and coded
+// on workers while the next is decided; no more frames than twice the core count
+// are held.
 #pragma once
 
 #include <QImage>
@@ -61,8 +62,8 @@ struct GifOptions {
 // The colours of a whole clip, gathered in a pass over its frames before it is
 // written, one frame at a time: all of them when there are at most 255, else a
 // palette made for all the frames together (for frames of many colours, or, when
-// the clip has only a few colours more than fit, one refined on their counts). Frames are taken as GifWriter takes
-// them with the same screen and options.
+// the clip has only a few colours more than fit, one refined on their counts).
+// Frames are taken as GifWriter takes them with the same screen and options.
 class GifClipSurvey {
 public:
     GifClipSurvey(QSize screen, GifOptions options);

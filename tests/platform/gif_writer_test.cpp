@@ -1250,11 +1250,10 @@ TEST(GifWriter, ClipOfAFewColoursMoreThanATableGetsOnePaletteForAllItsCounts)
 
 TEST(GifWriter, PaletteForColourCountsMergesOnlyWhatCostsLittle)
 {
-    const auto rgbOf = [](QRgb c) { return (uint32_t(qRed(c)) << 16) | (uint32_t(qGreen(c)) << 8) | uint32_t(qBlue(c)); };
-    std::vector<std::pair<uint32_t, uint64_t>> pairs;
+    std::vector<std::pair<uint32_t, uint64_t>> pairs;  // 0x00RRGGBB and a count
     for (int pair = 0; pair < 150; ++pair)
         for (int member : {0, 1})
-            pairs.emplace_back(rgbOf(pairColour(pair, member)), 100 + pair);
+            pairs.emplace_back(pairColour(pair, member) & 0xFFFFFFu, 100 + pair);
     std::vector<std::pair<uint32_t, uint64_t>> fits(pairs.begin(), pairs.begin() + 200);
     std::vector<std::pair<uint32_t, uint64_t>> tooMany;
     for (uint32_t c = 0; c < 511; ++c)
