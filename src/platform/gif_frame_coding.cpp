@@ -555,9 +555,19 @@ struct LzwPart {
     bool first = true;
     bool last = true;
 };
+// How the pixels are cut into the table's strings, one code each.
+enum class LzwCut {
+    // Each string as long as the table has it.
+    Longest,
+    // A string one pixel short of that where the string after it then reaches
+    // further by more than one pixel. The decoder adds an entry for every code, so
+    // the entry for the longer string is then made a second time and never used:
+    // the string after has to gain more than the pixel given up.
+    ReachFurther,
+};
 template <typename Emit>
 void lzwRun(const GifPixelType* data, const GifPixelType* either, size_t size, int minCodeSize, bool keepFullTable,
-            Emit&& put, LzwPart part = {})
+            LzwCut cut, Emit&& put, LzwPart part = {})
 {
     const int clear = 1 << minCodeSize;
     const int end = clear + 1;
@@ -567,58 +577,98 @@ void lzwRun(const GifPixelType* data, const GifPixelType* either, size_t size, i
         put(part.last ? end : clear, minCodeSize + 1);
         return;
     }
-    struct Entry {
-        uint32_t key = 0;
-        uint32_t generation = 0;
-        uint16_t code = 0;
-    };
     constexpr uint32_t kSlots = 8192;
     constexpr int kMaxCode = 4096;
     constexpr size_t kWindow = 4096;  // pixels between looks at a full table
-    std::vector<Entry> table(kSlots);
-    uint32_t generation = 1;
+    // The table's strings by their prefix's code and last pixel (a 20-bit key), each
+    // slot the key and the string's code in one word: small enough to stay in the
+    // nearest cache. 0 is an empty slot (no string has code 0).
+    std::vector<uint32_t> table(kSlots, 0);
+    const auto slotOf = [&](uint32_t key) {
+        uint32_t slot = (key * 2654435761u) >> 19;
+        while (table[slot] != 0 && table[slot] >> 12 != key)
+            slot = (slot + 1) & (kSlots - 1);
+        return slot;
+    };
+    // The code of the string `prefix` followed by the pixel at `i`, -1 when the table
+    // has none; a pixel that may take either index tries its other one too.
+    const auto extended = [&](uint32_t prefix, size_t i) {
+        if (const uint32_t own = table[slotOf(prefix << 8 | data[i])])
+            return int(own & 0xFFF);
+        if (either && either[i] != data[i])
+            if (const uint32_t other = table[slotOf(prefix << 8 | either[i])])
+                return int(other & 0xFFF);
+        return -1;
+    };
+    // The longest string the table has from `from` on: its length, and the code of
+    // each of its beginnings in `codes` (when given).
+    std::vector<uint16_t> codes(kMaxCode + 1);
+    const auto longest = [&](size_t from, uint16_t* codesOut) {
+        uint32_t code = data[from];
+        size_t length = 1;
+        if (codesOut)
+            codesOut[0] = uint16_t(code);
+        for (int next; from + length < size && (next = extended(code, from + length)) >= 0; ++length) {
+            code = uint32_t(next);
+            if (codesOut)
+                codesOut[length] = uint16_t(code);
+        }
+        return length;
+    };
     int next = clear + 2;
     int codeSize = minCodeSize + 1;
     size_t windowStart = 0, windowBits = 0;
     size_t tableStart = 0, tableBits = 0;  // since the table was last started
     double fillBitsPerPixel = 0;
-    uint32_t prefix = data[0];
-    for (size_t i = 1; i < size; ++i) {
-        const uint32_t key = (prefix << 8) | data[i];
-        uint32_t slot = (key * 2654435761u) >> 19;
-        bool found = false;
-        while (table[slot].generation == generation) {
-            if (table[slot].key == key) {
-                found = true;
-                break;
+    // The strings looked ahead at: the one taken next is kept in `codes` for the
+    // next round (from `knownAt`), unless the table has changed what it finds there.
+    std::vector<uint16_t> ahead(kMaxCode + 1), aheadShort(kMaxCode + 1);
+    size_t knownAt = SIZE_MAX, knownLength = 0;
+    const auto restart = [&](size_t at) {
+        put(clear, codeSize);
+        knownAt = SIZE_MAX;
+        std::fill(table.begin(), table.end(), 0u);
+        next = clear + 2;
+        codeSize = minCodeSize + 1;
+        tableStart = at;
+        tableBits = 0;
+    };
+    for (size_t i = 0;;) {
+        size_t length = knownAt == i ? knownLength : longest(i, codes.data());
+        knownAt = SIZE_MAX;
+        const uint16_t* taken = codes.data();
+        if (cut == LzwCut::ReachFurther && length > 1 && i + length < size) {
+            const size_t reach = longest(i + length, ahead.data());
+            const size_t shortReach = longest(i + length - 1, aheadShort.data());
+            std::vector<uint16_t>* nextCodes = &ahead;
+            knownLength = reach;
+            if (length - 1 + shortReach > length + reach + 1) {
+                --length;
+                nextCodes = &aheadShort;
+                knownLength = shortReach;
             }
-            slot = (slot + 1) & (kSlots - 1);
+            std::swap(codes, *nextCodes);
+            taken = nextCodes->data();
+            knownAt = i + length;
         }
-        if (!found && either && either[i] != data[i]) {
-            // The pixel may take either index: the other one may continue the string.
-            const uint32_t otherKey = (prefix << 8) | either[i];
-            uint32_t otherSlot = (otherKey * 2654435761u) >> 19;
-            while (table[otherSlot].generation == generation) {
-                if (table[otherSlot].key == otherKey) {
-                    found = true;
-                    slot = otherSlot;
-                    break;
-                }
-                otherSlot = (otherSlot + 1) & (kSlots - 1);
-            }
-        }
-        if (found) {
-            prefix = table[slot].code;
-            continue;
-        }
-        put(int(prefix), codeSize);
+        const uint16_t code = taken[length - 1];
+        put(code, codeSize);
+        i += length;
+        if (i >= size)
+            break;
         if (!keepFullTable && next >= kMaxCode) {
-            put(clear, codeSize);
-            ++generation;
-            next = clear + 2;
-            codeSize = minCodeSize + 1;
+            restart(i);
         } else if (next < kMaxCode) {
-            table[slot] = Entry{key, generation, uint16_t(next)};
+            // The decoder's next entry: this string and the first pixel of the next.
+            // A string one pixel short makes one the table has already; it keeps the first.
+            uint32_t& entry = table[slotOf(uint32_t(code) << 8 | data[i])];
+            if (entry == 0) {
+                entry = (uint32_t(code) << 8 | data[i]) << 12 | uint32_t(next);
+                // The string looked ahead at may now go on from this one.
+                if (knownAt == i && std::find(codes.begin(), codes.begin() + qsizetype(knownLength), code) !=
+                                        codes.begin() + qsizetype(knownLength))
+                    knownAt = SIZE_MAX;
+            }
             tableBits += size_t(codeSize);
             if (next == (1 << codeSize) && codeSize < 12)
                 ++codeSize;
@@ -631,21 +681,13 @@ void lzwRun(const GifPixelType* data, const GifPixelType* either, size_t size, i
             windowBits += size_t(codeSize);
             if (i - windowStart >= kWindow) {
                 // A new table would code about as well as this one did while it filled.
-                if (double(windowBits) > fillBitsPerPixel * double(i - windowStart)) {
-                    put(clear, codeSize);
-                    ++generation;
-                    next = clear + 2;
-                    codeSize = minCodeSize + 1;
-                    tableStart = i;
-                    tableBits = 0;
-                }
+                if (double(windowBits) > fillBitsPerPixel * double(i - windowStart))
+                    restart(i);
                 windowStart = i;
                 windowBits = 0;
             }
         }
-        prefix = data[i];
     }
-    put(int(prefix), codeSize);
     // The decoder widens its codes one entry late; the end code follows that width.
     if (next < kMaxCode && next == (1 << codeSize) && codeSize < 12)
         ++codeSize;
@@ -661,7 +703,7 @@ size_t lzwRunBits(const std::vector<GifPixelType>& data, const GifPixelType* eit
                   bool keepFullTable)
 {
     size_t total = 0;
-    lzwRun(data.data(), either, data.size(), minCodeSize, keepFullTable,
+    lzwRun(data.data(), either, data.size(), minCodeSize, keepFullTable, LzwCut::Longest,
            [&](int, int width) { total += size_t(width); });
     return total;
 }
@@ -735,13 +777,18 @@ struct BitPack {
     }
 };
 
-std::vector<uint8_t> lzwBytes(const std::vector<GifPixelType>& data, const GifPixelType* either, int minCodeSize,
-                              bool keepFullTable)
+// The ways a frame's pixels are coded: a full table cleared or kept, with the
+// strings cut longest, whichever is shorter; then the same with strings that
+// reach further, kept when shorter still (which way of treating a full table
+// serves better hardly ever depends on how the strings are cut).
+BitPack lzwPack(const GifPixelType* data, const GifPixelType* either, size_t size, int minCodeSize,
+                bool keepFullTable, LzwCut cut, LzwPart part = {})
 {
     BitPack pack;
-    lzwRun(data.data(), either, data.size(), minCodeSize, keepFullTable,
-           [&pack](int code, int width) { pack.put(uint32_t(code), width); });
-    return pack.imageData(minCodeSize);
+    pack.bytes.reserve(size / 2);
+    lzwRun(data, either, size, minCodeSize, keepFullTable, cut,
+           [&pack](int code, int width) { pack.put(uint32_t(code), width); }, part);
+    return pack;
 }
 
 }  // namespace
@@ -750,19 +797,30 @@ std::vector<uint8_t> lzwEncode(const std::vector<GifPixelType>& data, int minCod
                                const std::vector<GifPixelType>* eitherIndices)
 {
     const GifPixelType* either = eitherOrNull(data, eitherIndices);
-    // The table fills only on long frames; there both ways are coded at once and
-    // the shorter taken.
-    if (data.size() <= 4096)
-        return lzwBytes(data, either, minCodeSize, false);
-    std::future<std::vector<uint8_t>> kept;
-    try {
-        kept = std::async(std::launch::async, [&] { return lzwBytes(data, either, minCodeSize, true); });
-    } catch (const std::system_error&) {
-        kept = std::async(std::launch::deferred, [&] { return lzwBytes(data, either, minCodeSize, true); });
+    const auto code = [&](bool keepFullTable, LzwCut cut) {
+        return lzwPack(data.data(), either, data.size(), minCodeSize, keepFullTable, cut);
+    };
+    // The table fills only on long frames; there both ways are coded at once.
+    bool keepFullTable = false;
+    BitPack best;
+    if (data.size() <= 4096) {
+        best = code(false, LzwCut::Longest);
+    } else {
+        std::future<BitPack> kept;
+        try {
+            kept = std::async(std::launch::async, code, true, LzwCut::Longest);
+        } catch (const std::system_error&) {
+            kept = std::async(std::launch::deferred, code, true, LzwCut::Longest);
+        }
+        best = code(false, LzwCut::Longest);
+        BitPack other = kept.get();
+        if (other.bits() < best.bits()) {
+            best = std::move(other);
+            keepFullTable = true;
+        }
     }
-    std::vector<uint8_t> cleared = lzwBytes(data, either, minCodeSize, false);
-    std::vector<uint8_t> other = kept.get();
-    return other.size() < cleared.size() ? other : cleared;
+    BitPack further = code(keepFullTable, LzwCut::ReachFurther);
+    return (further.bits() < best.bits() ? further : best).imageData(minCodeSize);
 }
 
 std::vector<uint8_t> lzwEncodeSpread(const std::vector<GifPixelType>& data, int minCodeSize,
@@ -773,32 +831,29 @@ std::vector<uint8_t> lzwEncodeSpread(const std::vector<GifPixelType>& data, int 
         return lzwEncode(data, minCodeSize, eitherIndices);
     const GifPixelType* either = eitherOrNull(data, eitherIndices);
     const int parts = int((data.size() + kPart - 1) / kPart);
-    // Each part coded both ways at once; the shorter is kept.
-    std::vector<BitPack> ways(static_cast<size_t>(2 * parts));
-    forEachPart(2 * parts, [&](int task) {
-        const int n = task / 2;
+    const auto code = [&](int n, bool keepFullTable, LzwCut cut) {
         const size_t from = size_t(n) * kPart;
-        const size_t size = std::min(kPart, data.size() - from);
-        // Coded here and moved in once: neighbouring tasks' packs share a cache line.
-        BitPack out;
-        out.bytes.reserve(size);
-        lzwRun(data.data() + from, either ? either + from : nullptr, size, minCodeSize, task % 2 == 1,
-               [&out](int code, int width) { out.put(uint32_t(code), width); }, LzwPart{n == 0, n == parts - 1});
-        ways[size_t(task)] = std::move(out);
-    });
-    std::vector<BitPack> coded(static_cast<size_t>(parts));
-    for (int n = 0; n < parts; ++n) {
+        return lzwPack(data.data() + from, either ? either + from : nullptr, std::min(kPart, data.size() - from),
+                       minCodeSize, keepFullTable, cut, LzwPart{n == 0, n == parts - 1});
+    };
+    // Each part coded both ways of treating a full table at once, then the better
+    // of them with strings that reach further. Packs are made on the workers and
+    // moved in once: neighbouring tasks' packs share a cache line.
+    std::vector<BitPack> ways(static_cast<size_t>(2 * parts));
+    forEachPart(2 * parts, [&](int task) { ways[size_t(task)] = code(task / 2, task % 2 == 1, LzwCut::Longest); });
+    std::vector<BitPack> best(static_cast<size_t>(parts));
+    forEachPart(parts, [&](int n) {
         BitPack& cleared = ways[size_t(2 * n)];
         BitPack& kept = ways[size_t(2 * n + 1)];
-        coded[size_t(n)] = kept.bits() < cleared.bits() ? std::move(kept) : std::move(cleared);
-    }
+        const bool keepFullTable = kept.bits() < cleared.bits();
+        BitPack further = code(n, keepFullTable, LzwCut::ReachFurther);
+        BitPack& longest = keepFullTable ? kept : cleared;
+        best[size_t(n)] = std::move(further.bits() < longest.bits() ? further : longest);
+    });
     BitPack all;
-    size_t total = 0;
-    for (const BitPack& c : coded)
-        total += c.bytes.size() + 1;
-    all.bytes.reserve(total);
-    for (const BitPack& c : coded)
-        all.append(c);
+    all.bytes.reserve(data.size() / 2);
+    for (const BitPack& part : best)
+        all.append(part);
     return all.imageData(minCodeSize);
 }
 

@@ -839,6 +839,26 @@ TEST(GifWriter, FullCodeTableKeptOrClearedDecodesExactly)
         }
 }
 
+namespace {
+
+// A GIF of one image of these coded pixels, on a table of 256 grey entries.
+QByteArray oneImageGif(int width, int height, const std::vector<uint8_t>& coded)
+{
+    QByteArray gif("GIF89a");
+    const auto word = [&gif](int v) { gif.append(char(v & 0xFF)).append(char(v >> 8)); };
+    word(width);
+    word(height);
+    gif.append(char(0xF7)).append(char(0)).append(char(0)).append(QByteArray(768, '\x40'));
+    gif.append(char(0x2C));
+    word(0), word(0), word(width), word(height);
+    gif.append(char(0));
+    gif.append(reinterpret_cast<const char*>(coded.data()), qsizetype(coded.size()));
+    gif.append(char(0x3B));
+    return gif;
+}
+
+}  // namespace
+
 // Coded pixels where each may be stored as its own index or as another one that
 // shows the same: giflib must read back one of the two for every pixel, and the
 // choice must pay where it continues strings.
@@ -880,17 +900,7 @@ TEST(GifWriter, PixelsThatMayTakeEitherIndexDecodeToOneOfThem)
             SCOPED_TRACE(spread ? "spread" : "one run");
             const auto encode = spread ? gifcoding::lzwEncodeSpread : gifcoding::lzwEncode;
             const std::vector<uint8_t> coded = encode(indices, codeSize, &either);
-            QByteArray gif("GIF89a");
-            const auto word = [&gif](int v) { gif.append(char(v & 0xFF)).append(char(v >> 8)); };
-            word(c.width);
-            word(c.height);
-            gif.append(char(0xF7)).append(char(0)).append(char(0)).append(QByteArray(768, '\x40'));
-            gif.append(char(0x2C));
-            word(0), word(0), word(c.width), word(c.height);
-            gif.append(char(0));
-            gif.append(reinterpret_cast<const char*>(coded.data()), qsizetype(coded.size()));
-            gif.append(char(0x3B));
-            const auto s = slurp(gif);
+            const auto s = slurp(oneImageGif(c.width, c.height, coded));
             ASSERT_TRUE(s);
             ASSERT_EQ(s->gif->ImageCount, 1);
             const GifByteType* decoded = s->gif->SavedImages[0].RasterBits;
@@ -905,6 +915,51 @@ TEST(GifWriter, PixelsThatMayTakeEitherIndexDecodeToOneOfThem)
                 EXPECT_LT(coded.size(), encode(indices, codeSize, nullptr).size());
             }
         }
+    }
+}
+
+// The coder may end a string short of the longest one its table has, where the
+// next string then reaches further: the decoder must still read back every pixel,
+// the frame must never come out longer than with the longest strings, and where
+// the longest strings keep ending at the wrong place in a repeating pattern it
+// must come out shorter.
+TEST(GifWriter, StringsCutShortWhereTheNextReachesFurtherDecodeAndNeverCostMore)
+{
+    struct Case {
+        const char* name;
+        int width, height;
+        std::function<GifPixelType(int, int)> pixel;
+        double mostOfLongest;  // coded bytes, at most this share of the longest strings'
+    };
+    const GifPixelType tile[17] = {3, 1, 1, 3, 2, 1, 2, 3, 2, 1, 2, 0, 2, 0, 2, 2, 2};
+    std::mt19937 random(153);
+    const int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    const std::vector<Case> cases = {
+        // 17 pixels of 4 colours over and over, each row moved on by 4.
+        {"repeating pattern", 64, 64, [&](int x, int y) { return tile[(x + 4 * y) % 17]; }, 0.9},
+        // A ramp in 64 steps, ordered-dithered: long enough for a full table.
+        {"dithered ramp", 600, 100,
+         [&](int x, int y) { return GifPixelType(std::min(63, (x * 64 * 16 / 600 + bayer[y & 3][x & 3]) / 16)); }, 1.0},
+        {"noise", 200, 150, [&](int, int) { return GifPixelType(random() % 16); }, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<GifPixelType> indices(size_t(c.width) * size_t(c.height));
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                indices[size_t(y) * size_t(c.width) + size_t(x)] = c.pixel(x, y);
+        const int codeSize = gifcoding::minimumCodeSize(indices);
+        const std::vector<uint8_t> coded = gifcoding::lzwEncode(indices, codeSize);
+        const auto s = slurp(oneImageGif(c.width, c.height, coded));
+        ASSERT_TRUE(s);
+        ASSERT_EQ(s->gif->ImageCount, 1);
+        EXPECT_TRUE(std::equal(indices.begin(), indices.end(), s->gif->SavedImages[0].RasterBits));
+        size_t codedBytes = 0;
+        for (size_t at = 1; at < coded.size() && coded[at] != 0; at += size_t(coded[at]) + 1)
+            codedBytes += coded[at];
+        // lzwCodeBits: the longest strings, a full table cleared.
+        const size_t longestBytes = (gifcoding::lzwCodeBits(indices, codeSize) + 7) / 8;
+        EXPECT_LE(double(codedBytes), c.mostOfLongest * double(longestBytes));
     }
 }
 
