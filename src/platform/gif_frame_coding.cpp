@@ -622,7 +622,8 @@ void lzwRun(const GifPixelType* data, const GifPixelType* either, size_t size, i
     double fillBitsPerPixel = 0;
     // The strings looked ahead at: the one taken next is kept in `codes` for the
     // next round (from `knownAt`), unless the table has changed what it finds there.
-    std::vector<uint16_t> ahead(kMaxCode + 1), aheadShort(kMaxCode + 1);
+    const size_t lookAhead = cut == LzwCut::ReachFurther ? kMaxCode + 1 : 0;
+    std::vector<uint16_t> ahead(lookAhead), aheadShort(lookAhead);
     size_t knownAt = SIZE_MAX, knownLength = 0;
     const auto restart = [&](size_t at) {
         put(clear, codeSize);
@@ -777,10 +778,6 @@ struct BitPack {
     }
 };
 
-// The ways a frame's pixels are coded: a full table cleared or kept, with the
-// strings cut longest, whichever is shorter; then the same with strings that
-// reach further, kept when shorter still (which way of treating a full table
-// serves better hardly ever depends on how the strings are cut).
 BitPack lzwPack(const GifPixelType* data, const GifPixelType* either, size_t size, int minCodeSize,
                 bool keepFullTable, LzwCut cut, LzwPart part = {})
 {
@@ -800,7 +797,11 @@ std::vector<uint8_t> lzwEncode(const std::vector<GifPixelType>& data, int minCod
     const auto code = [&](bool keepFullTable, LzwCut cut) {
         return lzwPack(data.data(), either, data.size(), minCodeSize, keepFullTable, cut);
     };
-    // The table fills only on long frames; there both ways are coded at once.
+    // Coded with the longest strings, a full table cleared and kept, the shorter
+    // taken; then the same with strings that reach further, kept when shorter still
+    // (which way of treating a full table serves better hardly ever depends on how
+    // the strings are cut). The table fills only on long frames; there the first two
+    // are coded at once.
     bool keepFullTable = false;
     BitPack best;
     if (data.size() <= 4096) {
@@ -851,7 +852,10 @@ std::vector<uint8_t> lzwEncodeSpread(const std::vector<GifPixelType>& data, int 
         best[size_t(n)] = std::move(further.bits() < longest.bits() ? further : longest);
     });
     BitPack all;
-    all.bytes.reserve(data.size() / 2);
+    size_t total = 0;
+    for (const BitPack& part : best)
+        total += part.bytes.size() + 1;
+    all.bytes.reserve(total);
     for (const BitPack& part : best)
         all.append(part);
     return all.imageData(minCodeSize);
