@@ -1,17 +1,37 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The recording tick's pipeline (grab, skip-equal, encode, digest, append) on $DISPLAY:
-//   record_bench --seconds S --fps F --format jpeg|png|bmp|none [--size WxH] [--no-animate]
-// A paced run at F frames per second prints the achieved stored rate, the milliseconds per
-// tick (median, p95) and the CPU share; an unpaced run of the same number of frames is
-// compared with ffmpeg's x11grab + mjpeg (one thread) over the same area.
-// Unless --no-animate is given, a child process keeps a window over the area changing.
-#include "core/frame_store.h"
+// The real recorder (时钟_录制's tick, the capture, the workers, the frame store) on
+// $DISPLAY, against ffmpeg's x11grab + mjpeg with all its threads, in the same run:
+//   record_bench [--seconds S] [--fps F] [--format jpeg|png|bmp|none] [--size WxH]
+//                [--memory-seconds M] [--no-animate] [--no-stamp]
+// 1. Paced: a recording at F frames a second for S seconds (default 10 s at 60). Prints
+//    the frames stored against the frames asked, whether the stored delays add up to the
+//    time recorded, the CPU time per frame and the tick's lateness.
+// 2. Unpaced: the recorder's timer at its shortest (1 ms) for S seconds: captures
+//    handled and frames stored a second, against ffmpeg grabbing and encoding the same
+//    area as fast as it can (-framerate 1000, -threads 0).
+// 3. Memory: a paced recording of M seconds (default 60; 0 skips it), its resident
+//    size sampled every second.
+// A child process (not pinned to any core, like the bench itself) keeps a window over
+// the area changing. Unless --no-stamp is given, every capture also gets a counter in its
+// first pixels, so that no two captures are equal and every one is encoded, as ffmpeg
+// encodes every frame it grabs. Goals: stored rate ≥ F − 1 a second; delays within one
+// interval of the time recorded; unpaced captures ≥ 2× ffmpeg's frames; resident size
+// flat (the last sample within 10 % or 64 MiB of the one after the first 10 s). The
+// exit status is 0 only when every goal was measured and met; a run that could not
+// measure (no display, no ffmpeg, nothing stored) fails.
+// For 4K: run it on an Xvfb screen of 3840x2160 with --fps 30.
+#include "board/board_state.h"
+#include "core/core_state.h"
 #include "platform/x11_screen.h"
-#include "recording/record_pipeline.h"
+#include "recording/capture.h"
+#include "recording/recorder.h"
+#include "recording/recording_host.h"
 #include "recording/recording_state.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
 #include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
@@ -19,8 +39,8 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <sched.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -30,15 +50,16 @@
 namespace {
 
 struct Options {
-    double seconds = 5;
+    double seconds = 10;
     int fps = 60;
     QString format = QStringLiteral("jpeg");
     QSize size;
+    double memorySeconds = 60;
     bool animate = true;
-    bool ffmpeg = true;
+    bool stamp = true;
 };
 
-int formatNumber(const QString& name)
+int formatIndex(const QString& name)
 {
     if (name == QLatin1String("bmp"))
         return 1;
@@ -57,6 +78,15 @@ double cpuSeconds()
         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+double residentMiB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / 1048576.0 : -1;
+}
+
 double percentile(std::vector<double> values, double p)
 {
     if (values.empty())
@@ -65,7 +95,7 @@ double percentile(std::vector<double> values, double p)
     return values[std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5))];
 }
 
-// The changing window: a moving bar, a moving box and a counter, repainted as fast as
+// The changing window: moving bars, a moving box and a counter, repainted as fast as
 // the event loop allows.
 class Animation final : public QWidget {
 public:
@@ -79,7 +109,7 @@ public:
             ++frame_;
             update();
         });
-        timer->start(10);
+        timer->start(5);
     }
 
 protected:
@@ -99,91 +129,214 @@ private:
     int frame_ = 0;
 };
 
-struct RunResult {
-    int ticks = 0;
-    int stored = 0;
-    double wallSeconds = 0;
-    double cpuPercent = 0;
-    std::vector<double> tickMs;
-    std::vector<double> grabMs; // the snapshot's share of each tick
+// The screen, each capture stamped with a counter in its first pixels.
+class StampedSource final : public CaptureSource {
+public:
+    StampedSource(std::unique_ptr<CaptureSource> screen, bool stamp)
+        : screen_(std::move(screen))
+        , stamp_(stamp)
+    {
+    }
+    bool available() const override { return screen_->available(); }
+    QSize screenSize() override { return screen_->screenSize(); }
+    QImage grabScreen() override { return stamped(screen_->grabScreen()); }
+    QImage grabRect(const QRect& rect) override { return stamped(screen_->grabRect(rect)); }
+    QImage grabWindow(ScreenWindow window) override { return stamped(screen_->grabWindow(window)); }
+    std::optional<QPoint> pointerPosition() override { return screen_->pointerPosition(); }
+    ScreenWindow foregroundWindow() override { return screen_->foregroundWindow(); }
+    std::optional<QRect> windowRect(ScreenWindow window) override { return screen_->windowRect(window); }
+    QString windowTitle(ScreenWindow window) override { return screen_->windowTitle(window); }
+    WindowShowing windowShowing(ScreenWindow window) override { return screen_->windowShowing(window); }
+    int grabs = 0;
+
+private:
+    QImage stamped(QImage image)
+    {
+        ++grabs;
+        if (!stamp_ || image.isNull() || image.width() < 4)
+            return image;
+        // Written in place: the buffer was filled for this capture alone, and a copy
+        // here would cost the tick a whole picture.
+        auto* first = reinterpret_cast<quint32*>(const_cast<uchar*>(image.constBits()));
+        const quint64 n = ++counter_;
+        first[0] = 0xff000000u | quint32(n & 0xffffff);
+        first[1] = 0xff000000u | quint32((n >> 24) & 0xffffff);
+        return image;
+    }
+    std::unique_ptr<CaptureSource> screen_;
+    bool stamp_;
+    quint64 counter_ = 0;
 };
 
-RunResult runPipeline(CaptureSource& source, const QRect& area, int format, int frames, int fps, bool paced,
-                      const QString& folder)
-{
-    FrameStore store;
-    if (!store.create(folder)) {
-        std::fprintf(stderr, "cannot make a frame store in %s\n", qPrintable(folder));
-        return {};
+class SilentPrompts final : public Prompts {
+public:
+    void message(const QString& text, const QString&, PromptIcon) override
+    {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
     }
-    RecordingGlobals rec;
-    rec.frameCounter = 1;
-    const int intervalMs = std::max(1, 1000 / std::max(1, fps));
-    // As the recording tick does: short intervals encode in the background.
-    rec.pipeline.setBackground(intervalMs < kBackgroundEncodeBelowMs);
-    const qint64 intervalNs = qint64(1e9 / std::max(1, fps));
+    bool askYesNo(const QString&, const QString&, PromptIcon) override { return false; }
+    PromptAnswer askYesNoCancel(const QString&, const QString&, PromptIcon) override { return PromptAnswer::Cancel; }
+    std::optional<QString> askText(const QString&, const QString&, const QString&) override { return std::nullopt; }
+};
 
-    RunResult result;
-    QElapsedTimer wall;
-    wall.start();
-    const double cpu0 = cpuSeconds();
-    for (int i = 0; i < frames; ++i) {
-        if (paced) {
-            const qint64 due = intervalNs * i;
-            const qint64 now = wall.nsecsElapsed();
-            if (due > now)
-                std::this_thread::sleep_for(std::chrono::nanoseconds(due - now));
-        }
-        QElapsedTimer tick;
-        tick.start();
-        const QImage picture = source.grabRect(area);
-        result.grabMs.push_back(double(tick.nsecsElapsed()) / 1e6);
-        if (rec.pipeline.collect(rec, store) == StoreOutcome::Stored)
-            rec.frameCounter += 1;
-        if (!picture.isNull() && rec.pipeline.dispatch(rec, store, picture, intervalMs, format) == StoreOutcome::Stored)
-            rec.frameCounter += 1;
-        result.tickMs.push_back(double(tick.nsecsElapsed()) / 1e6);
-        ++result.ticks;
+// The recorder's host: a real timer, no window.
+class BenchHost final : public RecordingHost {
+public:
+    BenchHost(const QString& folder, std::shared_ptr<CaptureSource> source)
+    {
+        core_.prompts = std::make_unique<SilentPrompts>();
+        core_.settingsPath = folder + QStringLiteral("/gifpz.ini");
+        core_.settings = std::make_unique<Settings>(core_.settingsPath);
+        if (!core_.frameStore.create(folder))
+            std::fprintf(stderr, "no frame store in %s\n", qPrintable(folder));
+        createWorkBoards(board_);
+        rec_.captureSource = std::move(source);
+        timer_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
+            QElapsedTimer t;
+            t.start();
+            recordingTick(*this);
+            tickMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        });
+        rec_.pipeline.setResultNotifier([this] {
+            QMetaObject::invokeMethod(&timer_, [this] { storeFinishedRecordedFrames(*this); }, Qt::QueuedConnection);
+        });
     }
-    if (rec.pipeline.collect(rec, store) == StoreOutcome::Stored)
-        rec.frameCounter += 1;
-    result.wallSeconds = double(wall.nsecsElapsed()) / 1e9;
-    result.cpuPercent = 100.0 * (cpuSeconds() - cpu0) / std::max(1e-9, result.wallSeconds);
-    result.stored = store.count();
-    store.closeAndDelete();
-    return result;
+    ~BenchHost() override
+    {
+        rec_.pipeline.setResultNotifier({});
+        core_.frameStore.closeAndDelete();
+    }
+
+    QString rate;
+    int format = 2;
+    std::vector<double> tickMs;
+
+    CoreGlobals& core() override { return core_; }
+    BoardGlobals& board() override { return board_; }
+    RecordingGlobals& recording() override { return rec_; }
+    void startTimer(int intervalMs) override { timer_.start(intervalMs); }
+    void stopTimer() override
+    {
+        timer_.stop();
+        timer_.setInterval(0);
+    }
+    int timerInterval() const override { return timer_.interval(); }
+    void startWindowPicking() override {}
+    void stopWindowPicking() override {}
+    bool windowPicking() const override { return false; }
+    QString rateText() const override { return rate; }
+    QString frameLimitText() const override { return QStringLiteral("不限"); }
+    QString sizeLimitText() const override { return QStringLiteral("不限"); }
+    int frameFormatIndex() const override { return format; }
+    bool recordCursor() const override { return false; }
+    bool recordSound() const override { return false; }
+    bool loopPlayback() const override { return false; }
+    void setStatusPart(int, const QString&) override {}
+    void showRecordingNotice(const QString& text) override { notices.push_back(text); }
+    void showRecorderState() override {}
+    void showMinimiseWhileRecording() override {}
+    void minimiseToTray() override {}
+    void restoreFromTray() override {}
+    bool windowMinimised() const override { return false; }
+    bool windowVisible() const override { return true; }
+    ScreenWindow ownWindow() const override { return 0; }
+    void refreshFrameRows() override {}
+    void showFirstFrame() override {}
+    std::vector<QString> notices;
+
+private:
+    CoreGlobals core_;
+    BoardGlobals board_;
+    RecordingGlobals rec_;
+    QTimer timer_;
+};
+
+struct Run {
+    int ticks = 0;
+    int grabs = 0;
+    int stored = 0;
+    double wallSeconds = 0;
+    double cpuSeconds = 0;
+    qint64 delaySumMs = 0;
+    std::vector<double> tickMs;
+    std::vector<double> residentMiB; // one a second
+    bool fellBehind = false;
+};
+
+// One recording of `seconds` at the rate text, through the real tick.
+Run record(const std::shared_ptr<StampedSource>& source, const QRect& area, const QString& rate, int format,
+           double seconds)
+{
+    QTemporaryDir folder;
+    BenchHost host(folder.path(), source);
+    host.rate = rate;
+    host.format = format;
+    RecordingGlobals& rec = host.recording();
+    if (area != QRect(QPoint(0, 0), source->screenSize())) {
+        rec.recordRegion = Rect{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+        rec.sourceKind = CaptureSourceKind::Region;
+    }
+    Run run;
+    const int grabs0 = source->grabs;
+    QEventLoop loop;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, &loop, [&] { run.residentMiB.push_back(residentMiB()); });
+    QElapsedTimer wall;
+    const double cpu0 = cpuSeconds();
+    wall.start();
+    toggleRecording(host);
+    sampler.start(1000);
+    QTimer::singleShot(int(seconds * 1000), &loop, [&] {
+        toggleRecording(host); // stores what is still in flight
+        loop.quit();
+    });
+    loop.exec();
+    run.wallSeconds = double(wall.nsecsElapsed()) / 1e9;
+    run.cpuSeconds = cpuSeconds() - cpu0;
+    run.grabs = source->grabs - grabs0;
+    run.ticks = int(host.tickMs.size());
+    run.tickMs = host.tickMs;
+    run.fellBehind = !host.notices.empty();
+    const FrameStore& store = host.core().frameStore;
+    run.stored = store.count();
+    for (const FrameRecord& r : store.frameList())
+        run.delaySumMs += r.delayMs;
+    return run;
 }
 
-// Seconds ffmpeg needs to grab and encode `frames` frames of the area, or -1.
-double runFfmpeg(const QRect& area, int frames, int cpu)
+// Frames a second ffmpeg grabs and encodes over the area, start-up left out; -1 when
+// it did not run.
+double ffmpegRate(const QRect& area, int frames)
 {
     const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
     if (ffmpeg.isEmpty())
         return -1;
-    QStringList args{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                     QStringLiteral("-f"), QStringLiteral("x11grab"), QStringLiteral("-draw_mouse"), QStringLiteral("0"),
-                     QStringLiteral("-framerate"), QStringLiteral("1000"), QStringLiteral("-video_size"),
-                     QStringLiteral("%1x%2").arg(area.width()).arg(area.height()), QStringLiteral("-i"),
-                     QStringLiteral("%1+%2,%3").arg(qEnvironmentVariable("DISPLAY")).arg(area.x()).arg(area.y()),
-                     QStringLiteral("-frames:v"), QString::number(frames), QStringLiteral("-threads"),
-                     QStringLiteral("1"), QStringLiteral("-c:v"), QStringLiteral("mjpeg"), QStringLiteral("-f"),
-                     QStringLiteral("null"), QStringLiteral("-")};
-    QString program = ffmpeg;
-    const QString taskset = QStandardPaths::findExecutable(QStringLiteral("taskset"));
-    if (!taskset.isEmpty() && cpu >= 0) {
-        args.prepend(ffmpeg);
-        args.prepend(QString::number(cpu));
-        args.prepend(QStringLiteral("-c"));
-        program = taskset;
-    }
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QElapsedTimer timer;
-    timer.start();
-    process.start(program, args);
-    if (!process.waitForStarted() || !process.waitForFinished(600000) || process.exitCode() != 0)
+    const auto seconds = [&](int n) {
+        const QStringList args{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                               QStringLiteral("-f"), QStringLiteral("x11grab"), QStringLiteral("-draw_mouse"),
+                               QStringLiteral("0"), QStringLiteral("-framerate"), QStringLiteral("1000"),
+                               QStringLiteral("-video_size"), QStringLiteral("%1x%2").arg(area.width()).arg(area.height()),
+                               QStringLiteral("-i"),
+                               QStringLiteral("%1+%2,%3").arg(qEnvironmentVariable("DISPLAY")).arg(area.x()).arg(area.y()),
+                               QStringLiteral("-frames:v"), QString::number(n), QStringLiteral("-c:v"),
+                               QStringLiteral("mjpeg"), QStringLiteral("-threads"), QStringLiteral("0"),
+                               QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")};
+        QProcess process;
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QElapsedTimer timer;
+        timer.start();
+        process.start(ffmpeg, args);
+        if (!process.waitForStarted() || !process.waitForFinished(600000) || process.exitStatus() != QProcess::NormalExit
+            || process.exitCode() != 0)
+            return -1.0;
+        return double(timer.nsecsElapsed()) / 1e9;
+    };
+    const double all = seconds(frames);
+    const double one = seconds(1);
+    if (all <= 0 || one <= 0 || all <= one)
         return -1;
-    return double(timer.nsecsElapsed()) / 1e9;
+    return double(frames - 1) / (all - one);
 }
 
 bool parse(const QStringList& args, Options& o)
@@ -200,6 +353,9 @@ bool parse(const QStringList& args, Options& o)
         } else if (a == QLatin1String("--format")) {
             o.format = next;
             ++i;
+        } else if (a == QLatin1String("--memory-seconds")) {
+            o.memorySeconds = next.toDouble();
+            ++i;
         } else if (a == QLatin1String("--size")) {
             const QStringList wh = next.split(QLatin1Char('x'));
             if (wh.size() != 2)
@@ -208,14 +364,24 @@ bool parse(const QStringList& args, Options& o)
             ++i;
         } else if (a == QLatin1String("--no-animate")) {
             o.animate = false;
-        } else if (a == QLatin1String("--no-ffmpeg")) {
-            o.ffmpeg = false;
+        } else if (a == QLatin1String("--no-stamp")) {
+            o.stamp = false;
         } else {
             return false;
         }
     }
     const QStringList formats{"jpeg", "png", "bmp", "none"};
-    return o.seconds > 0 && o.fps > 0 && formats.contains(o.format);
+    return o.seconds > 0 && o.fps > 0 && o.fps <= 1000 && o.memorySeconds >= 0 && formats.contains(o.format);
+}
+
+void printRun(const char* name, const Run& r)
+{
+    std::printf("%s: %d ticks, %d captures, %d frames stored in %.2f s (%.1f captures/s, %.1f frames/s); "
+                "CPU %.1f ms per frame stored (%.0f%% of a core); tick median %.2f ms, p95 %.2f ms, max %.2f ms%s\n",
+                name, r.ticks, r.grabs, r.stored, r.wallSeconds, r.grabs / r.wallSeconds, r.stored / r.wallSeconds,
+                r.stored > 0 ? 1000.0 * r.cpuSeconds / r.stored : 0.0, 100.0 * r.cpuSeconds / r.wallSeconds,
+                percentile(r.tickMs, 0.5), percentile(r.tickMs, 0.95), percentile(r.tickMs, 1.0),
+                r.fellBehind ? "; the workers fell behind" : "");
 }
 
 } // namespace
@@ -234,64 +400,86 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     Options o;
     if (!parse(app.arguments(), o)) {
-        std::fprintf(stderr, "usage: record_bench --seconds S --fps F --format jpeg|png|bmp|none [--size WxH] "
-                             "[--no-animate] [--no-ffmpeg]\n");
+        std::fprintf(stderr, "usage: record_bench [--seconds S] [--fps F] [--format jpeg|png|bmp|none] [--size WxH] "
+                             "[--memory-seconds M] [--no-animate] [--no-stamp]\n");
         return 2;
     }
-    std::unique_ptr<CaptureSource> source = createScreenCaptureSource();
+    auto source = std::make_shared<StampedSource>(createScreenCaptureSource(), o.stamp);
     const QSize screen = source->screenSize();
     if (!source->available() || screen.isEmpty()) {
-        std::fprintf(stderr, "no X display ($DISPLAY)\n");
+        std::fprintf(stderr, "FAILED: no X display ($DISPLAY): nothing measured\n");
         return 1;
     }
     const QRect area = QRect(QPoint(0, 0), o.size.isValid() ? o.size : screen).intersected(QRect(QPoint(0, 0), screen));
-
-    // One core for our process; ffmpeg gets the same one.
-    const int cpu = sched_getcpu();
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    CPU_SET(cpu, &set);
-    sched_setaffinity(0, sizeof(set), &set);
 
     QProcess animation;
     if (o.animate) {
         animation.start(QCoreApplication::applicationFilePath(),
                         {QStringLiteral("--animate"), QStringLiteral("%1x%2").arg(area.width()).arg(area.height())});
-        animation.waitForStarted();
+        if (!animation.waitForStarted()) {
+            std::fprintf(stderr, "FAILED: the animation did not start\n");
+            return 1;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     }
+    const int format = formatIndex(o.format);
+    std::printf("area %dx%d on %s, format %s, %u processor cores, captures %s\n", area.width(), area.height(),
+                qPrintable(qEnvironmentVariable("DISPLAY")), qPrintable(o.format), std::thread::hardware_concurrency(),
+                o.stamp ? "stamped (all differ)" : "as the screen shows them");
 
-    QTemporaryDir folder;
-    const int frames = std::max(1, int(o.seconds * o.fps));
-    const int format = formatNumber(o.format);
-    std::printf("area %dx%d, format %s, %d frames\n", area.width(), area.height(), qPrintable(o.format), frames);
+    QStringList missed;
+    QStringList unmeasured;
 
-    const RunResult paced = runPipeline(*source, area, format, frames, o.fps, true, folder.path());
-    std::printf("paced:   requested %d fps, ticks %.1f fps, stored %.1f fps (%d of %d), ms/tick median %.2f p95 %.2f, "
-                "CPU %.0f%%, grab median %.2f ms\n",
-                o.fps, paced.ticks / paced.wallSeconds, paced.stored / paced.wallSeconds, paced.stored, paced.ticks,
-                percentile(paced.tickMs, 0.5), percentile(paced.tickMs, 0.95), paced.cpuPercent,
-                percentile(paced.grabMs, 0.5));
+    // 1. Paced.
+    const Run paced = record(source, area, QString::number(o.fps), format, o.seconds);
+    printRun("paced", paced);
+    const int interval = std::max(1, 1000 / o.fps);
+    const int asked = int(o.seconds * 1000 / interval);
+    std::printf("paced: asked %d frames a second (timer %d ms, %d frames in %.1f s); stored %d (%.1f%%)\n", o.fps,
+                interval, asked, o.seconds, paced.stored, asked > 0 ? 100.0 * paced.stored / asked : 0.0);
+    std::printf("paced: stored delays add up to %.3f s of %.3f s recorded\n", paced.delaySumMs / 1000.0,
+                paced.wallSeconds);
+    if (paced.stored == 0) {
+        unmeasured << QStringLiteral("paced run stored nothing");
+    } else {
+        if (paced.stored / paced.wallSeconds < o.fps - 1)
+            missed << QStringLiteral("paced rate %1 < %2").arg(paced.stored / paced.wallSeconds, 0, 'f', 1).arg(o.fps - 1);
+        // The last capture's time up to the stop is no frame's.
+        if (std::abs(paced.delaySumMs / 1000.0 - paced.wallSeconds) > 2.0 * interval / 1000.0 + 0.05)
+            missed << QStringLiteral("delays %1 s for %2 s recorded").arg(paced.delaySumMs / 1000.0).arg(paced.wallSeconds);
+    }
 
-    const RunResult flat = runPipeline(*source, area, format, frames, o.fps, false, folder.path());
-    const double ours = flat.ticks / flat.wallSeconds;
-    std::printf("unpaced: %.1f ticks/s, stored %.1f fps (%d of %d), ms/tick median %.2f p95 %.2f, CPU %.0f%%, "
-                "grab median %.2f ms\n",
-                ours, flat.stored / flat.wallSeconds, flat.stored, flat.ticks, percentile(flat.tickMs, 0.5),
-                percentile(flat.tickMs, 0.95), flat.cpuPercent, percentile(flat.grabMs, 0.5));
+    // 2. Unpaced, against ffmpeg.
+    const Run flat = record(source, area, QStringLiteral("1000"), format, o.seconds);
+    printRun("unpaced", flat);
+    const double ours = flat.grabs / flat.wallSeconds;
+    const double theirs = ffmpegRate(area, std::max(30, int(std::min(ours, 500.0) * o.seconds / 2)));
+    if (theirs <= 0) {
+        unmeasured << QStringLiteral("ffmpeg x11grab + mjpeg did not run");
+    } else {
+        std::printf("ffmpeg x11grab + mjpeg, all threads: %.1f frames/s\n", theirs);
+        std::printf("ratio ours/ffmpeg: %.2f by captures handled, %.2f by frames stored\n", ours / theirs,
+                    flat.stored / flat.wallSeconds / theirs);
+        if (flat.stored == 0)
+            unmeasured << QStringLiteral("unpaced run stored nothing");
+        else if (ours < 2 * theirs)
+            missed << QStringLiteral("unpaced %1 < 2 × ffmpeg's %2").arg(ours, 0, 'f', 1).arg(theirs, 0, 'f', 1);
+    }
 
-    if (o.ffmpeg) {
-        const double seconds = runFfmpeg(area, frames, cpu);
-        if (seconds <= 0) {
-            std::printf("ffmpeg: not available or failed, no comparison\n");
+    // 3. Memory over a long recording.
+    if (o.memorySeconds > 0) {
+        const Run longRun = record(source, area, QString::number(o.fps), format, o.memorySeconds);
+        printRun("long", longRun);
+        const std::vector<double>& rss = longRun.residentMiB;
+        const size_t warm = std::min(rss.size(), size_t(std::max(1.0, o.memorySeconds / 10)));
+        if (rss.size() < 3 || warm >= rss.size() || rss[warm] <= 0) {
+            unmeasured << QStringLiteral("too few memory samples");
         } else {
-            // Less the time ffmpeg needs to start and end with a single frame.
-            const double startup = std::max(0.0, runFfmpeg(area, 1, cpu));
-            const double theirs = frames > 1 && seconds > startup ? (frames - 1) / (seconds - startup) : frames / seconds;
-            std::printf("ffmpeg x11grab+mjpeg -threads 1: %.1f fps (%.2f s, %.2f s of it start-up)\n", theirs, seconds,
-                        startup);
-            std::printf("ratio ours/ffmpeg: %.2f by snapshots handled, %.2f by frames stored\n", ours / theirs,
-                        flat.stored / flat.wallSeconds / theirs);
+            const double base = rss[warm], last = rss.back(), most = *std::max_element(rss.begin(), rss.end());
+            std::printf("memory: resident %.1f MiB after %zu s, %.1f MiB at the end, %.1f MiB at most\n", base, warm,
+                        last, most);
+            if (last > std::max(base * 1.1, base + 64))
+                missed << QStringLiteral("memory grew from %1 to %2 MiB").arg(base, 0, 'f', 1).arg(last, 0, 'f', 1);
         }
     }
 
@@ -299,5 +487,10 @@ int main(int argc, char** argv)
         animation.kill();
         animation.waitForFinished();
     }
-    return 0;
+    if (!unmeasured.isEmpty()) {
+        std::printf("FAILED, not measured: %s\n", qPrintable(unmeasured.join(QStringLiteral("; "))));
+        return 1;
+    }
+    std::printf("goals missed: %s\n", missed.isEmpty() ? "none" : qPrintable(missed.join(QStringLiteral("; "))));
+    return missed.isEmpty() ? 0 : 1;
 }

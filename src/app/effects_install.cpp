@@ -35,9 +35,7 @@ public:
     bool framesBusy() const override
     {
         const AppState& state = window_.state();
-        const RecorderState recorder = state.recording.recorderState;
-        return recorder == RecorderState::recording || recorder == RecorderState::playing
-            || state.exporting.savingAnimation;
+        return state.recording.recordingOpen || state.recording.playbackOpen || state.exporting.savingAnimation;
     }
 
 private:

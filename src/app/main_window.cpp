@@ -21,6 +21,7 @@
 #include "board/frame_display.h"
 #include "core/frame_marks.h"
 #include "platform/widgets.h"
+#include "platform/x11_screen.h"
 #include "recording/recording_panel.h"
 
 #include <QAction>
@@ -40,6 +41,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QWindow>
+#include <utility>
 
 namespace {
 
@@ -336,10 +338,37 @@ void MainWindow::openUsageWindow()
     usageWindow_->raise();
 }
 
+void MainWindow::hidePanelsWithWindow()
+{
+    for (QWidget* child : findChildren<QWidget*>()) {
+        if (child->isWindow() && child->isVisible() && !child->isModal()) {
+            panelsAway_.append(child);
+            child->hide();
+        }
+    }
+}
+
+void MainWindow::showPanelsAgain()
+{
+    for (const QPointer<QWidget>& panel : std::exchange(panelsAway_, {}))
+        if (panel)
+            panel->show();
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    // Brought back from the taskbar where there is no tray.
+    if (event->type() == QEvent::WindowStateChange && !isMinimized() && isVisible() && !panelsAway_.isEmpty())
+        showPanelsAgain();
+}
+
 void MainWindow::minimiseToTray()
 {
+    hidePanelsWithWindow();
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
         showMinimized();
+        syncWindowsWithScreen();
         return;
     }
     if (!tray_) {
@@ -352,6 +381,8 @@ void MainWindow::minimiseToTray()
     }
     tray_->show();
     hide();
+    // Off the screen before the first picture of a recording is taken.
+    syncWindowsWithScreen();
 }
 
 void MainWindow::restoreFromTray()
@@ -361,6 +392,7 @@ void MainWindow::restoreFromTray()
         show();
     raise();
     activateWindow();
+    showPanelsAgain();
     if (tray_)
         tray_->hide();
 }

@@ -5,7 +5,9 @@
 
 #include <QIcon>
 #include <QMainWindow>
+#include <QList>
 #include <QPoint>
+#include <QPointer>
 
 #include <memory>
 
@@ -66,9 +68,11 @@ public:
     void moveWithPanels(QPoint offset);
     void showAbout();
     void openUsageWindow();
-    // Hides the window into the tray (minimises it where the desktop has no tray).
+    // Hides the window into the tray (minimises it where the desktop has no tray); the
+    // panels it has open (frames, recording, properties) leave the screen with it.
     void minimiseToTray();
-    // The tray icon's restore action: normal state, visible, icon removed.
+    // The tray icon's restore action: normal state, visible, icon removed, the panels
+    // that left with the window back.
     void restoreFromTray();
     // The tray icon while the window hides in the tray (or hid there before); null before.
     QSystemTrayIcon* trayIcon() const { return tray_; }
@@ -83,6 +87,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -120,6 +125,9 @@ private:
     RecordingPanel* recordingPanel_ = nullptr;
     UsageWindow* usageWindow_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;
+    QList<QPointer<QWidget>> panelsAway_; // hidden with the window, shown again with it
+    void hidePanelsWithWindow();
+    void showPanelsAgain();
 };
 
 // Created-event steps that need no window.

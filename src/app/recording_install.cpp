@@ -67,7 +67,17 @@ void installRecording(MainWindow& window)
     RecordingHost& host = window.recordingHost();
     if (!rec.captureSource)
         rec.captureSource = createScreenCaptureSource();
-    QObject::connect(&window, &QObject::destroyed, [&rec] { delete rec.regionOverlay.data(); });
+    // A picture finished on a worker is stored on this thread at once, not only at the
+    // next tick (which may be seconds away).
+    auto* results = new QObject(&window);
+    rec.pipeline.setResultNotifier([results, &host] {
+        QMetaObject::invokeMethod(results, [&host] { storeFinishedRecordedFrames(host); }, Qt::QueuedConnection);
+    });
+    QObject::connect(&window, &QObject::destroyed, [&rec] {
+        // Before `results` goes with the window's children: no worker posts to it after this.
+        rec.pipeline.setResultNotifier({});
+        delete rec.regionOverlay.data();
+    });
 
     if (RecordingPanel* panel = window.recordingPanel()) {
         readPanelOptions(*panel, state.core, *state.core.settings);

@@ -15,6 +15,8 @@
 #include <QCoreApplication>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -126,16 +128,25 @@ void WindowRecordingHost::setStatusPart(int part, const QString& text)
     ::setStatusPart(window_, part, text);
 }
 
+void WindowRecordingHost::showRecordingNotice(const QString& text)
+{
+    QSystemTrayIcon* tray = window_.trayIcon();
+    if (tray && tray->isVisible())
+        tray->showMessage(window_.windowTitle(), text, QSystemTrayIcon::Warning, 10000);
+    else
+        window_.statusBar()->showMessage(text, 10000);
+}
+
 void WindowRecordingHost::showRecorderState()
 {
     const RecordingGlobals& rec = window_.state().recording;
     if (RecordingPanel* panel = window_.recordingPanel()) {
-        const bool recording = rec.recorderState == RecorderState::recording;
+        const bool recording = rec.recordingOpen;
         panel->recordButton()->setText(caption(recording ? kStopRecordCaption : kRecordCaption));
         panel->pauseButton()->setText(caption(recording && rec.paused ? kResumeCaption : kPauseCaption));
         panel->pauseButton()->setEnabled(recording);
         panel->playButton()->setText(
-            caption(rec.recorderState == RecorderState::playing ? kStopPlayCaption : kPlayCaption));
+            caption(rec.playbackOpen ? kStopPlayCaption : kPlayCaption));
     }
     check(window_, "录制/录制区域/全屏", rec.sourceKind == CaptureSourceKind::FullScreen);
     check(window_, "录制/录制区域/圈选区域", rec.sourceKind == CaptureSourceKind::Region);
@@ -211,7 +222,7 @@ QWidget* WindowExportHost::dialogParent()
 
 void WindowExportHost::stopRecording()
 {
-    if (window_.state().recording.recorderState == RecorderState::recording)
+    if (window_.state().recording.recordingOpen)
         toggleRecording(window_.recordingHost());
 }
 

@@ -29,6 +29,7 @@ public:
     bool recordSound() const override;
     bool loopPlayback() const override;
     void setStatusPart(int part, const QString& text) override;
+    void showRecordingNotice(const QString& text) override;
     void showRecorderState() override;
     void showMinimiseWhileRecording() override;
     void minimiseToTray() override;

@@ -74,12 +74,13 @@ void FrameStore::closeAndDelete()
         QFile::remove(std::exchange(path_, QString()));
 }
 
-bool FrameStore::addFrame(const QByteArray& picture, int insertPosition, bool refreshList, qint32 delayMs)
+bool FrameStore::addFrame(const QByteArray& picture, int insertPosition, bool refreshList, qint32 delayMs,
+                          const QString& digest)
 {
     if (insertPosition > count() + 1)
         return false;
     FrameRecord record;
-    record.digest = digestText(picture);
+    record.digest = digest.isEmpty() ? digestText(picture) : digest;
     record.length = picture.size();
     record.delayMs = delayMs != 0 ? delayMs : (delayText_ ? textToInt(delayText_()) : 0);
 

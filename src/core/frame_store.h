@@ -72,8 +72,10 @@ public:
 
     // Adds a frame with these picture bytes (stored unchanged). insertPosition <= 0 or
     // count() + 1 appends; 1..count() makes the new frame that number; a larger number
-    // adds nothing. Delay 0 takes the delay box's text. False when nothing was added.
-    bool addFrame(const QByteArray& picture, int insertPosition = 0, bool refreshList = false, qint32 delayMs = 0);
+    // adds nothing. Delay 0 takes the delay box's text. `digest`, when given, is the
+    // picture's digest text already taken. False when nothing was added.
+    bool addFrame(const QByteArray& picture, int insertPosition = 0, bool refreshList = false, qint32 delayMs = 0,
+                  const QString& digest = {});
     // Nothing for an unreadable frame.
     std::optional<QByteArray> readFramePicture(int n);
     // Gives frame n new picture bytes, converted to `frameFormat` first when it is not 0.

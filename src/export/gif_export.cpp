@@ -29,9 +29,12 @@ void applyLoopText(const QString& text, GifAnimationSettings& settings)
     settings.loopCount = 0;
 }
 
-qint32 gifDelayFromMs(qint32 delayMs)
+qint32 GifDelayCarry::next(qint32 delayMs)
 {
-    return delayMs / 10;
+    const qint64 ms = qint64(std::max(0, delayMs)) + carryMs_;
+    const qint64 hundredths = ms / 10;
+    carryMs_ = ms - hundredths * 10;
+    return qint32(std::min<qint64>(hundredths, 65535));
 }
 
 GifOptions gifOptionsFor(const GifAnimationSettings& settings)
@@ -127,9 +130,10 @@ GifSaveResult writeGifAnimation(FrameStore& store, const GifAnimationSettings& s
         return failed(writer.errorText());
     }
 
+    GifDelayCarry delays;
     const GifSaveResult written = eachFrame(kDecodeAhead, [&](int i, const std::optional<QImage>& image) {
         GifFrameSettings frame;
-        frame.delay = gifDelayFromMs(store.frame(i).delayMs);
+        frame.delay = delays.next(store.frame(i).delayMs);
         frame.dithered = hooks.dither ? hooks.dither() : true;
         if (!image)
             qCWarning(lcExport) << "frame" << i << "could not be read or decoded - written as an unchanged frame";

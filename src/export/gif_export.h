@@ -37,8 +37,17 @@ struct GifFrameSettings {
 // repeats forever (count 0); anything else plays once.
 void applyLoopText(const QString& text, GifAnimationSettings& settings);
 
-// A frame's delay in the GIF: milliseconds / 10, truncated.
-qint32 gifDelayFromMs(qint32 delayMs);
+// Frame delays for the GIF, frame by frame in list order: milliseconds / 10, truncated,
+// with what the truncation leaves carried to the next frame, so that the file plays as
+// long as the frames' delays add up to (within 10 ms): 16 ms frames give 1, 2, 1, 2, 2 …
+// A delay past the 16-bit field is cut to 65535; a negative one counts as 0.
+class GifDelayCarry {
+public:
+    qint32 next(qint32 delayMs);
+
+private:
+    qint64 carryMs_ = 0;
+};
 
 // The writer's options for the record: no loop block when it does not loop.
 GifOptions gifOptionsFor(const GifAnimationSettings& settings);

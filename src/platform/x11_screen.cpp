@@ -4,6 +4,8 @@
 #include "platform/log.h"
 #include "platform/xcb_reply.h"
 
+#include <QGuiApplication>
+
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
@@ -320,6 +322,16 @@ private:
 };
 
 } // namespace
+
+void syncWindowsWithScreen()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* conn = x11 ? x11->connection() : nullptr;
+    if (!conn || xcb_connection_has_error(conn))
+        return;
+    // Any request with a reply: the server answers it only after every earlier one.
+    free(xcb_get_input_focus_reply(conn, xcb_get_input_focus(conn), nullptr));
+}
 
 std::unique_ptr<CaptureSource> createScreenCaptureSource()
 {

@@ -58,6 +58,11 @@ public:
     WindowShowing windowShowing(ScreenWindow) override { return WindowShowing::Gone; }
 };
 
+// Returns once the X server has carried out every request the program's own windows
+// sent so far: a window hidden before the call is off the screen after it. Nothing
+// happens where the windows are not on an X server.
+void syncWindowsWithScreen();
+
 // The X server of $DISPLAY on a connection of its own; the null source when it cannot
 // be reached.
 std::unique_ptr<CaptureSource> createScreenCaptureSource();

@@ -13,27 +13,15 @@
 #include "recording/recording_host.h"
 #include "recording/recording_state.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
 
 namespace {
 
-// The recorded picture with the pointer drawn in, cut to the board's size as the
-// composite board holds it.
-QImage withCursor(BoardGlobals& board, RecordingGlobals& rec, const QImage& picture, QPoint cursorAt)
-{
-    if (rec.cursorPicture.isNull())
-        rec.cursorPicture = builtInCursorPicture();
-    Canvas& composite = board.compositeBoard;
-    composite.setBackgroundPicture(picture);
-    composite.clear();
-    composite.drawPicture(rec.cursorPicture, cursorAt.x(), cursorAt.y(), rec.cursorPicture.width(),
-                          rec.cursorPicture.height());
-    return composite.image();
-}
-
-// A frame was stored: the status bar, then the limits. True when a limit stopped the
-// recording.
-bool afterStoredFrame(RecordingHost& host, bool checkLimits)
+// A frame was stored: the status bar, then the limits. True when a limit is reached.
+bool afterStoredFrame(RecordingHost& host)
 {
     RecordingGlobals& rec = host.recording();
     const double size = std::round(rec.recordedBytes / 1048576.0 * 100.0) / 100.0;
@@ -41,43 +29,82 @@ bool afterStoredFrame(RecordingHost& host, bool checkLimits)
     host.setStatusPart(2, QStringLiteral("大小：%1Mb").arg(QString::number(size, 'g', 15)));
     const bool frameLimitReached = rec.frameLimit != 0 && rec.frameCounter >= rec.frameLimit;
     const bool sizeLimitReached = rec.sizeLimitMb != 0 && size - rec.sizeLimitMb >= -0.0000001;
-    const bool stop = checkLimits && (frameLimitReached || sizeLimitReached);
-    if (stop)
-        toggleRecording(host);
     rec.frameCounter += 1;
-    return stop;
+    return frameLimitReached || sizeLimitReached;
 }
 
-// The store has told the user why it could not take the frame (a full disk, say): the
-// recording ends there, keeping what it has, instead of failing again on every tick.
-void stopAfterFailedStore(RecordingHost& host)
+enum class Stored { Going, LimitReached, Failed };
+
+// Takes one finished picture into the frame store, its time added to the pending delay.
+Stored storeRecorded(RecordingHost& host, RecordedPicture&& picture)
 {
-    if (host.recording().recorderState == RecorderState::recording)
-        toggleRecording(host);
+    RecordingGlobals& rec = host.recording();
+    FrameStore& store = host.core().frameStore;
+    rec.pendingDelayMs += picture.elapsedMs;
+    // Equal pixels were found on the worker; equal bytes (a change the encoding does not
+    // keep, or one the cursor covers) are caught here.
+    if (picture.duplicate
+        || (picture.digest == rec.lastCaptureDigest && picture.bytes == rec.lastCapture))
+        return Stored::Going;
+    // Frames added elsewhere while recording give way to the recorded one.
+    while (store.count() > rec.frameCounter - 1 && store.count() > 0)
+        if (store.deleteFrame(store.count()) == 0)
+            break;
+    const qint32 delay = qint32(std::clamp<qint64>(rec.pendingDelayMs, 1, std::numeric_limits<qint32>::max()));
+    if (!store.addFrame(picture.bytes, 0, false, delay, picture.digest))
+        return Stored::Failed; // its time stays pending
+    rec.pendingDelayMs = 0;
+    // Frames deleted elsewhere meanwhile: the number follows the list.
+    rec.frameCounter = store.count();
+    rec.recordedBytes += double(picture.bytes.size());
+    rec.lastCapture = std::move(picture.bytes);
+    rec.lastCaptureDigest = std::move(picture.digest);
+    return afterStoredFrame(host) ? Stored::LimitReached : Stored::Going;
+}
+
+// Stores the pictures the workers have finished, in capture order; with `wait`, also
+// those still being made. When a limit is reached or the store fails (it has told the
+// user why, a full disk say), the pictures after it are dropped and true comes back: the
+// recording must end there, keeping what it has.
+bool storeFinished(RecordingHost& host, bool wait)
+{
+    RecordingGlobals& rec = host.recording();
+    while (std::optional<RecordedPicture> picture = rec.pipeline.takeNext(wait)) {
+        if (storeRecorded(host, std::move(*picture)) != Stored::Going) {
+            rec.pipeline.discard();
+            return true;
+        }
+    }
+    return false;
+}
+
+void tellFallingBehind(RecordingHost& host)
+{
+    RecordingGlobals& rec = host.recording();
+    if (rec.toldFallingBehind)
+        return;
+    rec.toldFallingBehind = true;
+    qCWarning(lcRecording) << "the workers are" << rec.pipeline.inFlight()
+                           << "pictures behind: captures are left out, their time goes to the next frame";
+    host.showRecordingNotice(QStringLiteral("电脑处理不及所选的每秒帧数，部分画面未录下（其时间计入下一帧）"));
 }
 
 void recordPicture(RecordingHost& host, const Snapshot& shot, std::optional<QPoint> mouse)
 {
     RecordingGlobals& rec = host.recording();
-    FrameStore& store = host.core().frameStore;
-    // The picture encoded since the last tick goes in first; a limit it reaches ends
-    // the recording before this one is taken in.
-    const StoreOutcome collected = rec.pipeline.collect(rec, store);
-    if (collected == StoreOutcome::Stored && afterStoredFrame(host, true))
-        return;
-    if (collected == StoreOutcome::Failed) {
-        stopAfterFailedStore(host);
-        return;
+    CaptureJob job;
+    job.picture = shot.picture;
+    if (host.recordCursor() && !rec.recordBoardOnly && mouse) {
+        if (rec.cursorPicture.isNull())
+            rec.cursorPicture = builtInCursorPicture();
+        // As the composite board would draw it: a board of the main board's size.
+        const Canvas& composite = host.board().compositeBoard;
+        job.cursor = CursorOverlay{rec.cursorPicture, *mouse - shot.origin - kCursorHotSpot, composite.size(),
+                                   composite.backgroundColour()};
     }
-    QImage picture = shot.picture;
-    if (host.recordCursor() && !rec.recordBoardOnly && mouse)
-        picture = withCursor(host.board(), rec, picture, *mouse - shot.origin - kCursorHotSpot);
-    const StoreOutcome outcome =
-        rec.pipeline.dispatch(rec, store, picture, host.timerInterval(), host.core().frameFormat);
-    if (outcome == StoreOutcome::Stored)
-        afterStoredFrame(host, true);
-    else if (outcome == StoreOutcome::Failed)
-        stopAfterFailedStore(host);
+    job.elapsedMs = std::exchange(rec.unclaimedMs, 0);
+    job.frameFormat = host.core().frameFormat;
+    rec.pipeline.submit(std::move(job));
 }
 
 void appendScreenshot(RecordingHost& host, const QImage& picture)
@@ -193,13 +220,23 @@ void capturePicture(RecordingHost& host)
         reportWindowSourceProblem(host);
         return;
     }
-    const std::optional<QPoint> mouse = rec.captureSource ? rec.captureSource->pointerPosition() : std::nullopt;
-    const std::optional<Snapshot> shot = takeSnapshot(rec);
-    if (!shot) {
-        if (rec.recorderState == RecorderState::recording)
-            rec.pendingDelayMs += host.timerInterval();
-        return;
+    if (rec.recorderState == RecorderState::recording) {
+        if (storeFinished(host, false)) {
+            toggleRecording(host);
+            return;
+        }
+        // The workers are as far behind as memory allows: this tick's time goes to the
+        // next capture.
+        if (rec.pipeline.full()) {
+            tellFallingBehind(host);
+            return;
+        }
     }
+    const std::optional<QPoint> mouse = rec.captureSource ? rec.captureSource->pointerPosition() : std::nullopt;
+    // A failed snapshot leaves its time to the next one.
+    const std::optional<Snapshot> shot = takeSnapshot(rec);
+    if (!shot)
+        return;
     actOnCapture(host, *shot, mouse);
 }
 
@@ -213,9 +250,19 @@ void capturePictureFrom(RecordingHost& host, const Snapshot& shot)
 
 void finishRecordedFrames(RecordingHost& host)
 {
+    storeFinished(host, true);
+}
+
+void storeFinishedRecordedFrames(RecordingHost& host, bool wait)
+{
     RecordingGlobals& rec = host.recording();
-    if (rec.pipeline.collect(rec, host.core().frameStore) == StoreOutcome::Stored)
-        afterStoredFrame(host, false);
+    // Inside a tick (a message box's loop, say) the tick stores them itself.
+    if (rec.tickRunning || !rec.recordingOpen)
+        return;
+    // A message box shown while storing (a full disk) lets ticks through: they wait.
+    const FlagGuard storing(rec.tickRunning);
+    if (storeFinished(host, wait) && rec.recordingOpen)
+        toggleRecording(host);
 }
 
 void captureToFrame(RecordingHost& host)

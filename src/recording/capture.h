@@ -27,15 +27,22 @@ QString windowSourceProblem(RecordingGlobals& rec);
 // Says the problem with the 指定窗口 source in a message. False when there is none.
 bool reportWindowSourceProblem(RecordingHost& host);
 
-// Takes one picture and acts on it by the recorder state. A failed snapshot changes
+// Takes one picture and acts on it by the recorder state. During a recording the picture
+// goes to the workers, and the pictures they have finished are stored first; when they
+// are too far behind, no picture is taken. A failed or left-out snapshot changes
 // nothing (during a recording its tick time still counts towards the next frame's delay),
 // except that a window source that cannot be captured is reported, and ends a recording
 // (keeping its frames).
 void capturePicture(RecordingHost& host);
 // The same with a picture already taken (the region overlay's frozen screen).
 void capturePictureFrom(RecordingHost& host, const Snapshot& shot);
-// Stores the recorded picture still being encoded, if any (the end of a recording).
+// Stores the recorded pictures still being made, waiting for them (the end of a
+// recording); a limit reached on the way drops those after it.
 void finishRecordedFrames(RecordingHost& host);
+// Stores the recorded pictures the workers have finished (when one is ready between
+// ticks), with `wait` also those still being made; a limit reached or a failed store
+// ends the recording.
+void storeFinishedRecordedFrames(RecordingHost& host, bool wait = false);
 // The screenshot command: only when nothing runs (and no long loop is under way).
 void captureToFrame(RecordingHost& host);
 // Draws the picture unscaled at (0, 0) on the main board.

@@ -1,14 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "recording/record_pipeline.h"
 
-#include "core/frame_store.h"
+#include "platform/digest.h"
 #include "platform/log.h"
 #include "platform/picture.h"
-#include "recording/recording_state.h"
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
+
+namespace {
+
+// Pictures in flight may hold this much memory at most (two per processor core when
+// they are small).
+constexpr qint64 kInFlightBytes = qint64(512) << 20;
+constexpr int kMostInFlight = 64;
+
+} // namespace
 
 QByteArray encodeRecordedPicture(const QImage& picture, PictureFormat format)
 {
@@ -40,60 +47,180 @@ bool samePixels(const QImage& a, const QImage& b)
     return true;
 }
 
-StoreOutcome RecordPipeline::dispatch(RecordingGlobals& rec, FrameStore& store, const QImage& picture, int intervalMs,
-                                      int frameFormat)
+QImage drawCursorOver(const QImage& picture, const CursorOverlay& overlay)
 {
-    rec.pendingDelayMs += intervalMs;
-    if (!rec.lastPicture.isNull() && samePixels(picture, rec.lastPicture))
-        return StoreOutcome::Duplicate;
-    const qint64 delay = rec.pendingDelayMs;
-    rec.pendingDelayMs = 0;
-    rec.lastPicture = picture;
-    const PictureFormat format = pictureFormatFromNumber(frameFormat).value_or(PictureFormat::asCaptured);
-    if (background_) {
-        discard();
-        inFlight_ = std::async(std::launch::async, [picture, format] { return encodeRecordedPicture(picture, format); });
-        inFlightDelay_ = delay;
-        return StoreOutcome::Pending;
-    }
-    return storeEncoded(rec, store, encodeRecordedPicture(picture, format), delay);
+    Canvas board(overlay.boardSize.width(), overlay.boardSize.height());
+    board.setBackgroundColour(overlay.background);
+    board.setBackgroundPicture(picture);
+    board.clear();
+    board.drawPicture(overlay.cursor, overlay.at.x(), overlay.at.y(), overlay.cursor.width(),
+                      overlay.cursor.height());
+    return board.image();
 }
 
-StoreOutcome RecordPipeline::collect(RecordingGlobals& rec, FrameStore& store)
+RecordPipeline::RecordPipeline(int workers)
 {
-    if (!inFlight_.valid())
-        return StoreOutcome::Nothing;
-    const QByteArray bytes = inFlight_.get();
-    return storeEncoded(rec, store, bytes, inFlightDelay_);
+    if (workers <= 0)
+        workers = std::max(1, int(std::thread::hardware_concurrency()) - 1);
+    capacity_ = 2 * workers + 2;
+    threads_.reserve(size_t(workers));
+    for (int i = 0; i < workers; ++i)
+        threads_.emplace_back([this] { work(); });
+}
+
+RecordPipeline::~RecordPipeline()
+{
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads_)
+        t.join();
+}
+
+void RecordPipeline::setResultNotifier(std::function<void()> notify)
+{
+    const std::lock_guard lock(notifyMutex_);
+    notify_ = std::move(notify);
+}
+
+void RecordPipeline::restart(QSize pictureSize)
+{
+    discard();
+    const std::lock_guard lock(mutex_);
+    lastPicture_ = QImage();
+    lastCursor_.reset();
+    hasLast_ = false;
+    const qint64 pictureBytes = std::max<qint64>(1, qint64(pictureSize.width()) * pictureSize.height() * 4);
+    const qint64 byMemory = kInFlightBytes / pictureBytes;
+    capacity_ = int(std::clamp<qint64>(std::min<qint64>(2 * workerCount() + 2, byMemory), 2, kMostInFlight));
+}
+
+int RecordPipeline::capacity() const
+{
+    const std::lock_guard lock(mutex_);
+    return capacity_;
+}
+
+int RecordPipeline::inFlight() const
+{
+    const std::lock_guard lock(mutex_);
+    return int(slots_.size());
+}
+
+void RecordPipeline::submit(CaptureJob job)
+{
+    auto slot = std::make_shared<Slot>();
+    std::unique_lock lock(mutex_);
+    finished_.wait(lock, [this] {
+        return int(slots_.size()) < capacity_ || (!slots_.empty() && slots_.front()->done);
+    });
+    // Full, with the oldest done: the caller did not take it, so nothing is lost by
+    // keeping the bound a little loose here.
+    slot->previous = lastPicture_;
+    slot->previousCursor = lastCursor_;
+    slot->hasPrevious = hasLast_;
+    lastPicture_ = job.picture;
+    lastCursor_ = job.cursor;
+    hasLast_ = true;
+    slot->job = std::move(job);
+    slots_.push_back(std::move(slot));
+    lock.unlock();
+    wake_.notify_one();
+}
+
+std::optional<RecordedPicture> RecordPipeline::takeNext(bool wait)
+{
+    std::unique_lock lock(mutex_);
+    if (slots_.empty())
+        return std::nullopt;
+    if (!slots_.front()->done) {
+        if (!wait)
+            return std::nullopt;
+        finished_.wait(lock, [this] { return slots_.front()->done; });
+    }
+    const std::shared_ptr<Slot> slot = std::move(slots_.front());
+    slots_.pop_front();
+    lock.unlock();
+    finished_.notify_all(); // room for a waiting submit
+    return std::move(slot->result);
 }
 
 void RecordPipeline::discard()
 {
-    if (inFlight_.valid())
-        inFlight_.get();
+    std::unique_lock lock(mutex_);
+    held_ = false;
+    // Those not started are dropped at once; those under way are waited for.
+    std::erase_if(slots_, [](const std::shared_ptr<Slot>& s) { return !s->started; });
+    finished_.wait(lock, [this] {
+        return std::all_of(slots_.begin(), slots_.end(), [](const auto& s) { return s->done; });
+    });
+    slots_.clear();
+    lastPicture_ = QImage();
+    lastCursor_.reset();
+    hasLast_ = false;
 }
 
-StoreOutcome RecordPipeline::storeEncoded(RecordingGlobals& rec, FrameStore& store, const QByteArray& bytes,
-                                          qint64 delayMs)
+void RecordPipeline::waitAll()
 {
-    if (bytes == rec.lastCapture) {
-        rec.pendingDelayMs += delayMs;
-        return StoreOutcome::Duplicate;
+    std::unique_lock lock(mutex_);
+    finished_.wait(lock, [this] {
+        return std::all_of(slots_.begin(), slots_.end(), [](const auto& s) { return s->done; });
+    });
+}
+
+void RecordPipeline::holdWorkers(bool hold)
+{
+    {
+        const std::lock_guard lock(mutex_);
+        held_ = hold;
     }
-    // Frames added elsewhere while recording give way to the recorded one.
-    while (store.count() > rec.frameCounter - 1 && store.count() > 0)
-        if (store.deleteFrame(store.count()) == 0)
-            break;
-    const qint32 delay = qint32(std::clamp<qint64>(delayMs, 1, std::numeric_limits<qint32>::max()));
-    if (!store.addFrame(bytes, 0, false, delay)) {
-        rec.pendingDelayMs += delayMs;
-        // Not stored: the next picture is compared with the last stored one, not this one.
-        rec.lastPicture = QImage();
-        return StoreOutcome::Failed;
+    wake_.notify_all();
+}
+
+void RecordPipeline::work()
+{
+    for (;;) {
+        std::shared_ptr<Slot> slot;
+        {
+            std::unique_lock lock(mutex_);
+            const auto next = [this] {
+                return std::find_if(slots_.begin(), slots_.end(), [](const auto& s) { return !s->started; });
+            };
+            wake_.wait(lock, [&] { return stopping_ || (!held_ && next() != slots_.end()); });
+            if (stopping_)
+                return;
+            slot = *next();
+            slot->started = true;
+        }
+        RecordedPicture result = make(*slot);
+        {
+            const std::lock_guard lock(mutex_);
+            slot->result = std::move(result);
+            slot->done = true;
+            // The pictures are no longer needed: their memory goes back at once.
+            slot->job.picture = QImage();
+            slot->previous = QImage();
+        }
+        finished_.notify_all();
+        const std::lock_guard lock(notifyMutex_);
+        if (notify_)
+            notify_();
     }
-    // Frames deleted elsewhere meanwhile: the number follows the list.
-    rec.frameCounter = store.count();
-    rec.recordedBytes += double(bytes.size());
-    rec.lastCapture = bytes;
-    return StoreOutcome::Stored;
+}
+
+RecordedPicture RecordPipeline::make(const Slot& slot)
+{
+    RecordedPicture out;
+    out.elapsedMs = slot.job.elapsedMs;
+    if (slot.hasPrevious && slot.previousCursor == slot.job.cursor && samePixels(slot.job.picture, slot.previous)) {
+        out.duplicate = true;
+        return out;
+    }
+    const QImage picture = slot.job.cursor ? drawCursorOver(slot.job.picture, *slot.job.cursor) : slot.job.picture;
+    const PictureFormat format = pictureFormatFromNumber(slot.job.frameFormat).value_or(PictureFormat::asCaptured);
+    out.bytes = encodeRecordedPicture(picture, format);
+    out.digest = digestText(out.bytes);
+    return out;
 }

@@ -1,18 +1,29 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// One recorded picture on its way into the frame store: skip it when it equals the
-// last one, encode it in the recording's format, append it. With short intervals the
-// encoding runs in the background while the next snapshot is taken, and the frame is
-// stored at the next tick (or when the recording ends).
+// Recorded pictures on their way into the frame store. The recording tick only grabs the
+// screen and hands the picture on; worker threads draw the pointer in, compare the
+// picture with the one captured before it, encode it in the recording's format and take
+// its digest. The results come back in capture order, whatever order the workers finish
+// in, and the tick (or the end of the recording) stores them. At most capacity()
+// pictures are in flight, so memory stays flat however far the workers fall behind.
 #pragma once
 
 #include "core/picture_format.h"
+#include "platform/canvas.h"
 
 #include <QByteArray>
 #include <QImage>
-#include <future>
+#include <QPoint>
+#include <QSize>
+#include <QString>
 
-class FrameStore;
-struct RecordingGlobals;
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
 
 // The picture's bytes in `format` (as captured: BMP). A format that fails to encode
 // gives the BMP bytes.
@@ -21,43 +32,95 @@ QByteArray encodeRecordedPicture(const QImage& picture, PictureFormat format);
 // True when both pictures have the same size and the same pixels.
 bool samePixels(const QImage& a, const QImage& b);
 
-enum class StoreOutcome {
-    Stored,    // a frame was appended
-    Duplicate, // equal to the last stored picture: dropped, its time carried over
-    Failed,    // the store could not take it; its time is carried over
-    Pending,   // encoding in the background
-    Nothing,   // nothing was in flight
+// The pointer drawn into a recorded picture, as the composite board does it: the picture
+// is laid on a board of `boardSize` filled with `background`, the cursor drawn unscaled
+// with its top-left corner at `at`, and the board's picture is the frame.
+struct CursorOverlay {
+    QImage cursor;
+    QPoint at;
+    QSize boardSize;
+    Colour background = 0;
+    bool operator==(const CursorOverlay& o) const
+    {
+        return at == o.at && boardSize == o.boardSize && background == o.background
+            && cursor.cacheKey() == o.cursor.cacheKey();
+    }
+};
+QImage drawCursorOver(const QImage& picture, const CursorOverlay& overlay);
+
+// One capture handed to the workers.
+struct CaptureJob {
+    QImage picture;                       // as grabbed
+    std::optional<CursorOverlay> cursor;  // drawn in when set
+    qint64 elapsedMs = 0;                 // the recording time this capture accounts for
+    int frameFormat = 0;                  // picture format number (录制格式框's item)
 };
 
-// Intervals below this encode in the background.
-inline constexpr int kBackgroundEncodeBelowMs = 100;
+// What the workers made of one capture.
+struct RecordedPicture {
+    qint64 elapsedMs = 0;
+    bool duplicate = false; // the same frame as the capture before it: nothing encoded
+    QByteArray bytes;       // the frame's bytes in the recording's format
+    QString digest;         // digest text of `bytes`
+};
 
 class RecordPipeline {
 public:
-    RecordPipeline() = default;
+    // `workers` threads (0: one per processor core but one, at least one).
+    explicit RecordPipeline(int workers = 0);
     RecordPipeline(const RecordPipeline&) = delete;
     RecordPipeline& operator=(const RecordPipeline&) = delete;
-    ~RecordPipeline() { discard(); }
+    ~RecordPipeline();
 
-    // Whether dispatch encodes in the background.
-    void setBackground(bool background) { background_ = background; }
-    bool busy() const { return inFlight_.valid(); }
+    // Called on a worker thread whenever a result is ready; the owner passes it on to
+    // its own thread. Once this returns, the old notifier is not called any more.
+    void setResultNotifier(std::function<void()> notify);
 
-    // Adds `intervalMs` to the pending delay; a picture with the pixels of the last one
-    // is dropped (Duplicate). Otherwise it becomes the next frame with the pending delay,
-    // in picture format number `frameFormat` (录制格式框's item; a number no format has
-    // stores as captured): stored now, or Pending while it is encoded in the background.
-    StoreOutcome dispatch(RecordingGlobals& rec, FrameStore& store, const QImage& picture, int intervalMs,
-                          int frameFormat);
-    // Stores the picture encoded in the background, once its encoding is done.
-    StoreOutcome collect(RecordingGlobals& rec, FrameStore& store);
-    // Waits for and drops the picture in flight.
+    // Forgets the last capture and the results still to come: the next capture is
+    // compared with nothing. `pictureSize` bounds how many pictures may be in flight.
+    void restart(QSize pictureSize);
+    int workerCount() const { return int(threads_.size()); }
+    // How many captures may be in flight at once.
+    int capacity() const;
+    int inFlight() const;
+    bool full() const { return inFlight() >= capacity(); }
+
+    // Hands a capture to the workers. The caller checks full() first; a capture
+    // submitted while full waits for room.
+    void submit(CaptureJob job);
+    // The next result in capture order: only once it is ready, unless `wait`.
+    std::optional<RecordedPicture> takeNext(bool wait);
+    // Waits for the captures in flight and drops their results.
     void discard();
+    // Blocks until every capture in flight is finished (their results stay to be taken).
+    void waitAll();
+    // Test seam: while held, the workers start nothing new (as when they fall behind).
+    void holdWorkers(bool hold);
 
 private:
-    StoreOutcome storeEncoded(RecordingGlobals& rec, FrameStore& store, const QByteArray& bytes, qint64 delayMs);
+    struct Slot {
+        CaptureJob job;
+        QImage previous;                        // the capture before it, as grabbed
+        std::optional<CursorOverlay> previousCursor;
+        bool hasPrevious = false;
+        bool started = false;
+        bool done = false;
+        RecordedPicture result;
+    };
+    void work();
+    static RecordedPicture make(const Slot& slot);
 
-    bool background_ = false;
-    std::future<QByteArray> inFlight_;
-    qint64 inFlightDelay_ = 0;
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;     // workers: a slot to work on, or the end
+    std::condition_variable finished_; // the owner: a slot was done
+    std::deque<std::shared_ptr<Slot>> slots_; // in capture order
+    bool stopping_ = false;
+    bool held_ = false;
+    QImage lastPicture_;
+    std::optional<CursorOverlay> lastCursor_;
+    bool hasLast_ = false;
+    int capacity_ = 2;
+    std::mutex notifyMutex_;
+    std::function<void()> notify_;
+    std::vector<std::thread> threads_;
 };

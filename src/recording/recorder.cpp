@@ -12,12 +12,18 @@
 #include "recording/recording_host.h"
 #include "recording/recording_state.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+
+qint64 steadyClockMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 namespace {
 
-// A played frame as the composite board's picture with every shape drawn over it. The
-// shape holding the current frame stays out: it would cover the played one.
 // Playback is over: the timer stops and the board shows the shapes over the current
 // frame again, the played frame dropped from under them.
 void endPlayback(RecordingHost& host)
@@ -25,6 +31,7 @@ void endPlayback(RecordingHost& host)
     RecordingGlobals& rec = host.recording();
     host.stopTimer();
     rec.recorderState = RecorderState::idle;
+    rec.playbackOpen = false;
     BoardGlobals& board = host.board();
     board.compositeBoard.clearBackgroundPicture();
     redrawShapes(board);
@@ -36,6 +43,7 @@ void stopRecording(RecordingHost& host)
     RecordingGlobals& rec = host.recording();
     finishRecordedFrames(host);
     rec.recorderState = RecorderState::idle;
+    rec.recordingOpen = false;
     rec.paused = false;
     host.refreshFrameRows();
     host.stopTimer();
@@ -51,7 +59,7 @@ void startRecording(RecordingHost& host)
 {
     RecordingGlobals& rec = host.recording();
     CoreGlobals& core = host.core();
-    if (rec.recorderState == RecorderState::playing)
+    if (rec.playbackOpen)
         togglePlayback(host);
     FrameStore& store = core.frameStore;
     if (!store.isOpen())
@@ -59,17 +67,21 @@ void startRecording(RecordingHost& host)
     store.clearFrameStore();
     rec.recordClock.start();
     rec.recorderState = RecorderState::recording;
+    rec.recordingOpen = true;
     rec.paused = false;
     rec.lastCapture.clear();
-    rec.lastPicture = QImage();
+    rec.lastCaptureDigest.clear();
     rec.pendingDelayMs = 0;
+    rec.unclaimedMs = 0;
+    rec.toldFallingBehind = false;
     rec.frameLimit = readLimit(host.frameLimitText());
     rec.sizeLimitMb = readLimit(host.sizeLimitText());
     rec.recordedBytes = 0;
     rec.frameCounter = 1;
     rec.captureIntervalMs = readCaptureInterval(host.rateText());
-    rec.pipeline.discard();
-    rec.pipeline.setBackground(rec.captureIntervalMs < kBackgroundEncodeBelowMs);
+    // The largest picture a capture can give: the whole screen.
+    const QSize screen = rec.captureSource ? rec.captureSource->screenSize() : QSize();
+    rec.pipeline.restart(screen.isEmpty() ? QSize(1920, 1080) : screen);
     if (host.recordCursor() && rec.cursorPicture.isNull())
         rec.cursorPicture = builtInCursorPicture();
     core.frameFormat = host.frameFormatIndex();
@@ -78,6 +90,7 @@ void startRecording(RecordingHost& host)
         host.minimiseToTray();
     }
     rec.resizeOnNextCapture = true;
+    rec.lastTickMs = rec.clockMs();
     host.startTimer(rec.captureIntervalMs);
     host.showRecorderState();
 }
@@ -105,7 +118,7 @@ int readLimit(const QString& text)
 
 void toggleRecording(RecordingHost& host)
 {
-    if (host.recording().recorderState == RecorderState::recording) {
+    if (host.recording().recordingOpen) {
         stopRecording(host);
         return;
     }
@@ -121,7 +134,7 @@ void toggleRecording(RecordingHost& host)
 void togglePause(RecordingHost& host)
 {
     RecordingGlobals& rec = host.recording();
-    if (rec.recorderState != RecorderState::recording)
+    if (!rec.recordingOpen)
         return;
     const bool sound = host.recordSound();
     if (!rec.paused) {
@@ -130,6 +143,8 @@ void togglePause(RecordingHost& host)
         if (sound)
             rec.soundRecorder.pause();
     } else {
+        // The pause adds nothing to the delays.
+        rec.lastTickMs = rec.clockMs();
         host.startTimer(rec.captureIntervalMs);
         rec.paused = false;
         if (sound)
@@ -141,20 +156,24 @@ void togglePause(RecordingHost& host)
 void togglePlayback(RecordingHost& host)
 {
     RecordingGlobals& rec = host.recording();
-    if (rec.recorderState == RecorderState::playing) {
+    if (rec.playbackOpen) {
         rec.frameCounter = 0;
         endPlayback(host);
         return;
     }
     CoreGlobals& core = host.core();
+    // The pictures a recording has taken so far count as its frames.
+    if (rec.recordingOpen)
+        storeFinishedRecordedFrames(host, true);
     if (core.frameStore.count() == 0) {
         core.prompts->message(QStringLiteral("没有可播放的动画"), {}, PromptIcon::Information);
         return;
     }
-    if (rec.recorderState == RecorderState::recording)
+    if (rec.recordingOpen)
         toggleRecording(host);
     rec.frameCounter = 1;
     rec.recorderState = RecorderState::playing;
+    rec.playbackOpen = true;
     host.startTimer(1);
     host.showRecorderState();
 }
@@ -169,6 +188,11 @@ void recordingTick(RecordingHost& host)
     const FlagGuard running(rec.tickRunning);
     switch (rec.recorderState) {
     case RecorderState::recording: {
+        // The time since the last tick, as it really passed: a late or missed tick
+        // loses nothing.
+        const qint64 now = rec.clockMs();
+        rec.unclaimedMs += std::max<qint64>(0, now - rec.lastTickMs);
+        rec.lastTickMs = now;
         capturePicture(host);
         const qint64 s = rec.recordClock.isValid() ? rec.recordClock.elapsed() / 1000 : 0;
         host.setStatusPart(0, QStringLiteral("时长：%1分%2秒").arg(s / 60).arg(s % 60));

@@ -42,6 +42,9 @@ public:
 
     // Parts 0, 1 and 2 of the main window's status bar 状态条1.
     virtual void setStatusPart(int part, const QString& text) = 0;
+    // Tells the user something about the recording under way without stopping it (no
+    // modal box): where the window sits in the tray, in a note from the tray icon.
+    virtual void showRecordingNotice(const QString& text) = 0;
     // The recorder's state, pause and capture source changed: captions and check marks follow.
     virtual void showRecorderState() = 0;
     // 录制/录制时最小化's check mark follows RecordingGlobals::minimiseWhileRecording.

@@ -23,8 +23,11 @@ QComboBox* comboBox(QWidget* parent, const char* name, QStringList items, bool e
 {
     auto* box = named(new QComboBox(parent), name);
     box->setEditable(editable);
-    // A typed text is used as it is; it does not become an item.
+    // A typed text is used as it is: it does not become an item, and no completion
+    // turns a typed "1" into the item "100".
     box->setInsertPolicy(QComboBox::NoInsert);
+    if (editable)
+        box->setCompleter(nullptr);
     box->addItems(items);
     box->setGeometry(geometry);
     return box;

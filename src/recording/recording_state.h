@@ -16,6 +16,9 @@
 
 class QWidget;
 
+// Milliseconds since some fixed point, on a clock that never goes back.
+qint64 steadyClockMs();
+
 // What the main timer is doing.
 enum class RecorderState { idle = 0, recording = 1, playing = 2, oneShot = 3 };
 
@@ -46,16 +49,30 @@ struct RecordingGlobals {
     bool recordBoardOnly = false;    // 录本画板: no cursor, no minimising
     QImage cursorPicture;            // null until a recording with the cursor starts
 
+    // A recording is open from its start to its stop (录制钮 reads "停止(&L)"), also while
+    // paused and while a window pick holds the timer's ticks (recorderState oneShot).
+    bool recordingOpen = false;
+    // Playback likewise (播放钮 reads "停止(&B)").
+    bool playbackOpen = false;
+
+    // Milliseconds on a steady clock. Each recording tick counts the time since the one
+    // before (or since the start or resume), so delays add up to the time recorded
+    // however late the timer fires. Tests put a clock of their own here.
+    std::function<qint64()> clockMs = steadyClockMs;
+    qint64 lastTickMs = 0;           // clock reading at the last tick, start or resume
+    qint64 unclaimedMs = 0;          // ticked time that no capture has taken yet
+    bool toldFallingBehind = false;  // the user was told that captures were left out
+
     qint64 pendingDelayMs = 0;       // time since the last stored recorded frame
     QByteArray lastCapture;          // bytes of the last stored recorded frame
-    QImage lastPicture;              // its pixels before encoding, to skip equal captures cheaply
+    QString lastCaptureDigest;       // and their digest
     int frameCounter = 0;            // number of the next stored frame / next frame played
     double recordedBytes = 0;
     int frameLimit = 0;              // 0: none
     int sizeLimitMb = 0;             // 0: none
     QElapsedTimer recordClock;       // started when a recording starts
     int captureIntervalMs = 1;
-    RecordPipeline pipeline;         // encodes and stores the recorded pictures
+    RecordPipeline pipeline;         // draws the cursor in, compares and encodes on workers
     bool tickRunning = false;        // a tick is under way (a message box inside it lets the timer fire)
 
     bool minimisedForRecording = false; // the start of the recording hid the main window

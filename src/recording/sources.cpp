@@ -15,13 +15,10 @@ void choose(RecordingHost& host, CaptureSourceKind kind)
     host.showRecorderState();
 }
 
-bool timerRuns(RecorderState state)
-{
-    return state == RecorderState::recording || state == RecorderState::playing;
-}
-
-// A one-shot capture while nothing runs: the picture goes on the board, which takes
-// its size. A failed capture leaves the state as it was.
+// A one-shot capture: the picture goes on the board, which takes its size, and the
+// recorder is idle afterwards. A recording or playback under way keeps its timer and
+// button, but its ticks take or show nothing more until it is stopped. A failed capture
+// leaves the state idle as well.
 void showOneShot(RecordingHost& host, const Snapshot* given)
 {
     RecordingGlobals& rec = host.recording();
@@ -96,10 +93,8 @@ RegionAnswer confirmRegion(RecordingHost& host, const QRect& region, const QImag
     const QRect r = region.normalized();
     rec.recordRegion = Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
     selectRegionSource(host);
-    if (!timerRuns(rec.recorderState)) {
-        const Snapshot shot{frozenScreen.copy(r), r.topLeft()};
-        showOneShot(host, &shot);
-    }
+    const Snapshot shot{frozenScreen.copy(r), r.topLeft()};
+    showOneShot(host, &shot);
     return RegionAnswer::Taken;
 }
 
@@ -109,6 +104,11 @@ void toggleWindowPicking(RecordingHost& host)
         host.stopWindowPicking();
         return;
     }
+    RecordingGlobals& rec = host.recording();
+    // A recording or playback stops taking and showing frames while the window is
+    // picked, and does not take them up again from the new source.
+    if (rec.recordingOpen || rec.playbackOpen)
+        rec.recorderState = RecorderState::oneShot;
     host.startWindowPicking();
     host.setStatusPart(0, QStringLiteral("请点击要录制或截图的窗口的标题"));
 }
@@ -125,6 +125,5 @@ void windowPickTick(RecordingHost& host)
     rec.captureWindow = w;
     host.setStatusPart(0, rec.captureSource->windowTitle(w));
     selectWindowSource(host);
-    if (!timerRuns(rec.recorderState))
-        showOneShot(host, nullptr);
+    showOneShot(host, nullptr);
 }

@@ -53,8 +53,8 @@ TEST_F(EffectsWindow, TypingFromTheMenuAppendsAFramePerLetterToThePanel)
 TEST_F(EffectsWindow, AddWaitsWhileRecordingPlayingOrSaving)
 {
     const std::function<void(bool)> busy[] = {
-        [this](bool on) { state->recording.recorderState = on ? RecorderState::recording : RecorderState::idle; },
-        [this](bool on) { state->recording.recorderState = on ? RecorderState::playing : RecorderState::idle; },
+        [this](bool on) { state->recording.recordingOpen = on; },
+        [this](bool on) { state->recording.playbackOpen = on; },
         [this](bool on) { state->exporting.savingAnimation = on; },
     };
     for (const auto& setBusy : busy) {

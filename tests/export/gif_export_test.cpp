@@ -39,11 +39,39 @@ TEST(GifExport, LoopCountFromText)
     }
 }
 
-TEST(GifExport, DelaysAreTruncatedHundredths)
+// Hundredths with the truncated remainder carried on: a clip plays as long as its
+// delays add up to, within 10 ms.
+TEST(GifExport, DelaysCarryTheirRemainderToTheNextFrame)
 {
-    const struct { qint32 ms, hundredths; } cases[] = {{15, 1}, {9, 0}, {1000, 100}, {700000, 70000}, {0, 0}};
-    for (const auto& c : cases)
-        EXPECT_EQ(gifDelayFromMs(c.ms), c.hundredths) << c.ms;
+    const struct {
+        const char* name;
+        std::vector<qint32> ms;
+        std::vector<qint32> hundredths;
+    } cases[] = {
+        {"whole hundredths", {1000, 20, 0}, {100, 2, 0}},
+        {"remainders add up", {15, 9, 1000}, {1, 1, 100}},
+        {"60 a second", {16, 16, 16, 16, 16}, {1, 2, 1, 2, 2}},
+        {"too long for the field", {700000, 5, 5}, {65535, 0, 1}},
+        {"negative", {-40, 30}, {0, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GifDelayCarry carry;
+        std::vector<qint32> out;
+        for (qint32 ms : c.ms)
+            out.push_back(carry.next(ms));
+        EXPECT_EQ(out, c.hundredths);
+    }
+    // A long recording at 60 a second keeps its length.
+    GifDelayCarry carry;
+    qint64 totalMs = 0, totalHundredths = 0;
+    for (int i = 0; i < 3600; ++i) {
+        const qint32 ms = 16 + (i % 3 == 0 ? 1 : 0);
+        totalMs += ms;
+        totalHundredths += carry.next(ms);
+    }
+    EXPECT_LT(totalMs - totalHundredths * 10, 10);
+    EXPECT_GE(totalMs - totalHundredths * 10, 0);
 }
 
 struct GifExportSave : ::testing::Test {

@@ -58,6 +58,7 @@ public:
     Panel panel;
     std::array<QString, 3> status;
     std::vector<Shown> shown;     // one entry per showRecorderState call
+    std::vector<QString> notices; // showRecordingNotice texts
     int minimiseShows = 0;        // showMinimiseWhileRecording calls
     bool minimised = false;       // by the user, say; the recorder only restores it
     bool visible = true;
@@ -134,6 +135,7 @@ public:
         }
         status[size_t(part)] = text;
     }
+    void showRecordingNotice(const QString& text) override { notices.push_back(text); }
     void showRecorderState() override
     {
         shown.push_back({recordingState.recorderState, recordingState.paused, recordingState.sourceKind});

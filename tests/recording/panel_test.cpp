@@ -3,6 +3,7 @@
 // region overlay's band, and the main window as the recorder's host: what it shows of the
 // recorder's state and what its panel tells the recorder.
 #include "app/app_state.h"
+#include "app/frame_panel.h"
 #include "app/main_window.h"
 #include "app/status_parts.h"
 #include "export/export_host.h"
@@ -11,11 +12,16 @@
 #include "recording/recording_panel.h"
 #include "recording/region_overlay.h"
 #include "recording/sources.h"
+#include "support/wait.h"
 
 #include "core/settings.h"
+#include "platform/gbk.h"
 #include "platform/picture.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
@@ -126,6 +132,73 @@ TEST_F(PanelOptions, TheWindowGoesAwayWhileRecordingAndComesBack)
     }
 }
 
+// The panels the window has open leave the screen with it while it records, and come
+// back with it.
+TEST_F(PanelOptions, ThePanelsGoAwayWithTheWindowAndComeBackWithIt)
+{
+    open();
+    window->show();
+    QWidget* panels[] = {window->framePanel(), window->recordingPanel()};
+    for (QWidget* panel : panels) {
+        ASSERT_TRUE(panel);
+        panel->show();
+    }
+    window->menus().action(QStringLiteral("格式/属性"))->trigger();
+    QWidget* properties = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowTitle() == QStringLiteral("属性设置") && w->isVisible())
+            properties = w;
+    ASSERT_TRUE(properties);
+    toggleRecording(window->recordingHost());
+    for (QWidget* panel : panels)
+        EXPECT_FALSE(panel->isVisible()) << panel->objectName().toStdString();
+    EXPECT_FALSE(properties->isVisible());
+    toggleRecording(window->recordingHost());
+    for (QWidget* panel : panels)
+        EXPECT_TRUE(panel->isVisible()) << panel->objectName().toStdString();
+    EXPECT_TRUE(properties->isVisible());
+}
+
+// What is typed into the panel's boxes is what the next recording uses, as typed, and
+// it is not saved; starting the program writes none of the panel's keys.
+TEST_F(PanelOptions, TypedTextsAreUsedAsTypedAndNotSaved)
+{
+    open();
+    const QString ini = folder.file(QStringLiteral("gifpz.ini"));
+    const auto fileText = [&] {
+        QFile file(ini);
+        return file.open(QIODevice::ReadOnly) ? fromGbk(file.readAll()) : QString();
+    };
+    EXPECT_FALSE(fileText().contains(QString::fromUtf8(kSectionRecording)))
+        << "written at start-up: " << fileText().toStdString();
+    RecordingPanel& panel = *window->recordingPanel();
+    RecordingHost& host = window->recordingHost();
+    struct Case {
+        const char* name;
+        QComboBox* box;
+        std::function<int()> used;
+        int expected;
+    };
+    RecordingGlobals& rec = state->recording;
+    const Case cases[] = {
+        {"size limit", panel.sizeLimitBox(), [&] { return rec.sizeLimitMb; }, 1},
+        {"frame limit", panel.frameLimitBox(), [&] { return rec.frameLimit; }, 1},
+        {"rate", panel.rateBox(), [&] { return rec.captureIntervalMs; }, 1000},
+    };
+    state->recording.minimiseWhileRecording = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.box->lineEdit()->clear();
+        QTest::keyClicks(c.box->lineEdit(), QStringLiteral("1"));
+        EXPECT_EQ(c.box->currentText(), QStringLiteral("1"));
+        toggleRecording(host);
+        EXPECT_EQ(c.used(), c.expected);
+        toggleRecording(host);
+    }
+    EXPECT_FALSE(fileText().contains(QString::fromUtf8(kSectionRecording)))
+        << "typed texts saved: " << fileText().toStdString();
+}
+
 // The real window as the recorder's host, over a scripted screen.
 struct WindowHost : PanelOptions {
     std::shared_ptr<FakeCaptureSource> screen = std::make_shared<FakeCaptureSource>();
@@ -144,9 +217,9 @@ struct WindowHost : PanelOptions {
     // Back to idle with one frame to play.
     void reset()
     {
-        if (state->recording.recorderState == RecorderState::recording)
+        if (state->recording.recordingOpen)
             toggleRecording(host());
-        if (state->recording.recorderState == RecorderState::playing)
+        if (state->recording.playbackOpen)
             togglePlayback(host());
         FrameStore& store = state->core.frameStore;
         if (store.count() == 0) {
@@ -264,7 +337,9 @@ TEST_F(WindowHost, TheRecordTimerAndTheStatusBarShowARecording)
     EXPECT_TRUE(window->recordTimer()->isActive());
     EXPECT_EQ(window->recordTimer()->interval(), 200);
     recordingTick(host());
-    EXPECT_EQ(statusPartText(*window, 1), QStringLiteral("帧数：1"));
+    // The picture is stored once a worker has made it: the window hears of it at once,
+    // long before the next tick.
+    EXPECT_TRUE(waitUntil([&] { return statusPartText(*window, 1) == QStringLiteral("帧数：1"); }, 5000));
     EXPECT_TRUE(statusPartText(*window, 2).startsWith(QStringLiteral("大小：")));
     EXPECT_TRUE(statusPartText(*window, 0).startsWith(QStringLiteral("时长：0分")));
     panel().recordButton()->click();

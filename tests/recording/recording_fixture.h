@@ -3,7 +3,9 @@
 #pragma once
 
 #include "platform/x11_screen.h"
+#include "recording/capture.h"
 #include "recording/fake_recording_host.h"
+#include "recording/recorder.h"
 
 #include <QImage>
 #include <deque>
@@ -74,10 +76,26 @@ struct RecordingFixture : ::testing::Test {
     std::shared_ptr<FakeCaptureSource> source = std::make_shared<FakeCaptureSource>();
     FakeRecordingHost host{source};
     FakePrompts* prompts = host.prompts;
+    // The recorder's clock: it moves only when a test moves it.
+    qint64 nowMs = 1000000;
+
+    RecordingFixture()
+    {
+        host.recordingState.clockMs = [this] { return nowMs; };
+    }
 
     RecordingGlobals& rec() { return host.recordingState; }
     BoardGlobals& board() { return host.boardState; }
     FrameStore& store() { return host.coreState.frameStore; }
+    // One tick of 时钟_录制 that came `lateMs` after its time, and the workers' results
+    // arriving before the next one, as they do when the event loop runs.
+    void tickLate(qint64 lateMs)
+    {
+        nowMs += host.interval + lateMs;
+        recordingTick(host);
+        rec().pipeline.waitAll();
+        storeFinishedRecordedFrames(host);
+    }
     // What the host was last told to show, as the recorder's state now is.
     FakeRecordingHost::Shown shownNow() { return {rec().recorderState, rec().paused, rec().sourceKind}; }
 };

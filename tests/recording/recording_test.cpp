@@ -24,7 +24,7 @@ struct Recording : RecordingFixture {
     void tick(int times = 1)
     {
         for (int i = 0; i < times; ++i)
-            recordingTick(host);
+            tickLate(0);
     }
     std::vector<int> delays()
     {
@@ -61,31 +61,86 @@ TEST_F(Recording, EqualCapturesAreDroppedAndTheirTimeGoesToTheNextFrame)
     EXPECT_EQ(board().mainBoard.size(), A.size());
 }
 
-TEST_F(Recording, ShortIntervalsStoreEachFrameOneTickLater)
+// Delays are the time that really passed, not the timer's interval: a recording plays
+// back as long as it took, however late the ticks came.
+TEST_F(Recording, DelaysAddUpToTheTimeRecorded)
 {
-    // 20 ms: the encoding runs in the background; the frame goes in at the next tick and
-    // the last one when the recording stops.
-    source->screens = {A, A, A, B};
-    start(QStringLiteral("50"));
-    EXPECT_EQ(host.interval, 20);
-    tick();
-    EXPECT_EQ(store().count(), 0);
-    tick(3);
-    EXPECT_EQ(store().count(), 1);
+    source->screens = {A, B, B, C, A, B};
+    start(QStringLiteral("60"));
+    ASSERT_EQ(host.interval, 16);
+    const qint64 started = nowMs;
+    const qint64 lateness[] = {0, 30, 0, 5, 100, 0};
+    for (qint64 late : lateness)
+        tickLate(late);
+    const qint64 recorded = nowMs - started;
     toggleRecording(host);
-    EXPECT_EQ(delays(), (std::vector<int>{20, 60}));
-    EXPECT_EQ(host.status[1], QStringLiteral("帧数：2"));
-    EXPECT_EQ(host.rows.rowCount(), 2);
+    // B's second capture folds its 16 ms into C.
+    EXPECT_EQ(delays(), (std::vector<int>{16, 46, 37, 116, 16}));
+    qint64 total = 0;
+    for (int d : delays())
+        total += d;
+    EXPECT_EQ(total, recorded);
+
+    // A pause adds nothing; the time after the resume counts from the resume.
+    source->screens = {A, B};
+    start(QStringLiteral("60"));
+    tickLate(0);
+    togglePause(host);
+    nowMs += 10000;
+    togglePause(host);
+    tickLate(4);
+    toggleRecording(host);
+    EXPECT_EQ(delays(), (std::vector<int>{16, 20}));
 }
 
-TEST_F(Recording, ALimitReachedInTheBackgroundTakesNoFurtherFrame)
+// Pictures still being encoded when a limit is reached are dropped, and the recording
+// stops once.
+TEST_F(Recording, ALimitReachedWhilePicturesAreInFlightTakesNoFurtherFrame)
 {
     host.panel.frameLimit = QStringLiteral("2");
     source->screens = {A, B, C, A};
     start(QStringLiteral("100"));
-    tick(4);
+    rec().pipeline.holdWorkers(true);
+    for (int i = 0; i < 4; ++i) {
+        nowMs += 10;
+        recordingTick(host);
+    }
+    EXPECT_EQ(store().count(), 0); // all four in flight
+    rec().pipeline.holdWorkers(false);
+    rec().pipeline.waitAll();
+    storeFinishedRecordedFrames(host);
     EXPECT_FALSE(recordingRuns());
     EXPECT_EQ(store().count(), 2);
+    EXPECT_EQ(rec().pipeline.inFlight(), 0);
+}
+
+// When the workers are as far behind as memory allows, ticks take no picture; their
+// time goes to the next frame and the user hears of it once.
+TEST_F(Recording, FallingBehindLeavesCapturesOutButNotTheirTime)
+{
+    const QImage D = solidPicture(40, 30, qRgb(90, 90, 90));
+    source->screens = {A};
+    start(QStringLiteral("50"));
+    rec().pipeline.holdWorkers(true);
+    const int capacity = rec().pipeline.capacity();
+    // A, B, then C until the pipeline is full; D once it has room again.
+    source->screens = {A, B};
+    for (int i = 2; i < capacity; ++i)
+        source->screens.push_back(C);
+    source->screens.push_back(D);
+    for (int i = 0; i < capacity + 3; ++i) {
+        nowMs += 20;
+        recordingTick(host);
+    }
+    EXPECT_EQ(source->grabs, capacity);
+    ASSERT_EQ(host.notices.size(), 1u);
+    EXPECT_FALSE(host.notices[0].isEmpty());
+    rec().pipeline.holdWorkers(false);
+    rec().pipeline.waitAll();
+    tickLate(0); // the three ticks left out and this one: 80 ms, taken by D
+    toggleRecording(host);
+    EXPECT_EQ(delays(), (std::vector<int>{20, 20, 20, 20 * (capacity - 3) + 80}));
+    EXPECT_EQ(host.notices.size(), 1u);
 }
 
 TEST_F(Recording, StoredFramesTakeThePanelsFormat)

@@ -120,20 +120,58 @@ TEST_F(Sources, NoAndCancelLeaveTheRegionAsItWas)
     }
 }
 
-TEST_F(Sources, ARegionConfirmedWhileRecordingOnlySwitchesTheSource)
+// A region confirmed or a window picked while a recording runs ends the taking of frames:
+// the picture goes on the board, the ticks take nothing more, and the next press of
+// 录制钮 stops the recording. A recording never mixes frames of two sources.
+TEST_F(Sources, ARegionOrAPickDuringARecordingEndsItsFrames)
 {
-    toggleRecording(host);
-    recordingTick(host);
-    const QSize boardSize = board().mainBoard.size();
-    prompts->yesNoCancelAnswers = {PromptAnswer::Yes};
-    confirmRegion(host, QRect(10, 5, 30, 20), screen);
-    EXPECT_EQ(rec().recorderState, RecorderState::recording);
-    EXPECT_TRUE(showsSource(CaptureSourceKind::Region));
-    EXPECT_EQ(board().mainBoard.size(), boardSize);
-    source->screens = {patternScreen().mirrored()};
-    recordingTick(host);
-    EXPECT_EQ(store().count(), 2); // the recording goes on, now of the region
-    EXPECT_EQ(decodePicture(*store().readFramePicture(2))->size(), QSize(30, 20));
+    const struct {
+        const char* name;
+        std::function<void()> choose;
+        CaptureSourceKind kind;
+        QSize boardSize;
+    } cases[] = {
+        {"region",
+         [&] {
+             prompts->yesNoCancelAnswers = {PromptAnswer::Yes};
+             confirmRegion(host, QRect(10, 5, 30, 20), screen);
+         },
+         CaptureSourceKind::Region, QSize(30, 20)},
+        {"window",
+         [&] {
+             source->windows[9] = QRect(0, 0, 40, 25);
+             source->foreground = 9;
+             toggleWindowPicking(host);
+             EXPECT_EQ(rec().recorderState, RecorderState::oneShot);
+             tickLate(0); // the ticks wait while the window is picked
+             EXPECT_EQ(store().count(), 1);
+             windowPickTick(host);
+         },
+         CaptureSourceKind::Window, QSize(40, 25)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        selectFullScreenSource(host);
+        source->screens = {screen};
+        toggleRecording(host);
+        tickLate(0);
+        ASSERT_EQ(store().count(), 1);
+        c.choose();
+        EXPECT_TRUE(showsSource(c.kind));
+        EXPECT_EQ(rec().recorderState, RecorderState::idle);
+        EXPECT_EQ(board().mainBoard.size(), c.boardSize);
+        EXPECT_TRUE(rec().recordingOpen); // 录制钮 still reads "停止(&L)"
+        EXPECT_TRUE(host.timerRunning);
+        source->screens = {patternScreen().mirrored()};
+        tickLate(0);
+        tickLate(0);
+        EXPECT_EQ(store().count(), 1);
+        toggleRecording(host);
+        EXPECT_FALSE(rec().recordingOpen);
+        EXPECT_FALSE(host.timerRunning);
+        EXPECT_EQ(store().count(), 1);
+        EXPECT_EQ(decodePicture(*store().readFramePicture(1))->size(), screen.size());
+    }
 }
 
 TEST_F(Sources, PickingAWindowShowsItAndSelectsTheWindowSource)
@@ -234,9 +272,9 @@ TEST_F(Sources, ARecordedWindowThatGoesAwayEndsTheRecordingWithAMessage)
         rec().captureWindow = 5;
         selectWindowSource(host);
         toggleRecording(host);
-        recordingTick(host);
+        tickLate(0);
         source->screens = {patternScreen().mirrored(), screen};
-        recordingTick(host);
+        tickLate(0);
         ASSERT_EQ(store().count(), 2) << closed;
         prompts->shown.clear();
 
@@ -244,7 +282,7 @@ TEST_F(Sources, ARecordedWindowThatGoesAwayEndsTheRecordingWithAMessage)
             source->windows.clear();
         else
             source->hidden = {5};
-        recordingTick(host);
+        tickLate(0);
         EXPECT_EQ(rec().recorderState, RecorderState::idle) << closed;
         EXPECT_FALSE(host.timerRunning) << closed;
         EXPECT_EQ(host.lastShown().state, RecorderState::idle) << closed;
@@ -294,21 +332,21 @@ TEST_F(Sources, NoDisplayMeansNoCapture)
 
 namespace {
 
-TEST_F(Sources, APickDuringARecordingOnlySwitchesTheSource)
+// A pick during playback stops showing frames until 播放钮 stops it.
+TEST_F(Sources, APickDuringPlaybackHoldsItUntilStopped)
 {
-    toggleRecording(host);
-    recordingTick(host);
-    ASSERT_EQ(store().count(), 1);
+    ASSERT_TRUE(store().addFrame(encodeBmp(screen), 0, false, 100));
+    togglePlayback(host);
     source->windows[9] = QRect(0, 0, 30, 20);
     source->foreground = 9;
     toggleWindowPicking(host);
     windowPickTick(host);
-    EXPECT_TRUE(showsSource(CaptureSourceKind::Window));
-    EXPECT_EQ(rec().recorderState, RecorderState::recording);
-    source->screens = {patternScreen().mirrored()};
-    recordingTick(host);
-    ASSERT_EQ(store().count(), 2);
-    EXPECT_EQ(decodePicture(*store().readFramePicture(2))->size(), QSize(30, 20));
+    EXPECT_EQ(rec().recorderState, RecorderState::idle);
+    EXPECT_TRUE(rec().playbackOpen);
+    EXPECT_EQ(board().mainBoard.size(), QSize(30, 20));
+    togglePlayback(host);
+    EXPECT_FALSE(rec().playbackOpen);
+    EXPECT_FALSE(host.timerRunning);
 }
 
 } // namespace

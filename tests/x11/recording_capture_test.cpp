@@ -2,6 +2,7 @@
 // Capture on a real X server: each source captures a patterned window pixel for pixel,
 // a recording of a changing window keeps time, and the region overlay's drags.
 #include "app/app_state.h"
+#include "app/frame_panel.h"
 #include "app/main_window.h"
 #include "platform/picture.h"
 #include "recording/capture.h"
@@ -15,6 +16,7 @@
 #include "support/temp_folder.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -196,9 +198,62 @@ TEST_F(OnX, RecordedDelaysAddUpToTheRecordingsTime)
     qint64 sum = 0;
     for (const FrameRecord& r : store.frameList())
         sum += r.delayMs;
-    // The ticks after the last stored frame are not in any delay; timers run a little late.
+    // Each delay is the time that really passed: only the time after the last capture
+    // (one interval and the stop) is in no delay, however late the timer ran.
     EXPECT_LE(sum, elapsed);
-    EXPECT_GE(sum, elapsed * 8 / 10 - 100) << "elapsed " << elapsed;
+    EXPECT_GE(sum, elapsed - 2 * 50 - 150) << "elapsed " << elapsed;
+}
+
+// With 录制时最小化, the panels the window has open leave the screen with it: no frame of
+// a full-screen recording shows them.
+TEST_F(OnX, ThePanelsAreInNoFrameOfAFullScreenRecording)
+{
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->menus().action(QStringLiteral("格式/属性"))->trigger();
+    std::vector<QWidget*> panels{window->framePanel(), window->recordingPanel()};
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowTitle() == QStringLiteral("属性设置") && w->isVisible())
+            panels.push_back(w);
+    ASSERT_EQ(panels.size(), 3u);
+    CaptureSource& screen = *state->recording.captureSource;
+    std::vector<std::pair<QRect, QImage>> shown;
+    for (QWidget* panel : panels) {
+        panel->show();
+        panel->raise();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    }
+    QTest::qWait(300);
+    for (QWidget* panel : panels) {
+        const QRect client(panel->mapToGlobal(QPoint(0, 0)), panel->size());
+        shown.emplace_back(client, screen.grabRect(client));
+    }
+    state->recording.minimiseWhileRecording = true;
+    window->recordingPanel()->formatBox()->setCurrentIndex(5); // png: pixels as they were
+    window->recordingPanel()->rateBox()->setCurrentText(QStringLiteral("20"));
+    toggleRecording(window->recordingHost());
+    QTest::qWait(1000);
+    toggleRecording(window->recordingHost());
+    for (QWidget* panel : panels)
+        EXPECT_TRUE(panel->isVisible()) << "came back: " << panel->windowTitle().toStdString();
+
+    const FrameStore& store = state->core.frameStore;
+    ASSERT_GE(store.count(), 1);
+    for (int n = 1; n <= store.count(); ++n) {
+        const QImage frame = decodePicture(*state->core.frameStore.readFramePicture(n)).value_or(QImage());
+        ASSERT_FALSE(frame.isNull());
+        for (size_t i = 0; i < shown.size(); ++i) {
+            const auto& [rect, picture] = shown[i];
+            const QImage there = frame.copy(rect).convertToFormat(QImage::Format_RGB32);
+            ASSERT_EQ(there.size(), picture.size());
+            qint64 same = 0;
+            for (int y = 0; y < there.height(); ++y)
+                for (int x = 0; x < there.width(); ++x)
+                    same += (there.pixel(x, y) & 0xffffff) == (picture.pixel(x, y) & 0xffffff);
+            EXPECT_LT(same * 2, qint64(there.width()) * there.height())
+                << panels[i]->windowTitle().toStdString() << " shows in frame " << n;
+        }
+    }
 }
 
 enum class Step { Yes, No, Cancel, RightClick };
