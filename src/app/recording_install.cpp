@@ -44,16 +44,16 @@ void connectPanelOptions(RecordingPanel& panel, AppState& state)
         settings.writeBool(section, QString::fromUtf8(kKeyLoopPlayback), on);
     });
     QObject::connect(panel.boardOnlyCheck(), &QCheckBox::toggled, &panel, [&rec](bool on) { rec.recordBoardOnly = on; });
-    QObject::connect(panel.formatBox(), &QComboBox::activated, &panel, [&settings, &core, section](int index) {
+    onItemChosen(panel.formatBox(), &panel, [&settings, &core, section](int index) {
         core.frameFormat = index;
         settings.write(section, QString::fromUtf8(kKeyRecordFormat), QString::number(index));
     });
     QComboBox* rate = panel.rateBox();
-    QObject::connect(rate, &QComboBox::activated, &panel, [&settings, section, rate](int) {
+    onItemChosen(rate, &panel, [&settings, section, rate](int) {
         settings.write(section, QString::fromUtf8(kKeyFramesPerSecond), rate->currentText());
     });
     QComboBox* frames = panel.frameLimitBox();
-    QObject::connect(frames, &QComboBox::activated, &panel, [&settings, section, frames](int) {
+    onItemChosen(frames, &panel, [&settings, section, frames](int) {
         settings.write(section, QString::fromUtf8(kKeyFrameLimit), frames->currentText());
     });
 }

@@ -8,7 +8,9 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -19,15 +21,25 @@ W* named(W* widget, const char* name)
     return widget;
 }
 
+// Set on a box from the end of typing until control returns to the event loop.
+constexpr char kTypingEnded[] = "tamberlyTypingEnded";
+
 QComboBox* comboBox(QWidget* parent, const char* name, QStringList items, bool editable, QRect geometry)
 {
     auto* box = named(new QComboBox(parent), name);
-    box->setEditable(editable);
-    // A typed text is used as it is: it does not become an item, and no completion
-    // turns a typed "1" into the item "100".
-    box->setInsertPolicy(QComboBox::NoInsert);
-    if (editable)
+    if (editable) {
+        // Told before the box itself, which then activates an item equal to the text.
+        auto* edit = new QLineEdit(box);
+        QObject::connect(edit, &QLineEdit::editingFinished, box, [box] {
+            box->setProperty(kTypingEnded, true);
+            QTimer::singleShot(0, box, [box] { box->setProperty(kTypingEnded, false); });
+        });
+        box->setLineEdit(edit);
+        // No completion turns a typed "1" into the item "100".
         box->setCompleter(nullptr);
+    }
+    // A typed text is used as it is; it does not become an item.
+    box->setInsertPolicy(QComboBox::NoInsert);
     box->addItems(items);
     box->setGeometry(geometry);
     return box;
@@ -41,6 +53,14 @@ QLabel* label(QWidget* parent, const QString& text, QRect geometry)
 }
 
 } // namespace
+
+void onItemChosen(QComboBox* box, QObject* context, std::function<void(int)> chosen)
+{
+    QObject::connect(box, &QComboBox::activated, context, [box, chosen = std::move(chosen)](int index) {
+        if (!box->property(kTypingEnded).toBool())
+            chosen(index);
+    });
+}
 
 RecordingPanel::RecordingPanel(QWidget* parent)
     : QWidget(parent, Qt::Tool)

@@ -9,6 +9,12 @@ class QComboBox;
 class QGroupBox;
 class QPushButton;
 
+// Calls `chosen` with the item's index when the user chooses an item of one of the
+// panel's boxes (from its list, or with the arrow keys or the wheel), but not when typing
+// in it ends (focus leaves it, Enter) on a text equal to an item, which QComboBox also
+// announces as `activated`: a typed text is used, not saved.
+void onItemChosen(QComboBox* box, QObject* context, std::function<void(int)> chosen);
+
 // "录制面板": the recording options and the record, pause and play buttons.
 // Closing it only hides it. The buttons' captions carry the recording state.
 class RecordingPanel final : public QWidget {

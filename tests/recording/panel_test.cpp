@@ -18,6 +18,7 @@
 #include "platform/gbk.h"
 #include "platform/picture.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -169,9 +170,13 @@ TEST_F(PanelOptions, TypedTextsAreUsedAsTypedAndNotSaved)
         QFile file(ini);
         return file.open(QIODevice::ReadOnly) ? fromGbk(file.readAll()) : QString();
     };
+    RecordingPanel& panel = *window->recordingPanel();
+    // The focus leaving the boxes the start-up filled, as it does once the window shows.
+    for (QComboBox* box : {panel.rateBox(), panel.frameLimitBox(), panel.sizeLimitBox()})
+        emit box->lineEdit()->editingFinished();
+    QCoreApplication::processEvents();
     EXPECT_FALSE(fileText().contains(QString::fromUtf8(kSectionRecording)))
         << "written at start-up: " << fileText().toStdString();
-    RecordingPanel& panel = *window->recordingPanel();
     RecordingHost& host = window->recordingHost();
     struct Case {
         const char* name;
@@ -190,13 +195,21 @@ TEST_F(PanelOptions, TypedTextsAreUsedAsTypedAndNotSaved)
         SCOPED_TRACE(c.name);
         c.box->lineEdit()->clear();
         QTest::keyClicks(c.box->lineEdit(), QStringLiteral("1"));
+        QTest::keyClick(c.box->lineEdit(), Qt::Key_Return);
         EXPECT_EQ(c.box->currentText(), QStringLiteral("1"));
+        QCoreApplication::processEvents();
         toggleRecording(host);
         EXPECT_EQ(c.used(), c.expected);
         toggleRecording(host);
     }
     EXPECT_FALSE(fileText().contains(QString::fromUtf8(kSectionRecording)))
         << "typed texts saved: " << fileText().toStdString();
+    // Choosing an item from the list still saves it.
+    panel.rateBox()->showPopup();
+    QAbstractItemView* list = panel.rateBox()->view();
+    const QRect item = list->visualRect(list->model()->index(4, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
+    EXPECT_EQ(stored(kKeyFramesPerSecond), QStringLiteral("10"));
 }
 
 // The real window as the recorder's host, over a scripted screen.
