@@ -14,8 +14,8 @@
 // A child process (not pinned to any core, like the bench itself) keeps a window over
 // the area changing. Unless --no-stamp is given, every capture also gets a counter in its
 // first pixels, so that no two captures are equal and every one is encoded, as ffmpeg
-// encodes every frame it grabs. Goals: stored rate ≥ F − 1 a second; delays within one
-// interval of the time recorded; unpaced captures ≥ 2× ffmpeg's frames; resident size
+// encodes every frame it grabs. Goals: stored rate ≥ F − 1 a second; the stored delays
+// add up to the time from the start to the last capture (stamped runs); unpaced captures ≥ 2× ffmpeg's frames; resident size
 // flat (the last sample within 10 % or 64 MiB of the one after the first 10 s). The
 // exit status is 0 only when every goal was measured and met; a run that could not
 // measure (no display, no ffmpeg, nothing stored) fails.
@@ -139,19 +139,34 @@ public:
     }
     bool available() const override { return screen_->available(); }
     QSize screenSize() override { return screen_->screenSize(); }
-    QImage grabScreen() override { return stamped(screen_->grabScreen()); }
-    QImage grabRect(const QRect& rect) override { return stamped(screen_->grabRect(rect)); }
-    QImage grabWindow(ScreenWindow window) override { return stamped(screen_->grabWindow(window)); }
+    QImage grabScreen() override
+    {
+        timer_.start();
+        return stamped(screen_->grabScreen());
+    }
+    QImage grabRect(const QRect& rect) override
+    {
+        timer_.start();
+        return stamped(screen_->grabRect(rect));
+    }
+    QImage grabWindow(ScreenWindow window) override
+    {
+        timer_.start();
+        return stamped(screen_->grabWindow(window));
+    }
     std::optional<QPoint> pointerPosition() override { return screen_->pointerPosition(); }
     ScreenWindow foregroundWindow() override { return screen_->foregroundWindow(); }
     std::optional<QRect> windowRect(ScreenWindow window) override { return screen_->windowRect(window); }
     QString windowTitle(ScreenWindow window) override { return screen_->windowTitle(window); }
     WindowShowing windowShowing(ScreenWindow window) override { return screen_->windowShowing(window); }
+    void releaseSpareBuffers() override { screen_->releaseSpareBuffers(); }
     int grabs = 0;
+    std::vector<double> grabMs; // each snapshot's share of its tick
 
 private:
     QImage stamped(QImage image)
     {
+        grabMs.push_back(double(timer_.nsecsElapsed()) / 1e6);
         ++grabs;
         if (!stamp_ || image.isNull() || image.width() < 4)
             return image;
@@ -164,6 +179,7 @@ private:
         return image;
     }
     std::unique_ptr<CaptureSource> screen_;
+    QElapsedTimer timer_;
     bool stamp_;
     quint64 counter_ = 0;
 };
@@ -195,8 +211,11 @@ public:
         QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
             QElapsedTimer t;
             t.start();
+            const int grabsBefore = grabs ? grabs() : 0;
             recordingTick(*this);
             tickMs.push_back(double(t.nsecsElapsed()) / 1e6);
+            if (grabs && grabs() != grabsBefore)
+                lastCaptureTickMs = rec_.lastTickMs;
         });
         rec_.pipeline.setResultNotifier([this] {
             QMetaObject::invokeMethod(&timer_, [this] { storeFinishedRecordedFrames(*this); }, Qt::QueuedConnection);
@@ -211,6 +230,8 @@ public:
     QString rate;
     int format = 2;
     std::vector<double> tickMs;
+    std::function<int()> grabs;    // snapshots taken so far
+    qint64 lastCaptureTickMs = 0;  // the clock at the last tick that took a snapshot
 
     CoreGlobals& core() override { return core_; }
     BoardGlobals& board() override { return board_; }
@@ -259,7 +280,9 @@ struct Run {
     double wallSeconds = 0;
     double cpuSeconds = 0;
     qint64 delaySumMs = 0;
+    qint64 capturedMs = 0; // from the start to the last capture, on the recorder's clock
     std::vector<double> tickMs;
+    std::vector<double> grabMs;
     std::vector<double> residentMiB; // one a second
     bool fellBehind = false;
 };
@@ -279,6 +302,8 @@ Run record(const std::shared_ptr<StampedSource>& source, const QRect& area, cons
     }
     Run run;
     const int grabs0 = source->grabs;
+    host.grabs = [&source] { return source->grabs; };
+    source->grabMs.clear();
     QEventLoop loop;
     QTimer sampler;
     QObject::connect(&sampler, &QTimer::timeout, &loop, [&] { run.residentMiB.push_back(residentMiB()); });
@@ -286,6 +311,7 @@ Run record(const std::shared_ptr<StampedSource>& source, const QRect& area, cons
     const double cpu0 = cpuSeconds();
     wall.start();
     toggleRecording(host);
+    const qint64 startMs = rec.lastTickMs;
     sampler.start(1000);
     QTimer::singleShot(int(seconds * 1000), &loop, [&] {
         toggleRecording(host); // stores what is still in flight
@@ -297,7 +323,9 @@ Run record(const std::shared_ptr<StampedSource>& source, const QRect& area, cons
     run.grabs = source->grabs - grabs0;
     run.ticks = int(host.tickMs.size());
     run.tickMs = host.tickMs;
+    run.grabMs = source->grabMs;
     run.fellBehind = !host.notices.empty();
+    run.capturedMs = host.lastCaptureTickMs - startMs;
     const FrameStore& store = host.core().frameStore;
     run.stored = store.count();
     for (const FrameRecord& r : store.frameList())
@@ -377,11 +405,12 @@ bool parse(const QStringList& args, Options& o)
 void printRun(const char* name, const Run& r)
 {
     std::printf("%s: %d ticks, %d captures, %d frames stored in %.2f s (%.1f captures/s, %.1f frames/s); "
-                "CPU %.1f ms per frame stored (%.0f%% of a core); tick median %.2f ms, p95 %.2f ms, max %.2f ms%s\n",
+                "CPU %.1f ms per frame stored (%.0f%% of a core); tick median %.2f ms, p95 %.2f ms, max %.2f ms "
+                "(the snapshot median %.2f ms)%s\n",
                 name, r.ticks, r.grabs, r.stored, r.wallSeconds, r.grabs / r.wallSeconds, r.stored / r.wallSeconds,
                 r.stored > 0 ? 1000.0 * r.cpuSeconds / r.stored : 0.0, 100.0 * r.cpuSeconds / r.wallSeconds,
                 percentile(r.tickMs, 0.5), percentile(r.tickMs, 0.95), percentile(r.tickMs, 1.0),
-                r.fellBehind ? "; the workers fell behind" : "");
+                percentile(r.grabMs, 0.5), r.fellBehind ? "; the workers fell behind" : "");
 }
 
 } // namespace
@@ -437,16 +466,20 @@ int main(int argc, char** argv)
     const int asked = int(o.seconds * 1000 / interval);
     std::printf("paced: asked %d frames a second (timer %d ms, %d frames in %.1f s); stored %d (%.1f%%)\n", o.fps,
                 interval, asked, o.seconds, paced.stored, asked > 0 ? 100.0 * paced.stored / asked : 0.0);
-    std::printf("paced: stored delays add up to %.3f s of %.3f s recorded\n", paced.delaySumMs / 1000.0,
-                paced.wallSeconds);
+    std::printf("paced: stored delays add up to %.3f s; the last capture came %.3f s after the start (%.3f s "
+                "recorded in all)\n",
+                paced.delaySumMs / 1000.0, paced.capturedMs / 1000.0, paced.wallSeconds);
     if (paced.stored == 0) {
         unmeasured << QStringLiteral("paced run stored nothing");
     } else {
         if (paced.stored / paced.wallSeconds < o.fps - 1)
             missed << QStringLiteral("paced rate %1 < %2").arg(paced.stored / paced.wallSeconds, 0, 'f', 1).arg(o.fps - 1);
-        // The last capture's time up to the stop is no frame's.
-        if (std::abs(paced.delaySumMs / 1000.0 - paced.wallSeconds) > 2.0 * interval / 1000.0 + 0.05)
-            missed << QStringLiteral("delays %1 s for %2 s recorded").arg(paced.delaySumMs / 1000.0).arg(paced.wallSeconds);
+        // Every capture differs, so every one is a frame and the delays must add up to
+        // the time of the last one, to the millisecond.
+        if (o.stamp && std::abs(paced.delaySumMs - paced.capturedMs) > 1)
+            missed << QStringLiteral("delays add up to %1 ms, the captures took %2 ms")
+                          .arg(paced.delaySumMs)
+                          .arg(paced.capturedMs);
     }
 
     // 2. Unpaced, against ffmpeg.

@@ -12,10 +12,12 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -277,19 +279,51 @@ private:
 
     // The picture to fill: one of the pool that nobody else holds any more, so that
     // recording does not allocate (and fault in) a full screen of memory per snapshot.
+    // While a recording's workers hold many pictures the pool grows to match (up to
+    // kMostPooled); pictures it has not handed out for a while are let go again.
     // Filled through this only holder, it is not copied on write.
     QImage* pictureBuffer(QSize size)
     {
-        for (QImage& spare : pool_)
-            if (spare.size() == size && spare.isDetached())
-                return &spare;
-        for (QImage& spare : pool_)
-            if (spare.isNull() || spare.isDetached()) {
-                spare = QImage(size, QImage::Format_RGB32);
-                return &spare;
+        ++grabCount_;
+        // At most one idle picture goes per snapshot.
+        if (pool_.size() > kKeptPooled) {
+            const auto idle = std::find_if(pool_.begin(), pool_.end(), [this](const Pooled& p) {
+                return p.image.isDetached() && grabCount_ - p.lastUsed > kIdleGrabs;
+            });
+            if (idle != pool_.end())
+                pool_.erase(idle);
+        }
+        Pooled* chosen = nullptr;
+        for (Pooled& spare : pool_)
+            if (spare.image.size() == size && spare.image.isDetached()) {
+                chosen = &spare;
+                break;
             }
-        extra_ = QImage(size, QImage::Format_RGB32);
-        return &extra_;
+        if (!chosen) {
+            for (Pooled& spare : pool_)
+                if (spare.image.isDetached()) {
+                    spare.image = QImage(size, QImage::Format_RGB32);
+                    chosen = &spare;
+                    break;
+                }
+        }
+        const qint64 pictureBytes = qint64(size.width()) * size.height() * 4;
+        if (!chosen && (pool_.size() < kKeptPooled || qint64(pool_.size() + 1) * pictureBytes <= kMostPooledBytes)) {
+            pool_.push_back({QImage(size, QImage::Format_RGB32), 0});
+            chosen = &pool_.back();
+        }
+        if (!chosen) {
+            extra_ = QImage(size, QImage::Format_RGB32);
+            return &extra_;
+        }
+        chosen->lastUsed = grabCount_;
+        return &chosen->image;
+    }
+
+    void releaseSpareBuffers() override
+    {
+        std::erase_if(pool_, [](const Pooled& p) { return p.image.isDetached(); });
+        extra_ = QImage();
     }
 
     // The server's rows are packed (32 bits per pixel, no padding beyond that).
@@ -317,7 +351,15 @@ private:
     xcb_atom_t activeAtom_ = XCB_ATOM_NONE;
     xcb_atom_t netNameAtom_ = XCB_ATOM_NONE;
     xcb_atom_t utf8Atom_ = XCB_ATOM_NONE;
-    std::array<QImage, 3> pool_;
+    struct Pooled {
+        QImage image;
+        quint64 lastUsed = 0;
+    };
+    static constexpr size_t kKeptPooled = 3;
+    static constexpr qint64 kMostPooledBytes = qint64(640) << 20;
+    static constexpr quint64 kIdleGrabs = 200;
+    std::vector<Pooled> pool_;
+    quint64 grabCount_ = 0;
     QImage extra_;
 };
 

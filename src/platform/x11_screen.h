@@ -41,6 +41,8 @@ public:
     virtual QString windowTitle(ScreenWindow window) = 0;
     // Gone for no window or one that was destroyed; Hidden while it is not viewable.
     virtual WindowShowing windowShowing(ScreenWindow window) = 0;
+    // Lets go of the memory kept to take snapshots quickly (after a recording).
+    virtual void releaseSpareBuffers() {}
 };
 
 // Reports failure for everything: the source where no display can be reached.

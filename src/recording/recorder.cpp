@@ -51,6 +51,8 @@ void stopRecording(RecordingHost& host)
     if (host.windowMinimised() || (rec.minimisedForRecording && !host.windowVisible()))
         host.restoreFromTray();
     rec.minimisedForRecording = false;
+    if (rec.captureSource)
+        rec.captureSource->releaseSpareBuffers();
     if (host.core().frameStore.count() > 0)
         host.showFirstFrame();
 }
