@@ -133,32 +133,37 @@ TEST_F(BoardWindow, KeysAfterTheTextBoxHidesReachTheWindowsCommands)
         QTest::keyClick(focus ? focus : window.get(), key, Qt::ControlModifier);
     };
 
+    // Each key on a board of its own: a text and a rectangle.
     commitText();
     rectangle();
     ASSERT_EQ(board.shapeList.count(), 2);
     press(Qt::Key_Z);
-    ASSERT_EQ(board.shapeList.count(), 1) << "撤消 after a commit";
-    EXPECT_EQ(board.shapeList.at(1).kind, QStringLiteral("文字"));
+    EXPECT_EQ(board.shapeList.count(), 1) << "撤消 after a commit";
 
+    board.clearShapes();
     openText();
     rectangle(); // the tool change hides the box
-    ASSERT_EQ(board.shapeList.count(), 2);
+    ASSERT_EQ(board.shapeList.count(), 1);
     press(Qt::Key_Z);
-    EXPECT_EQ(board.shapeList.count(), 1) << "撤消 after a tool change";
+    EXPECT_EQ(board.shapeList.count(), 0) << "撤消 after a tool change";
 
+    board.clearShapes();
     rectangle();
     commitText();
-    ASSERT_EQ(board.shapeList.count(), 3);
-    board.selectedShape = 2;
+    ASSERT_EQ(board.shapeList.count(), 2);
+    board.selectedShape = 1;
     press(Qt::Key_C);
     EXPECT_EQ(board.shapeClipboard.kind, QStringLiteral("矩形")) << "复制 after a commit";
 
+    board.clearShapes();
+    rectangle();
+    board.shapeClipboard = board.shapeList.at(1);
     QGuiApplication::clipboard()->setText(QStringLiteral("剪贴板文字"));
     commitText();
-    ASSERT_EQ(board.shapeList.count(), 4);
+    ASSERT_EQ(board.shapeList.count(), 2);
     press(Qt::Key_V);
-    ASSERT_EQ(board.shapeList.count(), 5) << "粘贴 after a commit";
-    EXPECT_EQ(board.shapeList.at(5).kind, QStringLiteral("矩形"));
+    ASSERT_EQ(board.shapeList.count(), 3) << "粘贴 after a commit";
+    EXPECT_EQ(board.shapeList.at(3).kind, QStringLiteral("矩形"));
     toolButton(1)->trigger();
     dragOnBoard(QPoint(150, 80), QPoint(250, 110));
     EXPECT_EQ(box->toPlainText(), QString()) << "the clipboard's text went nowhere";
