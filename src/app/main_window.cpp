@@ -21,7 +21,6 @@
 #include "board/frame_display.h"
 #include "core/frame_marks.h"
 #include "platform/plain_text_box.h"
-#include "platform/whole_text_edits.h"
 #include "platform/widgets.h"
 #include "recording/recording_panel.h"
 
@@ -111,7 +110,6 @@ MainWindow::MainWindow(AppState& state, const QString& programFolder)
     setWindowTitle(QStringLiteral("Tamberly"));
     // Every window of the program, and the tray, show the program's icon.
     QApplication::setWindowIcon(programIcon());
-    installWholeTextEdits();
     createControls();
     menus_.build(menuBar(), this);
     connectMenus();

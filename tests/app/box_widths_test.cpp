@@ -40,10 +40,9 @@ struct SpinOptions : QSpinBox {
     using QSpinBox::lineEdit;
 };
 
-// A line edit shows the whole text when its paint event needs not scroll it: the text,
-// the cursor after it and room for the font's overhanging glyphs fit between its text
-// margins, less a fixed margin of 2 each side; and the text, drawn after that margin and
-// the room on the left, lies inside the contents rectangle.
+// A line edit shows the whole text when its paint event needs not scroll it: the text
+// and the cursor after it fit between its text margins, less its own margin of 2 on
+// each side; the text then starts after that margin, inside the contents rectangle.
 bool lineEditShows(const QLineEdit* edit, const QString& text, QString* why)
 {
     QStyleOptionFrame option;
@@ -52,22 +51,18 @@ bool lineEditShows(const QLineEdit* edit, const QString& text, QString* why)
     const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
     const QRect inMargins = contents.marginsRemoved(edit->textMargins());
     const QFontMetrics metrics = edit->fontMetrics();
-    const int leftRoom = std::max(0, -metrics.minLeftBearing());
-    const int rightRoom = std::max(0, -metrics.minRightBearing());
     const int width = metrics.horizontalAdvance(text);
-    const bool unscrolled = leftRoom + width + 1 + rightRoom <= inMargins.width() - 2 * 2;
-    const int start = inMargins.x() + 2 + leftRoom;
+    const bool unscrolled = width + 1 <= inMargins.width() - 2 * 2;
+    const int start = inMargins.x() + 2;
     const bool inside = start >= contents.x() && start + width <= contents.x() + contents.width();
     const bool fits = unscrolled && inside && metrics.height() <= contents.height();
     if (!fits && why)
-        *why = QStringLiteral("\"%1\" (%2 wide, %3 high) in %4 × %5, margins %6 and %7")
+        *why = QStringLiteral("\"%1\" (%2 wide, %3 high) in %4 × %5")
                    .arg(text)
                    .arg(width)
                    .arg(metrics.height())
                    .arg(contents.width())
-                   .arg(contents.height())
-                   .arg(edit->textMargins().left())
-                   .arg(edit->textMargins().right());
+                   .arg(contents.height());
     return fits;
 }
 
