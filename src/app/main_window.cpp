@@ -20,6 +20,7 @@
 #include "board/board_widget.h"
 #include "board/frame_display.h"
 #include "core/frame_marks.h"
+#include "platform/plain_text_box.h"
 #include "platform/widgets.h"
 #include "platform/x11_screen.h"
 #include "recording/recording_panel.h"
@@ -138,7 +139,7 @@ void MainWindow::createControls()
     board_->setGeometry(0, 29, state_.board.mainBoard.width(), state_.board.mainBoard.height());
 
     // Enter breaks the line; Ctrl+Enter stores the text (board_install.cpp).
-    textBox_ = named(new QPlainTextEdit(board_), "文字框");
+    textBox_ = named(new PlainTextBox(board_), "文字框");
     textBox_->setFrameShape(QFrame::NoFrame);
     textBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     textBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -6,6 +6,7 @@
 #include "app/window_board_host.h"
 
 #include <QActionGroup>
+#include "board/board_widget.h"
 #include "board/properties_panel.h"
 #include "board/tools/eraser_tool.h"
 #include "board/tools/spray_tool.h"
@@ -114,6 +115,12 @@ void PropertiesLink::fill()
         panel_->fill();
 }
 
+void PropertiesLink::showBoardSize()
+{
+    if (panel_)
+        panel_->showBoardSize();
+}
+
 void PropertiesLink::showStyleOf(const ShapeRecord& shape)
 {
     if (panel_)
@@ -167,6 +174,10 @@ void installProperties(MainWindow& window, WindowBoardHost& host)
     host.setPropertiesLink(link);
     window.menus().setHandler(QStringLiteral("togglePropertiesPanel"), [link] { link->toggle(); });
     window.menus().setHandler(QStringLiteral("chooseFont"), [link] { link->chooseFont(); });
+
+    // Whatever gives the board another size (a GIF or draft opened, a capture, a crop, a
+    // drag of the handles), the size boxes show it.
+    QObject::connect(window.board(), &BoardWidget::resizedToBoard, link, [link] { link->showBoardSize(); });
 
     BoardGlobals& board = window.state().board;
     QObject::connect(window.sprayTimer(), &QTimer::timeout, link, [&board] { sprayTick(board); });

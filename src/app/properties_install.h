@@ -30,6 +30,8 @@ public:
 
     // The board host's panel seams.
     void fill();
+    // The board's size into the size boxes, after any change of it.
+    void showBoardSize();
     void showStyleOf(const ShapeRecord& shape);
     void showPickedColour(quint32 colour);
     void applyPickedColour();

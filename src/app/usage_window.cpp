@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/usage_window.h"
 
+#include "platform/plain_text_box.h"
+
 #include <QPlainTextEdit>
 #include <QResizeEvent>
 
@@ -36,7 +38,7 @@ UsageWindow::UsageWindow(QWidget* parent)
 {
     setObjectName(QStringLiteral("UsageWindow"));
     setWindowTitle(QStringLiteral("使用说明"));
-    text_ = new QPlainTextEdit(usageText(), this);
+    text_ = new PlainTextBox(usageText(), this);
     text_->setObjectName(QStringLiteral("编辑框1"));
     text_->move(0, 0);
     resize(547, 517);

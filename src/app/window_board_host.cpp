@@ -53,7 +53,13 @@ void WindowBoardHost::showTextBox()
 
 void WindowBoardHost::hideTextBox()
 {
-    window_.textBox()->hide();
+    // A hidden box that kept the focus would take the keys meant for the window's
+    // shortcuts (撤消, 复制, 粘贴): the board gets the focus back.
+    QPlainTextEdit* box = window_.textBox();
+    const bool hadFocus = box->hasFocus() || box->window()->focusWidget() == box;
+    box->hide();
+    if (hadFocus)
+        window_.board()->setFocus(Qt::OtherFocusReason);
 }
 
 void WindowBoardHost::focusTextBox()

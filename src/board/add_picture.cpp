@@ -8,6 +8,7 @@
 #include "platform/picture.h"
 #include "platform/prompts.h"
 #include "platform/text_number.h"
+#include "platform/whole_text_edits.h"
 #include "platform/widgets.h"
 
 #include <QColorDialog>
@@ -93,9 +94,15 @@ AddPictureDialog::AddPictureDialog(BoardGlobals& board, CommonDialog& commonDial
     preview_ = placed(new QLabel(this), "图片框1", 12, 44, 418, 220);
     preview_->setFrameShape(QFrame::Box);
     preview_->setAlignment(Qt::AlignCenter);
-    label(this, QStringLiteral("画出宽度：          高度"), 12, 278);
+    QLabel* sizeLabel = label(this, QStringLiteral("画出宽度：          高度"), 12, 274);
+    sizeLabel->resize(sizeLabel->width(), 22);
     width_ = placed(new QLineEdit(this), "编辑框3", 74, 274, 40, 22);
     height_ = placed(new QLineEdit(this), "编辑框4", 154, 274, 50, 22);
+    // Room for the largest picture's size.
+    const QString largestSide = QString::number(kMaxPictureSide);
+    boxInBlanks(sizeLabel, QStringLiteral("画出宽度："), width_, {largestSide});
+    boxAfter(sizeLabel, height_);
+    widenForTexts(height_, {largestSide});
     label(this, QStringLiteral("透明色："), 12, 310);
     transparency_ = placed(new QComboBox(this), "组合框1", 76, 306, 120, 22);
     transparency_->setEditable(true);
@@ -104,6 +111,11 @@ AddPictureDialog::AddPictureDialog(BoardGlobals& board, CommonDialog& commonDial
     colour_ = placed(new QPushButton(QStringLiteral("…"), this), "颜色选择器1", 200, 306, 30, 22);
     ok_ = placed(new QPushButton(QStringLiteral("确定"), this), "按钮_确定", 270, 330, 75, 26);
     cancel_ = placed(new QPushButton(QStringLiteral("取消"), this), "按钮3", 355, 330, 75, 26);
+    // Enter presses 确定, wherever the focus is; 浏览... and the colour button are
+    // pressed only by a click (or the space bar).
+    ok_->setDefault(true);
+    browse_->setAutoDefault(false);
+    colour_->setAutoDefault(false);
 
     connect(browse_, &QPushButton::clicked, this, &AddPictureDialog::browse);
     connect(ok_, &QPushButton::clicked, this, &AddPictureDialog::add);

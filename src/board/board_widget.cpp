@@ -61,11 +61,14 @@ void BoardWidget::boardChanged()
     // A repaint of the board takes the handles and the band off the screen.
     board_.handlesOnScreen = false;
     board_.bandOnScreen = false;
-    if (size() != board_.mainBoard.size()) {
+    const bool resized = size() != board_.mainBoard.size();
+    if (resized) {
         resize(board_.mainBoard.size());
         updateGeometry();
     }
     update();
+    if (resized)
+        emit resizedToBoard();
 }
 
 void BoardWidget::paintEvent(QPaintEvent*)

@@ -37,6 +37,8 @@ signals:
     void mousePressed(Qt::MouseButton button, int keyState, QPoint position);
     void mouseMoved(Qt::MouseButtons buttons, int keyState, QPoint position);
     void mouseReleased(Qt::MouseButton button, int keyState, QPoint position);
+    // The widget took the main board's new size.
+    void resizedToBoard();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -4,6 +4,7 @@
 #include "core/settings.h"
 #include "platform/colour_picker.h"
 #include "platform/text_number.h"
+#include "platform/whole_text_edits.h"
 #include "platform/widgets.h"
 
 #include <QCheckBox>
@@ -12,6 +13,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+
+#include <type_traits>
 
 namespace {
 
@@ -44,12 +47,16 @@ const PickerRow kPickers[] = {
     {PickerTag::Text, "颜色器_字体色"}, {PickerTag::TextBack, "颜色器_字体背景"}, {PickerTag::Background, "颜色器_背景色"},
 };
 
-// One row of a group: its label on the left, the control on the right.
+// One row of a group: its label on the left, the control on the right. A combo box
+// starts closer to its label, for the room its longest items need.
 template <typename W>
 W* row(QWidget* group, W* control, const char* name, const char* caption, int y)
 {
     (new QLabel(QString::fromUtf8(caption), group))->setGeometry(8, y + 3, 66, 18);
-    placed(control, name, 76, y, 96, 22);
+    if constexpr (std::is_same_v<W, QComboBox>)
+        placed(control, name, 70, y, 104, 22);
+    else
+        placed(control, name, 76, y, 96, 22);
     control->setParent(group);
     return control;
 }
@@ -132,18 +139,27 @@ void PropertiesPanel::createControls()
     // The tool options: each tool shows its own in the same place.
     auto* options = placed(new QGroupBox(this), "工具选项", 4, 466, 179, 106);
     rounded_ = placed(new QCheckBox(QStringLiteral("圆角矩形"), options), "选择框_圆角矩", 8, 10, 160, 22);
-    cornerLabel_ = placed(new QLabel(QStringLiteral("圆角宽度："), options), "标签4", 8, 38, 66, 22);
-    cornerWidth_ = placed(edit(), "编辑框3", 74, 38, 36, 22);
+    // Width and height one under the other: side by side the boxes would be too narrow
+    // for the largest corner. The eraser's row below shows only with the eraser.
+    const QString largestCorner = decimal(kMaxCornerSize);
+    cornerLabel_ = placed(new QLabel(QStringLiteral("圆角宽度："), options), "标签4", 8, 34, 66, 22);
+    cornerWidth_ = placed(edit(), "编辑框3", 74, 34, 36, 22);
     cornerWidth_->setParent(options);
-    cornerHeightLabel_ = placed(new QLabel(QStringLiteral("高度"), options), "标签5", 114, 38, 28, 22);
-    cornerHeight_ = placed(edit(), "编辑框4", 140, 38, 34, 22);
+    widenForTexts(cornerWidth_, {largestCorner});
+    cornerHeightLabel_ = placed(new QLabel(QStringLiteral("高度"), options), "标签5", 8, 60, 66, 22);
+    cornerHeight_ = placed(edit(), "编辑框4", 74, 60, 36, 22);
     cornerHeight_->setParent(options);
+    widenForTexts(cornerHeight_, {largestCorner});
 
+    const QString largestEraser = decimal(kMaxEraserSide);
     eraserLabel_ = placed(new QLabel(QStringLiteral("橡皮:宽        高"), options), "标签12", 8, 70, 160, 22);
     eraserWidth_ = placed(edit("10"), "编辑框_橡皮宽", 46, 70, 28, 22);
     eraserWidth_->setParent(options);
+    boxInBlanks(eraserLabel_, QStringLiteral("橡皮:宽"), eraserWidth_, {largestEraser});
     eraserHeight_ = placed(edit("10"), "编辑框_橡皮高", 96, 70, 40, 22);
     eraserHeight_->setParent(options);
+    boxAfter(eraserLabel_, eraserHeight_);
+    widenForTexts(eraserHeight_, {largestEraser});
 
     colourShown_ = placed(new QLabel(options), "标签_颜色指示", 8, 10, 40, 22);
     colourShown_->setAutoFillBackground(true);
@@ -249,6 +265,18 @@ void PropertiesPanel::fill()
     penType_->setCurrentIndex(v.penType);
     brushType_->setCurrentIndex(v.brushType);
     picker(PickerTag::TextBack)->setColour(v.textBackColour);
+    board_.options.panelReady = ready;
+}
+
+void PropertiesPanel::showBoardSize()
+{
+    const bool ready = std::exchange(board_.options.panelReady, false);
+    const auto follow = [](QLineEdit* box, int side) {
+        if (std::clamp(textToInt(box->text()), 1, kMaxBoardSide) != side)
+            box->setText(decimal(side));
+    };
+    follow(boardWidth_, board_.mainBoard.width());
+    follow(boardHeight_, board_.mainBoard.height());
     board_.options.panelReady = ready;
 }
 

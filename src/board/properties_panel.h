@@ -31,6 +31,9 @@ public:
 
     // The board's values into the panel (fillPropertiesPanel).
     void fill();
+    // The board's size into 画板宽框 and 画板高框, wherever it came from; a box whose
+    // text already gives that size (once clamped) keeps the text as typed.
+    void showBoardSize();
     // A selected shape's style into the panel, its kind deciding which controls.
     void showStyleOf(const ShapeRecord& shape);
     // The colour under the pointer with 取色.

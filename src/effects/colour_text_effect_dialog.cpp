@@ -5,6 +5,7 @@
 #include "core/core_state.h"
 #include "effects/effect_run.h"
 #include "effects/effects_host.h"
+#include "platform/plain_text_box.h"
 #include "platform/widgets.h"
 
 #include <QComboBox>
@@ -23,7 +24,7 @@ ColourTextEffectDialog::ColourTextEffectDialog(EffectsHost& host) : QDialog(host
     const Canvas& board = host.board().mainBoard;
 
     placed(new QLabel(QStringLiteral("变色文字："), this), "标签1", 10, 10, 60, 20);
-    text_ = placed(new QPlainTextEdit(this), "效果文字框", 70, 10, 310, 70);
+    text_ = placed(new PlainTextBox(this), "效果文字框", 70, 10, 310, 70);
     placed(new QLabel(QStringLiteral("位置：x"), this), "标签2", 10, 90, 45, 20);
     position_ = makePositionBoxes(this, host, 55, 90, true);
     placed(new QLabel(QStringLiteral("y"), this), "标签3", 112, 90, 10, 20);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "effects/effect_run.h"
 
+#include "board/frame_display.h"
 #include "core/core_state.h"
 #include "core/frame_list_view.h"
 #include "core/frame_marks.h"
@@ -75,6 +76,9 @@ Canvas makeTextBoard(const Canvas& board, const QString& fontSize, const QString
 void finishEffectRun(EffectsHost& host)
 {
     refreshFrameMarks(host.core().frameStore, host.frameView(), true);
+    // The run may have drawn over the selected frame, or put other frames in its row:
+    // the board shows that row's frame as it is now.
+    showSelectedFrame(host.core(), host.board(), host.frameView());
     host.core().prompts->message(QStringLiteral("添加完毕"), {}, PromptIcon::Information);
 }
 

@@ -37,7 +37,8 @@ bool textEffectAllowed(EffectsHost& host, const QString& text);
 // A text effect's work board: a copy of the board in the font named, at the size typed.
 Canvas makeTextBoard(const Canvas& board, const QString& fontSize, const QString& fontName);
 
-// The rows rewritten and "添加完毕".
+// The rows rewritten, the board showing the selected row's frame as it now is, and
+// "添加完毕".
 void finishEffectRun(EffectsHost& host);
 
 // A picture file's picture; nothing when it cannot be read or is no picture.

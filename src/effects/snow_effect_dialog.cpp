@@ -7,6 +7,7 @@
 #include "effects/effects_log.h"
 #include "effects/snow_flakes.h"
 #include "platform/text_number.h"
+#include "platform/whole_text_edits.h"
 #include "platform/widgets.h"
 
 #include <QComboBox>
@@ -24,30 +25,6 @@ namespace {
 
 constexpr Colour kWhite = 0xFFFFFF;
 const QString kCustomFlake = QStringLiteral("自定义");
-
-// A label whose blanks leave room for edit boxes: the blanks are widened until a box
-// fits, and `box` is put over the blanks that follow `before`.
-void boxInBlanks(QLabel* label, const QString& before, QWidget* box)
-{
-    QFont font = label->font();
-    font.setWordSpacing(10);
-    label->setFont(font);
-    const QFontMetrics metrics(font);
-    const QString text = label->text();
-    const int start = metrics.horizontalAdvance(before);
-    qsizetype end = text.indexOf(QLatin1Char(' '), before.size());
-    while (end < text.size() && text.at(end) == QLatin1Char(' '))
-        ++end;
-    const int gap = metrics.horizontalAdvance(text.left(end)) - start;
-    label->resize(metrics.horizontalAdvance(text) + 4, label->height());
-    box->setGeometry(label->x() + start + 1, label->y(), std::max(gap - 4, 20), label->height());
-}
-
-// The box put right after the label's whole text.
-void boxAfter(QLabel* label, QWidget* box)
-{
-    box->move(label->x() + QFontMetrics(label->font()).horizontalAdvance(label->text()) + 3, label->y());
-}
 
 } // namespace
 
@@ -118,22 +95,24 @@ SnowEffectDialog::SnowEffectDialog(EffectsHost& host) : QDialog(host.dialogParen
     auto* countLabel = placed(new QLabel(QStringLiteral("数量：       速度："), group), "标签1", 10, 22, 200, 20);
     count_ = placed(new QLineEdit(QStringLiteral("100"), group), "雪花数框", 45, 22, 50, 20);
     speed_ = placed(new QLineEdit(QStringLiteral("2"), group), "速度框", 150, 22, 40, 20);
-    boxInBlanks(countLabel, QStringLiteral("数量："), count_);
+    boxInBlanks(countLabel, QStringLiteral("数量："), count_, {QStringLiteral("10000")});
     boxAfter(countLabel, speed_);
+    widenForTexts(speed_, {QStringLiteral("100")});
     auto* startLabel = placed(new QLabel(QStringLiteral("开始出现位置：      至"), group), "标签2", 10, 50, 200, 20);
     startMin_ = placed(new QLineEdit(QStringLiteral("-10"), group), "编辑框1", 95, 50, 40, 20);
     startMax_ = placed(new QLineEdit(QStringLiteral("100"), group), "编辑框2", 170, 50, 40, 20);
-    boxInBlanks(startLabel, QStringLiteral("开始出现位置："), startMin_);
+    boxInBlanks(startLabel, QStringLiteral("开始出现位置："), startMin_, {QStringLiteral("-1000")});
     boxAfter(startLabel, startMax_);
+    widenForTexts(startMax_, {QStringLiteral("1000")});
     placed(new QLabel(QStringLiteral("类型："), group), "标签3", 10, 78, 40, 20);
     type_ = placed(new QComboBox(group), "雪花类型框", 50, 78, 100, 20);
     type_->addItems({QStringLiteral("类型1"), QStringLiteral("类型2"), QStringLiteral("类型3"), kCustomFlake});
     auto* smallestLabel = placed(new QLabel(QStringLiteral("最小宽度：       速度："), group), "标签4", 10, 106, 200, 20);
     smallest_ = placed(new QLineEdit(QStringLiteral("3"), group), "雪花大小框1", 75, 106, 50, 20);
-    boxInBlanks(smallestLabel, QStringLiteral("最小宽度："), smallest_);
+    boxInBlanks(smallestLabel, QStringLiteral("最小宽度："), smallest_, {QStringLiteral("1000")});
     auto* largestLabel = placed(new QLabel(QStringLiteral("最大宽度：       速度："), group), "标签5", 10, 134, 200, 20);
     largest_ = placed(new QLineEdit(QStringLiteral("40"), group), "雪花大小框2", 75, 134, 50, 20);
-    boxInBlanks(largestLabel, QStringLiteral("最大宽度："), largest_);
+    boxInBlanks(largestLabel, QStringLiteral("最大宽度："), largest_, {QStringLiteral("1000")});
     placed(new QLabel(QStringLiteral("透明色："), group), "标签6", 10, 162, 50, 20);
     transparency_ = placed(new QComboBox(group), "组合框1", 60, 162, 100, 20);
     transparency_->setEditable(true);
@@ -145,7 +124,7 @@ SnowEffectDialog::SnowEffectDialog(EffectsHost& host) : QDialog(host.dialogParen
     frames_ = placed(new QLineEdit(QStringLiteral("10"), this), "帧数框", 210, 268, 50, 20);
     auto* delayLabel = placed(new QLabel(QStringLiteral("延迟：        毫秒"), this), "标签9", 280, 268, 120, 20);
     delay_ = placed(new QLineEdit(QStringLiteral("100"), this), "延迟框", 315, 268, 45, 20);
-    boxInBlanks(delayLabel, QStringLiteral("延迟："), delay_);
+    boxInBlanks(delayLabel, QStringLiteral("延迟："), delay_, {QStringLiteral("60000")});
     placed(new QLabel(QStringLiteral("插入位置："), this), "标签10", 170, 296, 60, 20);
     placement_ = makePlacementCombo(this, "组合框4",
                                     {PlacementMode::insertAfter, PlacementMode::layOver, PlacementMode::appendAtEnd},

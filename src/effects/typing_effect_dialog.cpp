@@ -4,6 +4,7 @@
 #include "board/board_state.h"
 #include "effects/effect_run.h"
 #include "effects/effects_host.h"
+#include "platform/plain_text_box.h"
 #include "platform/widgets.h"
 
 #include <QCheckBox>
@@ -22,7 +23,7 @@ TypingEffectDialog::TypingEffectDialog(EffectsHost& host) : QDialog(host.dialogP
     const Canvas& board = host.board().mainBoard;
 
     placed(new QLabel(QStringLiteral("文字："), this), "标签1", 10, 10, 40, 20);
-    text_ = placed(new QPlainTextEdit(this), "效果文字框", 55, 10, 325, 80);
+    text_ = placed(new PlainTextBox(this), "效果文字框", 55, 10, 325, 80);
     placed(new QLabel(QStringLiteral("位置：x"), this), "标签2", 10, 100, 45, 20);
     position_ = makePositionBoxes(this, host, 55, 100, true);
     placed(new QLabel(QStringLiteral("y"), this), "标签3", 112, 100, 10, 20);

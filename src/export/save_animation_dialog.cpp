@@ -58,7 +58,7 @@ void SaveAnimationDialog::createControls()
     frameFormat_->addItems(pictureFormatCaptions(PictureFormat::gif));
 
     placed(new QLabel(QStringLiteral("播放次数："), this), "标签27", 149, 59, 60, 20);
-    loops_ = placed(new QComboBox(this), "次数框", 211, 59, 74, 20);
+    loops_ = placed(new QComboBox(this), "次数框", 211, 59, 80, 20);
     loops_->setEditable(true);
     loops_->addItems({QStringLiteral("无限次"), QStringLiteral("禁止循环")});
     loops_->setCurrentIndex(0);

@@ -13,6 +13,7 @@
 std::optional<FontChoice> askFontAndColour(const FontChoice& current, QWidget* parent)
 {
     QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("FontDialog"));
     dialog.setWindowTitle(QStringLiteral("字体"));
     QFont initial(current.font.name);
     initial.setPointSize(std::max(1, current.font.size));
@@ -31,6 +32,9 @@ std::optional<FontChoice> askFontAndColour(const FontChoice& current, QWidget* p
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    // The chooser is a dialog of its own: Esc inside it would close only the chooser and
+    // leave this window empty. Its end is this dialog's end.
+    QObject::connect(fonts, &QDialog::rejected, &dialog, &QDialog::reject);
 
     auto* colourRow = new QHBoxLayout;
     colourRow->addWidget(new QLabel(QStringLiteral("颜色："), &dialog));

@@ -52,6 +52,9 @@ HotkeySettingsDialog::HotkeySettingsDialog(HotkeyHost& host, QWidget* parent)
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
         box->addItems(items);
+        // Wide enough for a typed key such as "Ctrl+F12", beyond the items.
+        box->setMinimumContentsLength(10);
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         const HotkeyAction* action = findHotkeyAction(QString::fromUtf8(row.name));
         box->setCurrentText(host.settings().read(QString::fromUtf8(kSectionHotkeys), QString::fromUtf8(action->settingKey)));
         auto* button = named(new QPushButton(QStringLiteral("修改"), group), row.button);

@@ -81,8 +81,8 @@ RecordingPanel::RecordingPanel(QWidget* parent)
                            true, QRect(224, 20, 80, 22));
     label(group_, QStringLiteral("限定大小："), QRect(8, 48, 64, 22));
     sizeLimit_ = comboBox(group_, "限大小", {QStringLiteral("不限"), "50", "100", "200", "300", "500", "1024"}, true,
-                          QRect(72, 48, 58, 22));
-    label(group_, QStringLiteral("Mb"), QRect(134, 48, 22, 22));
+                          QRect(72, 48, 66, 22));
+    label(group_, QStringLiteral("Mb"), QRect(140, 48, 20, 22));
     label(group_, QStringLiteral("转换格式："), QRect(160, 48, 64, 22));
     format_ = comboBox(group_, "录制格式框", pictureFormatCaptions(), false,
                        QRect(224, 48, 80, 22));

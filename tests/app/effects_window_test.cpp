@@ -5,11 +5,13 @@
 #include "app/frame_panel.h"
 #include "app/main_window.h"
 #include "effects/typing_effect_dialog.h"
+#include "platform/picture.h"
 #include "support/fakes.h"
 #include "support/real_window.h"
 #include "support/temp_folder.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -48,6 +50,35 @@ TEST_F(EffectsWindow, TypingFromTheMenuAppendsAFramePerLetterToThePanel)
     EXPECT_EQ(state->core.frameStore.count(), 2);
     EXPECT_EQ(window->framePanel()->rowCount(), 2);
     EXPECT_NE(state->core.frameStore.frame(1).digest, state->core.frameStore.frame(2).digest);
+}
+
+TEST_F(EffectsWindow, TheBoardShowsTheSelectedFrameAsTheEffectLeftIt)
+{
+    BoardGlobals& board = state->board;
+    const QSize size = board.mainBoard.size();
+    for (const QRgb colour : {qRgb(200, 30, 30), qRgb(30, 200, 30)}) {
+        QImage frame(size, QImage::Format_RGB32);
+        frame.fill(colour);
+        ASSERT_TRUE(state->core.frameStore.addFrame(encodeBmp(frame), 0, true, 100));
+    }
+    window->framePanel()->selectRow(0);
+    ASSERT_EQ(state->core.currentFrame, 1);
+    const QImage before = board.mainBoard.image().copy();
+    auto frameOne = [&] {
+        return decodePicture(*state->core.frameStore.readFramePicture(1))->convertToFormat(QImage::Format_RGB32);
+    };
+    ASSERT_EQ(before, frameOne()) << "the board shows the frame chosen";
+
+    // 附加到选中帧及后面帧, the mode the dialog opens with: "W" is drawn over the frame.
+    QPointer<TypingEffectDialog> dialog = openTyping("特效/打字效果");
+    ASSERT_TRUE(dialog);
+    ASSERT_EQ(dialog->placementBox()->currentText(), "附加到选中帧及后面帧");
+    dialog->textBox()->setPlainText(QStringLiteral("W"));
+    dialog->addButton()->click();
+    EXPECT_EQ(prompts->texts(), QStringList{"添加完毕"});
+    EXPECT_EQ(window->framePanel()->currentRow(), 0);
+    ASSERT_NE(frameOne(), before) << "the effect drew over the selected frame";
+    EXPECT_EQ(board.mainBoard.image(), frameOne()) << "the board shows it as it is now";
 }
 
 TEST_F(EffectsWindow, AddWaitsWhileRecordingPlayingOrSaving)

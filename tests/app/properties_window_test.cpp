@@ -6,14 +6,17 @@
 #include "board/board_widget.h"
 #include "board/properties_panel.h"
 #include "core/settings.h"
+#include "export/decompose_gif_dialog.h"
 #include "platform/colour_picker.h"
 #include "platform/gbk.h"
 #include "platform/picture.h"
 #include "support/fakes.h"
+#include "support/gif_builder.h"
 #include "support/temp_folder.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -201,6 +204,55 @@ TEST_F(PropertiesWindow, TypedBoardSizeResizesTheBoardAndTheWorkBoards)
     control<QLineEdit>("画板高框")->setText("-7");
     EXPECT_EQ(state->board.mainBoard.height(), 1);
     EXPECT_EQ(storeBoardAsFrame().size(), QSize(320, 1));
+}
+
+TEST_F(PropertiesWindow, TheSizeBoxesFollowEveryCommandThatResizesTheBoard)
+{
+    auto files = std::make_unique<FakeFileDialogs>();
+    FakeFileDialogs& answers = *files;
+    state->core.fileDialogs = std::move(files);
+    state->core.commonDialog = std::make_unique<CommonDialog>(answers);
+    auto gifFile = [&](const char* name, int w, int h) {
+        const QByteArray gif = buildGif(w, h, {qRgb(0, 0, 0), qRgb(255, 255, 255)},
+                                        {{QRect(0, 0, w, h), std::vector<quint8>(size_t(w * h), 1)}});
+        EXPECT_TRUE(folder.write(QString::fromUtf8(name), gif));
+        return folder.file(QString::fromUtf8(name));
+    };
+    auto trigger = [&](const char* item) { window->menus().action(QString::fromUtf8(item))->trigger(); };
+    auto shown = [&] {
+        return QSize(control<QLineEdit>("画板宽框")->text().toInt(), control<QLineEdit>("画板高框")->text().toInt());
+    };
+    chooseTool(2);
+    ASSERT_NE(panel(), nullptr);
+    ASSERT_EQ(shown(), state->board.mainBoard.size());
+
+    answers.answers = {gifFile("a.gif", 91, 73)};
+    trigger("文件/打开GIF动画");
+    ASSERT_EQ(state->board.mainBoard.size(), QSize(91, 73));
+    EXPECT_EQ(shown(), QSize(91, 73)) << "打开GIF动画";
+
+    const QString draft = folder.file(QStringLiteral("a.cg"));
+    answers.answers = {draft};
+    trigger("文件/保存草稿");
+    ASSERT_TRUE(QFile::exists(draft));
+
+    trigger("文件/分解GIF动画");
+    auto* decompose = window->findChild<DecomposeGifDialog*>();
+    ASSERT_NE(decompose, nullptr);
+    decompose->showGif(gifFile("b.gif", 57, 39));
+    decompose->decompose();
+    ASSERT_EQ(state->board.mainBoard.size(), QSize(57, 39));
+    EXPECT_EQ(shown(), QSize(57, 39)) << "分解GIF动画";
+
+    answers.answers = {draft};
+    trigger("文件/打开草稿");
+    ASSERT_EQ(state->board.mainBoard.size(), QSize(91, 73));
+    EXPECT_EQ(shown(), QSize(91, 73)) << "打开草稿";
+
+    // A size typed into a box stays as typed while it gives the board's size.
+    control<QLineEdit>("画板宽框")->setText("0");
+    EXPECT_EQ(state->board.mainBoard.width(), 1);
+    EXPECT_EQ(control<QLineEdit>("画板宽框")->text(), "0");
 }
 
 TEST_F(PropertiesWindow, DraggingTheCornerHandleResizesTheBoardAndTheNextFrame)

@@ -11,6 +11,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
+
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -105,6 +108,54 @@ TEST_F(AddPicture, TransparencyBoxGivesTheKeyColour)
 
     dialog->colourChosen(0x123456);
     EXPECT_EQ(dialog->transparencyBox()->currentText(), QString::number(0x123456));
+}
+
+// Enter presses 确定 wherever the focus is: after a typed path, a choice in 透明色, or a
+// browse (which leaves the focus on 浏览...); it never opens the file dialog again.
+TEST_F(AddPicture, EnterPressesOk)
+{
+    const QString file = pictureFile("e.bmp", 12, 8, qRgb(255, 255, 255), encodeBmp);
+    struct Case {
+        const char* name;
+        std::function<void(AddPictureDialog&)> prepare; // leaves the focus where Enter goes
+    };
+    const Case cases[] = {
+        {"typed path",
+         [&](AddPictureDialog& d) {
+             d.pathBox()->setFocus();
+             QTest::keyClicks(d.pathBox(), file);
+         }},
+        {"透明色 chosen",
+         [&](AddPictureDialog& d) {
+             d.pathBox()->setText(file);
+             d.transparencyBox()->setFocus();
+             QTest::keyClick(d.focusWidget(), Qt::Key_Down);
+             ASSERT_EQ(d.transparencyBox()->currentText(), "左上角色");
+         }},
+        {"after browsing",
+         [&](AddPictureDialog& d) {
+             files.answers = {file};
+             d.browseButton()->setFocus();
+             d.browseButton()->click();
+             ASSERT_EQ(d.pathBox()->text(), file);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        board.clearShapes();
+        dialog = std::make_unique<AddPictureDialog>(board, common, prompts);
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        dialog->activateWindow();
+        c.prepare(*dialog);
+        const size_t asked = files.requests.size();
+        ASSERT_NE(dialog->focusWidget(), nullptr);
+        QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(files.requests.size(), asked) << "no file dialog";
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(dialog->result(), QDialog::Accepted);
+        EXPECT_EQ(board.shapeList.count(), 1);
+    }
 }
 
 TEST_F(AddPicture, NothingIsAddedForCancelAMissingPathOrAFileThatIsNoPicture)

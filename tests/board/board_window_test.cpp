@@ -15,6 +15,8 @@
 #include "support/temp_folder.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <algorithm>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -101,6 +103,70 @@ TEST_F(BoardWindow, TextBoxCommitsOnCtrlEnter)
     EXPECT_TRUE(box->isVisible());
     EXPECT_EQ(box->toPlainText(), QStringLiteral("abc"));
     EXPECT_EQ(box->geometry(), QRect(30, 30, 110, 40));
+}
+
+// Once 文字框 hides (a commit, or a tool chosen), the keys reach the window's commands
+// 撤消, 复制 and 粘贴 again: the hidden box must not keep the focus and take them.
+TEST_F(BoardWindow, KeysAfterTheTextBoxHidesReachTheWindowsCommands)
+{
+    BoardGlobals& board = state->board;
+    QPlainTextEdit* box = window->textBox();
+    auto openText = [&] {
+        toolButton(1)->trigger();
+        dragOnBoard(QPoint(150, 30), QPoint(250, 60));
+        ASSERT_TRUE(box->isVisible());
+        ASSERT_EQ(window->focusWidget(), box);
+        QTest::keyClicks(box, QStringLiteral("t"));
+    };
+    auto commitText = [&] {
+        openText();
+        QTest::keyClick(box, Qt::Key_Return, Qt::ControlModifier);
+        ASSERT_FALSE(box->isVisible());
+    };
+    auto rectangle = [&] {
+        toolButton(4)->trigger();
+        dragOnBoard(QPoint(20, 30), QPoint(60, 50));
+    };
+    // The key goes where the window's keyboard focus is, as a real key press does.
+    auto press = [&](Qt::Key key) {
+        QWidget* focus = window->focusWidget();
+        QTest::keyClick(focus ? focus : window.get(), key, Qt::ControlModifier);
+    };
+
+    // Each key on a board of its own: a text and a rectangle.
+    commitText();
+    rectangle();
+    ASSERT_EQ(board.shapeList.count(), 2);
+    press(Qt::Key_Z);
+    EXPECT_EQ(board.shapeList.count(), 1) << "撤消 after a commit";
+
+    board.clearShapes();
+    openText();
+    rectangle(); // the tool change hides the box
+    ASSERT_EQ(board.shapeList.count(), 1);
+    press(Qt::Key_Z);
+    EXPECT_EQ(board.shapeList.count(), 0) << "撤消 after a tool change";
+
+    board.clearShapes();
+    rectangle();
+    commitText();
+    ASSERT_EQ(board.shapeList.count(), 2);
+    board.selectedShape = 1;
+    press(Qt::Key_C);
+    EXPECT_EQ(board.shapeClipboard.kind, QStringLiteral("矩形")) << "复制 after a commit";
+
+    board.clearShapes();
+    rectangle();
+    board.shapeClipboard = board.shapeList.at(1);
+    QGuiApplication::clipboard()->setText(QStringLiteral("剪贴板文字"));
+    commitText();
+    ASSERT_EQ(board.shapeList.count(), 2);
+    press(Qt::Key_V);
+    ASSERT_EQ(board.shapeList.count(), 3) << "粘贴 after a commit";
+    EXPECT_EQ(board.shapeList.at(3).kind, QStringLiteral("矩形"));
+    toolButton(1)->trigger();
+    dragOnBoard(QPoint(150, 80), QPoint(250, 110));
+    EXPECT_EQ(box->toPlainText(), QString()) << "the clipboard's text went nowhere";
 }
 
 // Enter breaks the line in 文字框; Ctrl+Enter stores the lines as one "文字" shape, drawn
