@@ -6,12 +6,11 @@
 bool CommonDialog::showFileDialog(FileDialogKind kind, const QString& filter, QString& fileName,
                                   const QString& defaultExtension, const QString& title)
 {
-    if (!defaultExtension.isEmpty())
-        defaultExtension_ = defaultExtension;
     FileDialogRequest request;
     request.save = kind == FileDialogKind::save;
     request.filter = filter.isEmpty() ? kPictureFileFilter : filter;
-    request.defaultExtension = defaultExtension_;
+    // A call without a default extension sets none: a name typed without one is used as typed.
+    request.defaultExtension = defaultExtension;
     request.title = !title.isEmpty() ? title : request.save ? QStringLiteral("保存") : QStringLiteral("打开");
     request.fileName = fileName_;
     const auto chosen = dialogs_.run(request);

@@ -12,8 +12,8 @@ inline const QString kPictureFileFilter = QStringLiteral(
 
 enum class FileDialogKind { open, save };
 
-// One common dialog for the whole program: its default extension and file name carry over
-// from one call to the next.
+// One common dialog for the whole program: the file name chosen last is offered again by
+// the next call; the default extension is each call's own.
 class CommonDialog {
 public:
     explicit CommonDialog(FileDialogs& dialogs) : dialogs_(dialogs) {}
@@ -25,7 +25,6 @@ public:
 
 private:
     FileDialogs& dialogs_;
-    QString defaultExtension_;
     QString fileName_;
 };
 

@@ -6,8 +6,10 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -56,7 +58,8 @@ public:
             saved_ = canvas_.copy(area_);
     }
     // One row of the image, row `y` of it, `x0` its left edge on the screen.
-    void row(int x0, int y, const GifByteType* indexes, int width, const ColorMapObject& colours)
+    template <typename Index>
+    void row(int x0, int y, const Index* indexes, int width, const ColorMapObject& colours)
     {
         if (y < 0 || y >= canvas_.height())
             return;
@@ -101,6 +104,146 @@ private:
     Control control_;
 };
 
+// The table for images that have none, neither their own nor the screen's: black and
+// white as the first two entries, as the GIF format recommends, so that two-colour
+// images show; every other index is outside the table and shows black.
+const GifColorType kDefaultColourEntries[] = {{0, 0, 0}, {255, 255, 255}};
+const ColorMapObject kDefaultColours = {2, 1, false, const_cast<GifColorType*>(kDefaultColourEntries)};
+
+// giflib takes LZW minimum code sizes up to 8 (its indexes are single bytes); images
+// coded with 9 to 11 are decoded here. 12 leaves no room for a single string.
+constexpr int kWidestCodeSize = 11;
+constexpr int kLzwCodes = 4096;
+
+// The LZW minimum code size of the image whose descriptor starts at `at` (just after
+// its ","), and where its data starts; -1 when the file ends before it.
+int lzwCodeSize(const QByteArray& bytes, qsizetype at, qsizetype& dataAt)
+{
+    if (at < 0 || bytes.size() - at < 10)
+        return -1;
+    const auto flags = quint8(bytes[at + 8]);
+    const qsizetype table = (flags & 0x80) ? 3 * (qsizetype(2) << (flags & 7)) : 0;
+    const qsizetype codeSizeAt = at + 9 + table;
+    if (codeSizeAt >= bytes.size())
+        return -1;
+    dataAt = codeSizeAt + 1;
+    return quint8(bytes[codeSizeAt]);
+}
+
+// The image data's sub-blocks, joined; the input is left after their terminator. False
+// when the file ends first.
+bool gatherSubBlocks(MemoryInput& input, QByteArray& data)
+{
+    const QByteArray& bytes = *input.bytes;
+    while (input.position < bytes.size()) {
+        const int length = quint8(bytes[input.position++]);
+        if (length == 0)
+            return true;
+        if (bytes.size() - input.position < length)
+            return false;
+        data.append(bytes.constData() + input.position, length);
+        input.position += length;
+    }
+    return false;
+}
+
+// Decodes LZW image data of a minimum code size that giflib refuses, row by row.
+class WideLzwDecoder {
+public:
+    WideLzwDecoder(QByteArray data, int codeSize)
+        : data_(std::move(data)), codeSize_(codeSize), clear_(1 << codeSize), end_(clear_ + 1)
+    {
+        restart();
+    }
+
+    // The next `count` indexes; false when the data ends, or breaks the code, first.
+    bool read(quint16* out, int count)
+    {
+        for (int filled = 0; filled < count;) {
+            if (!pending_.empty()) {
+                out[filled++] = pending_.back();
+                pending_.pop_back();
+                continue;
+            }
+            const int code = nextCode();
+            if (code < 0 || code == end_)
+                return false;
+            if (code == clear_) {
+                restart();
+                continue;
+            }
+            if (previous_ < 0) {
+                if (code > clear_)
+                    return false;  // the first code after a clear is a single index
+                pending_.push_back(quint16(code));
+                previous_ = code;
+                continue;
+            }
+            int first = 0;
+            if (code < next_) {
+                first = push(code);
+            } else if (code == next_) {
+                // The string that is being defined: the previous one and its own first index.
+                first = firstOf(previous_);
+                pending_.push_back(quint16(first));
+                push(previous_);
+            } else {
+                return false;
+            }
+            if (next_ < kLzwCodes) {
+                prefix_[size_t(next_)] = quint16(previous_);
+                suffix_[size_t(next_)] = quint16(first);
+                ++next_;
+                if (next_ == (1 << width_) && width_ < 12)
+                    ++width_;
+            }
+            previous_ = code;
+        }
+        return true;
+    }
+
+private:
+    void restart()
+    {
+        width_ = codeSize_ + 1;
+        next_ = clear_ + 2;
+        previous_ = -1;
+    }
+    // Least significant bit first, across the joined sub-blocks; -1 at the end.
+    int nextCode()
+    {
+        if (bit_ + width_ > qint64(data_.size()) * 8)
+            return -1;
+        int code = 0;
+        for (int i = 0; i < width_; ++i, ++bit_)
+            code |= ((quint8(data_[qsizetype(bit_ >> 3)]) >> (bit_ & 7)) & 1) << i;
+        return code;
+    }
+    // Puts the code's string on the pending stack (last index first); its first index.
+    int push(int code)
+    {
+        while (code > end_) {
+            pending_.push_back(suffix_[size_t(code)]);
+            code = prefix_[size_t(code)];
+        }
+        pending_.push_back(quint16(code));
+        return code;
+    }
+    int firstOf(int code) const
+    {
+        while (code > end_)
+            code = prefix_[size_t(code)];
+        return code;
+    }
+
+    QByteArray data_;
+    qint64 bit_ = 0;
+    int codeSize_, clear_, end_;
+    int width_ = 0, next_ = 0, previous_ = -1;
+    std::array<quint16, kLzwCodes> prefix_{}, suffix_{};
+    std::vector<quint16> pending_;
+};
+
 GifReadResult refused(GifReadResult result, const QString& why)
 {
     result.ok = false;
@@ -130,10 +273,19 @@ GifReadResult readGifFrames(const QByteArray& bytes, const std::function<bool(co
     Control pending;
     qint64 pixels = 0;
     std::vector<GifByteType> line;
+    std::vector<quint16> wideLine;  // the indexes of an image coded wider than giflib takes
     GifRecordType type = UNDEFINED_RECORD_TYPE;
     do {
-        if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR)
+        if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR) {
+            // Something else where a block should start, such as a second GIF header
+            // after the first image: the animation ends there, as browsers show it.
+            if (gif->Error == D_GIF_ERR_WRONG_RECORD && result.frames > 0) {
+                qCWarning(lcExport) << "GIF: no block at byte" << input.position - 1 << "- the" << result.frames
+                                    << "frames before it are kept";
+                break;
+            }
             return refused(result, QStringLiteral("broken record: %1").arg(QString::fromUtf8(GifErrorString(gif->Error))));
+        }
         if (type == EXTENSION_RECORD_TYPE) {
             int code = 0;
             GifByteType* block = nullptr;
@@ -150,11 +302,23 @@ GifReadResult readGifFrames(const QByteArray& bytes, const std::function<bool(co
                 if (DGifGetExtensionNext(gif.get(), &block) == GIF_ERROR)
                     return refused(result, QStringLiteral("broken extension"));
         } else if (type == IMAGE_DESC_RECORD_TYPE) {
-            if (DGifGetImageDesc(gif.get()) == GIF_ERROR)
-                return refused(result, QStringLiteral("broken image descriptor"));
+            qsizetype dataAt = 0;
+            const int codeSize = lzwCodeSize(bytes, input.position, dataAt);
+            const bool wide = codeSize > 8 && codeSize <= kWidestCodeSize;
+            // giflib reads the descriptor of a wide image, then refuses its code size.
+            const bool described = DGifGetImageDesc(gif.get()) != GIF_ERROR;
             // The library keeps a copy of every descriptor; this reader needs none of them.
             GifFreeSavedImages(gif.get());
             gif->ImageCount = 0; // the next descriptor starts a fresh array again
+            if (wide ? input.position != dataAt : !described)
+                return refused(result, QStringLiteral("broken image descriptor"));
+            std::optional<WideLzwDecoder> wideData;
+            if (wide) {
+                QByteArray data;
+                if (!gatherSubBlocks(input, data))
+                    return refused(result, QStringLiteral("image data breaks off"));
+                wideData.emplace(std::move(data), codeSize);
+            }
             const GifImageDesc desc = gif->Image;
             if (result.frames >= limits.maxFrames)
                 return refused(result, QStringLiteral("more than %1 frames").arg(limits.maxFrames));
@@ -163,9 +327,9 @@ GifReadResult readGifFrames(const QByteArray& bytes, const std::function<bool(co
                 return refused(result, QStringLiteral("more than %1 pixels").arg(limits.maxTotalPixels));
             const ColorMapObject* colours = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
             if (!colours)
-                return refused(result, QStringLiteral("image without a colour table"));
+                colours = &kDefaultColours;
             composer.begin(desc, pending);
-            if (desc.Width < 1 || desc.Height < 1) {
+            if (!wide && (desc.Width < 1 || desc.Height < 1)) {
                 // An empty image: its data is skipped, the screen stays as it was.
                 int codeSize = 0;
                 GifByteType* block = nullptr;
@@ -176,6 +340,8 @@ GifReadResult readGifFrames(const QByteArray& bytes, const std::function<bool(co
                         return refused(result, QStringLiteral("image data breaks off"));
             }
             line.resize(size_t(std::max(desc.Width, 1)));
+            if (wide)
+                wideLine.resize(line.size());
             // Interlaced rows come in four passes: every 8th from 0, every 8th from 4,
             // every 4th from 2, every 2nd from 1.
             static constexpr int kStart[] = {0, 4, 2, 1};
@@ -185,6 +351,12 @@ GifReadResult readGifFrames(const QByteArray& bytes, const std::function<bool(co
                 const int start = desc.Interlace ? kStart[pass] : 0;
                 const int step = desc.Interlace ? kStep[pass] : 1;
                 for (int y = start; y < desc.Height; y += step) {
+                    if (wide) {
+                        if (!wideData->read(wideLine.data(), desc.Width))
+                            return refused(result, QStringLiteral("image data breaks off"));
+                        composer.row(desc.Left, desc.Top + y, wideLine.data(), desc.Width, *colours);
+                        continue;
+                    }
                     if (DGifGetLine(gif.get(), line.data(), desc.Width) == GIF_ERROR)
                         return refused(result, QStringLiteral("image data breaks off"));
                     composer.row(desc.Left, desc.Top + y, line.data(), desc.Width, *colours);

@@ -29,5 +29,10 @@ struct GifReadResult {
 // image has covered yet are transparent) and its delay in hundredths of a second (0 when
 // the frame has no graphic control block). The callback may return false to stop:
 // the result is then not ok. A file that breaks off, or has no image, is not ok.
+// Some files that other readers show are taken as they show them: an image without any
+// colour table gets a default one (index 0 black, 1 white, every other index black); LZW
+// minimum code sizes up to 11 are read (giflib takes up to 8); and where something else
+// than a block follows a complete image (such as a second GIF header), the animation
+// ends with the frames read before it.
 GifReadResult readGifFrames(const QByteArray& bytes, const std::function<bool(const QImage& frame, int delay)>& frame,
                             const GifReadLimits& limits = {});

@@ -15,6 +15,8 @@
 
 #ifdef TAMBERLY_PLAYER_SOUND
 #include <QAudioOutput>
+#include <QLoggingCategory>
+#include <QMediaFormat>
 #include <QMediaPlayer>
 #endif
 
@@ -24,6 +26,22 @@ namespace {
 
 // Frames of 0 ms still give the window time to draw.
 constexpr int kShortestDelayMs = 10;
+
+#ifdef TAMBERLY_PLAYER_SOUND
+// Warnings by default; "tamberly.player.sound.info=true" also says when the sound plays.
+Q_LOGGING_CATEGORY(lcSound, "tamberly.player.sound", QtWarningMsg)
+
+// Whether the media back end can decode the sound. Asked before any media player is
+// made: a back end whose decoders or converters are missing may crash while making
+// one, and without a decoder there is nothing to play anyway.
+bool backEndPlays(bool mp3)
+{
+    QMediaFormat format;  // its queries are not const
+    if (mp3)  // some back ends know MP3 only as a codec, not as a kind of file
+        return format.supportedAudioCodecs(QMediaFormat::Decode).contains(QMediaFormat::AudioCodec::MP3);
+    return format.supportedFileFormats(QMediaFormat::Decode).contains(QMediaFormat::Wave);
+}
+#endif
 
 }  // namespace
 
@@ -108,28 +126,47 @@ void PlayerWindow::scanned(std::optional<PayloadInfo> info)
     scheduleNext();
 }
 
+// The frames play whatever becomes of the sound: a sound that cannot be played is
+// logged and left out.
 void PlayerWindow::startSound()
 {
     if (layout_.soundTag.isEmpty())
         return;
 #ifdef TAMBERLY_PLAYER_SOUND
-    auto* media = new QMediaPlayer(this);
-    auto* output = new QAudioOutput(media);
-    media->setAudioOutput(output);
-    connect(media, &QMediaPlayer::errorOccurred, this, [](QMediaPlayer::Error, const QString& text) {
-        std::fprintf(stderr, "无法播放声音：%s\n", qPrintable(text));
-    });
-    if (layout_.soundTag == "MP3") {
+    const bool mp3 = layout_.soundTag == "MP3";
+    if (!backEndPlays(mp3)) {
+        qCWarning(lcSound) << "no media back end plays" << layout_.soundTag << "here: the sound is left out";
+        return;
+    }
+    QUrl mp3File;
+    if (mp3) {
         // Written to a folder of this run's own, removed when the player ends.
         soundFolder_ = std::make_unique<QTemporaryDir>();
-        QFile mp3(soundFolder_->filePath(QStringLiteral("伴音文件.MP3")));
-        if (!soundFolder_->isValid() || !mp3.open(QIODevice::WriteOnly) ||
-            mp3.write(layout_.sound.data(), layout_.sound.size()) != layout_.sound.size()) {
-            std::fprintf(stderr, "无法播放声音：%s\n", qPrintable(mp3.errorString()));
+        QFile file(soundFolder_->filePath(QStringLiteral("伴音文件.MP3")));
+        if (!soundFolder_->isValid() || !file.open(QIODevice::WriteOnly) ||
+            file.write(layout_.sound.data(), layout_.sound.size()) != layout_.sound.size()) {
+            qCWarning(lcSound) << "the sound cannot be written:" << file.errorString();
             return;
         }
-        mp3.close();
-        media->setSource(QUrl::fromLocalFile(mp3.fileName()));
+        mp3File = QUrl::fromLocalFile(file.fileName());
+    }
+    auto* media = new QMediaPlayer(this);
+    media->setAudioOutput(new QAudioOutput(media));
+    connect(media, &QMediaPlayer::errorOccurred, this, [this, media](QMediaPlayer::Error, const QString& text) {
+        qCWarning(lcSound) << "the sound cannot be played:" << text;
+        if (sound_ == media)
+            sound_ = nullptr;
+        media->deleteLater();
+    });
+    connect(media, &QMediaPlayer::positionChanged, this, [media](qint64 position) {
+        if (position > 0 && media->playbackState() == QMediaPlayer::PlayingState &&
+            !media->property("reported").toBool()) {
+            media->setProperty("reported", true);
+            qCInfo(lcSound) << "sound playing";
+        }
+    });
+    if (mp3) {
+        media->setSource(mp3File);
     } else {
         auto* buffer = new QBuffer(media);
         buffer->setData(layout_.sound.data(), layout_.sound.size());

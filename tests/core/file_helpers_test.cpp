@@ -2,8 +2,13 @@
 #include "core/file_helpers.h"
 #include "platform/file_dialog.h"
 #include "support/fakes.h"
+#include "support/temp_folder.h"
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QRegularExpression>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -28,11 +33,41 @@ TEST(ShowFileDialog, DefaultsAndWhatCarriesOver)
     EXPECT_EQ(dialogs.requests[1].title, QStringLiteral("保存"));
     EXPECT_EQ(dialogs.requests[1].filter, QStringLiteral("GIF|*.gif"));
 
-    // No extension given: the previous one stays; the last chosen name is offered again.
+    EXPECT_EQ(dialogs.requests[1].defaultExtension, QStringLiteral("gif"));
+
+    // No extension given: none is set (the previous call's does not carry over, so a name
+    // typed without one stays as typed); the last chosen name is offered again.
     EXPECT_FALSE(common.showFileDialog(FileDialogKind::save, {}, name, {}, QStringLiteral("另存")));
-    EXPECT_EQ(dialogs.requests[2].defaultExtension, QStringLiteral("gif"));
+    EXPECT_EQ(dialogs.requests[2].defaultExtension, QString());
     EXPECT_EQ(dialogs.requests[2].fileName, QStringLiteral("/tmp/a.gif"));
     EXPECT_EQ(dialogs.requests[2].title, QStringLiteral("另存"));
+}
+
+// Through the real dialog: a name typed without an extension gets the call's default
+// extension, and none at all from a call that gives none, whatever the call before gave
+// (a self-playing file saved after a SWF keeps the name as typed).
+TEST(ShowFileDialog, ANameTypedWithoutAnExtensionGetsOnlyTheCallsOwn)
+{
+    TempFolder folder;
+    QtFileDialogs real;
+    CommonDialog common(real);
+    const auto typeAndSave = [&](const QString& typed, const QString& defaultExtension) {
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(dialog);
+            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_TRUE(edit);
+            edit->setText(folder.file(typed));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        QString name;
+        EXPECT_TRUE(common.showFileDialog(FileDialogKind::save, QStringLiteral("SWF视频格式(*.swf)|*.swf"), name,
+                                          defaultExtension));
+        return name.toStdString();
+    };
+    EXPECT_EQ(typeAndSave(QStringLiteral("movie"), QStringLiteral("swf")), folder.file(QStringLiteral("movie.swf")).toStdString());
+    EXPECT_EQ(typeAndSave(QStringLiteral("e1"), QString()), folder.file(QStringLiteral("e1")).toStdString());
+    EXPECT_EQ(typeAndSave(QStringLiteral("e2.exe"), QString()), folder.file(QStringLiteral("e2.exe")).toStdString());
 }
 
 TEST(SplitPath, FileNameAndFolder)

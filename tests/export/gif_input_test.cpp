@@ -123,6 +123,24 @@ std::vector<std::pair<const char*, QByteArray>> handMadeGifs()
          {qRgb(1, 2, 3), qRgb(250, 240, 230), qRgb(128, 0, 128), qRgb(0, 128, 128)}, DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR, 3, true, true},
         {QRect(0, 5, 9, 3), fill(9, 3, [](int x, int y) { return (x + y) % 2; }), {qRgb(9, 9, 9), qRgb(99, 99, 99)}, DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR, 3, false, false},
     })});
+    // LZW minimum code sizes above giflib's 8, with enough strings to fill the code table
+    // and start it again, interlaced and not.
+    std::vector<QRgb> grey;
+    for (int i = 0; i < 256; ++i)
+        grey.push_back(qRgb(i, 255 - i, (i * 7) % 256));
+    const auto busy = [](int w, int h, int seed) {
+        std::vector<int> out;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                out.push_back((x * x + 3 * y * y + x * y * seed) % 256);
+        return out;
+    };
+    const std::vector<QRgb> reversed(grey.rbegin(), grey.rend());
+    gifs.push_back({"LZW code sizes 9 to 11", rawGif(120, 100, grey, {
+        {QRect(0, 0, 120, 100), busy(120, 100, 1), 9, {}, 10},
+        {QRect(3, 5, 50, 40), busy(50, 40, 2), 10, {}, 10, true},
+        {QRect(10, 2, 20, 30), busy(20, 30, 3), 11, reversed, 10},
+    })});
     return gifs;
 }
 
@@ -246,7 +264,6 @@ TEST(GifReader, ClipsImagesToTheScreenAndRefusesWhatItCannotRead)
         {"without its trailer", good.left(good.size() - 1)},
         {"screen past the limit", buildGif(16385, 2, kColours, {{QRect(0, 0, 1, 1), {0}, {}, 0, -1, 0}})},
         {"no image", buildGif(4, 4, kColours, {})},
-        {"no colour table", buildGif(4, 4, {}, {{QRect(0, 0, 1, 1), {0}, {}, 0, -1, 0}})},
     };
     for (const auto& [name, bytes] : refused) {
         SCOPED_TRACE(name);
@@ -258,6 +275,92 @@ TEST(GifReader, ClipsImagesToTheScreenAndRefusesWhatItCannotRead)
     few.maxFrames = 8;
     few.maxTotalPixels = 48 * 32 * 8; // the screens alone, without the images
     EXPECT_FALSE(readGifFrames(good, [](const QImage&, int) { return true; }, few).ok);
+}
+
+// Files that other readers show, made by hand: the same picture each time.
+const std::vector<int> kPicture = [] {
+    std::vector<int> indexes;
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x)
+            indexes.push_back((x + 2 * y) % 4);
+    return indexes;
+}();
+
+QByteArray withoutColourTable()
+{
+    return rawGif(8, 6, {}, {{QRect(0, 0, 8, 6), kPicture, 2, {}, 10}});
+}
+
+QByteArray withCodeSize(int codeSize)
+{
+    return rawGif(8, 6, kColours, {{QRect(0, 0, 8, 6), kPicture, codeSize, {}, 10},
+                                   {QRect(2, 1, 4, 4), std::vector<int>(16, 5), codeSize, {}, 20}});
+}
+
+QByteArray withSecondHeader()
+{
+    // A whole second GIF right after the first image, where the trailer would be.
+    return rawGifHeader(8, 6, kColours) + rawGifImage({QRect(0, 0, 8, 6), kPicture, 2, {}, 10}) +
+           rawGif(8, 6, kColours, {{QRect(0, 0, 8, 6), std::vector<int>(48, 6), 2, {}, 30}});
+}
+
+TEST(GifReader, OpensWhatOtherReadersShow)
+{
+    // No colour table at all: black and white for indexes 0 and 1, black for the others.
+    std::vector<int> delays;
+    std::vector<QImage> frames = readAll(withoutColourTable(), &delays);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(delays, std::vector<int>{10});
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const int index = kPicture[size_t(y * 8 + x)];
+            EXPECT_EQ(frames[0].pixel(x, y), index == 1 ? qRgb(255, 255, 255) : qRgb(0, 0, 0)) << x << "," << y;
+        }
+
+    // LZW minimum code sizes 9 to 11 give the frames that code size 8 gives.
+    const std::vector<QImage> byGiflib = readAll(withCodeSize(8));
+    ASSERT_EQ(byGiflib.size(), 2u);
+    EXPECT_EQ(byGiflib[0].pixel(0, 0), kColours[0]);
+    EXPECT_EQ(byGiflib[1].pixel(3, 3), kColours[5]);
+    for (const int codeSize : {9, 10, 11}) {
+        SCOPED_TRACE(codeSize);
+        delays.clear();
+        frames = readAll(withCodeSize(codeSize), &delays);
+        ASSERT_EQ(frames.size(), 2u);
+        EXPECT_EQ(frames[0], byGiflib[0]);
+        EXPECT_EQ(frames[1], byGiflib[1]);
+        EXPECT_EQ(delays, (std::vector<int>{10, 20}));
+    }
+
+    // A second GIF header after the first image: the animation ends before it.
+    delays.clear();
+    frames = readAll(withSecondHeader(), &delays);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0], byGiflib[0]);
+    EXPECT_EQ(delays, std::vector<int>{10});
+
+    // What stays refused: code size 12 (no room for a string), wide data that breaks off
+    // or codes a string not yet defined, and anything but a block before the first image.
+    const QByteArray wide = withCodeSize(10);
+    const qsizetype wideData = wide.indexOf(QByteArray(",\0\0\0\0\x08\0\x06\0\0\x0A", 11)) + 11;
+    // An 8 × 1 image of code size 9: clear, index 1, then code 600 where 514 is the next
+    // to be defined, and the end (codes of 10 bits).
+    const QByteArray undefinedCode = rawGifHeader(8, 6, kColours) + QByteArray(",\0\0\0\0\x08\0\x01\0\0", 10) +
+                                     QByteArray("\x09\x05\x00\x06\x80\x65\x80\x00;", 9);
+    // An 8 × 6 image whose data holds 20 indexes.
+    const QByteArray shortData = rawGifHeader(8, 6, kColours) + QByteArray(",\0\0\0\0\x08\0\x06\0\0", 10) +
+                                 lzwImageData(std::vector<int>(20, 1), 9) + ";";
+    const std::vector<std::pair<const char*, QByteArray>> refused = {
+        {"code size 12", withCodeSize(12)},
+        {"wide data cut", wide.left(wideData + 6)},
+        {"wide data ends before the image is full", shortData},
+        {"wide code not yet defined", undefinedCode},
+        {"second header before any image", rawGifHeader(8, 6, kColours) + withCodeSize(8)},
+    };
+    for (const auto& [name, bytes] : refused) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(readGifFrames(bytes, [](const QImage&, int) { return true; }).ok);
+    }
 }
 
 struct GifInput : AnimationFileWindow {
@@ -301,6 +404,8 @@ TEST_F(GifInput, ABrokenGifChangesNothing)
         {"no GIF", QByteArray("plain text")},
         {"truncated", good.left(good.size() - 40)},
         {"huge screen", buildGif(20000, 20000, kColours, {{QRect(0, 0, 1, 1), {0}, {}, 0, -1, 0}})},
+        {"LZW code size 12", withCodeSize(12)},
+        {"a second header before any image", rawGifHeader(8, 6, kColours) + withCodeSize(8)},
     };
     for (const auto& [name, bytes] : broken) {
         SCOPED_TRACE(name);
@@ -310,6 +415,30 @@ TEST_F(GifInput, ABrokenGifChangesNothing)
         ASSERT_EQ(store().count(), 1);
         EXPECT_EQ(store().frame(1), before);
         EXPECT_EQ(board().mainBoard.size(), boardBefore);
+    }
+}
+
+TEST_F(GifInput, GifsThatOtherReadersShowAreOpened)
+{
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        std::vector<qint32> delays;
+    } cases[] = {
+        {"no colour table", withoutColourTable(), {100}},
+        {"LZW code size 11", withCodeSize(11), {100, 200}},
+        {"a second header after the first image", withSecondHeader(), {100}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(store().addFrame(encodeBmp(QImage(5, 5, QImage::Format_RGB32)), 0, false, 70));
+        prompts->shown.clear();
+        menu("打开GIF动画", writeGif("other.gif", c.bytes));
+        EXPECT_TRUE(prompts->shown.empty()) << lastMessage().toStdString();
+        ASSERT_EQ(store().count(), int(c.delays.size()));
+        for (int i = 1; i <= store().count(); ++i)
+            EXPECT_EQ(store().frame(i).delayMs, c.delays[size_t(i - 1)]);
+        EXPECT_EQ(board().mainBoard.size(), QSize(8, 6));
     }
 }
 
