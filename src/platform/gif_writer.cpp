@@ -24,6 +24,7 @@
 #include <set>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 using namespace gifcoding;
@@ -59,14 +60,16 @@ QRgb qRgbOfKey(uint32_t px)
     return qRgb(b[0], b[1], b[2]);
 }
 
-// A palette made beforehand as the screen's table, with a transparent entry after it.
+// A palette made beforehand as the screen's table, its transparent entry first: a
+// frame that draws only in the first few colours, and leaves the rest as it is,
+// then needs indices of only a few bits.
 std::shared_ptr<const ScreenPalette> screenPaletteOf(const std::vector<QRgb>& colours)
 {
     auto screen = std::make_shared<ScreenPalette>();
+    screen->transparentIndex = 0;
+    screen->colours.push_back(GifColorType{0, 0, 0});
     for (QRgb c : colours)
         screen->colours.push_back(GifColorType{GifByteType(qRed(c)), GifByteType(qGreen(c)), GifByteType(qBlue(c))});
-    screen->transparentIndex = int(screen->colours.size());
-    screen->colours.push_back(GifColorType{0, 0, 0});
     return screen;
 }
 
@@ -228,8 +231,13 @@ GifWriter::Encoded mapFrame(const GifWriter::Job& job)
     if (job.clipMapper) {
         const std::shared_ptr<const ScreenPalette> screen = job.screenPalette.get();
         if (!job.exactColours) {
-            job.clipMapper->map(job.current, job.dither, job.hasTransparent ? screen->transparentIndex : NO_TRANSPARENT_COLOR,
+            // The mapper knows the opaque entries alone, which follow the transparent one.
+            constexpr int kNoEntry = 255;  // the mapper has at most 255 entries
+            job.clipMapper->map(job.current, job.dither, job.hasTransparent ? kNoEntry : NO_TRANSPARENT_COLOR,
                                 out.indexed, false);
+            const int slot = screen->transparentIndex;
+            for (GifPixelType& index : out.indexed.indices)
+                index = index == kNoEntry ? GifPixelType(slot) : GifPixelType(index + (index >= slot));
             out.indexed.palette = screen->colours;
             out.indexed.transparentIndex = job.hasTransparent ? screen->transparentIndex : NO_TRANSPARENT_COLOR;
             out.indexed.usesScreenPalette = true;
@@ -297,8 +305,11 @@ struct GifWriter::Pipeline {
 struct GifClipSurvey::State {
     QSize screen;
     GifOptions options;
-    // Every opaque colour seen, while there are at most 255.
+    // Every opaque colour seen, while there are at most 255, with the number of
+    // frames that change a pixel to it (the first frame: every pixel).
     std::set<uint32_t> exact;
+    std::unordered_map<uint32_t, int> framesChangingTo;
+    QImage previous;  // the frame before, while the colours are kept exactly
     bool tooMany = false;
     int frames = 0;
     int manyColourFrames = 0;  // frames of more than kOwnPaletteColours colours
@@ -313,6 +324,26 @@ struct GifClipSurvey::State {
     bool fewInAll() const { return tooMany && !countsFull && counts.size() > 255 && 2 * quantizedFrames > frames; }
     LiqAttr attr{liq_attr_create()};
     LiqHistogram histogram;
+
+    // Counts, for each colour, a frame that changes a pixel to it (every pixel of the
+    // first frame, or of one that lets earlier frames show through, counts).
+    void countChangedColours(const QImage& rgba, bool hasTransparent)
+    {
+        const bool whole = previous.size() != rgba.size() || hasTransparent;
+        std::unordered_set<uint32_t> seen;
+        for (int y = 0; y < rgba.height(); ++y) {
+            const auto* px = reinterpret_cast<const uint32_t*>(rgba.constScanLine(y));
+            const auto* old = whole ? nullptr : reinterpret_cast<const uint32_t*>(previous.constScanLine(y));
+            if (old && std::memcmp(px, old, size_t(rgba.width()) * 4) == 0)
+                continue;
+            for (int x = 0; x < rgba.width(); ++x)
+                if ((!old || px[x] != old[x]) && !(hasTransparent && (px[x] >> 24) == 0))
+                    seen.insert(px[x] | 0xFF000000u);  // as opaqueColours() gives them
+        }
+        for (uint32_t c : seen)
+            ++framesChangingTo[c];
+        previous = hasTransparent ? QImage() : rgba;
+    }
 };
 
 GifClipSurvey::GifClipSurvey(QSize screen, GifOptions options) : state_(std::make_unique<State>())
@@ -362,6 +393,12 @@ void GifClipSurvey::addFrame(const QImage& frame)
         if (colours && colours->size() <= 255)
             s.exact.insert(colours->begin(), colours->end());
         s.tooMany = !colours || colours->size() > 255 || s.exact.size() > 255;
+        if (s.tooMany) {
+            s.previous = QImage();
+            s.framesChangingTo.clear();
+        } else {
+            s.countChangedColours(rgba, hasTransparent);
+        }
     }
     // The palette is for the frames of many colours: only they are mapped to it.
     if (!many || !s.histogram)
@@ -395,7 +432,22 @@ std::vector<QRgb> GifClipSurvey::palette()
     State& s = *state_;
     std::vector<QRgb> out;
     if (!s.tooMany) {
-        for (uint32_t c : s.exact)
+        // The colours frames change to most often first: a frame that changes pixels
+        // only to a few of them then needs indices of only a few bits.
+        std::vector<uint32_t> order(s.exact.begin(), s.exact.end());
+        const auto often = [&s](uint32_t c) {
+            const auto at = s.framesChangingTo.find(c);
+            return at == s.framesChangingTo.end() ? 0 : at->second;
+        };
+        const auto pixels = [&s](uint32_t c) {
+            const auto at = s.counts.find(c);
+            return at == s.counts.end() ? uint64_t(0) : at->second;
+        };
+        std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+            const int fa = often(a), fb = often(b);
+            return fa != fb ? fa > fb : pixels(a) > pixels(b);
+        });
+        for (uint32_t c : order)
             out.push_back(qRgbOfKey(c));
         return out;
     }
@@ -442,9 +494,9 @@ GifWriter::GifWriter(QIODevice* out, QSize screen, GifOptions options)
     pipeline_->limit = size_t(threads);
     if (!options.clipPalette.empty() && options.clipPalette.size() <= 255) {
         const std::shared_ptr<const ScreenPalette> clip = screenPaletteOf(options.clipPalette);
-        // The mapper leaves the transparent entry, the last, to the caller.
+        // The mapper leaves the transparent entry, the first, to the caller.
         pipeline_->clipMapper = std::make_shared<const PaletteMapper>(
-            std::vector<GifColorType>(clip->colours.begin(), clip->colours.end() - 1));
+            std::vector<GifColorType>(clip->colours.begin() + 1, clip->colours.end()));
         pipeline_->clip = clip;
         pipeline_->screenTransparent = clip->transparentIndex;
         pipeline_->screenColours = clip->colours;
@@ -762,8 +814,8 @@ bool GifWriter::writeEncoded(Encoded frame)
     // The next frame is decided on while this one's pixels are coded.
     auto code = [spread = options_.spreadFrameWork, block = std::move(block), stream = std::move(stream),
                  either = std::move(either)]() mutable {
-        const std::vector<uint8_t> pixels =
-            (spread ? lzwEncodeSpread : lzwEncode)(stream, minimumCodeSize(stream, &either), &either);
+        const int codeSize = narrowestCodeSize(stream, either);
+        const std::vector<uint8_t> pixels = (spread ? lzwEncodeSpread : lzwEncode)(stream, codeSize, &either);
         block.insert(block.end(), pixels.begin(), pixels.end());
         return std::move(block);
     };
