@@ -305,11 +305,8 @@ struct GifWriter::Pipeline {
 struct GifClipSurvey::State {
     QSize screen;
     GifOptions options;
-    // Every opaque colour seen, while there are at most 255, with the number of
-    // frames that change a pixel to it (the first frame: every pixel).
+    // Every opaque colour seen, while there are at most 255.
     std::set<uint32_t> exact;
-    std::unordered_map<uint32_t, int> framesChangingTo;
-    QImage previous;  // the frame before, while the colours are kept exactly
     bool tooMany = false;
     int frames = 0;
     int manyColourFrames = 0;  // frames of more than kOwnPaletteColours colours
@@ -325,24 +322,89 @@ struct GifClipSurvey::State {
     LiqAttr attr{liq_attr_create()};
     LiqHistogram histogram;
 
-    // Counts, for each colour, a frame that changes a pixel to it (every pixel of the
-    // first frame, or of one that lets earlier frames show through, counts).
-    void countChangedColours(const QImage& rgba, bool hasTransparent)
+    // The colours frames change pixels to, while the first frame has at most 255
+    // (every pixel of the first frame, or of one that lets earlier frames show
+    // through, counts as changed): for each colour the number of such frames, and
+    // each later frame's colours when it has at most 255.
+    bool trackingChanges = true;
+    QImage previous;
+    std::vector<uint32_t> firstColours;  // sorted
+    std::vector<std::vector<uint32_t>> changedColours;
+    size_t changedColoursHeld = 0;
+    std::unordered_map<uint32_t, int> framesChangingTo;
+    static constexpr size_t kMostChangedColoursHeld = size_t(1) << 22;
+
+    void stopTrackingChanges()
+    {
+        trackingChanges = false;
+        previous = QImage();
+        firstColours = {};
+        changedColours = {};
+        framesChangingTo = {};
+    }
+    void trackChanges(const QImage& rgba, bool hasTransparent)
     {
         const bool whole = previous.size() != rgba.size() || hasTransparent;
         std::unordered_set<uint32_t> seen;
-        for (int y = 0; y < rgba.height(); ++y) {
+        bool tooMany = false;
+        for (int y = 0; y < rgba.height() && !tooMany; ++y) {
             const auto* px = reinterpret_cast<const uint32_t*>(rgba.constScanLine(y));
             const auto* old = whole ? nullptr : reinterpret_cast<const uint32_t*>(previous.constScanLine(y));
             if (old && std::memcmp(px, old, size_t(rgba.width()) * 4) == 0)
                 continue;
-            for (int x = 0; x < rgba.width(); ++x)
-                if ((!old || px[x] != old[x]) && !(hasTransparent && (px[x] >> 24) == 0))
-                    seen.insert(px[x] | 0xFF000000u);  // as opaqueColours() gives them
+            uint32_t last = 0;  // no opaque colour is 0
+            for (int x = 0; x < rgba.width(); ++x) {
+                if ((old && px[x] == old[x]) || (hasTransparent && (px[x] >> 24) == 0))
+                    continue;
+                const uint32_t c = px[x] | 0xFF000000u;  // as opaqueColours() gives them
+                if (c == last)
+                    continue;
+                last = c;
+                seen.insert(c);
+                if (seen.size() > 255) {
+                    tooMany = true;
+                    break;
+                }
+            }
         }
-        for (uint32_t c : seen)
-            ++framesChangingTo[c];
         previous = hasTransparent ? QImage() : rgba;
+        if (tooMany)
+            return;  // such a frame needs a table of its own anyway
+        std::vector<uint32_t> colours(seen.begin(), seen.end());
+        std::sort(colours.begin(), colours.end());
+        for (uint32_t c : colours)
+            ++framesChangingTo[c];
+        changedColoursHeld += colours.size();
+        if (changedColoursHeld > kMostChangedColoursHeld)
+            stopTrackingChanges();
+        else if (frames == 1)
+            firstColours = std::move(colours);
+        else
+            changedColours.push_back(std::move(colours));
+    }
+    // How many frames change pixels to the colour.
+    int framesChanging(uint32_t c) const
+    {
+        const auto at = framesChangingTo.find(c);
+        return at == framesChangingTo.end() ? 0 : at->second;
+    }
+    // The colours, those that frames change to most often first (then those most
+    // pixels show): a frame that changes pixels only to a few of them then needs
+    // indices of only a few bits.
+    std::vector<QRgb> inOrderOfUse(std::vector<uint32_t> colours) const
+    {
+        const auto pixels = [this](uint32_t c) {
+            const auto at = counts.find(c);
+            return at == counts.end() ? uint64_t(0) : at->second;
+        };
+        std::stable_sort(colours.begin(), colours.end(), [&](uint32_t a, uint32_t b) {
+            const int fa = framesChanging(a), fb = framesChanging(b);
+            return fa != fb ? fa > fb : pixels(a) > pixels(b);
+        });
+        std::vector<QRgb> out;
+        for (uint32_t c : colours)
+            out.push_back(qRgbOfKey(c));
+        return out;
     }
 };
 
@@ -393,12 +455,12 @@ void GifClipSurvey::addFrame(const QImage& frame)
         if (colours && colours->size() <= 255)
             s.exact.insert(colours->begin(), colours->end());
         s.tooMany = !colours || colours->size() > 255 || s.exact.size() > 255;
-        if (s.tooMany) {
-            s.previous = QImage();
-            s.framesChangingTo.clear();
-        } else {
-            s.countChangedColours(rgba, hasTransparent);
-        }
+    }
+    if (s.trackingChanges) {
+        if (s.frames == 1 && (!colours || colours->size() > 255))
+            s.stopTrackingChanges();
+        else
+            s.trackChanges(rgba, hasTransparent);
     }
     // The palette is for the frames of many colours: only they are mapped to it.
     if (!many || !s.histogram)
@@ -431,26 +493,8 @@ std::vector<QRgb> GifClipSurvey::palette()
 {
     State& s = *state_;
     std::vector<QRgb> out;
-    if (!s.tooMany) {
-        // The colours frames change to most often first: a frame that changes pixels
-        // only to a few of them then needs indices of only a few bits.
-        std::vector<uint32_t> order(s.exact.begin(), s.exact.end());
-        const auto often = [&s](uint32_t c) {
-            const auto at = s.framesChangingTo.find(c);
-            return at == s.framesChangingTo.end() ? 0 : at->second;
-        };
-        const auto pixels = [&s](uint32_t c) {
-            const auto at = s.counts.find(c);
-            return at == s.counts.end() ? uint64_t(0) : at->second;
-        };
-        std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-            const int fa = often(a), fb = often(b);
-            return fa != fb ? fa > fb : pixels(a) > pixels(b);
-        });
-        for (uint32_t c : order)
-            out.push_back(qRgbOfKey(c));
-        return out;
-    }
+    if (!s.tooMany)
+        return s.inOrderOfUse(std::vector<uint32_t>(s.exact.begin(), s.exact.end()));
     if (s.fewInAll())
         return out;
     if (!s.histogram || 2 * s.manyColourFrames <= s.frames)
@@ -474,7 +518,7 @@ std::vector<QRgb> GifClipSurvey::screenPalette() const
     const State& s = *state_;
     std::vector<QRgb> out;
     if (!s.fewInAll())
-        return out;
+        return changesPalette();
     // One made for the first frame alone would serve later frames worse and worse as
     // the counts shift, though the colours stay the same.
     std::vector<std::pair<uint32_t, uint64_t>> counts;
@@ -483,6 +527,41 @@ std::vector<QRgb> GifClipSurvey::screenPalette() const
     for (const GifColorType& c : paletteForCounts(counts, 255))
         out.push_back(qRgb(c.Red, c.Green, c.Blue));
     return out;
+}
+
+std::vector<QRgb> GifClipSurvey::changesPalette() const
+{
+    // A clip of more colours than a table holds whose frames mostly hold fewer, each
+    // kept exactly (a desktop: windows, menus, antialiased text): the first frame's
+    // colours with those that most frames after it change pixels to, as many frames
+    // as fit, each of them then shown exactly in the screen's table instead of a
+    // table of its own.
+    const State& s = *state_;
+    if (!s.tooMany || !s.trackingChanges || s.firstColours.empty() || 2 * s.quantizedFrames > s.frames)
+        return {};
+    std::vector<const std::vector<uint32_t>*> frames;
+    for (const std::vector<uint32_t>& colours : s.changedColours)
+        frames.push_back(&colours);
+    std::set<uint32_t> chosen(s.firstColours.begin(), s.firstColours.end());
+    const auto newColours = [&chosen](const std::vector<uint32_t>& colours) {
+        return size_t(std::count_if(colours.begin(), colours.end(), [&](uint32_t c) { return !chosen.count(c); }));
+    };
+    // Those that need the fewest colours more first (the rest in order).
+    std::vector<std::pair<size_t, size_t>> need;
+    for (size_t i = 0; i < frames.size(); ++i)
+        need.emplace_back(newColours(*frames[i]), i);
+    std::sort(need.begin(), need.end());
+    const size_t before = chosen.size();
+    for (const auto& [count, i] : need) {
+        if (count == 0)
+            continue;
+        if (chosen.size() + newColours(*frames[i]) > 255)
+            continue;
+        chosen.insert(frames[i]->begin(), frames[i]->end());
+    }
+    if (chosen.size() == before)
+        return {};  // the first frame's own palette serves as well
+    return s.inOrderOfUse(std::vector<uint32_t>(chosen.begin(), chosen.end()));
 }
 
 GifWriter::GifWriter(QIODevice* out, QSize screen, GifOptions options)

@@ -79,6 +79,8 @@ public:
     std::vector<QRgb> screenPalette() const;
 
 private:
+    std::vector<QRgb> changesPalette() const;
+
     struct State;
     std::unique_ptr<State> state_;
 };
