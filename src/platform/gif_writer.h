@@ -2,8 +2,9 @@
 // GIF89a writer: palettes of at most 256 colours from libimagequant, the header,
 // loop block and trailer written with giflib, and each frame's control block,
 // descriptor and pixels written here (LZW with the smallest code size the frame's
-// indices allow, each pixel by either of two indices that show the same, and a full code table either cleared at once or kept, whichever
-// codes the frame shorter). The first frame's palette becomes the screen's colour
+// indices allow, each pixel by either of two indices that show the same, and a
+// full code table either cleared at once or kept, whichever codes the frame
+// shorter). The first frame's palette becomes the screen's colour
 // table; a later frame uses it when it holds the frame's colours and otherwise
 // gets a palette of its own. Given a palette made for the whole clip beforehand
 // (GifClipSurvey), that is the screen's table instead, and frames of many colours
