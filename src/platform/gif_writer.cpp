@@ -24,7 +24,6 @@
 #include <set>
 #include <thread>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 using namespace gifcoding;
@@ -345,7 +344,9 @@ struct GifClipSurvey::State {
     void trackChanges(const QImage& rgba, bool hasTransparent)
     {
         const bool whole = previous.size() != rgba.size() || hasTransparent;
-        std::unordered_set<uint32_t> seen;
+        // The colours found, in a small open table (no colour is 0: alpha is set).
+        std::array<uint32_t, 512> seen{};
+        size_t found = 0;
         bool tooMany = false;
         for (int y = 0; y < rgba.height() && !tooMany; ++y) {
             const auto* px = reinterpret_cast<const uint32_t*>(rgba.constScanLine(y));
@@ -360,8 +361,13 @@ struct GifClipSurvey::State {
                 if (c == last)
                     continue;
                 last = c;
-                seen.insert(c);
-                if (seen.size() > 255) {
+                uint32_t slot = (c * 2654435761u) >> 23;
+                while (seen[slot] != 0 && seen[slot] != c)
+                    slot = (slot + 1) & 511;
+                if (seen[slot] != 0)
+                    continue;
+                seen[slot] = c;
+                if (++found > 255) {
                     tooMany = true;
                     break;
                 }
@@ -370,7 +376,11 @@ struct GifClipSurvey::State {
         previous = hasTransparent ? QImage() : rgba;
         if (tooMany)
             return;  // such a frame needs a table of its own anyway
-        std::vector<uint32_t> colours(seen.begin(), seen.end());
+        std::vector<uint32_t> colours;
+        colours.reserve(found);
+        for (uint32_t c : seen)
+            if (c != 0)
+                colours.push_back(c);
         std::sort(colours.begin(), colours.end());
         for (uint32_t c : colours)
             ++framesChangingTo[c];
