@@ -83,7 +83,9 @@ done
 # Desktops of many X clients: for each seed a screen size, a captured part, a set of
 # clients at places and sizes of their own, and a script of pointer moves, menus
 # opened and walked through, windows moved, raised and typed into. All drawn from
-# the seed by a small generator of its own, so a seed gives the same scene anywhere.
+# the seed by a small generator of its own, so a seed gives the same clients and
+# script anywhere (what clocks show and how far text has got when a frame is taken
+# still vary from run to run).
 clients() {  # clients NAME SEED
     dir="$out/$1"
     [ -f "$dir/delay" ] && return 0
@@ -116,8 +118,10 @@ clients() {  # clients NAME SEED
     }
     text="$dir/.text"
     mkdir -p "$dir"
-    # Odd seeds draw without antialiasing, in an Openbox theme without gradients, as
-    # plain desktops do: a few colours in all. Even seeds have both.
+    # Odd seeds draw without antialiasing where they can (core fonts, no Render), in
+    # an Openbox theme without gradients, as plain desktops do: about 150 to 450
+    # colours in all, often few enough for one table. Even seeds have both, and
+    # antialiased text, and run to a few thousand.
     plain=$(( $2 % 2 ))
     if [ "$plain" = 1 ]; then
         pick Breeze-ob Nightmare Nightmare-01 Orang
