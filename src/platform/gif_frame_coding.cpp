@@ -729,6 +729,34 @@ int minimumCodeSize(const std::vector<GifPixelType>& data, const std::vector<Gif
     return std::max(2, bitsFor(size_t(most) + 1));
 }
 
+int narrowestCodeSize(std::vector<GifPixelType>& data, std::vector<GifPixelType>& either)
+{
+    if (either.size() != data.size())
+        return minimumCodeSize(data);
+    const int widest = minimumCodeSize(data, &either);
+    GifPixelType least = 0;
+    for (size_t i = 0; i < data.size(); ++i)
+        least = std::max(least, std::min(data[i], either[i]));
+    const int narrowest = std::max(2, bitsFor(size_t(least) + 1));
+    if (narrowest == widest)
+        return widest;
+    // Every pixel within the narrower codes, by the index of its two that fits; the
+    // other stays a choice only where it fits too.
+    const GifPixelType limit = GifPixelType((1 << narrowest) - 1);
+    std::vector<GifPixelType> narrowData(data), narrowEither(either);
+    for (size_t i = 0; i < data.size(); ++i) {
+        if (narrowData[i] > limit)
+            narrowData[i] = either[i];
+        if (narrowEither[i] > limit)
+            narrowEither[i] = narrowData[i];
+    }
+    if (lzwCodeBits(narrowData, narrowest, &narrowEither) > lzwCodeBits(data, widest, &either))
+        return widest;
+    data = std::move(narrowData);
+    either = std::move(narrowEither);
+    return narrowest;
+}
+
 namespace {
 
 // Codes packed least significant bit first.

@@ -103,6 +103,11 @@ size_t lzwCodeBits(const std::vector<GifPixelType>& data, int bits,
 // The smallest LZW code size (2..8) that holds every index of `data`.
 int minimumCodeSize(const std::vector<GifPixelType>& data, const std::vector<GifPixelType>* either = nullptr);
 
+// The code size for `data` with its alternatives `either` (empty: none): the one
+// minimumCodeSize() gives, or a smaller one that every pixel fits by one of its two
+// indices when that codes shorter, `data` and `either` then rewritten to fit it.
+int narrowestCodeSize(std::vector<GifPixelType>& data, std::vector<GifPixelType>& either);
+
 // A frame's image data as GIF stores it after the image descriptor: the code
 // size byte, the LZW codes of `data` (pixels in stored row order) in sub-blocks
 // of at most 255 bytes, and the block terminator.

@@ -59,14 +59,16 @@ QRgb qRgbOfKey(uint32_t px)
     return qRgb(b[0], b[1], b[2]);
 }
 
-// A palette made beforehand as the screen's table, with a transparent entry after it.
+// A palette made beforehand as the screen's table, its transparent entry first: a
+// frame that draws only in the first few colours, and leaves the rest as it is,
+// then needs indices of only a few bits.
 std::shared_ptr<const ScreenPalette> screenPaletteOf(const std::vector<QRgb>& colours)
 {
     auto screen = std::make_shared<ScreenPalette>();
+    screen->transparentIndex = 0;
+    screen->colours.push_back(GifColorType{0, 0, 0});
     for (QRgb c : colours)
         screen->colours.push_back(GifColorType{GifByteType(qRed(c)), GifByteType(qGreen(c)), GifByteType(qBlue(c))});
-    screen->transparentIndex = int(screen->colours.size());
-    screen->colours.push_back(GifColorType{0, 0, 0});
     return screen;
 }
 
@@ -228,8 +230,13 @@ GifWriter::Encoded mapFrame(const GifWriter::Job& job)
     if (job.clipMapper) {
         const std::shared_ptr<const ScreenPalette> screen = job.screenPalette.get();
         if (!job.exactColours) {
-            job.clipMapper->map(job.current, job.dither, job.hasTransparent ? screen->transparentIndex : NO_TRANSPARENT_COLOR,
+            // The mapper knows the opaque entries alone, which follow the transparent one.
+            constexpr int kNoEntry = 255;  // the mapper has at most 255 entries
+            job.clipMapper->map(job.current, job.dither, job.hasTransparent ? kNoEntry : NO_TRANSPARENT_COLOR,
                                 out.indexed, false);
+            const int slot = screen->transparentIndex;
+            for (GifPixelType& index : out.indexed.indices)
+                index = index == kNoEntry ? GifPixelType(slot) : GifPixelType(index + (index >= slot));
             out.indexed.palette = screen->colours;
             out.indexed.transparentIndex = job.hasTransparent ? screen->transparentIndex : NO_TRANSPARENT_COLOR;
             out.indexed.usesScreenPalette = true;
@@ -313,6 +320,102 @@ struct GifClipSurvey::State {
     bool fewInAll() const { return tooMany && !countsFull && counts.size() > 255 && 2 * quantizedFrames > frames; }
     LiqAttr attr{liq_attr_create()};
     LiqHistogram histogram;
+
+    // The colours frames change pixels to, while the first frame has at most 255
+    // (every pixel of the first frame, or of one that lets earlier frames show
+    // through, counts as changed): for each colour the number of such frames, and
+    // each later frame's colours when it has at most 255.
+    bool trackingChanges = true;
+    QImage previous;
+    std::vector<uint32_t> firstColours;  // sorted
+    std::vector<std::vector<uint32_t>> changedColours;
+    size_t changedColoursHeld = 0;
+    std::unordered_map<uint32_t, int> framesChangingTo;
+    static constexpr size_t kMostChangedColoursHeld = size_t(1) << 22;
+
+    void stopTrackingChanges()
+    {
+        trackingChanges = false;
+        previous = QImage();
+        firstColours = {};
+        changedColours = {};
+        framesChangingTo = {};
+    }
+    void trackChanges(const QImage& rgba, bool hasTransparent)
+    {
+        const bool whole = previous.size() != rgba.size() || hasTransparent;
+        // The colours found, in a small open table (no colour is 0: alpha is set).
+        std::array<uint32_t, 512> seen{};
+        size_t found = 0;
+        bool tooMany = false;
+        for (int y = 0; y < rgba.height() && !tooMany; ++y) {
+            const auto* px = reinterpret_cast<const uint32_t*>(rgba.constScanLine(y));
+            const auto* old = whole ? nullptr : reinterpret_cast<const uint32_t*>(previous.constScanLine(y));
+            if (old && std::memcmp(px, old, size_t(rgba.width()) * 4) == 0)
+                continue;
+            uint32_t last = 0;  // no opaque colour is 0
+            for (int x = 0; x < rgba.width(); ++x) {
+                if ((old && px[x] == old[x]) || (hasTransparent && (px[x] >> 24) == 0))
+                    continue;
+                const uint32_t c = px[x] | 0xFF000000u;  // as opaqueColours() gives them
+                if (c == last)
+                    continue;
+                last = c;
+                uint32_t slot = (c * 2654435761u) >> 23;
+                while (seen[slot] != 0 && seen[slot] != c)
+                    slot = (slot + 1) & 511;
+                if (seen[slot] != 0)
+                    continue;
+                seen[slot] = c;
+                if (++found > 255) {
+                    tooMany = true;
+                    break;
+                }
+            }
+        }
+        previous = hasTransparent ? QImage() : rgba;
+        if (tooMany)
+            return;  // such a frame needs a table of its own anyway
+        std::vector<uint32_t> colours;
+        colours.reserve(found);
+        for (uint32_t c : seen)
+            if (c != 0)
+                colours.push_back(c);
+        std::sort(colours.begin(), colours.end());
+        for (uint32_t c : colours)
+            ++framesChangingTo[c];
+        changedColoursHeld += colours.size();
+        if (changedColoursHeld > kMostChangedColoursHeld)
+            stopTrackingChanges();
+        else if (frames == 1)
+            firstColours = std::move(colours);
+        else
+            changedColours.push_back(std::move(colours));
+    }
+    // How many frames change pixels to the colour.
+    int framesChanging(uint32_t c) const
+    {
+        const auto at = framesChangingTo.find(c);
+        return at == framesChangingTo.end() ? 0 : at->second;
+    }
+    // The colours, those that frames change to most often first (then those most
+    // pixels show): a frame that changes pixels only to a few of them then needs
+    // indices of only a few bits.
+    std::vector<QRgb> inOrderOfUse(std::vector<uint32_t> colours) const
+    {
+        const auto pixels = [this](uint32_t c) {
+            const auto at = counts.find(c);
+            return at == counts.end() ? uint64_t(0) : at->second;
+        };
+        std::stable_sort(colours.begin(), colours.end(), [&](uint32_t a, uint32_t b) {
+            const int fa = framesChanging(a), fb = framesChanging(b);
+            return fa != fb ? fa > fb : pixels(a) > pixels(b);
+        });
+        std::vector<QRgb> out;
+        for (uint32_t c : colours)
+            out.push_back(qRgbOfKey(c));
+        return out;
+    }
 };
 
 GifClipSurvey::GifClipSurvey(QSize screen, GifOptions options) : state_(std::make_unique<State>())
@@ -363,6 +466,12 @@ void GifClipSurvey::addFrame(const QImage& frame)
             s.exact.insert(colours->begin(), colours->end());
         s.tooMany = !colours || colours->size() > 255 || s.exact.size() > 255;
     }
+    if (s.trackingChanges) {
+        if (s.frames == 1 && (!colours || colours->size() > 255))
+            s.stopTrackingChanges();
+        else
+            s.trackChanges(rgba, hasTransparent);
+    }
     // The palette is for the frames of many colours: only they are mapped to it.
     if (!many || !s.histogram)
         return;
@@ -394,11 +503,8 @@ std::vector<QRgb> GifClipSurvey::palette()
 {
     State& s = *state_;
     std::vector<QRgb> out;
-    if (!s.tooMany) {
-        for (uint32_t c : s.exact)
-            out.push_back(qRgbOfKey(c));
-        return out;
-    }
+    if (!s.tooMany)
+        return s.inOrderOfUse(std::vector<uint32_t>(s.exact.begin(), s.exact.end()));
     if (s.fewInAll())
         return out;
     if (!s.histogram || 2 * s.manyColourFrames <= s.frames)
@@ -422,7 +528,7 @@ std::vector<QRgb> GifClipSurvey::screenPalette() const
     const State& s = *state_;
     std::vector<QRgb> out;
     if (!s.fewInAll())
-        return out;
+        return changesPalette();
     // One made for the first frame alone would serve later frames worse and worse as
     // the counts shift, though the colours stay the same.
     std::vector<std::pair<uint32_t, uint64_t>> counts;
@@ -431,6 +537,41 @@ std::vector<QRgb> GifClipSurvey::screenPalette() const
     for (const GifColorType& c : paletteForCounts(counts, 255))
         out.push_back(qRgb(c.Red, c.Green, c.Blue));
     return out;
+}
+
+std::vector<QRgb> GifClipSurvey::changesPalette() const
+{
+    // A clip of more colours than a table holds whose frames mostly hold fewer, each
+    // kept exactly (a desktop: windows, menus, antialiased text): the first frame's
+    // colours with those that most frames after it change pixels to, as many frames
+    // as fit, each of them then shown exactly in the screen's table instead of a
+    // table of its own.
+    const State& s = *state_;
+    if (!s.tooMany || !s.trackingChanges || s.firstColours.empty() || 2 * s.quantizedFrames > s.frames)
+        return {};
+    std::vector<const std::vector<uint32_t>*> frames;
+    for (const std::vector<uint32_t>& colours : s.changedColours)
+        frames.push_back(&colours);
+    std::set<uint32_t> chosen(s.firstColours.begin(), s.firstColours.end());
+    const auto newColours = [&chosen](const std::vector<uint32_t>& colours) {
+        return size_t(std::count_if(colours.begin(), colours.end(), [&](uint32_t c) { return !chosen.count(c); }));
+    };
+    // Those that need the fewest colours more first (the rest in order).
+    std::vector<std::pair<size_t, size_t>> need;
+    for (size_t i = 0; i < frames.size(); ++i)
+        need.emplace_back(newColours(*frames[i]), i);
+    std::sort(need.begin(), need.end());
+    const size_t before = chosen.size();
+    for (const auto& [count, i] : need) {
+        if (count == 0)
+            continue;
+        if (chosen.size() + newColours(*frames[i]) > 255)
+            continue;
+        chosen.insert(frames[i]->begin(), frames[i]->end());
+    }
+    if (chosen.size() == before)
+        return {};  // the first frame's own palette serves as well
+    return s.inOrderOfUse(std::vector<uint32_t>(chosen.begin(), chosen.end()));
 }
 
 GifWriter::GifWriter(QIODevice* out, QSize screen, GifOptions options)
@@ -442,9 +583,9 @@ GifWriter::GifWriter(QIODevice* out, QSize screen, GifOptions options)
     pipeline_->limit = size_t(threads);
     if (!options.clipPalette.empty() && options.clipPalette.size() <= 255) {
         const std::shared_ptr<const ScreenPalette> clip = screenPaletteOf(options.clipPalette);
-        // The mapper leaves the transparent entry, the last, to the caller.
+        // The mapper leaves the transparent entry, the first, to the caller.
         pipeline_->clipMapper = std::make_shared<const PaletteMapper>(
-            std::vector<GifColorType>(clip->colours.begin(), clip->colours.end() - 1));
+            std::vector<GifColorType>(clip->colours.begin() + 1, clip->colours.end()));
         pipeline_->clip = clip;
         pipeline_->screenTransparent = clip->transparentIndex;
         pipeline_->screenColours = clip->colours;
@@ -762,8 +903,8 @@ bool GifWriter::writeEncoded(Encoded frame)
     // The next frame is decided on while this one's pixels are coded.
     auto code = [spread = options_.spreadFrameWork, block = std::move(block), stream = std::move(stream),
                  either = std::move(either)]() mutable {
-        const std::vector<uint8_t> pixels =
-            (spread ? lzwEncodeSpread : lzwEncode)(stream, minimumCodeSize(stream, &either), &either);
+        const int codeSize = narrowestCodeSize(stream, either);
+        const std::vector<uint8_t> pixels = (spread ? lzwEncodeSpread : lzwEncode)(stream, codeSize, &either);
         block.insert(block.end(), pixels.begin(), pixels.end());
         return std::move(block);
     };

@@ -2,8 +2,9 @@
 // GIF89a writer: palettes of at most 256 colours from libimagequant, the header,
 // loop block and trailer written with giflib, and each frame's control block,
 // descriptor and pixels written here (LZW with the smallest code size the frame's
-// indices allow, and a full code table either cleared at once or kept, whichever
-// codes the frame shorter). The first frame's palette becomes the screen's colour
+// indices allow, each pixel by either of two indices that show the same, and a
+// full code table either cleared at once or kept, whichever codes the frame
+// shorter). The first frame's palette becomes the screen's colour
 // table; a later frame uses it when it holds the frame's colours and otherwise
 // gets a palette of its own. Given a palette made for the whole clip beforehand
 // (GifClipSurvey), that is the screen's table instead, and frames of many colours
@@ -50,7 +51,8 @@ struct GifOptions {
     // Set (at most 255 colours, GifClipSurvey makes it) and no clipPalette: the
     // screen's colour table in place of one made for the first frame, which shows
     // each pixel in its nearest colour; later frames use it while it serves them
-    // about as well, as they would the first frame's.
+    // about as well, as they would the first frame's. Either palette made beforehand
+    // becomes the screen's table with its transparent entry first.
     std::vector<QRgb> screenPalette;
     // Set: every frame is shown as the board shows it, drawn over this colour, which
     // also fills the screen wherever the frame does not reach; no pixel of a frame
@@ -60,7 +62,8 @@ struct GifOptions {
 };
 
 // The colours of a whole clip, gathered in a pass over its frames before it is
-// written, one frame at a time: all of them when there are at most 255, else a
+// written, one frame at a time: all of them when there are at most 255 (those that
+// frames change pixels to most often first), else a
 // palette made for all the frames together (for frames of many colours, or, when
 // the clip has only a few colours more than fit, one refined on their counts).
 // Frames are taken as GifWriter takes them with the same screen and options.
@@ -73,12 +76,17 @@ public:
     void addFrame(const QImage& frame);
     // For GifOptions::clipPalette; empty when no frame had an opaque pixel.
     std::vector<QRgb> palette();
-    // For GifOptions::screenPalette: for a clip of only a few more colours than a
-    // table holds, most of its frames more than 255, a palette refined on all its
-    // colours' counts (palette() is then empty); else empty.
+    // For GifOptions::screenPalette (palette() is then empty): for a clip of only a
+    // few more colours than a table holds, most of its frames more than 255, a
+    // palette refined on all its colours' counts; for a clip of more colours than a
+    // table holds whose frames mostly hold fewer, the first frame's colours and those
+    // that later frames change pixels to, as many frames as fit, so that those frames
+    // stay exact in the screen's table; else empty.
     std::vector<QRgb> screenPalette() const;
 
 private:
+    std::vector<QRgb> changesPalette() const;
+
     struct State;
     std::unique_ptr<State> state_;
 };

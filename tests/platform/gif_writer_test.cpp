@@ -918,6 +918,52 @@ TEST(GifWriter, PixelsThatMayTakeEitherIndexDecodeToOneOfThem)
     }
 }
 
+// A frame whose pixels may each take one of two indices is coded with the smallest
+// code size that every pixel fits by one of them, when that is shorter; each pixel
+// still reads back as one of its two.
+TEST(GifWriter, CodeSizeNarrowsToTheIndicesThatFit)
+{
+    struct Case {
+        const char* name;
+        std::function<void(size_t, GifPixelType&, GifPixelType&)> pixel;  // (i, index, either)
+        bool hasEither;
+        int codeSize;
+    };
+    const std::vector<Case> cases = {
+        // Transparent is the last entry of a large table; the screen shows one of two colours.
+        {"kept pixels take the screen's entry", [](size_t i, GifPixelType& index, GifPixelType& either) {
+             index = i % 5 == 0 ? GifPixelType(i / 40 % 2) : 200;
+             either = index == 200 ? GifPixelType(i / 40 % 2) : index;
+         }, true, 2},
+        // The pixels' own indices are small; the others would widen every code.
+        {"others beyond the own indices", [](size_t i, GifPixelType& index, GifPixelType& either) {
+             index = GifPixelType(i / 3 % 3);
+             either = i % 2 ? GifPixelType(250) : index;
+         }, true, 2},
+        {"one index each", [](size_t i, GifPixelType& index, GifPixelType&) { index = GifPixelType(i % 10); }, false, 4},
+    };
+    constexpr int kWidth = 120, kHeight = 50;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t count = size_t(kWidth) * kHeight;
+        std::vector<GifPixelType> indices(count), either(c.hasEither ? count : 0);
+        GifPixelType unused = 0;
+        for (size_t i = 0; i < count; ++i)
+            c.pixel(i, indices[i], c.hasEither ? either[i] : unused);
+        std::vector<GifPixelType> data = indices, others = either;
+        const int codeSize = gifcoding::narrowestCodeSize(data, others);
+        EXPECT_EQ(codeSize, c.codeSize);
+        const auto s = slurp(oneImageGif(kWidth, kHeight, gifcoding::lzwEncode(data, codeSize, &others)));
+        ASSERT_TRUE(s);
+        ASSERT_EQ(s->gif->ImageCount, 1);
+        const GifByteType* decoded = s->gif->SavedImages[0].RasterBits;
+        size_t wrong = 0;
+        for (size_t i = 0; i < count; ++i)
+            wrong += decoded[i] != indices[i] && (!c.hasEither || decoded[i] != either[i]);
+        EXPECT_EQ(wrong, 0u);
+    }
+}
+
 // The coder may end a string short of the longest one its table has, where the
 // next string then reaches further: the decoder must still read back every pixel,
 // the frame must never come out longer than with the longest strings, and where
@@ -1290,17 +1336,126 @@ TEST(GifWriter, ClipOfAFewColoursMoreThanATableGetsOnePaletteForAllItsCounts)
         }
     }
 
-    // Frames that mostly fit a table keep their own exact palettes: no palette for
-    // the clip, though it has more than 255 colours in all.
-    GifClipSurvey mostlyExact(frames.front().size(), GifOptions{});
+    // Frames that mostly fit a table keep their colours exactly: no palette refined
+    // on the clip's counts, though it has more than 255 colours in all (a table made
+    // for the screen holds the colours of the frames that use it as they are).
+    std::vector<QImage> mostlyExact;
     QImage few(frames.front().size(), QImage::Format_RGB32);
     for (int pair = 0; pair < 150; ++pair) {
         few.fill(pairColour(pair, 0));
         few.setPixel(0, 0, pairColour(pair, 1));
-        mostlyExact.addFrame(few);
+        mostlyExact.push_back(few.copy());
     }
-    mostlyExact.addFrame(frames.back());
-    EXPECT_TRUE(mostlyExact.screenPalette().empty());
+    mostlyExact.push_back(frames.back());
+    const GifOptions exact = surveyed(mostlyExact, GifOptions{});
+    EXPECT_TRUE(exact.clipPalette.empty());
+    const std::vector<QImage> shownExact = composedFrames(writeFrames(mostlyExact, exact));
+    ASSERT_EQ(shownExact.size(), mostlyExact.size());
+    for (size_t i = 0; i + 1 < mostlyExact.size(); ++i)
+        EXPECT_EQ(shownExact[i].convertToFormat(QImage::Format_RGB32), mostlyExact[i]) << "frame " << i;
+}
+
+namespace {
+
+// Each image's LZW code size and whether it has a colour table of its own, read
+// from the blocks of a GIF.
+struct StoredImage {
+    int codeSize = 0;
+    bool ownTable = false;
+};
+std::vector<StoredImage> storedImages(const QByteArray& gif)
+{
+    std::vector<StoredImage> out;
+    const auto byte = [&gif](qsizetype at) { return at < gif.size() ? int(uchar(gif[at])) : 0; };
+    const auto skipSubBlocks = [&](qsizetype at) {
+        while (at < gif.size() && byte(at) != 0)
+            at += byte(at) + 1;
+        return at + 1;
+    };
+    qsizetype at = 13 + ((byte(10) & 0x80) ? 3 * (2 << (byte(10) & 7)) : 0);
+    while (at < gif.size()) {
+        const int kind = byte(at);
+        if (kind == 0x21) {
+            at = skipSubBlocks(at + 2);
+        } else if (kind == 0x2C) {
+            const int flags = byte(at + 9);
+            at += 10 + ((flags & 0x80) ? 3 * (2 << (flags & 7)) : 0);
+            out.push_back({byte(at), (flags & 0x80) != 0});
+            at = skipSubBlocks(at + 1);
+        } else {
+            break;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+// A desktop of few colours: most frames change a few pixels, to colours the clip
+// changes to often (text typed). The screen's table lists those first, after its
+// transparent entry, so such frames are coded with indices of a few bits.
+TEST(GifWriter, FramesDrawingInTheClipsCommonColoursCodeNarrow)
+{
+    QImage desktop(160, 120, QImage::Format_RGB32);
+    for (int y = 0; y < desktop.height(); ++y)
+        for (int x = 0; x < desktop.width(); ++x)
+            desktop.setPixel(x, y, qRgb(x % 100 + 50, 100, y < 60 ? 10 : 250));  // 200 colours
+    std::vector<QImage> frames{desktop};
+    for (int step = 1; step < 12; ++step) {
+        QImage frame = frames.back().copy();
+        for (int y = 0; y < 9; ++y)
+            for (int x = 0; x < 6; ++x)  // a letter typed, black on a white cell
+                frame.setPixel(12 * step + x, 40 + y, (x + y) % 3 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+        frames.push_back(frame);
+    }
+    const GifOptions options = surveyed(frames, GifOptions{});
+    ASSERT_EQ(options.clipPalette.size(), 202u);
+    const QByteArray gif = writeFrames(frames, options);
+    const std::vector<QImage> shown = composedFrames(gif);
+    ASSERT_EQ(shown.size(), frames.size());
+    for (size_t i = 0; i < frames.size(); ++i)
+        EXPECT_EQ(shown[i].convertToFormat(QImage::Format_RGB32), frames[i]) << "frame " << i;
+    const std::vector<StoredImage> images = storedImages(gif);
+    ASSERT_EQ(images.size(), frames.size());
+    EXPECT_EQ(images[0].codeSize, 8);
+    for (size_t i = 1; i < images.size(); ++i) {
+        EXPECT_FALSE(images[i].ownTable) << "frame " << i;
+        EXPECT_LE(images[i].codeSize, 2) << "frame " << i;
+    }
+}
+
+// A desktop of more colours than a table holds whose frames each hold fewer: the
+// screen's table holds the first frame's colours and those that later frames change
+// to, as many frames as fit, which then need no table of their own; every frame
+// stays exact.
+TEST(GifWriter, DesktopFramesOfFewNewColoursShareTheScreensTable)
+{
+    QImage desktop(120, 80, QImage::Format_RGB32);
+    for (int y = 0; y < desktop.height(); ++y)
+        for (int x = 0; x < desktop.width(); ++x)
+            desktop.setPixel(x, y, qRgb(x % 100, 20, 30));  // 100 colours
+    std::vector<QImage> frames{desktop};
+    // Six windows opening one after another, each in 30 colours of its own: 280 in all.
+    for (int window = 0; window < 6; ++window) {
+        QImage frame = frames.back().copy();
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 30; ++x)
+                frame.setPixel(5 + x, 5 + 12 * window + y, qRgb(150 + x, 40 * window, 90));
+        frames.push_back(frame);
+    }
+    GifOptions options = surveyed(frames, GifOptions{});
+    EXPECT_TRUE(options.clipPalette.empty());
+    ASSERT_FALSE(options.screenPalette.empty());
+    EXPECT_LE(options.screenPalette.size(), 255u);
+    const QByteArray gif = writeFrames(frames, options);
+    const std::vector<QImage> shown = composedFrames(gif);
+    ASSERT_EQ(shown.size(), frames.size());
+    for (size_t i = 0; i < frames.size(); ++i)
+        EXPECT_EQ(shown[i].convertToFormat(QImage::Format_RGB32), frames[i]) << "frame " << i;
+    const std::vector<StoredImage> images = storedImages(gif);
+    ASSERT_EQ(images.size(), frames.size());
+    // 100 + 5 x 30 colours fit; the sixth window needs a table of its own.
+    EXPECT_EQ(std::count_if(images.begin(), images.end(), [](const StoredImage& i) { return i.ownTable; }), 1);
 }
 
 TEST(GifWriter, PaletteForColourCountsMergesOnlyWhatCostsLittle)
