@@ -199,7 +199,8 @@ TEST_F(SaveAnimation, GifMatchesTheDialog)
             EXPECT_FALSE(info.contains(QStringLiteral("loop"))) << info.toStdString();
         else
             EXPECT_TRUE(info.contains(c.loopLine)) << info.toStdString();
-        EXPECT_EQ(delaysIn(info), (QStringList{"0.01s", "0", "1.00s", "655.35s"})) << info.toStdString();
+        // 15 and 9 ms: 1 hundredth each, the first's 5 ms carried to the second.
+        EXPECT_EQ(delaysIn(info), (QStringList{"0.01s", "0.01s", "1.00s", "655.35s"})) << info.toStdString();
         EXPECT_EQ(window->progressBar()->value(), 0);
         EXPECT_EQ(window->progressBar()->maximum(), 4);
     }
