@@ -320,6 +320,19 @@ private:
         return &chosen->image;
     }
 
+    void prepareSnapshots(QSize size) override
+    {
+        if (!pixelsUsable() || size.isEmpty())
+            return;
+        const qsizetype bytes = qsizetype(size.width()) * size.height() * 4;
+        // Touched now: their pages are faulted in before the clock runs.
+        if (ensureShm(bytes))
+            std::memset(shmAddr_, 0, size_t(bytes));
+        QImage* buffer = pictureBuffer(size);
+        if (!buffer->isNull())
+            buffer->fill(0);
+    }
+
     void releaseSpareBuffers() override
     {
         std::erase_if(pool_, [](const Pooled& p) { return p.image.isDetached(); });
@@ -329,12 +342,18 @@ private:
     // The server's rows are packed (32 bits per pixel, no padding beyond that).
     static void copyRows(QImage& image, const uchar* pixels)
     {
-        const qsizetype rowBytes = qsizetype(image.width()) * 4;
-        for (int y = 0; y < image.height(); ++y) {
+        // The sizes in locals: the loop below is the whole cost of a snapshot on our
+        // side, and must stay a plain loop the compiler can vectorise.
+        const int width = image.width();
+        const int height = image.height();
+        const qsizetype rowBytes = qsizetype(width) * 4;
+        const qsizetype lineBytes = image.bytesPerLine();
+        uchar* const first = image.bits();
+        for (int y = 0; y < height; ++y) {
             const auto* src = reinterpret_cast<const quint32*>(pixels + rowBytes * y);
-            auto* dst = reinterpret_cast<quint32*>(image.scanLine(y));
+            auto* dst = reinterpret_cast<quint32*>(first + lineBytes * y);
             // Depth 24 leaves the top byte undefined; RGB32 wants it 0xff.
-            for (int x = 0; x < image.width(); ++x)
+            for (int x = 0; x < width; ++x)
                 dst[x] = src[x] | 0xff000000u;
         }
     }

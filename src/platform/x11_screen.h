@@ -41,6 +41,9 @@ public:
     virtual QString windowTitle(ScreenWindow window) = 0;
     // Gone for no window or one that was destroyed; Hidden while it is not viewable.
     virtual WindowShowing windowShowing(ScreenWindow window) = 0;
+    // Makes ready the memory that snapshots of this size take, so that the first of a
+    // recording's snapshots is as quick as the rest.
+    virtual void prepareSnapshots(QSize) {}
     // Lets go of the memory kept to take snapshots quickly (after a recording).
     virtual void releaseSpareBuffers() {}
 };

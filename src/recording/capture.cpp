@@ -166,10 +166,7 @@ void actOnCapture(RecordingHost& host, const Snapshot& shot, std::optional<QPoin
     RecordingGlobals& rec = host.recording();
     if (rec.resizeOnNextCapture) {
         rec.resizeOnNextCapture = false;
-        BoardGlobals& board = host.board();
-        board.mainBoard.resize(shot.picture.width(), shot.picture.height());
-        resizeWorkBoards(board);
-        notifyMainBoardChanged(board);
+        sizeBoardTo(host.board(), shot.picture.size());
     }
 
     if (rec.recorderState == RecorderState::recording) {
@@ -185,6 +182,38 @@ void actOnCapture(RecordingHost& host, const Snapshot& shot, std::optional<QPoin
 }
 
 } // namespace
+
+void sizeBoardTo(BoardGlobals& board, QSize size)
+{
+    // The board keeps what it shows when it has that size already.
+    if (board.mainBoard.size() == size)
+        return;
+    board.mainBoard.resize(size.width(), size.height());
+    resizeWorkBoards(board);
+    notifyMainBoardChanged(board);
+}
+
+std::optional<QSize> snapshotSize(RecordingGlobals& rec)
+{
+    if (!rec.captureSource)
+        return std::nullopt;
+    CaptureSource& source = *rec.captureSource;
+    const QRect screen(QPoint(0, 0), source.screenSize());
+    QRect area;
+    switch (rec.sourceKind) {
+    case CaptureSourceKind::FullScreen: area = screen; break;
+    case CaptureSourceKind::Window:
+        if (const std::optional<QRect> rect = source.windowRect(rec.captureWindow))
+            area = rect->intersected(screen);
+        break;
+    case CaptureSourceKind::Region: {
+        const Rect& r = rec.recordRegion;
+        area = QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)).normalized().intersected(screen);
+        break;
+    }
+    }
+    return area.isEmpty() ? std::nullopt : std::optional<QSize>(area.size());
+}
 
 QString windowSourceProblem(RecordingGlobals& rec)
 {

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QSize>
 #include <QString>
 #include <optional>
 
@@ -45,5 +46,9 @@ void finishRecordedFrames(RecordingHost& host);
 void storeFinishedRecordedFrames(RecordingHost& host, bool wait = false);
 // The screenshot command: only when nothing runs (and no long loop is under way).
 void captureToFrame(RecordingHost& host);
+// The size the chosen source's snapshot will have now; nothing when it cannot be known.
+std::optional<QSize> snapshotSize(RecordingGlobals& rec);
+// Gives the main board (and the work boards) that size; nothing when it has it already.
+void sizeBoardTo(BoardGlobals& board, QSize size);
 // Draws the picture unscaled at (0, 0) on the main board.
 void showPictureOnBoard(BoardGlobals& board, const QImage& picture);

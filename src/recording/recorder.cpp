@@ -92,6 +92,12 @@ void startRecording(RecordingHost& host)
         host.minimiseToTray();
     }
     rec.resizeOnNextCapture = true;
+    // Memory for the snapshots and the board's new size are made ready now, before the
+    // clock runs: the first ticks of the recording are as quick as the rest.
+    if (const std::optional<QSize> size = snapshotSize(rec)) {
+        rec.captureSource->prepareSnapshots(*size);
+        sizeBoardTo(host.board(), *size);
+    }
     rec.lastTickMs = rec.clockMs();
     host.startTimer(rec.captureIntervalMs);
     host.showRecorderState();
