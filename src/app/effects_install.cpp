@@ -10,7 +10,9 @@
 #include "effects/snow_effect_dialog.h"
 #include "effects/typing_effect_dialog.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
+#include <QProgressBar>
 
 namespace {
 
@@ -38,6 +40,19 @@ public:
         const RecorderState recorder = state.recording.recorderState;
         return recorder == RecorderState::recording || recorder == RecorderState::playing
             || state.exporting.savingAnimation;
+    }
+
+    void setProgress(int value, int maximum) override
+    {
+        window_.progressBar()->setMaximum(maximum);
+        window_.progressBar()->setValue(value);
+    }
+    bool letEventsThrough() override
+    {
+        if (window_.closing())
+            return false;
+        QCoreApplication::processEvents();
+        return !window_.closing();
     }
 
 private:
