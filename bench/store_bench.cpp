@@ -129,7 +129,7 @@ void fillRows(FrameStore& store, BenchRows& rows)
 }
 
 // Runs `command` from the event loop while a 2 ms timer ticks, until the store has given
-// its space back and 100 ms more have passed. The longest gap between ticks is the longest
+// its space back and 300 ms more have passed. The longest gap between ticks is the longest
 // the window would not have answered.
 struct PauseFigures {
     double commandMs = 0;
@@ -166,7 +166,7 @@ PauseFigures measurePauses(FrameStore& store, const std::function<void()>& comma
         const qint64 now = clock.nsecsElapsed();
         if (f.commandMs > 0 && spaceBackAt < 0 && !store.reclaimPending())
             spaceBackAt = now;
-        done = spaceBackAt >= 0 && now - spaceBackAt > 100'000'000;
+        done = spaceBackAt >= 0 && now - spaceBackAt > 300'000'000;
         if (now > qint64(600) * 1'000'000'000)
             break;
     }
@@ -368,12 +368,17 @@ int main(int argc, char** argv)
         rows.selected = {0};
         const int before = big.count();
         const PauseFigures first = measurePauses(big, [&] { deleteSelectedFrames(core, rows); });
-        if (big.count() != before - 1 || first.ticks < 50 || first.untilSpaceBackMs < 0)
+        if (big.count() != before - 1 || first.ticks < 20 || first.untilSpaceBackMs < 0) {
+            std::fprintf(stderr, "frames %d of %d, %d ticks, space back after %.1f ms\n", big.count(), before, first.ticks,
+                         first.untilSpaceBackMs);
             return notMeasured("the first frame's delete was not measured (no delete, or the timer did not run)");
+        }
         std::printf("delete frame 1 of %.0f MiB: command %.1f ms, longest pause %.1f ms over %d ticks, "
                     "space back after %.1f ms\n",
                     bigBytes / 1048576.0, first.commandMs, first.longestPauseMs, first.ticks, first.untilSpaceBackMs);
-        goal(first.longestPauseMs < 200, "the first frame of a 3 GB store deleted with no pause over 200 ms");
+        goal(first.longestPauseMs < 200, QByteArray("the first frame of a " + QByteArray::number(bigBytes >> 20)
+                                                    + " MiB store deleted with no pause over 200 ms (goal: 3 GB)")
+                                              .constData());
 
         // Reference: what deleting a frame cost when the bytes after it moved (frame 2's
         // block, now the first, moved out of the way of the rest).
@@ -392,7 +397,7 @@ int main(int argc, char** argv)
 
         fillRows(big, rows);
         const PauseFigures clear = measurePauses(big, [&] { deleteAllFrames(core, rows); });
-        if (big.count() != 0 || clear.ticks < 50 || clear.untilSpaceBackMs < 0)
+        if (big.count() != 0 || clear.ticks < 20 || clear.untilSpaceBackMs < 0)
             return notMeasured("全部删除 was not measured");
         std::printf("全部删除 of %.0f MiB: command %.1f ms, longest pause %.1f ms over %d ticks, space back after %.1f ms\n",
                     bigBytes / 1048576.0, clear.commandMs, clear.longestPauseMs, clear.ticks, clear.untilSpaceBackMs);

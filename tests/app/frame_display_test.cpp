@@ -146,11 +146,17 @@ TEST_F(FrameDisplay, ANegativeDelayInTheBoxIsStoredAndShownAsZero)
 TEST_F(FrameDisplay, DeleteCommandsGoThroughThePanel)
 {
     auto& prompts = static_cast<FakePrompts&>(*state->core.prompts);
+    choose(1);
     window->framePanel()->frameList()->topLevelItem(1)->setSelected(true);
     window->framePanel()->frameList()->topLevelItem(3)->setSelected(true);
     window->menus().action(QStringLiteral("帧操作/删除帧"))->trigger();
     EXPECT_EQ(state->core.frameStore.count(), 2);
     EXPECT_EQ(window->framePanel()->rowCount(), 2);
+    // The current row went: the row that took its place is current, once, and nothing is
+    // left selected.
+    EXPECT_EQ(window->framePanel()->currentRow(), 1);
+    EXPECT_EQ(state->core.currentFrame, 2);
+    EXPECT_TRUE(window->framePanel()->selectedRows().empty());
     EXPECT_EQ(window->framePanel()->statusText(), QStringLiteral("帧数：2"));
 
     prompts.yesNoAnswers = {true};
