@@ -393,6 +393,10 @@ int main(int argc, char** argv)
             const double moveMs = timer.nsecsElapsed() / 1e6;
             std::printf("reference: moving the %.0f MiB after one frame: %.1f ms, one pause (ratio ours/reference %.4f)\n",
                         (bigBytes - r.offset) / 1048576.0, moveMs, first.longestPauseMs / moveMs);
+            // The moved bytes go to the disk before the next figure, as a store's do.
+            const int fd = ::open(QFile::encodeName(big.path()).constData(), O_RDONLY);
+            ::fsync(fd);
+            ::close(fd);
         }
 
         fillRows(big, rows);

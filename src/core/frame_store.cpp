@@ -23,7 +23,7 @@ namespace {
 constexpr int kMaxStoreNumber = 100000;
 // Space is given back in pieces of this size, each a few tens of milliseconds at most
 // even where the disk discards freed blocks at once.
-constexpr qint64 kReclaimPiece = qint64(32) << 20;
+constexpr qint64 kReclaimPiece = qint64(8) << 20;
 // One slice from the event loop gives space back for about this long.
 constexpr qint64 kReclaimSliceMs = 15;
 
@@ -43,6 +43,7 @@ FrameStore::FrameStore() = default;
 
 FrameStore::~FrameStore()
 {
+    joinEmptying();
     file_.close();
 }
 
@@ -96,7 +97,7 @@ void FrameStore::closeAndDelete()
         reclaimTimer_->stop();
     released_.clear();
     cutTo_.reset();
-    retired_.clear();
+    joinEmptying();
     file_.close();
     frames_.clear();
     // Deleted once: a later call must not take a file of the same name that another
@@ -317,8 +318,45 @@ void FrameStore::trimUnusedTail()
 
 void FrameStore::retire(ByteFile&& old)
 {
-    if (old.isOpen())
-        retired_.push_back(std::make_unique<ByteFile>(std::move(old)));
+    if (!old.isOpen())
+        return;
+    auto file = std::make_shared<ByteFile>(std::move(old));
+    const auto emptyOut = [file] {
+        for (std::optional<qint64> length = file->length(); length && *length > 0; length = file->length())
+            if (!file->truncate(std::max<qint64>(0, *length - kReclaimPiece)))
+                break; // what is left goes with the file
+        file->close();
+    };
+    if (!reclaimInSlices_) {
+        emptyOut();
+        return;
+    }
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    emptying_.push_back(Emptying{std::thread([emptyOut, done] {
+                                     emptyOut();
+                                     done->store(true);
+                                 }),
+                                 done});
+}
+
+bool FrameStore::emptyingPending()
+{
+    for (auto it = emptying_.begin(); it != emptying_.end();) {
+        if (!it->done->load()) {
+            ++it;
+            continue;
+        }
+        it->thread.join();
+        it = emptying_.erase(it);
+    }
+    return !emptying_.empty();
+}
+
+void FrameStore::joinEmptying()
+{
+    for (Emptying& e : emptying_)
+        e.thread.join();
+    emptying_.clear();
 }
 
 void FrameStore::setReclaimInSlices(bool slices)
@@ -350,15 +388,17 @@ void FrameStore::scheduleReclaim()
         QObject::connect(reclaimTimer_.get(), &QTimer::timeout, reclaimTimer_.get(), [this] {
             if (!reclaimSlice(kReclaimSliceMs))
                 reclaimTimer_->stop();
+            else // only old files emptied elsewhere: a look now and then
+                reclaimTimer_->setInterval(released_.empty() && !cutTo_ ? 50 : 0);
         });
     }
+    reclaimTimer_->setInterval(0);
     if (!reclaimTimer_->isActive())
         reclaimTimer_->start();
 }
 
-// One piece at a time: an old file is cut short from its end and closed when empty, an
-// unused block is punched out, the unused end of the file is cut off. A budget below 0
-// takes everything.
+// One piece at a time: an unused block is punched out, the unused end of the file is cut
+// off. A budget below 0 takes everything, waiting for old files being emptied too.
 bool FrameStore::reclaimSlice(qint64 budgetMs)
 {
     QElapsedTimer clock;
@@ -366,13 +406,6 @@ bool FrameStore::reclaimSlice(qint64 budgetMs)
     while (reclaimPending()) {
         if (budgetMs >= 0 && clock.elapsed() >= budgetMs)
             return true;
-        if (!retired_.empty()) {
-            ByteFile& old = *retired_.back();
-            const std::optional<qint64> length = old.length();
-            if (!length || *length == 0 || !old.truncate(std::max<qint64>(0, *length - kReclaimPiece)))
-                retired_.pop_back(); // closed: what is left goes with the file
-            continue;
-        }
         if (!released_.empty()) {
             Range& r = released_.back();
             const qint64 piece = std::min(r.count, kReclaimPiece);
@@ -385,6 +418,11 @@ bool FrameStore::reclaimSlice(qint64 budgetMs)
             if (r.count <= 0)
                 released_.pop_back();
             continue;
+        }
+        if (!cutTo_) {
+            // Only old files being emptied are left: their threads are looked at again
+            // from the next slice.
+            return budgetMs >= 0 || (joinEmptying(), false);
         }
         const std::optional<qint64> length = file_.length();
         if (!length || *length <= *cutTo_ || !file_.truncate(std::max(*cutTo_, *length - kReclaimPiece))) {

@@ -20,8 +20,10 @@
 
 #include <QByteArray>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <optional>
 #include <vector>
 
@@ -123,7 +125,7 @@ public:
     // Gives every unused byte's space back now.
     void reclaimSpace();
     // Whether space is still waiting to be given back.
-    bool reclaimPending() const { return !released_.empty() || cutTo_ || !retired_.empty(); }
+    bool reclaimPending() { return !released_.empty() || cutTo_ || emptyingPending(); }
     // The store's file mapped for reading: frame n's picture lies at frame(n).offset,
     // frame(n).length bytes (check with holds()). Valid until the store next changes.
     // Nothing when it cannot be mapped; readFramePicture still works then.
@@ -166,7 +168,16 @@ private:
 
     std::vector<Range> released_;          // unused blocks of file_ still holding disk space
     std::optional<qint64> cutTo_;          // file_'s bytes from here on are unused: cut them off
-    std::vector<std::unique_ptr<ByteFile>> retired_; // old store files being emptied, then closed
+    // Old store files being emptied, then closed, each on a thread of its own: where the
+    // disk discards freed blocks, cutting a large file short can wait on the file system
+    // for hundreds of milliseconds at a time.
+    struct Emptying {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::vector<Emptying> emptying_;
+    bool emptyingPending();
+    void joinEmptying();
     bool reclaimInSlices_ = false;
     std::unique_ptr<QTimer> reclaimTimer_;
     bool punchWarned_ = false;
