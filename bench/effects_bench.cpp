@@ -72,6 +72,8 @@ public:
     QString delayBoxText() const override { return QStringLiteral("100"); }
     QList<QList<QPoint>>& snowPaths() override { return paths; }
     bool framesBusy() const override { return false; }
+    void setProgress(int, int) override {}
+    bool letEventsThrough() override { return true; }
     QList<QList<QPoint>> paths;
 };
 

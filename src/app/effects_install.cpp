@@ -10,7 +10,9 @@
 #include "effects/snow_effect_dialog.h"
 #include "effects/typing_effect_dialog.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
+#include <QProgressBar>
 
 namespace {
 
@@ -36,6 +38,19 @@ public:
     {
         const AppState& state = window_.state();
         return state.recording.recordingOpen || state.recording.playbackOpen || state.exporting.savingAnimation;
+    }
+
+    void setProgress(int value, int maximum) override
+    {
+        window_.progressBar()->setMaximum(maximum);
+        window_.progressBar()->setValue(value);
+    }
+    bool letEventsThrough() override
+    {
+        if (window_.closing())
+            return false;
+        QCoreApplication::processEvents();
+        return !window_.closing();
     }
 
 private:

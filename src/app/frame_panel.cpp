@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTreeWidget>
 
@@ -142,6 +143,46 @@ bool FramePanel::eventFilter(QObject* watched, QEvent* event)
 void FramePanel::removeRow(int row)
 {
     delete frameList_->takeTopLevelItem(row);
+}
+
+void FramePanel::removeRows(std::vector<int> rows)
+{
+    const int count = rowCount();
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [count](int r) { return r < 0 || r >= count; }), rows.end());
+    if (rows.empty())
+        return;
+    std::vector<bool> gone(size_t(count), false);
+    for (const int r : rows)
+        gone[size_t(r)] = true;
+    const int currentBefore = currentRow();
+    const bool currentGone = currentBefore >= 0 && gone[size_t(currentBefore)];
+    int currentAfter = -1;
+    {
+        // Taking rows out one by one costs a pass over the list (and a current-row
+        // change) each: all rows go out at once and the kept ones come back at once.
+        const QSignalBlocker quiet(frameList_);
+        const QList<QTreeWidgetItem*> all = frameList_->invisibleRootItem()->takeChildren();
+        QList<QTreeWidgetItem*> kept;
+        kept.reserve(all.size() - qsizetype(rows.size()));
+        for (qsizetype i = 0; i < all.size(); ++i) {
+            if (gone[size_t(i)]) {
+                delete all[i];
+                continue;
+            }
+            if (i == currentBefore)
+                currentAfter = int(kept.size());
+            kept.append(all[i]);
+        }
+        frameList_->addTopLevelItems(kept);
+        if (currentGone && !kept.isEmpty())
+            currentAfter = std::min(rows.front(), int(kept.size()) - 1);
+        if (currentAfter >= 0)
+            frameList_->setCurrentItem(kept[currentAfter], 0, QItemSelectionModel::NoUpdate);
+    }
+    if (currentGone)
+        emit currentRowChanged(currentAfter);
 }
 
 void FramePanel::removeAllRows()

@@ -43,6 +43,10 @@ public:
     // becomes the current frame).
     void selectRow(int row);
     void removeRow(int row);
+    // Removes these rows in one change of the list, however many and wherever they are;
+    // none of the rows left is selected. When the current row goes, the row that takes
+    // the lowest removed row's place (or the last row) becomes current, announced once.
+    void removeRows(std::vector<int> rows);
     void removeAllRows();
 
     int rowCount() const;

@@ -62,6 +62,12 @@ void FramePanelView::removeRow(int row)
         panel->removeRow(row);
 }
 
+void FramePanelView::removeRows(std::vector<int> rows)
+{
+    if (FramePanel* panel = window_.framePanel())
+        panel->removeRows(std::move(rows));
+}
+
 void FramePanelView::removeLastRow()
 {
     if (FramePanel* panel = window_.framePanel())

@@ -20,6 +20,7 @@ public:
     QString delayCell(int row) const override;
     void setDelayCell(int row, const QString& text) override;
     void removeRow(int row) override;
+    void removeRows(std::vector<int> rows) override;
     void removeLastRow() override;
     void removeAllRows() override;
     void setStatusText(const QString& text) override;

@@ -77,6 +77,8 @@ bool openFrameStore(AppState& state, const QString& programFolder)
         return false;
     }
     store.setErrorReporter([&prompts](const QString& message) { prompts.message(message); });
+    // Space freed by frame commands goes back to the disk between the window's events.
+    store.setReclaimInSlices(true);
     return true;
 }
 

@@ -18,14 +18,18 @@ void deleteSelectedFrames(CoreGlobals& core, FrameListView& view)
         prompts.message(QStringLiteral("请选择要删除的帧"));
         return;
     }
-    std::sort(rows.begin(), rows.end(), std::greater<>());
+    std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    for (const int row : rows) {
-        store.deleteFrame(row + 1);
-        view.removeRow(row);
-    }
+    // One pass over the list and the rows, however many are selected: no frame's bytes
+    // move, the deleted blocks' space goes back to the disk.
+    std::vector<int> frames;
+    frames.reserve(rows.size());
+    for (const int row : rows)
+        frames.push_back(row + 1);
+    store.deleteFrames(std::move(frames));
+    view.removeRows(rows);
     refreshFrameMarks(store, view, true);
-    const int lowest = rows.back();
+    const int lowest = rows.front();
     if (view.rowCount() - 1 >= lowest)
         view.showFramePicture(lowest + 1);
     view.setStatusText(QStringLiteral("帧数：%1").arg(store.count()));

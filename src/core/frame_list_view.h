@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 class FrameListView {
@@ -23,6 +25,14 @@ public:
     virtual QString delayCell(int row) const = 0;
     virtual void setDelayCell(int row, const QString& text) = 0;
     virtual void removeRow(int row) = 0;
+    // Removes these rows (any order) at once, leaving none of the rows left selected.
+    virtual void removeRows(std::vector<int> rows)
+    {
+        std::sort(rows.begin(), rows.end(), std::greater<>());
+        rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+        for (const int row : rows)
+            removeRow(row);
+    }
     virtual void removeLastRow() = 0;
     virtual void removeAllRows() = 0;
     virtual void setStatusText(const QString& text) = 0; // the panel's status bar, part 0

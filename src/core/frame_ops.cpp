@@ -226,17 +226,15 @@ void trimRepeatedCycle(CoreGlobals& core, FrameListView& view)
     for (int i = 1; i <= c; ++i)
         marks.push_back(store.frame(i).mark);
     const int keep = repeatedCycleLength(marks);
-    if (keep > 0)
+    if (keep > 0) {
+        std::vector<int> repeats;
         for (int n = c; n > keep; --n)
-            store.deleteFrame(n);
+            repeats.push_back(n);
+        store.deleteFrames(std::move(repeats));
+    }
     if (store.count() != c)
         rebuildFrameRows(store, view);
     view.setStatusText(QStringLiteral("原帧数：%1 新帧数：%2").arg(c).arg(store.count()));
-}
-
-qint32 delayFromText(const QString& text)
-{
-    return std::max(0, textToInt(text));
 }
 
 namespace {

@@ -37,5 +37,3 @@ qint32 scaledDelay(qint32 delay, float factor);
 // The spin button of 延迟框1: the text's value plus 0.1 (up) or minus 0.1 (down), as a
 // single-precision number's text.
 QString spinFactorText(const QString& text, bool up);
-// A delay typed as text, within 0 .. 2^31 - 1.
-qint32 delayFromText(const QString& text);

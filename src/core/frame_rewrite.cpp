@@ -47,8 +47,13 @@ bool FrameStore::rewriteAllFrames(const std::function<std::optional<QByteArray>(
     }
     if (std::rename(QFile::encodeName(newPath).constData(), QFile::encodeName(path_).constData()) != 0)
         return abandon(QString::fromLocal8Bit(std::strerror(errno)));
-    file_ = std::move(next); // the old file's bytes go with its last descriptor
+    // The old file's bytes go with its last descriptor, given back in slices first.
+    released_.clear();
+    cutTo_.reset();
+    retire(std::move(file_));
+    file_ = std::move(next);
     frames_ = std::move(records);
+    scheduleReclaim();
     if (refresh_)
         refresh_();
     return true;

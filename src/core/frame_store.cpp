@@ -7,15 +7,25 @@
 #include "platform/text_number.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSaveFile>
+#include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <utility>
 
 namespace {
 
 constexpr int kMaxStoreNumber = 100000;
+// Space is given back in pieces of this size, each a few tens of milliseconds at most
+// even where the disk discards freed blocks at once.
+constexpr qint64 kReclaimPiece = qint64(8) << 20;
+// One slice from the event loop gives space back for about this long.
+constexpr qint64 kReclaimSliceMs = 15;
 
 QString storeName(int n)
 {
@@ -24,9 +34,26 @@ QString storeName(int n)
 
 } // namespace
 
+qint32 delayFromText(const QString& text)
+{
+    return std::max(0, textToInt(text));
+}
+
+FrameStore::FrameStore() = default;
+
 FrameStore::~FrameStore()
 {
+    joinEmptying();
     file_.close();
+}
+
+qint64 FrameStore::storedBytes() const
+{
+    qint64 total = 0;
+    for (const FrameRecord& r : frames_)
+        if (!r.unreadable)
+            total += r.length + kFrameSeparatorSize;
+    return total;
 }
 
 bool FrameStore::failed(const QString& message)
@@ -66,6 +93,11 @@ bool FrameStore::reopen()
 
 void FrameStore::closeAndDelete()
 {
+    if (reclaimTimer_)
+        reclaimTimer_->stop();
+    released_.clear();
+    cutTo_.reset();
+    joinEmptying();
     file_.close();
     frames_.clear();
     // Deleted once: a later call must not take a file of the same name that another
@@ -82,7 +114,7 @@ bool FrameStore::addFrame(const QByteArray& picture, int insertPosition, bool re
     FrameRecord record;
     record.digest = digest.isEmpty() ? digestText(picture) : digest;
     record.length = picture.size();
-    record.delayMs = delayMs != 0 ? delayMs : (delayText_ ? textToInt(delayText_()) : 0);
+    record.delayMs = delayMs != 0 ? std::max(0, delayMs) : (delayText_ ? delayFromText(delayText_()) : 0);
 
     const auto offset = appendBlock(picture, QStringLiteral("写入帧文件失败：%1"));
     if (!offset)
@@ -98,11 +130,18 @@ bool FrameStore::addFrame(const QByteArray& picture, int insertPosition, bool re
     return true;
 }
 
-// Writes a block at the end of the file and says where it starts. On failure no half
-// block stays behind and `failure`, given the reason, is reported.
+std::optional<qint64> FrameStore::appendPosition()
+{
+    if (cutTo_)
+        return *cutTo_;
+    return file_.length();
+}
+
+// Writes a block after the used bytes and says where it starts. On failure no half
+// block stays in use and `failure`, given the reason, is reported.
 std::optional<qint64> FrameStore::appendBlock(const QByteArray& picture, const QString& failure)
 {
-    const auto end = file_.length();
+    const auto end = appendPosition();
     if (!end) {
         failed(failure.arg(file_.errorText()));
         return std::nullopt;
@@ -110,10 +149,13 @@ std::optional<qint64> FrameStore::appendBlock(const QByteArray& picture, const Q
     if (!file_.writeAt(*end, picture.constData(), picture.size())
         || !file_.writeAt(*end + picture.size(), kFrameSeparator, kFrameSeparatorSize)) {
         const QString why = file_.errorText();
-        file_.truncate(*end);
+        if (!cutTo_)
+            file_.truncate(*end); // else the bytes from *end on are cut off anyway
         failed(failure.arg(why));
         return std::nullopt;
     }
+    if (cutTo_)
+        cutTo_ = *end + picture.size() + kFrameSeparatorSize;
     return *end;
 }
 
@@ -147,63 +189,77 @@ bool FrameStore::replaceFramePicture(int n, const QByteArray& picture, int frame
     if (frameFormat != 0)
         convertPictureFormat(bytes, frameFormat, bytes);
 
+    // The new picture gets a block of its own; the old one is given back only once the
+    // new one is whole, so a failed write leaves the frame as it was.
+    const auto offset = appendBlock(bytes, QStringLiteral("修改帧失败：%1"));
+    if (!offset)
+        return false;
     FrameRecord& r = frame(n);
-    if (r.unreadable) {
-        const auto offset = appendBlock(bytes, QStringLiteral("修改帧失败：%1"));
-        if (!offset)
-            return false;
-        r.offset = *offset;
-        r.length = bytes.size();
-        r.unreadable = false;
-        return true;
-    }
-    const qint64 delta = bytes.size() - r.length;
-    const bool moved = delta > 0 ? file_.insertGap(r.offset, delta)
-                     : delta < 0 ? file_.deleteRange(r.offset, -delta)
-                                 : true;
-    if (!moved) {
-        followFailedMove();
-        return failed(QStringLiteral("修改帧失败：%1").arg(file_.errorText()));
-    }
-    // The bytes after the block have moved: the records must follow them even if the
-    // picture itself cannot be written below.
+    const FrameRecord old = r;
+    r.offset = *offset;
     r.length = bytes.size();
-    const qint64 offset = r.offset;
-    shiftFrameOffsets(offset, delta);
-    if (!file_.writeAt(offset, bytes.constData(), bytes.size())
-        || !file_.writeAt(offset + bytes.size(), kFrameSeparator, kFrameSeparatorSize)) {
-        r.unreadable = true; // neither the old picture nor the new one
-        return failed(QStringLiteral("修改帧失败：%1").arg(file_.errorText()));
-    }
+    r.unreadable = false;
+    if (!old.unreadable)
+        release(old.offset, old.length + kFrameSeparatorSize);
+    scheduleReclaim();
     return true;
 }
 
 int FrameStore::deleteFrame(int n)
 {
-    if (!inRange(n))
+    return deleteFrames({n});
+}
+
+int FrameStore::deleteFrames(std::vector<int> numbers)
+{
+    std::vector<bool> gone(frames_.size(), false);
+    int removed = 0;
+    for (const int n : numbers) {
+        if (!inRange(n) || gone[size_t(n - 1)])
+            continue;
+        gone[size_t(n - 1)] = true;
+        ++removed;
+        const FrameRecord& r = frame(n);
+        if (!r.unreadable) // an unreadable frame has no block left to give back
+            release(r.offset, r.length + kFrameSeparatorSize);
+    }
+    if (removed == 0)
         return 0;
-    if (frame(n).unreadable) { // it has no block left to remove
-        frames_.erase(frames_.begin() + (n - 1));
-        return 1;
-    }
-    const qint64 offset = frame(n).offset;
-    const qint64 blockSize = frame(n).length + kFrameSeparatorSize;
-    if (!file_.deleteRange(offset, blockSize)) {
-        followFailedMove();
-        failed(QStringLiteral("删除帧失败：%1").arg(file_.errorText()));
-        if (!frame(n).unreadable)
-            return 0;
-        frames_.erase(frames_.begin() + (n - 1)); // its bytes are gone already
-        return 1;
-    }
-    frames_.erase(frames_.begin() + (n - 1));
-    shiftFrameOffsets(offset, -blockSize);
-    return 1;
+    size_t kept = 0;
+    for (size_t i = 0; i < frames_.size(); ++i)
+        if (!gone[i])
+            frames_[kept++] = std::move(frames_[i]);
+    frames_.resize(kept);
+    trimUnusedTail();
+    scheduleReclaim();
+    return removed;
 }
 
 bool FrameStore::clearFrameStore()
 {
     frames_.clear();
+    released_.clear();
+    cutTo_.reset();
+    // A large file is not cut short here (that alone can take seconds where the disk
+    // discards freed blocks): an empty file takes its name and the old one is emptied in
+    // slices.
+    const std::optional<qint64> length = file_.length();
+    if (reclaimInSlices_ && length && *length > kReclaimPiece && !path_.isEmpty()) {
+        const QString newPath = path_ + QStringLiteral(".new");
+        QFile::remove(newPath); // left by a run that ended meanwhile; the name is ours
+        ByteFile next;
+        if (next.open(newPath, ByteFile::OpenMode::CreateNew)) {
+            if (std::rename(QFile::encodeName(newPath).constData(), QFile::encodeName(path_).constData()) == 0) {
+                retire(std::move(file_));
+                file_ = std::move(next);
+                scheduleReclaim();
+                return true;
+            }
+            next.close();
+            QFile::remove(newPath);
+        }
+        qCWarning(lcCore) << "frame store: no new file to empty the store into, cutting the old one short";
+    }
     if (!file_.truncate(0))
         return failed(QStringLiteral("清空帧文件失败：%1").arg(file_.errorText()));
     return true;
@@ -218,9 +274,13 @@ bool FrameStore::replaceContents(const QByteArray& bytes, std::vector<FrameRecor
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
         return failed(QStringLiteral("写入帧文件失败：%1").arg(out.errorString()));
     // The open file is the one just replaced: the new one is opened in its place.
-    file_.close();
+    released_.clear();
+    cutTo_.reset();
+    retire(std::move(file_));
     frames_ = std::move(frames);
-    return reopen();
+    const bool opened = reopen();
+    scheduleReclaim();
+    return opened;
 }
 
 void FrameStore::shiftFrameOffsets(qint64 offset, qint64 delta)
@@ -230,23 +290,149 @@ void FrameStore::shiftFrameOffsets(qint64 offset, qint64 delta)
             r.offset += delta;
 }
 
-// After a move failed part way, each record follows its block to where the byte file
-// says it now lies; a block that is not whole in one surviving piece was torn.
-void FrameStore::followFailedMove()
+void FrameStore::release(qint64 pos, qint64 count)
 {
-    const std::vector<ByteFile::Piece>& pieces = file_.survivors();
-    for (FrameRecord& r : frames_) {
-        if (r.unreadable)
+    if (count > 0)
+        released_.push_back(Range{pos, count});
+}
+
+void FrameStore::trimUnusedTail()
+{
+    qint64 usedEnd = 0;
+    for (const FrameRecord& r : frames_)
+        if (!r.unreadable)
+            usedEnd = std::max(usedEnd, r.offset + r.length + kFrameSeparatorSize);
+    const std::optional<qint64> end = appendPosition();
+    if (!end || usedEnd >= *end)
+        return;
+    cutTo_ = usedEnd;
+    // What lies past the cut goes with it: only holes before it are punched.
+    std::vector<Range> kept;
+    for (Range r : released_) {
+        if (r.pos >= usedEnd)
             continue;
-        const qint64 end = r.offset + r.length + kFrameSeparatorSize;
-        const auto piece = std::find_if(pieces.begin(), pieces.end(), [&](const ByteFile::Piece& p) {
-            return p.from <= r.offset && end <= p.to;
-        });
-        if (piece == pieces.end())
-            r.unreadable = true;
-        else
-            r.offset += piece->shift;
+        r.count = std::min(r.count, usedEnd - r.pos);
+        kept.push_back(r);
     }
+    released_ = std::move(kept);
+}
+
+void FrameStore::retire(ByteFile&& old)
+{
+    if (!old.isOpen())
+        return;
+    auto file = std::make_shared<ByteFile>(std::move(old));
+    const auto emptyOut = [file] {
+        for (std::optional<qint64> length = file->length(); length && *length > 0; length = file->length())
+            if (!file->truncate(std::max<qint64>(0, *length - kReclaimPiece)))
+                break; // what is left goes with the file
+        file->close();
+    };
+    if (!reclaimInSlices_) {
+        emptyOut();
+        return;
+    }
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    emptying_.push_back(Emptying{std::thread([emptyOut, done] {
+                                     emptyOut();
+                                     done->store(true);
+                                 }),
+                                 done});
+}
+
+bool FrameStore::emptyingPending()
+{
+    for (auto it = emptying_.begin(); it != emptying_.end();) {
+        if (!it->done->load()) {
+            ++it;
+            continue;
+        }
+        it->thread.join();
+        it = emptying_.erase(it);
+    }
+    return !emptying_.empty();
+}
+
+void FrameStore::joinEmptying()
+{
+    for (Emptying& e : emptying_)
+        e.thread.join();
+    emptying_.clear();
+}
+
+void FrameStore::setReclaimInSlices(bool slices)
+{
+    reclaimInSlices_ = slices;
+    if (!slices)
+        reclaimSpace();
+}
+
+void FrameStore::reclaimSpace()
+{
+    if (reclaimTimer_)
+        reclaimTimer_->stop();
+    while (reclaimSlice(-1)) {
+    }
+}
+
+void FrameStore::scheduleReclaim()
+{
+    if (!reclaimPending())
+        return;
+    if (!reclaimInSlices_) {
+        reclaimSpace();
+        return;
+    }
+    if (!reclaimTimer_) {
+        reclaimTimer_ = std::make_unique<QTimer>();
+        reclaimTimer_->setInterval(0);
+        QObject::connect(reclaimTimer_.get(), &QTimer::timeout, reclaimTimer_.get(), [this] {
+            if (!reclaimSlice(kReclaimSliceMs))
+                reclaimTimer_->stop();
+            else // only old files emptied elsewhere: a look now and then
+                reclaimTimer_->setInterval(released_.empty() && !cutTo_ ? 50 : 0);
+        });
+    }
+    reclaimTimer_->setInterval(0);
+    if (!reclaimTimer_->isActive())
+        reclaimTimer_->start();
+}
+
+// One piece at a time: an unused block is punched out, the unused end of the file is cut
+// off. A budget below 0 takes everything, waiting for old files being emptied too.
+bool FrameStore::reclaimSlice(qint64 budgetMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (reclaimPending()) {
+        if (budgetMs >= 0 && clock.elapsed() >= budgetMs)
+            return true;
+        if (!released_.empty()) {
+            Range& r = released_.back();
+            const qint64 piece = std::min(r.count, kReclaimPiece);
+            if (!file_.punchHole(r.pos + r.count - piece, piece) && !punchWarned_) {
+                // The bytes stay unused on the disk until the store is emptied.
+                punchWarned_ = true;
+                qCWarning(lcCore) << "frame store: unused space not given back:" << file_.errorText();
+            }
+            r.count -= piece;
+            if (r.count <= 0)
+                released_.pop_back();
+            continue;
+        }
+        if (!cutTo_) {
+            // Only old files being emptied are left: their threads are looked at again
+            // from the next slice.
+            return budgetMs >= 0 || (joinEmptying(), false);
+        }
+        const std::optional<qint64> length = file_.length();
+        if (!length || *length <= *cutTo_ || !file_.truncate(std::max(*cutTo_, *length - kReclaimPiece))) {
+            if (length && *length > *cutTo_)
+                qCWarning(lcCore) << "frame store: unused end not cut off:" << file_.errorText();
+            cutTo_.reset();
+        }
+    }
+    return false;
 }
 
 bool FrameStore::copyStoredBytes(qint64 pos, qint64 count, int outFd)

@@ -2,27 +2,40 @@
 // The frame store: one temporary file in the program folder holding every frame's
 // picture bytes, and the frame list that says which bytes are which frame.
 //
-// The file is a plain sequence of blocks, each a picture followed by the separator
-// "#!%^&$!*", in the order they were written (not frame order). New blocks are only
-// appended. Invariant: every readable record's bytes [offset, offset + length) are its
-// picture, the separator follows them, and no two records share a block.
+// The file is a sequence of blocks, each a picture followed by the separator "#!%^&$!*",
+// in the order they were written (not frame order). New blocks are only appended.
+// Invariant: every readable record's bytes [offset, offset + length) are its picture,
+// the separator follows them, and no two records share a block.
 //
-// Deleting a block or resizing one moves the bytes after it. When the disk fails part way
-// through such a move, each record follows its block to wherever it now lies, and a frame
-// whose block was torn stays in the list (numbers do not shift under a caller) but is
-// unreadable until it is given a new picture. Bytes no record owns may stay behind.
+// Blocks never move. Deleting a frame leaves its block's bytes unused: their disk space is
+// given back by punching a hole there (they read as zeros afterwards), and unused bytes at
+// the end of the file are cut off. A frame given a new picture gets a new block at the end
+// and its old block is given back the same way. So no frame command copies the bytes of
+// other frames, whatever the store's size; the space goes back either inside the command
+// or, once setReclaimInSlices(true) is set, in slices of a few milliseconds from the event
+// loop. Readers go by the records' offsets, never by the layout of the file.
 #pragma once
 
 #include "platform/byte_file.h"
 
 #include <QByteArray>
 #include <QString>
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <thread>
 #include <optional>
 #include <vector>
 
+class QTimer;
+
 inline constexpr char kFrameSeparator[] = "#!%^&$!*";
 inline constexpr qint64 kFrameSeparatorSize = 8;
+
+// The delay a delay text stands for: its integer value (truncated; 0 for a text with no
+// number), a negative one taken as 0. Every command that takes the frame panel's delay
+// box goes through this, and the rows show the delay as stored.
+qint32 delayFromText(const QString& text);
 
 struct FrameRecord {
     qint64 offset = 0;   // first picture byte in the store file
@@ -30,7 +43,7 @@ struct FrameRecord {
     qint32 delayMs = 0;
     QString digest;      // digest text of the picture bytes
     qint32 mark = 0;     // shared by frames with equal digests; 0 until the list is refreshed
-    bool unreadable = false; // its block was torn by a failed move; offset means nothing
+    bool unreadable = false; // its bytes were lost; offset means nothing
 
     bool operator==(const FrameRecord&) const = default;
 };
@@ -39,7 +52,7 @@ class FrameStore {
 public:
     using ErrorReporter = std::function<void(const QString& message)>;
 
-    FrameStore() = default;
+    FrameStore();
     ~FrameStore();
     FrameStore(const FrameStore&) = delete;
     FrameStore& operator=(const FrameStore&) = delete;
@@ -72,8 +85,9 @@ public:
 
     // Adds a frame with these picture bytes (stored unchanged). insertPosition <= 0 or
     // count() + 1 appends; 1..count() makes the new frame that number; a larger number
-    // adds nothing. Delay 0 takes the delay box's text. `digest`, when given, is the
-    // picture's digest text already taken. False when nothing was added.
+    // adds nothing. Delay 0 takes the delay box's text (delayFromText); a negative delay is
+    // stored as 0. `digest`, when given, is the picture's digest text already taken. False
+    // when nothing was added.
     bool addFrame(const QByteArray& picture, int insertPosition = 0, bool refreshList = false, qint32 delayMs = 0,
                   const QString& digest = {});
     // Nothing for an unreadable frame.
@@ -88,9 +102,11 @@ public:
     // gives nothing or a write fails, every frame keeps its old picture and false comes back.
     // Unreadable frames are left out (produce is not asked) and stay unreadable.
     bool rewriteAllFrames(const std::function<std::optional<QByteArray>(int n)>& produce);
-    // Removes frame n and its block: 1 when a record was removed, else 0. When the move
-    // fails after the frame's own bytes were overwritten, the record goes all the same.
+    // Removes frame n and gives its block back: 1 when a record was removed, else 0.
     int deleteFrame(int n);
+    // Removes these frames (numbers out of range are passed over) in one pass over the
+    // list; no other frame's bytes move. How many were removed.
+    int deleteFrames(std::vector<int> numbers);
     // Removes every frame and every byte of the file.
     bool clearFrameStore();
     // The store's file becomes these bytes and the frame list these records (their
@@ -101,6 +117,17 @@ public:
     void shiftFrameOffsets(qint64 offset, qint64 delta);
 
     std::optional<qint64> fileLength() { return file_.length(); }
+    // The bytes the frames' blocks take, separators included: what a copy of the frames
+    // without unused space holds.
+    qint64 storedBytes() const;
+
+    // Whether unused space goes back to the disk in slices from the event loop (true) or
+    // at once inside each operation (false, the default).
+    void setReclaimInSlices(bool slices);
+    // Gives every unused byte's space back now.
+    void reclaimSpace();
+    // Whether space is still waiting to be given back.
+    bool reclaimPending() { return !released_.empty() || cutTo_ || emptyingPending(); }
     // The store's file mapped for reading: frame n's picture lies at frame(n).offset,
     // frame(n).length bytes (check with holds()). Valid until the store next changes.
     // Nothing when it cannot be mapped; readFramePicture still works then.
@@ -112,10 +139,26 @@ public:
     ByteFile& byteFileForTest() { return file_; }
 
 private:
+    struct Range {
+        qint64 pos = 0;
+        qint64 count = 0;
+    };
+
     bool failed(const QString& message);
     std::optional<qint64> appendBlock(const QByteArray& picture, const QString& failure);
-    void followFailedMove();
     bool inRange(int n) const { return n >= 1 && n <= count(); }
+    // Where the next block goes: the end of the used bytes.
+    std::optional<qint64> appendPosition();
+    // The block [pos, pos + count) is no frame's any more.
+    void release(qint64 pos, qint64 count);
+    // Marks the unused bytes after the last block to be cut off.
+    void trimUnusedTail();
+    // The old file goes; its space is given back before it is closed.
+    void retire(ByteFile&& old);
+    // Starts giving space back (at once, or from the event loop).
+    void scheduleReclaim();
+    // Gives space back until `budgetMs` have passed; false when nothing is left.
+    bool reclaimSlice(qint64 budgetMs);
 
     ByteFile file_;
     QString path_;
@@ -124,4 +167,20 @@ private:
     ErrorReporter reportError_;
     std::function<QString()> delayText_;
     std::function<void()> refresh_;
+
+    std::vector<Range> released_;          // unused blocks of file_ still holding disk space
+    std::optional<qint64> cutTo_;          // file_'s bytes from here on are unused: cut them off
+    // Old store files being emptied, then closed, each on a thread of its own: where the
+    // disk discards freed blocks, cutting a large file short can wait on the file system
+    // for hundreds of milliseconds at a time.
+    struct Emptying {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::vector<Emptying> emptying_;
+    bool emptyingPending();
+    void joinEmptying();
+    bool reclaimInSlices_ = false;
+    std::unique_ptr<QTimer> reclaimTimer_;
+    bool punchWarned_ = false;
 };

@@ -8,7 +8,7 @@
 #include "effects/placement.h"
 #include "platform/text_number.h"
 
-bool addColourTextEffect(EffectsHost& host, const ColourTextRequest& request)
+bool addColourTextEffect(EffectsHost& host, const ColourTextRequest& request, const std::function<bool()>& stop)
 {
     CoreGlobals& core = host.core();
     BoardGlobals& board = host.board();
@@ -23,18 +23,34 @@ bool addColourTextEffect(EffectsHost& host, const ColourTextRequest& request)
     if (placement.refused() || !stepTimeUsable(host, placement, h))
         return false;
 
-    FramePlacer placer(core.frameStore, core.frameFormat, placement, colourBoard, h);
-    const QPoint at = board.placementPoint;
-    for (const QString& item : request.colours) {
-        // A number too large for a colour keeps its low 24 bits; text without one is black.
-        colourBoard.setTextColour(Colour(quint32(textToInt(item))) & 0xFFFFFFu);
-        if (placer.layingOver()) {
-            placer.layOverStep([&text, at](Canvas& b) { b.drawText(at.x(), at.y(), text); });
-        } else {
-            colourBoard.drawText(at.x(), at.y(), text);
-            placer.placeNewFrame(colourBoard.toBmp(), h);
+    // One frame (or lay-over step) per colour.
+    const qint64 frameBytes = boardFrameBytes(colourBoard.width(), colourBoard.height());
+    const EffectPlan plan = placement.mode == PlacementMode::layOver
+        ? planLayOver(core.frameStore, placement, request.colours.size(), h, false, frameBytes, kMaxEffectFrames)
+        : planNewFrames(request.colours.size(), frameBytes);
+    if (!effectPlanAllowed(host, plan))
+        return false;
+
+    bool stopped = false;
+    {
+        EffectRun run(host, plan.framesAdded + plan.framesDrawn, stop);
+        FramePlacer placer(core.frameStore, core.frameFormat, placement, colourBoard, h);
+        placer.setFrameHook([&run] { return run.frameWritten(); });
+        const QPoint at = board.placementPoint;
+        for (const QString& item : request.colours) {
+            if (placer.stopped())
+                break;
+            // A number too large for a colour keeps its low 24 bits; text without one is black.
+            colourBoard.setTextColour(Colour(quint32(textToInt(item))) & 0xFFFFFFu);
+            if (placer.layingOver()) {
+                placer.layOverStep([&text, at](Canvas& b) { b.drawText(at.x(), at.y(), text); });
+            } else {
+                colourBoard.drawText(at.x(), at.y(), text);
+                placer.placeNewFrame(colourBoard.toBmp(), h);
+            }
         }
+        stopped = run.stopped();
     }
-    finishEffectRun(host);
+    finishEffectRun(host, stopped);
     return true;
 }

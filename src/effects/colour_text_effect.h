@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class EffectsHost;
 
 // The colour-text dialog's boxes as 添加 reads them.
@@ -18,5 +20,6 @@ struct ColourTextRequest {
     QStringList colours; // 列表框1: decimal 0x00BBGGRR colours in the order of time
 };
 
-// 添加 of the colour-text dialog. True when the run ended with "添加完毕".
-bool addColourTextEffect(EffectsHost& host, const ColourTextRequest& request);
+// 添加 of the colour-text dialog. True when the run ended with "添加完毕" or was stopped by
+// `stop` (the frames made until then stay); false when it was refused with a message.
+bool addColourTextEffect(EffectsHost& host, const ColourTextRequest& request, const std::function<bool()>& stop = {});

@@ -59,8 +59,7 @@ ColourTextEffectDialog::ColourTextEffectDialog(EffectsHost& host) : QDialog(host
     connect(addColour_, &QPushButton::clicked, this, [this] { addColorValue(); });
     connect(colour_, &ColourPicker::colourPicked, this, [this](Colour c) { addPickedColor(c); });
     connect(add_, &QPushButton::clicked, this, [this] {
-        if (addColourTextEffect(host_, request()))
-            close();
+        addGuard_.run(this, add_, [this](const std::function<bool()>& stop) { return addColourTextEffect(host_, request(), stop); });
     });
     connect(cancel_, &QPushButton::clicked, this, [this] { close(); });
 }
@@ -97,4 +96,12 @@ ColourTextEffectDialog* openColorTextEffectDialog(EffectsHost& host)
     auto* dialog = new ColourTextEffectDialog(host);
     dialog->show();
     return dialog;
+}
+
+void ColourTextEffectDialog::reject()
+{
+    // While a run goes, closing the window, 取消 and Esc stop the run; the window closes
+    // when it has.
+    if (!addGuard_.stopInstead())
+        QDialog::reject();
 }

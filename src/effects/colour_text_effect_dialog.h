@@ -17,6 +17,7 @@ class QPushButton;
 class ColourTextEffectDialog final : public QDialog {
     Q_OBJECT
 public:
+    void reject() override;
     // Builds the controls and fills them (initColorTextDialog).
     explicit ColourTextEffectDialog(EffectsHost& host);
 
@@ -53,6 +54,7 @@ private:
     QPushButton* addColour_ = nullptr;
     QListWidget* colours_ = nullptr;
     QPushButton* add_ = nullptr;
+    EffectAddGuard addGuard_;
     QPushButton* cancel_ = nullptr;
 };
 

@@ -9,6 +9,7 @@
 
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 
 QComboBox* makePlacementCombo(QWidget* parent, const char* name, std::initializer_list<PlacementMode> modes,
@@ -35,4 +36,27 @@ PositionBoxes makePositionBoxes(QWidget* parent, EffectsHost& host, int left, in
                          [&host](const QString& text) { host.board().placementPoint.setY(textToInt(text)); });
     }
     return boxes;
+}
+
+bool EffectAddGuard::stopInstead()
+{
+    if (!running_)
+        return false;
+    stopAsked_ = true;
+    return true;
+}
+
+void EffectAddGuard::run(QDialog* dialog, QPushButton* add,
+                         const std::function<bool(const std::function<bool()>& stop)>& run)
+{
+    if (running_)
+        return;
+    running_ = true;
+    stopAsked_ = false;
+    add->setEnabled(false);
+    const bool ended = run([this] { return stopAsked_; });
+    running_ = false;
+    add->setEnabled(true);
+    if (ended || stopAsked_)
+        dialog->close();
 }

@@ -9,10 +9,12 @@
 
 #include <QPushButton>
 
+#include <functional>
 #include <initializer_list>
 
 class EffectsHost;
 class QComboBox;
+class QDialog;
 class QLineEdit;
 class QWidget;
 
@@ -28,3 +30,20 @@ struct PositionBoxes {
     QLineEdit* y = nullptr;
 };
 PositionBoxes makePositionBoxes(QWidget* parent, EffectsHost& host, int left, int top, bool live);
+
+// The 添加 of an effect dialog while its run goes: closing the dialog, 取消 or Esc only
+// ask the run to stop (the frames made until then stay), and the dialog closes once the
+// run has ended. The dialog's reject() asks stopInstead() first.
+class EffectAddGuard {
+public:
+    bool running() const { return running_; }
+    // True, having asked the run to stop, while a run goes.
+    bool stopInstead();
+    // Runs `run` (told how to ask whether to stop) with `add` disabled; the dialog closes
+    // when the run ended or was stopped, and stays when the run was refused.
+    void run(QDialog* dialog, QPushButton* add, const std::function<bool(const std::function<bool()>& stop)>& run);
+
+private:
+    bool running_ = false;
+    bool stopAsked_ = false;
+};

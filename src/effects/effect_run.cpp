@@ -10,8 +10,11 @@
 #include "platform/text_number.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
 
 #include <algorithm>
+#include <limits>
 
 int selectedFrameRow(EffectsHost& host)
 {
@@ -40,10 +43,96 @@ bool framesFree(EffectsHost& host)
 
 bool stepTimeUsable(EffectsHost& host, const Placement& placement, int stepMs)
 {
+    if (stepMs > kMaxEffectStepMs) {
+        host.core().prompts->message(QStringLiteral("每帧 %1 毫秒超过了最长的 %2 毫秒，没有添加。").arg(stepMs).arg(kMaxEffectStepMs));
+        return false;
+    }
     if (stepMs > 0 || (stepMs == 0 && placement.mode != PlacementMode::layOver))
         return true;
     host.core().prompts->message(QStringLiteral("请输入大于0的毫秒数"));
     return false;
+}
+
+namespace {
+
+// Megabytes for a message, rounded up.
+qint64 megabytes(qint64 bytes)
+{
+    return (std::max<qint64>(bytes, 0) + (1 << 20) - 1) >> 20;
+}
+
+} // namespace
+
+QString effectPlanRefusal(const EffectPlan& plan, std::optional<qint64> freeBytes)
+{
+    if (plan.framesAdded > kMaxEffectFrames)
+        return plan.countCut ? QStringLiteral("这次要添加的帧超过了一次最多可添加的 %1 帧，没有添加。").arg(kMaxEffectFrames)
+                             : QStringLiteral("这次要添加 %1 帧，超过了一次最多可添加的 %2 帧，没有添加。")
+                                   .arg(plan.framesAdded)
+                                   .arg(kMaxEffectFrames);
+    if (plan.bytes > kMaxEffectBytes)
+        return QStringLiteral("这次要添加约 %1 MB 的帧数据，超过了一次最多可添加的 %2 MB，没有添加。")
+            .arg(megabytes(plan.bytes))
+            .arg(megabytes(kMaxEffectBytes));
+    if (freeBytes && plan.bytes > *freeBytes)
+        return QStringLiteral("这次要添加约 %1 MB 的帧数据，帧文件所在的磁盘只剩 %2 MB 可用，没有添加。")
+            .arg(megabytes(plan.bytes))
+            .arg(std::max<qint64>(*freeBytes, 0) >> 20);
+    return {};
+}
+
+bool effectPlanAllowed(EffectsHost& host, const EffectPlan& plan)
+{
+    const QString store = host.core().frameStore.path();
+    std::optional<qint64> freeBytes;
+    if (!store.isEmpty()) {
+        const QStorageInfo disk(QFileInfo(store).absolutePath());
+        if (disk.isValid())
+            freeBytes = disk.bytesAvailable();
+    }
+    const QString refusal = effectPlanRefusal(plan, freeBytes);
+    if (refusal.isEmpty())
+        return true;
+    host.core().prompts->message(refusal);
+    return false;
+}
+
+namespace {
+
+// The window's events get through at least this often while a run goes.
+constexpr qint64 kEventsEveryMs = 15;
+
+} // namespace
+
+EffectRun::EffectRun(EffectsHost& host, qint64 frames, EffectStop stop)
+    : host_(host), busy_(host.core().longLoopRunning), total_(std::max<qint64>(frames, 1)), stop_(std::move(stop))
+{
+    host_.setProgress(0, int(std::min<qint64>(total_, std::numeric_limits<int>::max())));
+}
+
+EffectRun::~EffectRun()
+{
+    host_.setProgress(0, 0);
+}
+
+bool EffectRun::frameWritten()
+{
+    ++done_;
+    host_.setProgress(int(std::min(done_, total_)), int(std::min<qint64>(total_, std::numeric_limits<int>::max())));
+    return keepGoing();
+}
+
+bool EffectRun::keepGoing()
+{
+    if (stopped_)
+        return false;
+    // The first frame lets the events through at once, later ones every few milliseconds.
+    if (sinceEvents_.isValid() && sinceEvents_.elapsed() < kEventsEveryMs)
+        return true;
+    sinceEvents_.start();
+    if (!host_.letEventsThrough() || (stop_ && stop_()))
+        stopped_ = true;
+    return !stopped_;
 }
 
 Canvas makeWorkBoard(const Canvas& board)
@@ -73,13 +162,14 @@ Canvas makeTextBoard(const Canvas& board, const QString& fontSize, const QString
     return copy;
 }
 
-void finishEffectRun(EffectsHost& host)
+void finishEffectRun(EffectsHost& host, bool stopped)
 {
     refreshFrameMarks(host.core().frameStore, host.frameView(), true);
     // The run may have drawn over the selected frame, or put other frames in its row:
     // the board shows that row's frame as it is now.
     showSelectedFrame(host.core(), host.board(), host.frameView());
-    host.core().prompts->message(QStringLiteral("添加完毕"), {}, PromptIcon::Information);
+    if (!stopped)
+        host.core().prompts->message(QStringLiteral("添加完毕"), {}, PromptIcon::Information);
 }
 
 std::optional<QImage> loadEffectPicture(const QString& path)

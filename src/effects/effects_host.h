@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the effect dialogs need of the program around it: the frame store and the frame
 // panel's list, the board and its work boards, the frame panel's delay box, the window
-// the dialogs stand over, the snow paths and whether the frames are busy elsewhere.
+// the dialogs stand over, the snow paths, whether the frames are busy elsewhere, and the
+// progress bar and the event loop while a run goes.
 #pragma once
 
 #include <QList>
@@ -30,4 +31,9 @@ public:
     virtual QList<QList<QPoint>>& snowPaths() = 0;
     // True while a recording, a playback or a save runs: no frames may be added then.
     virtual bool framesBusy() const = 0;
+    // 进度条1 while a run goes (0 of 0 when it ends).
+    virtual void setProgress(int value, int maximum) = 0;
+    // Lets the window's pending events through during a run; false when the program is
+    // closing.
+    virtual bool letEventsThrough() = 0;
 };

@@ -124,7 +124,7 @@ std::optional<QPoint> motionPresetPoint(const QString& item, int w, int h)
     return std::nullopt;
 }
 
-bool addPictureMotionEffect(EffectsHost& host, const MotionRequest& request)
+bool addPictureMotionEffect(EffectsHost& host, const MotionRequest& request, const std::function<bool()>& stop)
 {
     CoreGlobals& core = host.core();
     BoardGlobals& board = host.board();
@@ -146,6 +146,8 @@ bool addPictureMotionEffect(EffectsHost& host, const MotionRequest& request)
     const int delay = textToInt(request.totalMs) / frames;
     if (!stepTimeUsable(host, placement, delay))
         return false;
+    if (!effectPlanAllowed(host, planNewFrames(frames, boardFrameBytes(board.mainBoard.width(), board.mainBoard.height()))))
+        return false;
     const std::optional<QImage> picture = loadEffectPicture(request.path);
     if (!picture) {
         core.prompts->message(QStringLiteral("无法读取图片：") + QFileInfo(request.path).fileName());
@@ -163,15 +165,23 @@ bool addPictureMotionEffect(EffectsHost& host, const MotionRequest& request)
     }
     Canvas compose = background;
 
-    FramePlacer placer(core.frameStore, core.frameFormat, placement, compose, delay);
-    const QPoint p = board.placementPoint;
-    for (const MotionBox& box :
-         motionFrameBoxes(request.mode, p.x(), p.y(), picture->width(), picture->height(), frames)) {
-        compose.copyAll(background);
-        compose.drawPicture(*picture, clampToInt(box.left), clampToInt(box.top), clampToInt(box.width),
-                            clampToInt(box.height));
-        placer.placeNewFrame(compose.toBmp(), delay);
+    bool stopped = false;
+    {
+        EffectRun run(host, frames, stop);
+        FramePlacer placer(core.frameStore, core.frameFormat, placement, compose, delay);
+        placer.setFrameHook([&run] { return run.frameWritten(); });
+        const QPoint p = board.placementPoint;
+        for (const MotionBox& box :
+             motionFrameBoxes(request.mode, p.x(), p.y(), picture->width(), picture->height(), frames)) {
+            if (placer.stopped())
+                break;
+            compose.copyAll(background);
+            compose.drawPicture(*picture, clampToInt(box.left), clampToInt(box.top), clampToInt(box.width),
+                                clampToInt(box.height));
+            placer.placeNewFrame(compose.toBmp(), delay);
+        }
+        stopped = run.stopped();
     }
-    finishEffectRun(host);
+    finishEffectRun(host, stopped);
     return true;
 }

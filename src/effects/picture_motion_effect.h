@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class EffectsHost;
@@ -56,5 +57,6 @@ struct MotionRequest {
     MotionMode mode = MotionMode::scaleTopDown;
 };
 
-// 添加 of the motion dialog. True when the run ended with "添加完毕".
-bool addPictureMotionEffect(EffectsHost& host, const MotionRequest& request);
+// 添加 of the motion dialog. True when the run ended with "添加完毕" or was stopped by
+// `stop` (the frames made until then stay); false when it was refused with a message.
+bool addPictureMotionEffect(EffectsHost& host, const MotionRequest& request, const std::function<bool()>& stop = {});

@@ -68,8 +68,7 @@ PictureMotionEffectDialog::PictureMotionEffectDialog(EffectsHost& host) : QDialo
     connect(preset_, &QComboBox::textActivated, this, [this](const QString& item) { chooseMotionPosition(item); });
     connect(open_, &QPushButton::clicked, this, [this] { openMotionPicture(); });
     connect(add_, &QPushButton::clicked, this, [this] {
-        if (addPictureMotionEffect(host_, request()))
-            close();
+        addGuard_.run(this, add_, [this](const std::function<bool()>& stop) { return addPictureMotionEffect(host_, request(), stop); });
     });
     connect(cancel_, &QPushButton::clicked, this, [this] { close(); });
 }
@@ -123,4 +122,12 @@ PictureMotionEffectDialog* openPictureMotionEffectDialog(EffectsHost& host)
     auto* dialog = new PictureMotionEffectDialog(host);
     dialog->show();
     return dialog;
+}
+
+void PictureMotionEffectDialog::reject()
+{
+    // While a run goes, closing the window, 取消 and Esc stop the run; the window closes
+    // when it has.
+    if (!addGuard_.stopInstead())
+        QDialog::reject();
 }

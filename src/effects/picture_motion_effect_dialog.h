@@ -19,6 +19,7 @@ class QRadioButton;
 class PictureMotionEffectDialog final : public QDialog {
     Q_OBJECT
 public:
+    void reject() override;
     // Builds the controls and fills them (initMotionDialog).
     explicit PictureMotionEffectDialog(EffectsHost& host);
 
@@ -56,6 +57,7 @@ private:
     QGroupBox* modesGroup_ = nullptr;
     std::vector<QRadioButton*> modes_;
     QPushButton* add_ = nullptr;
+    EffectAddGuard addGuard_;
     QPushButton* cancel_ = nullptr;
 };
 

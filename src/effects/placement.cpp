@@ -6,6 +6,7 @@
 #include "platform/digest.h"
 #include "platform/picture.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -84,6 +85,86 @@ Placement resolvePlacement(const QString& comboText, int selectedRow, int rowCou
     return p;
 }
 
+qint64 boardFrameBytes(int width, int height)
+{
+    const qint64 row = (qint64(std::max(width, 0)) * 3 + 3) / 4 * 4;
+    return 54 + row * std::max(height, 0) + 8;
+}
+
+LayOverCount::LayOverCount(const FrameStore& store, qint64 frameBytes, qint64 frameLimit)
+    : frameBytes_(frameBytes), frameLimit_(frameLimit)
+{
+    delays_.reserve(size_t(store.count()));
+    lengths_.reserve(size_t(store.count()));
+    for (const FrameRecord& r : store.frameList()) {
+        delays_.push_back(r.delayMs);
+        lengths_.push_back(r.length);
+    }
+}
+
+void LayOverCount::added(qint64 bytes)
+{
+    ++plan_.framesAdded;
+    plan_.bytes += bytes;
+    if (plan_.framesAdded > frameLimit_)
+        plan_.countCut = true;
+}
+
+void LayOverCount::drawOver(int n, std::optional<qint32> delayMs)
+{
+    if (n < 1 || n > count())
+        return;
+    if (delayMs)
+        delays_[size_t(n - 1)] = *delayMs;
+    // The drawn picture takes a new block; the old one's space goes back.
+    ++plan_.framesDrawn;
+    plan_.bytes += std::max<qint64>(0, frameBytes_ - (lengths_[size_t(n - 1)] + 8));
+    lengths_[size_t(n - 1)] = frameBytes_ - 8;
+}
+
+bool LayOverCount::insertUntouched(int position, qint32 delayMs)
+{
+    delays_.insert(delays_.begin() + (position - 1), delayMs);
+    lengths_.insert(lengths_.begin() + (position - 1), untouched_);
+    added(untouched_ + 8);
+    return true;
+}
+
+bool LayOverCount::appendOverLast(qint32 delayMs)
+{
+    delays_.push_back(delayMs);
+    lengths_.push_back(frameBytes_ - 8);
+    added(frameBytes_);
+    return true;
+}
+
+void LayOverCount::drawLater(qint64 frames)
+{
+    plan_.framesDrawn += frames;
+    plan_.bytes += frames * frameBytes_;
+}
+
+EffectPlan planLayOver(const FrameStore& store, const Placement& placement, qint64 steps, int stepMs,
+                       bool overlaySetsDelay, qint64 frameBytes, qint64 frameLimit)
+{
+    LayOverCount counted(store, frameBytes, frameLimit);
+    LayOverState state;
+    state.targetFrame = placement.targetFrame;
+    state.stepMs = stepMs;
+    state.overlaySetsDelay = overlaySetsDelay;
+    for (qint64 k = 0; k < steps && !counted.stopping(); ++k)
+        layOverWalk(state, counted);
+    return counted.plan();
+}
+
+EffectPlan planNewFrames(qint64 frames, qint64 frameBytes)
+{
+    EffectPlan plan;
+    plan.framesAdded = std::max<qint64>(frames, 0);
+    plan.bytes = plan.framesAdded * frameBytes;
+    return plan;
+}
+
 FramePlacer::FramePlacer(FrameStore& store, int frameFormat, const Placement& placement, Canvas& workBoard,
                          int stepMs, bool overlaySetsDelay)
     : store_(store), frameFormat_(frameFormat), placement_(placement), board_(workBoard)
@@ -95,14 +176,23 @@ FramePlacer::FramePlacer(FrameStore& store, int frameFormat, const Placement& pl
         untouchedLast_ = store_.readFramePicture(store_.count());
 }
 
+void FramePlacer::frameDone()
+{
+    if (hook_ && !stopped_ && !hook_())
+        stopped_ = true;
+}
+
 void FramePlacer::placeNewFrame(const QByteArray& picture, int delayMs)
 {
+    if (stopped_)
+        return;
     const int position = placement_.nextPosition;
     if (!store_.addFrame(picture, position, false, delayMs))
         return;
     state_.lastEffectFrame = position > 0 ? position : store_.count();
     if (placement_.nextPosition > 0)
         ++placement_.nextPosition;
+    frameDone();
 }
 
 QByteArray FramePlacer::overlaid(const std::optional<QByteArray>& picture, const StepContent& content)
@@ -122,7 +212,7 @@ QByteArray FramePlacer::overlaid(const std::optional<QByteArray>& picture, const
 
 void FramePlacer::overlayFrame(int n, const StepContent& content, std::optional<qint32> delayMs)
 {
-    if (n < 1 || n > store_.count())
+    if (stopped_ || n < 1 || n > store_.count())
         return;
     const QByteArray bytes = overlaid(store_.readFramePicture(n), content);
     FrameRecord& record = store_.frame(n);
@@ -130,32 +220,99 @@ void FramePlacer::overlayFrame(int n, const StepContent& content, std::optional<
         record.delayMs = *delayMs;
     record.digest = digestText(bytes);
     store_.replaceFramePicture(n, bytes, frameFormat_);
+    frameDone();
 }
 
-void FramePlacer::appendOverLastPicture(const StepContent& content, qint32 delayMs)
+int FramePlacer::count() const
+{
+    return store_.count();
+}
+
+qint64 FramePlacer::delay(int n) const
+{
+    return store_.frame(n).delayMs;
+}
+
+void FramePlacer::setDelay(int n, qint32 delayMs)
+{
+    store_.frame(n).delayMs = delayMs;
+}
+
+void FramePlacer::keepUntouched(int n)
+{
+    untouched_ = store_.readFramePicture(n);
+}
+
+void FramePlacer::drawOver(int n, std::optional<qint32> delayMs)
+{
+    overlayFrame(n, content_, delayMs);
+}
+
+bool FramePlacer::insertUntouched(int position, qint32 delayMs)
+{
+    if (!untouched_ || !store_.addFrame(*untouched_, position, false, delayMs))
+        return false;
+    frameDone();
+    return true;
+}
+
+bool FramePlacer::appendOverLast(qint32 delayMs)
 {
     const std::optional<QByteArray> base = untouchedLast_ ? untouchedLast_ : store_.readFramePicture(store_.count());
-    if (store_.addFrame(overlaid(base, content), 0, false, delayMs))
-        state_.lastEffectFrame = store_.count();
+    if (!store_.addFrame(overlaid(base, content_), 0, false, delayMs))
+        return false;
+    frameDone();
+    return true;
 }
 
 void FramePlacer::layOverStep(const StepContent& content)
 {
-    const qint32 h = state_.stepMs;
-    if (h <= 0 || store_.count() == 0)
+    if (stopped_)
         return;
-    if (state_.pastEnd) {
-        appendOverLastPicture(content, h);
+    content_ = content;
+    layOverWalk(state_, *this);
+}
+
+namespace {
+
+void endReached(LayOverState& state, LayOverFrames& frames, qint64 covered)
+{
+    const int count = frames.count();
+    state.targetFrame = count;
+    state.pastEnd = true;
+    // A last frame of no length would never fill the step: it counts as one step long.
+    const qint64 lastDelay = frames.delay(count) > 0 ? frames.delay(count) : state.stepMs;
+    if (covered == 0)
+        covered = lastDelay;
+    while (covered < state.stepMs && !frames.stopping()) {
+        covered += lastDelay;
+        if (!frames.appendOverLast(qint32(lastDelay)))
+            break;
+        state.lastEffectFrame = frames.count();
+    }
+}
+
+} // namespace
+
+void layOverWalk(LayOverState& state, LayOverFrames& frames)
+{
+    const qint32 h = state.stepMs;
+    if (h <= 0 || frames.count() == 0 || frames.stopping())
+        return;
+    if (state.pastEnd) {
+        if (frames.appendOverLast(h))
+            state.lastEffectFrame = frames.count();
         return;
     }
-    int& target = state_.targetFrame;
-    if (target < 1 || target > store_.count())
-        return endReached(content, 0);
-    const std::optional<QByteArray> untouched = store_.readFramePicture(target);
-    state_.lastEffectFrame = target;
-    overlayFrame(target, content, state_.overlaySetsDelay ? std::optional<qint32>(h) : std::nullopt);
-    const qint64 d = store_.frame(target).delayMs;
-    const int count = store_.count();
+    int& target = state.targetFrame;
+    if (target < 1 || target > frames.count())
+        return endReached(state, frames, 0);
+    frames.keepUntouched(target);
+    state.lastEffectFrame = target;
+    const std::optional<qint32> drawnDelay = state.overlaySetsDelay ? std::optional<qint32>(h) : std::nullopt;
+    frames.drawOver(target, drawnDelay);
+    const qint64 d = frames.delay(target);
+    const int count = frames.count();
 
     if (target < count) {
         // A frame longer than the step is split: copies of its untouched picture follow it,
@@ -163,70 +320,47 @@ void FramePlacer::layOverStep(const StepContent& content)
         qint64 covered = h;
         int n = target;
         int copies = 0;
-        while (covered < d) {
+        while (covered < d && !frames.stopping()) {
             covered += h;
             ++n;
-            if (untouched && store_.addFrame(*untouched, n, false, h))
+            if (frames.insertUntouched(n, h))
                 ++copies;
         }
         if (copies > 0) {
-            store_.frame(target).delayMs = h;
+            frames.setDelay(target, h);
             ++target;
             return;
         }
         // A frame no longer than the step: the step also covers the frames after it.
         covered = 0;
-        for (int j = target; j <= count; ++j) {
-            covered += store_.frame(j).delayMs;
+        for (int j = target; j <= count && !frames.stopping(); ++j) {
+            covered += frames.delay(j);
             target = j + 1;
             if (covered >= h)
                 break;
             if (j + 1 <= count) {
-                state_.lastEffectFrame = j + 1;
-                overlayFrame(j + 1, content, state_.overlaySetsDelay ? std::optional<qint32>(h) : std::nullopt);
+                state.lastEffectFrame = j + 1;
+                frames.drawOver(j + 1, drawnDelay);
             }
         }
-        if (target <= count)
+        if (target <= count || frames.stopping())
             return;
-        return endReached(content, covered);
+        return endReached(state, frames, covered);
     }
 
     // The last frame: split at the end, each copy built on its picture as it was.
     qint64 covered = h;
     int copies = 0;
-    while (covered < d) {
+    while (covered < d && !frames.stopping()) {
         covered += h;
-        const int before = store_.count();
-        const int lastEffect = state_.lastEffectFrame;
-        appendOverLastPicture(content, h);
-        state_.lastEffectFrame = lastEffect; // the copies wait for the steps that follow
-        if (store_.count() == before)
+        if (!frames.appendOverLast(h)) // the copies wait for the steps that follow
             break;
         ++copies;
     }
-    FrameRecord& record = store_.frame(target);
-    if (copies > 0 || record.delayMs < h)
-        record.delayMs = h;
+    if (copies > 0 || frames.delay(target) < h)
+        frames.setDelay(target, h);
     ++target;
-    if (copies > 0)
+    if (copies > 0 || frames.stopping())
         return;
-    endReached(content, covered);
-}
-
-void FramePlacer::endReached(const StepContent& content, qint64 covered)
-{
-    const int count = store_.count();
-    state_.targetFrame = count;
-    state_.pastEnd = true;
-    // A last frame of no length would never fill the step: it counts as one step long.
-    const qint32 lastDelay = store_.frame(count).delayMs > 0 ? store_.frame(count).delayMs : state_.stepMs;
-    if (covered == 0)
-        covered = lastDelay;
-    while (covered < state_.stepMs) {
-        covered += lastDelay;
-        const int before = store_.count();
-        appendOverLastPicture(content, lastDelay);
-        if (store_.count() == before)
-            break;
-    }
+    endReached(state, frames, covered);
 }

@@ -13,6 +13,7 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <vector>
 
 class FrameStore;
 
@@ -49,10 +50,82 @@ struct LayOverState {
     bool overlaySetsDelay = false; // drawing in place also writes h as the frame's delay
 };
 
+// The frames a lay-over run works on: the frame store (FramePlacer), or only their delays
+// and sizes when a run is counted before it starts (LayOverCount). One lay-over step is
+// one walk over them, the same for both.
+class LayOverFrames {
+public:
+    virtual ~LayOverFrames() = default;
+    virtual int count() const = 0;
+    virtual qint64 delay(int n) const = 0;
+    virtual void setDelay(int n, qint32 delayMs) = 0;
+    // Keeps frame n's picture as it is before this step draws on it: the copies a split
+    // inserts.
+    virtual void keepUntouched(int n) = 0;
+    // Draws the step over frame n in place, writing the delay when one is given.
+    virtual void drawOver(int n, std::optional<qint32> delayMs) = 0;
+    // Inserts the kept picture as frame `position`; false when nothing was added.
+    virtual bool insertUntouched(int position, qint32 delayMs) = 0;
+    // Appends the last frame's picture from before the run with the step over it.
+    virtual bool appendOverLast(qint32 delayMs) = 0;
+    // The run is to stop: the step ends where it is.
+    virtual bool stopping() const = 0;
+};
+
+// One step of a lay-over run: drawn over the frames it covers from state.targetFrame on,
+// long frames split, frames appended past the end.
+void layOverWalk(LayOverState& state, LayOverFrames& frames);
+
+// What a run adds to the frame list and the store, known before it starts.
+struct EffectPlan {
+    qint64 framesAdded = 0;  // new frames
+    qint64 framesDrawn = 0;  // frames drawn over in place
+    qint64 bytes = 0;        // about how many bytes the store grows by
+    bool countCut = false;   // counting stopped once framesAdded passed the limit
+};
+
+// The bytes of a frame made on a board of this size: its BMP with the separator.
+qint64 boardFrameBytes(int width, int height);
+
+// A lay-over run counted on the frames' delays and sizes, nothing drawn or stored.
+// Counting stops once more than `frameLimit` frames would be added.
+class LayOverCount final : public LayOverFrames {
+public:
+    LayOverCount(const FrameStore& store, qint64 frameBytes, qint64 frameLimit);
+    const EffectPlan& plan() const { return plan_; }
+    // Frames drawn over after the run (the typing effect's text on the later frames).
+    void drawLater(qint64 frames);
+
+    int count() const override { return int(delays_.size()); }
+    qint64 delay(int n) const override { return delays_[size_t(n - 1)]; }
+    void setDelay(int n, qint32 delayMs) override { delays_[size_t(n - 1)] = delayMs; }
+    void keepUntouched(int n) override { untouched_ = lengths_[size_t(n - 1)]; }
+    void drawOver(int n, std::optional<qint32> delayMs) override;
+    bool insertUntouched(int position, qint32 delayMs) override;
+    bool appendOverLast(qint32 delayMs) override;
+    bool stopping() const override { return plan_.countCut; }
+
+private:
+    void added(qint64 bytes);
+
+    std::vector<qint64> delays_;
+    std::vector<qint64> lengths_; // each frame's picture bytes
+    qint64 frameBytes_;
+    qint64 frameLimit_;
+    qint64 untouched_ = 0;
+    EffectPlan plan_;
+};
+
+// What a lay-over run of `steps` steps from the placement's target frame adds.
+EffectPlan planLayOver(const FrameStore& store, const Placement& placement, qint64 steps, int stepMs,
+                       bool overlaySetsDelay, qint64 frameBytes, qint64 frameLimit);
+// What an insert or append run of `frames` new frames adds.
+EffectPlan planNewFrames(qint64 frames, qint64 frameBytes);
+
 // Places the pictures of one 添加 run. Drawing over frames happens on `workBoard`, the
 // effect's own hidden board; new and replaced frames go into `store`, replaced pictures
 // converted to `frameFormat` as every replaced frame is.
-class FramePlacer {
+class FramePlacer final : private LayOverFrames {
 public:
     // For lay-over runs stepMs must be positive.
     FramePlacer(FrameStore& store, int frameFormat, const Placement& placement, Canvas& workBoard, int stepMs,
@@ -61,6 +134,11 @@ public:
     bool layingOver() const { return placement_.mode == PlacementMode::layOver; }
     const LayOverState& layOverState() const { return state_; }
     int lastEffectFrame() const { return state_.lastEffectFrame; }
+
+    // Told after every frame added or drawn over; returning false stops the run: the
+    // current step ends where it is and stopped() is true from then on.
+    void setFrameHook(std::function<bool()> hook) { hook_ = std::move(hook); }
+    bool stopped() const { return stopped_; }
 
     // Insert modes: one new frame, after the ones this run made before. Delay 0 takes the
     // frame panel's delay box.
@@ -73,10 +151,16 @@ public:
 
 private:
     QByteArray overlaid(const std::optional<QByteArray>& picture, const StepContent& content);
-    // A new last frame: the last frame's picture as it was before this run, with the
-    // content over it.
-    void appendOverLastPicture(const StepContent& content, qint32 delayMs);
-    void endReached(const StepContent& content, qint64 covered);
+    void frameDone();
+
+    int count() const override;
+    qint64 delay(int n) const override;
+    void setDelay(int n, qint32 delayMs) override;
+    void keepUntouched(int n) override;
+    void drawOver(int n, std::optional<qint32> delayMs) override;
+    bool insertUntouched(int position, qint32 delayMs) override;
+    bool appendOverLast(qint32 delayMs) override;
+    bool stopping() const override { return stopped_; }
 
     FrameStore& store_;
     int frameFormat_;
@@ -84,4 +168,8 @@ private:
     Canvas& board_;
     LayOverState state_;
     std::optional<QByteArray> untouchedLast_;
+    std::optional<QByteArray> untouched_;
+    StepContent content_;
+    std::function<bool()> hook_;
+    bool stopped_ = false;
 };

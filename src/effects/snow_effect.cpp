@@ -96,7 +96,7 @@ qint32 Snowfall::random(qint64 low, qint64 high)
     return qint32(std::uniform_int_distribution<qint64>(low, high)(generator_));
 }
 
-void Snowfall::moveAndDrawFlakes(Canvas& board)
+void Snowfall::moveAndDrawFlakes(Canvas& board, const std::function<void()>& between)
 {
     const std::optional<Colour> transparent =
         settings_.transparent != 0 ? std::optional<Colour>(settings_.transparent) : std::nullopt;
@@ -114,6 +114,8 @@ void Snowfall::moveAndDrawFlakes(Canvas& board)
             flake.xOffset = random(0, xRange_);
             flake.yOffset = random(settings_.startMin, settings_.startMax);
         }
+        if (between)
+            between();
     }
 }
 
@@ -130,7 +132,8 @@ Colour flakeTransparentColour(const QString& text, const QImage& picture)
     return Colour(textToInt(text));
 }
 
-bool addSnowEffect(EffectsHost& host, const SnowRequest& request, const std::function<void()>& starting)
+bool addSnowEffect(EffectsHost& host, const SnowRequest& request, const std::function<void()>& starting,
+                   const std::function<bool()>& stop)
 {
     CoreGlobals& core = host.core();
     BoardGlobals& board = host.board();
@@ -177,18 +180,35 @@ bool addSnowEffect(EffectsHost& host, const SnowRequest& request, const std::fun
     const Placement placement = resolveEffectPlacement(host, request.placement);
     if (placement.refused() || !stepTimeUsable(host, placement, h))
         return false;
-    FramePlacer placer(core.frameStore, core.frameFormat, placement, snowBoard, h, true);
-    const StepContent snow = [&snowfall](Canvas& b) { snowfall.moveAndDrawFlakes(b); };
     const int frames = textToInt(request.frames);
-    for (int i = 0; i < frames; ++i) {
-        if (placer.layingOver()) {
-            placer.layOverStep(snow);
-        } else {
-            snowBoard.copyAll(board.mainBoard);
-            snowfall.moveAndDrawFlakes(snowBoard);
-            placer.placeNewFrame(snowBoard.toBmp(), h);
+    const qint64 frameBytes = boardFrameBytes(snowBoard.width(), snowBoard.height());
+    const EffectPlan plan = placement.mode == PlacementMode::layOver
+        ? planLayOver(core.frameStore, placement, frames, h, true, frameBytes, kMaxEffectFrames)
+        : planNewFrames(frames, frameBytes);
+    if (!effectPlanAllowed(host, plan))
+        return false;
+
+    bool stopped = false;
+    {
+        EffectRun run(host, plan.framesAdded + plan.framesDrawn, stop);
+        FramePlacer placer(core.frameStore, core.frameFormat, placement, snowBoard, h, true);
+        placer.setFrameHook([&run] { return run.frameWritten(); });
+        // Many large flakes take a while to draw: the window's events get through meanwhile.
+        const std::function<void()> between = [&run] { run.keepGoing(); };
+        const StepContent snow = [&snowfall, &between](Canvas& b) { snowfall.moveAndDrawFlakes(b, between); };
+        for (int i = 0; i < frames && !placer.stopped() && !run.stopped(); ++i) {
+            if (placer.layingOver()) {
+                placer.layOverStep(snow);
+            } else {
+                snowBoard.copyAll(board.mainBoard);
+                snowfall.moveAndDrawFlakes(snowBoard, between);
+                if (run.stopped())
+                    break;
+                placer.placeNewFrame(snowBoard.toBmp(), h);
+            }
         }
+        stopped = run.stopped();
     }
-    finishEffectRun(host);
+    finishEffectRun(host, stopped);
     return true;
 }

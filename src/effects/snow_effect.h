@@ -66,7 +66,9 @@ public:
     // Every flake drawn at its path point (enlarged from the drawing board to the main
     // board) plus its offsets and moved one point on; a flake drawn below the board starts
     // again at its path's first point with new offsets.
-    void moveAndDrawFlakes(Canvas& board);
+    // `between`, when given, is called after each flake (a run lets the window's events
+    // through there now and then).
+    void moveAndDrawFlakes(Canvas& board, const std::function<void()>& between = {});
 
 private:
     qint32 random(qint64 low, qint64 high);
@@ -101,5 +103,7 @@ struct SnowRequest {
 Colour flakeTransparentColour(const QString& text, const QImage& picture);
 
 // 添加 of the snow dialog with the paths kept so far. `starting` runs once the run
-// begins (after the path check). True when the run ended with "添加完毕".
-bool addSnowEffect(EffectsHost& host, const SnowRequest& request, const std::function<void()>& starting = {});
+// begins (after the path check). True when the run ended with "添加完毕" or was stopped by
+// `stop` (the frames made until then stay); false when it was refused with a message.
+bool addSnowEffect(EffectsHost& host, const SnowRequest& request, const std::function<void()>& starting = {},
+                   const std::function<bool()>& stop = {});

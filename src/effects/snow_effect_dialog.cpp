@@ -151,8 +151,9 @@ SnowEffectDialog::SnowEffectDialog(EffectsHost& host) : QDialog(host.dialogParen
     connect(keepPath_, &QPushButton::clicked, this, [this] { keepSnowPath(); });
     connect(clear_, &QPushButton::clicked, this, [this] { board_->clearBoard(); });
     connect(add_, &QPushButton::clicked, this, [this] {
-        if (addSnowEffect(host_, request(), [this] { add_->setText(QStringLiteral("添加中…")); }))
-            close();
+        addGuard_.run(this, add_, [this](const std::function<bool()>& stop) {
+            return addSnowEffect(host_, request(), [this] { add_->setText(QStringLiteral("添加中…")); }, stop);
+        });
     });
     connect(cancel_, &QPushButton::clicked, this, [this] { close(); });
 }
@@ -229,4 +230,12 @@ SnowEffectDialog* openSnowEffectDialog(EffectsHost& host)
     auto* dialog = new SnowEffectDialog(host);
     dialog->show();
     return dialog;
+}
+
+void SnowEffectDialog::reject()
+{
+    // While a run goes, closing the window, 取消 and Esc stop the run; the window closes
+    // when it has.
+    if (!addGuard_.stopInstead())
+        QDialog::reject();
 }

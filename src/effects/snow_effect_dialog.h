@@ -46,6 +46,7 @@ private:
 class SnowEffectDialog final : public QDialog {
     Q_OBJECT
 public:
+    void reject() override;
     // Builds the controls and fills them (initSnowDialog).
     explicit SnowEffectDialog(EffectsHost& host);
 
@@ -99,6 +100,7 @@ private:
     QPushButton* keepPath_ = nullptr;
     QPushButton* clear_ = nullptr;
     QPushButton* add_ = nullptr;
+    EffectAddGuard addGuard_;
     QPushButton* cancel_ = nullptr;
     QString customFlakePath_;
 };

@@ -40,7 +40,7 @@ std::vector<std::pair<QString, int>> gbkCharacters(const QString& line)
     return out;
 }
 
-bool addTypingEffect(EffectsHost& host, const TypingRequest& request)
+bool addTypingEffect(EffectsHost& host, const TypingRequest& request, const std::function<bool()>& stop)
 {
     CoreGlobals& core = host.core();
     BoardGlobals& board = host.board();
@@ -59,28 +59,57 @@ bool addTypingEffect(EffectsHost& host, const TypingRequest& request)
     if (placement.refused() || !stepTimeUsable(host, placement, h))
         return false;
 
-    FramePlacer placer(core.frameStore, core.frameFormat, placement, typingBoard, h);
-    QString typedText;
-    const StepContent drawTyped = [&typedText, start](Canvas& b) { b.drawText(start.x(), start.y(), typedText); };
-    qint64 y = start.y();
-    for (const QString& line : effectTextLines(request.text)) {
-        qint64 x = start.x();
-        for (const auto& [character, bytes] : gbkCharacters(line)) {
-            if (placer.layingOver()) {
-                typedText += character;
-                placer.layOverStep(drawTyped);
-            } else {
-                typingBoard.drawText(clampToInt(x), clampToInt(y), character);
-                placer.placeNewFrame(typingBoard.toBmp(), h);
-            }
-            x = clampToInt(x + bytes * xStep);
-        }
-        y = clampToInt(y + yStep);
-        typedText += QLatin1Char('\n');
+    // One frame (or lay-over step) per character.
+    const QStringList lines = effectTextLines(request.text);
+    qint64 steps = 0;
+    for (const QString& line : lines)
+        steps += qint64(gbkCharacters(line).size());
+    const qint64 frameBytes = boardFrameBytes(typingBoard.width(), typingBoard.height());
+    EffectPlan plan = planNewFrames(steps, frameBytes);
+    if (placement.mode == PlacementMode::layOver) {
+        LayOverCount counted(core.frameStore, frameBytes, kMaxEffectFrames);
+        LayOverState state;
+        state.targetFrame = placement.targetFrame;
+        state.stepMs = h;
+        for (qint64 k = 0; k < steps && !counted.stopping(); ++k)
+            layOverWalk(state, counted);
+        if (request.textOnLaterFrames)
+            counted.drawLater(std::max(0, counted.count() - state.lastEffectFrame));
+        plan = counted.plan();
     }
-    if (request.textOnLaterFrames && placer.layingOver())
-        for (int n = placer.lastEffectFrame() + 1; n <= core.frameStore.count(); ++n)
-            placer.overlayFrame(n, drawTyped);
-    finishEffectRun(host);
+    if (!effectPlanAllowed(host, plan))
+        return false;
+
+    bool stopped = false;
+    {
+        EffectRun run(host, plan.framesAdded + plan.framesDrawn, stop);
+        FramePlacer placer(core.frameStore, core.frameFormat, placement, typingBoard, h);
+        placer.setFrameHook([&run] { return run.frameWritten(); });
+        QString typedText;
+        const StepContent drawTyped = [&typedText, start](Canvas& b) { b.drawText(start.x(), start.y(), typedText); };
+        qint64 y = start.y();
+        for (const QString& line : lines) {
+            qint64 x = start.x();
+            for (const auto& [character, bytes] : gbkCharacters(line)) {
+                if (placer.stopped())
+                    break;
+                if (placer.layingOver()) {
+                    typedText += character;
+                    placer.layOverStep(drawTyped);
+                } else {
+                    typingBoard.drawText(clampToInt(x), clampToInt(y), character);
+                    placer.placeNewFrame(typingBoard.toBmp(), h);
+                }
+                x = clampToInt(x + bytes * xStep);
+            }
+            y = clampToInt(y + yStep);
+            typedText += QLatin1Char('\n');
+        }
+        if (request.textOnLaterFrames && placer.layingOver())
+            for (int n = placer.lastEffectFrame() + 1; n <= core.frameStore.count() && !placer.stopped(); ++n)
+                placer.overlayFrame(n, drawTyped);
+        stopped = run.stopped();
+    }
+    finishEffectRun(host, stopped);
     return true;
 }

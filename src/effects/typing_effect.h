@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class EffectsHost;
 
 // The typing dialog's boxes as 添加 reads them.
@@ -22,9 +24,10 @@ struct TypingRequest {
     bool textOnLaterFrames = false; // 选择框1: the frames after the last step get the whole text
 };
 
-// 添加 of the typing dialog. True when the run ended with "添加完毕" (the dialog closes);
-// false when it was refused with a message.
-bool addTypingEffect(EffectsHost& host, const TypingRequest& request);
+// 添加 of the typing dialog. True when the run ended with "添加完毕" or was stopped by
+// `stop` (the dialog closes; the frames made until then stay); false when it was refused
+// with a message.
+bool addTypingEffect(EffectsHost& host, const TypingRequest& request, const std::function<bool()>& stop = {});
 
 // The lines of an edit box's text, broken at "\r\n" or "\n".
 QStringList effectTextLines(const QString& text);

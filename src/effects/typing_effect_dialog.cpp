@@ -59,8 +59,7 @@ TypingEffectDialog::TypingEffectDialog(EffectsHost& host) : QDialog(host.dialogP
     add_ = placed(new QPushButton(QStringLiteral("添加"), this), "按钮1", 100, 245, 80, 28);
     cancel_ = placed(new QPushButton(QStringLiteral("取消"), this), "按钮2", 210, 245, 80, 28);
     connect(add_, &QPushButton::clicked, this, [this] {
-        if (addTypingEffect(host_, request()))
-            close();
+        addGuard_.run(this, add_, [this](const std::function<bool()>& stop) { return addTypingEffect(host_, request(), stop); });
     });
     connect(cancel_, &QPushButton::clicked, this, [this] { close(); });
 }
@@ -85,4 +84,12 @@ TypingEffectDialog* openTypingEffectDialog(EffectsHost& host)
     auto* dialog = new TypingEffectDialog(host);
     dialog->show();
     return dialog;
+}
+
+void TypingEffectDialog::reject()
+{
+    // While a run goes, closing the window, 取消 and Esc stop the run; the window closes
+    // when it has.
+    if (!addGuard_.stopInstead())
+        QDialog::reject();
 }

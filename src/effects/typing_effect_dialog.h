@@ -17,6 +17,7 @@ class QPushButton;
 class TypingEffectDialog final : public QDialog {
     Q_OBJECT
 public:
+    void reject() override;
     // Builds the controls and fills them (initTypingDialog).
     explicit TypingEffectDialog(EffectsHost& host);
 
@@ -49,6 +50,7 @@ private:
     QComboBox* placement_ = nullptr;
     QCheckBox* keepText_ = nullptr;
     QPushButton* add_ = nullptr;
+    EffectAddGuard addGuard_;
     QPushButton* cancel_ = nullptr;
 };
 

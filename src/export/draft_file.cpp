@@ -15,12 +15,12 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
 
 const QString kOpenFailed = QStringLiteral("打开失败！请确定文件是否正确。");
-constexpr qint64 kCopyChunk = 1 << 20;
 
 // The picture of a "图片" shape as BMP bytes at the picture's own size.
 QByteArray shapePictureBmp(BoardGlobals& board, const ShapeRecord& shape)
@@ -31,26 +31,6 @@ QByteArray shapePictureBmp(BoardGlobals& board, const ShapeRecord& shape)
     board.scratchBoard.resize(picture->width(), picture->height());
     board.scratchBoard.drawPicture(*picture, 0, 0, picture->width(), picture->height());
     return board.scratchBoard.toBmp();
-}
-
-bool copyFile(const QString& from, QSaveFile& to, QString& error)
-{
-    QFile in(from);
-    if (!in.open(QIODevice::ReadOnly)) {
-        error = in.errorString();
-        return false;
-    }
-    QByteArray chunk;
-    while (!(chunk = in.read(kCopyChunk)).isEmpty())
-        if (to.write(chunk) != chunk.size()) {
-            error = to.errorString();
-            return false;
-        }
-    if (in.error() != QFileDevice::NoError) {
-        error = in.errorString();
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -81,7 +61,9 @@ DraftWriteResult writeDraft(AnimationFileHost& host, const QString& path, QStrin
         return DraftWriteResult::noFrameStore;
     const FlagGuard busy(core.longLoopRunning);
 
-    QByteArray table;
+    // The frames' blocks go into the draft in the store's order with no unused bytes
+    // between them (a store that gave deleted frames' space back has holes there).
+    std::vector<int> inFileOrder;
     for (int i = 1; i <= store.count(); ++i) {
         if (!host.letEventsThrough())
             return DraftWriteResult::stopped;
@@ -90,15 +72,29 @@ DraftWriteResult writeDraft(AnimationFileHost& host, const QString& path, QStrin
                 *error = QStringLiteral("第 %1 帧的数据已损坏").arg(i);
             return DraftWriteResult::unreadableFrame;
         }
-        const auto group = encodeFrameTable({store.frame(i)});
+        inFileOrder.push_back(i);
+    }
+    std::stable_sort(inFileOrder.begin(), inFileOrder.end(),
+                     [&store](int a, int b) { return store.frame(a).offset < store.frame(b).offset; });
+    std::vector<qint64> draftOffset(size_t(store.count()) + 1, 0);
+    qint64 at = 0;
+    for (const int n : inFileOrder) {
+        draftOffset[size_t(n)] = at;
+        at += store.frame(n).length + kFrameSeparatorSize;
+    }
+    if (at > std::numeric_limits<qint32>::max())
+        return DraftWriteResult::tooLarge;
+
+    QByteArray table;
+    for (int i = 1; i <= store.count(); ++i) {
+        FrameRecord record = store.frame(i);
+        record.offset = draftOffset[size_t(i)];
+        const auto group = encodeFrameTable({record});
         if (!group)
             return DraftWriteResult::tooLarge;
         table += *group;
         host.setProgress(i);
     }
-    const auto storeLength = store.fileLength();
-    if (store.count() > 0 && (!storeLength || *storeLength > std::numeric_limits<qint32>::max()))
-        return DraftWriteResult::tooLarge;
     if (store.count() == 0)
         table = QByteArray(kFrameSeparator, kFrameSeparatorSize);
     BoardGlobals& board = host.board();
@@ -111,8 +107,20 @@ DraftWriteResult writeDraft(AnimationFileHost& host, const QString& path, QStrin
     bool ok = out.open(QIODevice::WriteOnly);
     if (!ok)
         why = out.errorString();
-    if (ok && store.count() > 0)
-        ok = copyFile(store.path(), out, why);
+    for (const int n : inFileOrder) {
+        if (!ok)
+            break;
+        if (!host.letEventsThrough())
+            return DraftWriteResult::stopped;
+        const std::optional<QByteArray> picture = store.readFramePicture(n);
+        if (!picture) {
+            ok = false;
+            why = store.errorText();
+        } else if (out.write(*picture) != picture->size() || out.write(kFrameSeparator, kFrameSeparatorSize) != kFrameSeparatorSize) {
+            ok = false;
+            why = out.errorString();
+        }
+    }
     if (ok && out.write(table) != table.size()) {
         ok = false;
         why = out.errorString();

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/falloc.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -238,6 +239,21 @@ bool ByteFile::truncate(qint64 newLength)
         rc = ::ftruncate(fd_, off_t(newLength));
     } while (rc != 0 && errno == EINTR);
     return rc == 0 ? true : fail(QStringLiteral("truncate to %1").arg(newLength), errno);
+}
+
+bool ByteFile::punchHole(qint64 pos, qint64 count)
+{
+    if (!rangeUsable(QStringLiteral("punch"), pos, count))
+        return false;
+    if (count == 0)
+        return true;
+    if (injectedFailure())
+        return fail(QStringLiteral("punch at %1").arg(pos), EIO);
+    int rc;
+    do {
+        rc = ::fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, off_t(pos), off_t(count));
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0 ? true : fail(QStringLiteral("punch at %1").arg(pos), errno);
 }
 
 namespace {

@@ -82,6 +82,9 @@ public:
     // through our memory), else read and written in pieces.
     bool copyTo(qint64 pos, qint64 count, int outFd);
     bool truncate(qint64 newLength);
+    // Gives the disk space of [pos, pos + count) back; the bytes read as zeros afterwards
+    // and the file keeps its length. Fails where the file system cannot do it.
+    bool punchHole(qint64 pos, qint64 count);
     // Removes `count` bytes at `pos`; the bytes after them move down. The file is cut
     // short only after every byte has moved.
     bool deleteRange(qint64 pos, qint64 count);
@@ -103,8 +106,8 @@ public:
     // piece may have been overwritten. Pieces never overlap, old or new.
     const std::vector<Piece>& survivors() const { return survivors_; }
 
-    // Test seam: the `n`-th read or write from now on (0 = the next) fails with EIO; a
-    // failing write puts down the first half of its bytes. Negative: none fails.
+    // Test seam: the `n`-th read, write or punch from now on (0 = the next) fails with EIO;
+    // a failing write puts down the first half of its bytes. Negative: none fails.
     void failReadOrWrite(int n) { failIn_ = n; }
     // Test seam: bytes moved per step (kMoveChunk unless set).
     void setMoveChunk(qint64 bytes) { moveChunk_ = bytes; }

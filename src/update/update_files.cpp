@@ -11,8 +11,11 @@ bool isPlainUpdateFileName(const QString& name)
     if (name.isEmpty() || name.startsWith(u'-') || name.contains(u'/') || name.contains(u'\\')
         || name.contains(QStringLiteral("..")))
         return false;
+    // Characters the command interpreter treats specially: a name holding one could run
+    // more than the file when the update's batch file names it.
+    static const QString kSpecial = QStringLiteral("&|^%<>\"'");
     for (const QChar c : name) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f || kSpecial.contains(c))
             return false;
     }
     return true;

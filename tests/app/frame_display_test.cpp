@@ -127,14 +127,36 @@ TEST_F(FrameDisplay, AnAppendedEmptyFrameBecomesTheCurrentFrame)
     EXPECT_EQ(state->core.currentFrame, 6);
 }
 
+TEST_F(FrameDisplay, ANegativeDelayInTheBoxIsStoredAndShownAsZero)
+{
+    // Every command that takes the delay box's text: the new frame gets 0, and its row says so.
+    for (const char* text : {"-5", "-5x"}) {
+        SCOPED_TRACE(text);
+        for (const char* command : {"帧操作/添加空帧", "帧操作/添加画板内容"}) {
+            // (a new row made current puts its delay into the box: the text is typed again)
+            window->framePanel()->delayBox()->setText(QString::fromUtf8(text));
+            window->menus().action(QString::fromUtf8(command))->trigger();
+            const int n = state->core.frameStore.count();
+            EXPECT_EQ(state->core.frameStore.frame(n).delayMs, 0) << command;
+            EXPECT_EQ(window->framePanel()->delayCell(n - 1), QStringLiteral("0")) << command;
+        }
+    }
+}
+
 TEST_F(FrameDisplay, DeleteCommandsGoThroughThePanel)
 {
     auto& prompts = static_cast<FakePrompts&>(*state->core.prompts);
+    choose(1);
     window->framePanel()->frameList()->topLevelItem(1)->setSelected(true);
     window->framePanel()->frameList()->topLevelItem(3)->setSelected(true);
     window->menus().action(QStringLiteral("帧操作/删除帧"))->trigger();
     EXPECT_EQ(state->core.frameStore.count(), 2);
     EXPECT_EQ(window->framePanel()->rowCount(), 2);
+    // The current row went: the row that took its place is current, once, and nothing is
+    // left selected.
+    EXPECT_EQ(window->framePanel()->currentRow(), 1);
+    EXPECT_EQ(state->core.currentFrame, 2);
+    EXPECT_TRUE(window->framePanel()->selectedRows().empty());
     EXPECT_EQ(window->framePanel()->statusText(), QStringLiteral("帧数：2"));
 
     prompts.yesNoAnswers = {true};

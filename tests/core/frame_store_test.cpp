@@ -2,6 +2,9 @@
 #include "core/frame_store.h"
 #include "support/temp_folder.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -11,6 +14,7 @@
 #include <optional>
 #include <random>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -49,10 +53,18 @@ struct StoreFixture : ::testing::Test {
             blocks.emplace_back(r.offset, r.length + 8);
             total += r.length + 8;
         }
-        EXPECT_EQ(file.size(), total) << "stray bytes in the store";
         std::sort(blocks.begin(), blocks.end());
         for (size_t i = 1; i < blocks.size(); ++i)
             EXPECT_GE(blocks[i].first, blocks[i - 1].first + blocks[i - 1].second) << "blocks overlap";
+        // No unused bytes after the last block; unused bytes between blocks were given
+        // back (they read as zeros).
+        EXPECT_EQ(file.size(), blocks.empty() ? 0 : blocks.back().first + blocks.back().second) << "an unused end";
+        qint64 at = 0;
+        for (const auto& [from, size] : blocks) {
+            EXPECT_EQ(file.mid(at, from - at).count('\0'), from - at) << "unused bytes at " << at << " still hold data";
+            at = from + size;
+        }
+        (void)total;
     }
 };
 
@@ -99,101 +111,118 @@ TEST_F(StoreFixture, RandomOperationsKeepEveryFrameIntact)
     EXPECT_TRUE(reported.isEmpty());
 }
 
-// Adds, inserts, replaces and deletes while reads and writes fail at random points of the
-// moves. After every step each readable record holds exactly its picture, and a frame
-// becomes unreadable only in a step that failed.
-TEST_F(StoreFixture, FailedMovesKeepEveryRecordTrue)
+// Adds, inserts, replaces and deletes while reads, writes and hole punches fail at random.
+// No frame's bytes are ever moved or overwritten: after every step each record holds
+// exactly its picture, a failed add or replace changes nothing, and a delete always
+// removes its frame (a hole that cannot be punched only keeps its disk space).
+TEST_F(StoreFixture, FailuresNeverCostAFrame)
 {
-    int failedMoves = 0, tornFrames = 0;
-    for (unsigned seed = 1; seed <= 24; ++seed) {
+    int failedSteps = 0;
+    for (unsigned seed = 1; seed <= 12; ++seed) {
         ASSERT_TRUE(store.clearFrameStore());
         std::mt19937 rng(seed);
         auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-        const qint64 chunk = std::array<qint64, 3>{301, 4096, ByteFile::kMoveChunk}[seed % 3];
-        store.byteFileForTest().setMoveChunk(chunk);
-        std::vector<std::optional<QByteArray>> model; // nothing: the frame is unreadable
+        std::vector<QByteArray> model;
         for (int step = 0; step < 150; ++step) {
             const SCOPED_TRACE(testing::Message() << "seed " << seed << " step " << step);
             const int count = int(model.size());
             const int n = count == 0 ? 0 : pick(1, count);
             const QByteArray picture = pattern(pick(0, 9) == 0 ? 0 : pick(1, 4000), step);
-            const std::vector<FrameRecord> before = store.frameList();
-            const qint64 length = store.fileLength().value_or(0);
             const int op = count == 0 ? 0 : pick(0, 9);
-            const bool inject = op < 9 && pick(0, 1) == 1;
-            const int failAt = pick(0, int(2 * (length / chunk) + 3));
+            const bool inject = pick(0, 1) == 1;
             if (inject)
-                store.byteFileForTest().failReadOrWrite(failAt);
+                store.byteFileForTest().failReadOrWrite(pick(0, 2));
             const qsizetype reportsBefore = reported.size();
-            qint64 movedFrom = -1; // where the step's move starts
             if (op < 4) {
                 const int pos = pick(-1, count + 1);
                 if (store.addFrame(picture, pos, false, 40))
                     model.insert(pos <= 0 || pos == count + 1 ? model.end() : model.begin() + (pos - 1), picture);
             } else if (op < 7) {
-                if (!before[n - 1].unreadable && before[n - 1].length != picture.size())
-                    movedFrom = before[n - 1].offset;
                 if (store.replaceFramePicture(n, picture, 0))
                     model[n - 1] = picture;
             } else if (op < 9) {
-                if (!before[n - 1].unreadable)
-                    movedFrom = before[n - 1].offset;
-                if (store.deleteFrame(n) == 1)
-                    model.erase(model.begin() + (n - 1));
+                ASSERT_EQ(store.deleteFrame(n), 1);
+                model.erase(model.begin() + (n - 1));
             } else {
-                ASSERT_EQ(store.readFramePicture(n), model[n - 1]);
+                const std::optional<QByteArray> read = store.readFramePicture(n);
+                if (read)
+                    ASSERT_EQ(*read, model[n - 1]);
             }
             store.byteFileForTest().failReadOrWrite(-1);
-            const bool failed = reported.size() > reportsBefore;
-            if (op < 9 && !inject) {
-                ASSERT_FALSE(failed) << reported.last().toStdString();
-            }
-            failedMoves += failed && movedFrom >= 0;
+            failedSteps += reported.size() > reportsBefore;
+            if (!inject)
+                ASSERT_EQ(reported.size(), reportsBefore) << reported.last().toStdString();
 
             ASSERT_EQ(store.count(), int(model.size()));
             const QByteArray file = fileBytes();
             std::vector<std::pair<qint64, qint64>> blocks;
             for (int i = 1; i <= store.count(); ++i) {
                 const FrameRecord& r = store.frame(i);
-                if (r.unreadable) {
-                    ASSERT_TRUE(failed || !model[i - 1]) << "frame " << i << " lost in a step that did not fail";
-                    tornFrames += model[i - 1].has_value();
-                    model[i - 1].reset();
-                    continue;
-                }
-                ASSERT_TRUE(model[i - 1].has_value()) << "frame " << i << " came back";
-                ASSERT_EQ(file.mid(r.offset, r.length), *model[i - 1]) << "frame " << i;
+                ASSERT_FALSE(r.unreadable) << "frame " << i;
+                ASSERT_EQ(file.mid(r.offset, r.length), model[i - 1]) << "frame " << i;
                 ASSERT_EQ(file.mid(r.offset + r.length, 8), QByteArray(kFrameSeparator)) << "frame " << i;
                 blocks.emplace_back(r.offset, r.length + 8);
             }
             std::sort(blocks.begin(), blocks.end());
             for (size_t i = 1; i < blocks.size(); ++i)
                 ASSERT_GE(blocks[i].first, blocks[i - 1].first + blocks[i - 1].second) << "blocks overlap";
-            // Bytes before a move never move, and a move that fails at once moves nothing.
-            if (movedFrom >= 0 && failed)
-                for (const FrameRecord& r : before) {
-                    if (r.unreadable || !(r.offset + r.length + 8 <= movedFrom || failAt == 0))
-                        continue;
-                    const auto now = std::find_if(store.frameList().begin(), store.frameList().end(),
-                                                  [&](const FrameRecord& f) { return f.digest == r.digest && f.offset == r.offset; });
-                    EXPECT_NE(now, store.frameList().end()) << "a frame untouched by the move was lost";
-                }
         }
     }
-    EXPECT_GT(failedMoves, 100);
-    EXPECT_GT(tornFrames, 0);
+    EXPECT_GT(failedSteps, 100);
 }
 
-TEST_F(StoreFixture, DeletingAnEarlierBlockMovesAFrameThatComesFirst)
+TEST_F(StoreFixture, DeletingAnEarlierBlockLeavesAFrameThatComesFirstWhereItIs)
 {
     const QByteArray a = pattern(100, 1), b = pattern(50, 2);
     ASSERT_TRUE(store.addFrame(a));
     ASSERT_TRUE(store.addFrame(b, 1));
     ASSERT_EQ(store.frame(1).offset, 108); // B is first in the list but second in the file
     ASSERT_EQ(store.deleteFrame(2), 1);    // A
-    EXPECT_EQ(store.frame(1).offset, 0);
+    EXPECT_EQ(store.frame(1).offset, 108);
     EXPECT_EQ(store.readFramePicture(1), b);
     expectMatches({b});
+    ASSERT_EQ(store.deleteFrame(1), 1);
+    EXPECT_EQ(store.fileLength(), 0);
+    ASSERT_TRUE(store.addFrame(a));
+    EXPECT_EQ(store.frame(1).offset, 0);
+}
+
+// A delete of any selection touches no other frame's bytes: the survivors keep their
+// offsets and the file's bytes outside the deleted blocks stay as they were.
+TEST_F(StoreFixture, DeletingScatteredFramesMovesNoOtherBytes)
+{
+    std::vector<QByteArray> model;
+    for (int i = 0; i < 400; ++i) {
+        model.push_back(pattern(1 + (i * 37) % 9000, i));
+        ASSERT_TRUE(store.addFrame(model.back()));
+    }
+    std::swap(store.frame(3), store.frame(300)); // list order is not file order
+    std::swap(model[2], model[299]);
+    const std::vector<FrameRecord> before = store.frameList();
+    const QByteArray fileBefore = fileBytes();
+    std::vector<int> doomed = {400, 1, 7, 3, 3, 0, 401, 250};
+    for (int n = 20; n <= 390; n += 3)
+        doomed.push_back(n);
+    std::vector<bool> gone(401, false);
+    for (const int n : doomed)
+        if (n >= 1 && n <= 400)
+            gone[size_t(n)] = true;
+    const int expectedGone = int(std::count(gone.begin(), gone.end(), true));
+
+    EXPECT_EQ(store.deleteFrames(doomed), expectedGone);
+    std::vector<QByteArray> left;
+    std::vector<FrameRecord> survivors;
+    for (int n = 1; n <= 400; ++n)
+        if (!gone[size_t(n)]) {
+            left.push_back(model[size_t(n - 1)]);
+            survivors.push_back(before[size_t(n - 1)]);
+        }
+    EXPECT_EQ(store.frameList(), survivors);
+    expectMatches(left);
+    const QByteArray file = fileBytes();
+    for (const FrameRecord& r : survivors)
+        EXPECT_EQ(file.mid(r.offset, r.length + 8), fileBefore.mid(r.offset, r.length + 8));
+    EXPECT_TRUE(reported.isEmpty());
 }
 
 TEST_F(StoreFixture, EmptyFrameTakesOnlyTheSeparator)
@@ -210,7 +239,9 @@ TEST_F(StoreFixture, AddFrameTakesTheDelayBoxWhenNoDelayIsGiven)
         const char* boxText;
         qint32 given;
         qint32 expected;
-    } cases[] = {{"100", 0, 100}, {"abc", 0, 0}, {"", 0, 0}, {"250.9", 0, 250}, {"100", 70, 70}};
+    } cases[] = {{"100", 0, 100}, {"abc", 0, 0}, {"", 0, 0}, {"250.9", 0, 250}, {"100", 70, 70},
+                 // A negative delay is stored as 0, typed with or without trailing text.
+                 {"-5", 0, 0}, {"-5x", 0, 0}, {"100", -40, 0}};
     for (const Case& c : cases) {
         store.setDelayTextSource([&] { return QString::fromUtf8(c.boxText); });
         ASSERT_TRUE(store.addFrame(pattern(3, 0), 0, false, c.given));
@@ -281,7 +312,9 @@ TEST_F(StoreFixture, OffsetsBeyondFourGigabytes)
     ASSERT_TRUE(store.addFrame(y));
     EXPECT_EQ(store.frame(1).offset, far);
     ASSERT_TRUE(store.replaceFramePicture(1, longer, 0));
-    EXPECT_EQ(store.frame(2).offset, far + 900 + 8);
+    // The new picture has a block of its own after the others; frame 2 stays put.
+    EXPECT_EQ(store.frame(1).offset, far + 300 + 8 + 200 + 8);
+    EXPECT_EQ(store.frame(2).offset, far + 300 + 8);
     EXPECT_EQ(store.readFramePicture(1), longer);
     EXPECT_EQ(store.readFramePicture(2), y);
 }
@@ -324,73 +357,85 @@ TEST_F(StoreFixture, AFailedWriteLosesNothingAndIsReported)
     expectMatches({a, b});
 }
 
-// Deleting the first block moves 1.5 MB in two steps; the second step's write fails half
-// way, after putting down half its bytes.
-TEST_F(StoreFixture, ADeleteThatFailsInItsSecondMoveStep)
-{
-    const QByteArray a = pattern(1000, 1);
-    ASSERT_TRUE(store.addFrame(a));
-    std::vector<QByteArray> tail;
-    for (int i = 0; i < 5; ++i) {
-        tail.push_back(pattern(300000, 10 + i));
-        ASSERT_TRUE(store.addFrame(tail.back()));
-    }
-    const qint64 lengthBefore = *store.fileLength();
-    ASSERT_GT(lengthBefore - 1008, ByteFile::kMoveChunk);
-    store.byteFileForTest().failReadOrWrite(3); // read, write, read, write
-    EXPECT_EQ(store.deleteFrame(1), 1) << "the frame's bytes were overwritten: it goes all the same";
-    ASSERT_EQ(reported.size(), 1);
-    EXPECT_EQ(store.fileLength(), lengthBefore) << "the file is cut only after the whole move";
-
-    // Frames 1-3 lay in the first step and moved; the second step tore frame 4, and its
-    // half-written target reached into frame 5, which had not moved yet.
-    ASSERT_EQ(store.count(), 5);
-    for (int n = 1; n <= 3; ++n) {
-        EXPECT_EQ(store.frame(n).offset, (n - 1) * 300008) << n;
-        EXPECT_EQ(store.readFramePicture(n), tail[size_t(n - 1)]) << n;
-    }
-    for (int n = 4; n <= 5; ++n) {
-        EXPECT_TRUE(store.frame(n).unreadable) << n;
-        EXPECT_FALSE(store.readFramePicture(n).has_value()) << n;
-    }
-    EXPECT_EQ(reported.size(), 3);
-
-    // A torn frame given a new picture is readable again; deleting one touches no bytes.
-    const QByteArray fresh = pattern(777, 99);
-    ASSERT_TRUE(store.replaceFramePicture(4, fresh, 0));
-    EXPECT_FALSE(store.frame(4).unreadable);
-    const QByteArray fileBefore = fileBytes();
-    EXPECT_EQ(store.deleteFrame(5), 1);
-    EXPECT_EQ(fileBytes(), fileBefore);
-    ASSERT_TRUE(store.addFrame(a));
-    ASSERT_EQ(store.deleteFrame(1), 1);
-    for (const auto& [n, picture] : std::vector<std::pair<int, QByteArray>>{{1, tail[1]}, {2, tail[2]}, {3, fresh}, {4, a}})
-        EXPECT_EQ(store.readFramePicture(n), picture) << n;
-    EXPECT_EQ(reported.size(), 3);
-}
-
-// A move that fails on its first read has moved nothing: the frame keeps its picture.
-TEST_F(StoreFixture, AMoveThatFailsAtOnceChangesNothing)
+// A failure in a replace leaves the frame as it was; a delete whose hole cannot be punched
+// still removes its frame and touches no other.
+TEST_F(StoreFixture, FailuresInReplaceAndDeleteKeepEveryOtherFrame)
 {
     const QByteArray a = pattern(100, 1), b = pattern(200, 2);
     ASSERT_TRUE(store.addFrame(a));
     ASSERT_TRUE(store.addFrame(b));
     const QByteArray before = fileBytes();
-    struct Case {
-        const char* name;
-        std::function<bool()> step;
-    } cases[] = {
-        {"delete", [&] { return store.deleteFrame(1) == 1; }},
-        {"shrink", [&] { return store.replaceFramePicture(1, pattern(50, 3), 0); }},
-        {"grow", [&] { return store.replaceFramePicture(1, pattern(150, 3), 0); }},
-    };
-    for (const Case& c : cases) {
+    for (const int size : {50, 100, 150}) {
         store.byteFileForTest().failReadOrWrite(0);
-        EXPECT_FALSE(c.step()) << c.name;
-        EXPECT_EQ(fileBytes(), before) << c.name;
+        EXPECT_FALSE(store.replaceFramePicture(1, pattern(size, 3), 0)) << size;
+        EXPECT_EQ(fileBytes(), before) << size;
         expectMatches({a, b});
     }
     EXPECT_EQ(reported.size(), 3);
+    store.byteFileForTest().failReadOrWrite(0);
+    EXPECT_EQ(store.deleteFrame(1), 1);
+    store.byteFileForTest().failReadOrWrite(-1);
+    EXPECT_EQ(store.readFramePicture(1), b);
+    EXPECT_EQ(fileBytes().mid(108), before.mid(108));
+    EXPECT_EQ(reported.size(), 3) << "space not given back is no error for the user";
+}
+
+// Freed space goes back to the disk: after deleting most frames the file holds
+// little more than the frames left, in disk blocks.
+TEST_F(StoreFixture, DeletedFramesGiveTheirDiskSpaceBack)
+{
+    for (int i = 0; i < 64; ++i)
+        ASSERT_TRUE(store.addFrame(pattern(256 * 1024, i)));
+    std::vector<int> doomed;
+    for (int n = 1; n < 64; ++n)
+        doomed.push_back(n);
+    ASSERT_EQ(store.deleteFrames(doomed), 63);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(store.path()).constData(), &st), 0);
+    EXPECT_LT(qint64(st.st_blocks) * 512, 2 * 256 * 1024) << "the deleted frames' blocks still take disk space";
+    EXPECT_EQ(st.st_size, 64 * (256 * 1024 + 8));
+}
+
+// With slices from the event loop, a command only says which space goes; the event loop
+// gives it back a piece at a time, and new frames meanwhile go right after the last block.
+TEST_F(StoreFixture, SpaceGoesBackInSlicesFromTheEventLoop)
+{
+    store.setReclaimInSlices(true);
+    std::vector<QByteArray> model;
+    for (int i = 0; i < 12; ++i) {
+        model.push_back(pattern(4 << 20, i)); // 48 MiB: more than one piece
+        ASSERT_TRUE(store.addFrame(model.back()));
+    }
+    const qint64 full = *store.fileLength();
+    std::vector<int> doomed = {2};
+    for (int n = 4; n <= 12; ++n)
+        doomed.push_back(n);
+    ASSERT_EQ(store.deleteFrames(doomed), 10);
+    EXPECT_TRUE(store.reclaimPending());
+    EXPECT_EQ(store.fileLength(), full) << "nothing given back inside the command";
+    // A frame added meanwhile goes after frame 3's block, not after the unused end.
+    const QByteArray extra = pattern(1000, 99);
+    ASSERT_TRUE(store.addFrame(extra));
+    EXPECT_EQ(store.frame(3).offset, 3 * ((4 << 20) + 8));
+    const qint64 deadline = QDateTime::currentMSecsSinceEpoch() + 20000;
+    while (store.reclaimPending() && QDateTime::currentMSecsSinceEpoch() < deadline)
+        QCoreApplication::processEvents();
+    ASSERT_FALSE(store.reclaimPending());
+    expectMatches({model[0], model[2], extra});
+
+    // Emptying a large store: an empty file takes the name at once, the old one is
+    // emptied afterwards.
+    for (int i = 0; i < 12; ++i)
+        ASSERT_TRUE(store.addFrame(model[size_t(i)]));
+    ASSERT_TRUE(store.clearFrameStore());
+    EXPECT_EQ(store.fileLength(), 0);
+    ASSERT_TRUE(store.addFrame(extra));
+    EXPECT_EQ(store.frame(1).offset, 0);
+    while (store.reclaimPending() && QDateTime::currentMSecsSinceEpoch() < deadline)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(store.reclaimPending());
+    expectMatches({extra});
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("LSzsj.lz")});
 }
 
 struct StoreNaming : ::testing::Test {

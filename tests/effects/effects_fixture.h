@@ -14,6 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 class FakeEffectsHost final : public EffectsHost {
 public:
     CoreGlobals coreState;
@@ -30,6 +34,19 @@ public:
     QString delayBoxText() const override { return delayText; }
     QList<QList<QPoint>>& snowPaths() override { return paths; }
     bool framesBusy() const override { return busy; }
+    void setProgress(int value, int maximum) override
+    {
+        progress.emplace_back(value, maximum);
+    }
+    bool letEventsThrough() override
+    {
+        ++eventsLetThrough;
+        return onEvents();
+    }
+
+    std::vector<std::pair<int, int>> progress; // 进度条1: value, maximum
+    int eventsLetThrough = 0;
+    std::function<bool()> onEvents = [] { return true; };
 };
 
 struct EffectsFixture : ::testing::Test {

@@ -121,10 +121,20 @@ TEST_F(LayOver, StepsSplitLongFramesCoverShortOnesAndAppendPastTheEnd)
         makeFrames(c.delays, c.selectedRow);
         const Placement placement = resolvePlacement(QStringLiteral("附加到选中帧及后面帧"), c.selectedRow, store.count());
         Canvas work = host.boardState.mainBoard;
+        // The run counted beforehand, on the delays alone, is the run that happens.
+        const EffectPlan plan = planLayOver(store, placement, c.steps, c.stepMs, c.setsDelay,
+                                            boardFrameBytes(work.width(), work.height()), 1000);
         FramePlacer placer(store, 0, placement, work, c.stepMs, c.setsDelay);
+        int written = 0;
+        placer.setFrameHook([&written] {
+            ++written;
+            return true;
+        });
         for (int k = 1; k <= c.steps; ++k)
             placer.layOverStep(paintStep(k));
 
+        EXPECT_EQ(plan.framesAdded, qint64(c.expectedDelays.size() - c.delays.size()));
+        EXPECT_EQ(plan.framesAdded + plan.framesDrawn, written);
         EXPECT_EQ(delays(), c.expectedDelays);
         QStringList steps;
         std::vector<int> bases;

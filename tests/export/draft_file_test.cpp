@@ -264,18 +264,39 @@ TEST_F(DraftFile, AFailedSaveSaysSoAndKeepsTheOldFile)
     menu("保存草稿", files.file("no/such/folder.cg"));
     EXPECT_TRUE(lastMessage().startsWith("草稿保存失败")) << lastMessage().toStdString();
 
-    // A store past what the table's 32-bit offsets can address (a sparse file).
-    ASSERT_TRUE(QFile::resize(store().path(), (qint64(1) << 31) + 16));
+    // Frames past what the table's 32-bit offsets can address (a record that says so:
+    // the draft is refused before any picture is read).
+    const qint64 length = store().frame(1).length;
+    store().frame(1).length = qint64(1) << 31;
     menu("保存草稿", path);
     EXPECT_TRUE(lastMessage().contains("2 GB")) << lastMessage().toStdString();
     EXPECT_EQ(files.read("keep.cg"), "the old draft");
-    ASSERT_TRUE(QFile::resize(store().path(), 32));
+    store().frame(1).length = length;
 
     // No store file at all.
     QFile::remove(store().path());
     menu("保存草稿", path);
     EXPECT_EQ(lastMessage(), "没有制作的动画可保存");
     EXPECT_EQ(files.read("keep.cg"), "the old draft");
+}
+
+TEST_F(DraftFile, ADraftHoldsOnlyTheFramesBytesAfterDeletes)
+{
+    // Deleted frames leave unused bytes in the store; the draft leaves them out.
+    addFrames({{bmp(30, 20, qRgb(1, 1, 1)), 10}, {bmp(30, 20, qRgb(2, 2, 2)), 20}, {bmp(40, 20, qRgb(3, 3, 3)), 30},
+               {bmp(30, 20, qRgb(4, 4, 4)), 40}});
+    ASSERT_EQ(store().deleteFrames({1, 3}), 2);
+    std::swap(store().frame(1), store().frame(2)); // list order is not file order
+    const std::vector<Frame> frames = framesNow();
+    const QString path = files.file(QStringLiteral("holes.cg"));
+    menu("保存草稿", path);
+    ASSERT_EQ(lastMessage(), "保存完毕！");
+    const QByteArray draft = files.read("holes.cg");
+    EXPECT_TRUE(draft.startsWith(bmp(30, 20, qRgb(2, 2, 2)) + "#!%^&$!*" + bmp(30, 20, qRgb(4, 4, 4)) + "#!%^&$!*"));
+
+    restart();
+    menu("打开草稿", path);
+    EXPECT_TRUE(sameFrames(framesNow(), frames));
 }
 
 TEST_F(DraftFile, ShapesWithoutFramesLeaveTheFramesAlone)

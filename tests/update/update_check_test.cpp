@@ -3,6 +3,7 @@
 #include "support/wait.h"
 #include "support/zip_builder.h"
 #include "update/update_check.h"
+#include "update/update_files.h"
 #include "update/update_window.h"
 #include "update/updater.h"
 #include "update_fixture.h"
@@ -269,6 +270,16 @@ TEST_F(UpdateCheckTest, AFileThatFailsItsCheckStopsTheUpdateAndLeavesNothing)
         {"name in a sub-folder", QStringLiteral("sub/evil"), [](UpdateRun&) {}, {}, {QStringLiteral("tamberly")}, 0},
         {"backslash", QStringLiteral("..\\evil"), [](UpdateRun&) {}, {}, {QStringLiteral("tamberly")}, 0},
         {"leading dash", QStringLiteral("-rf"), [](UpdateRun&) {}, {}, {QStringLiteral("tamberly")}, 0},
+        {"ampersand", QStringLiteral("a&b.dll\r\nprog"), [](UpdateRun& t) { t.serveSigned(QStringLiteral("a&b.dll"), "library"); },
+         {}, {QStringLiteral("tamberly")}, 0},
+        {"pipe", QStringLiteral("a|b\r\nprog"), [](UpdateRun&) {}, {},
+         {QStringLiteral("tamberly")}, 0},
+        {"special name after a good file", QStringLiteral("ok.dll\r\nx\"y.dll\r\nprog\r\nend"), [](UpdateRun& t) {
+             t.serveSigned(QStringLiteral("ok.dll"), "library");
+             t.serveSigned(QStringLiteral("x\"y.dll"), "library");
+             t.serveSigned(QStringLiteral("prog"), kNewProgram);
+         }, {QStringLiteral("/rjgxwjj/ok.dll"), QStringLiteral("/rjgxwjj/ok.dll.sig")},
+         {QStringLiteral("ok.dll"), QStringLiteral("tamberly")}, 0},
         {"empty name", QStringLiteral("\r\nprog"), [](UpdateRun& t) { t.serveSigned(QStringLiteral("prog"), kNewProgram); },
          {}, {QStringLiteral("tamberly")}, 0},
         {"a ZIP that leaves the folder", QStringLiteral("pkg.zip\r\nprog\r\nend"), [](UpdateRun& t) {
@@ -324,6 +335,14 @@ TEST_F(UpdateCheckTest, ZipPackagesAreExtractedAndKept)
     EXPECT_TRUE(QFileInfo(folder.file(QStringLiteral("tamberly"))).isExecutable());
     EXPECT_EQ(files(), (QStringList{QStringLiteral("doc"), QStringLiteral("pkg.zip"), QStringLiteral("tamberly")}));
     EXPECT_EQ(recorded(), QStringLiteral("4.0"));
+}
+
+TEST(UpdateFileNames, TheCommandInterpretersSpecialCharactersAreRefused)
+{
+    for (const char* name : {"a&b.dll", "a|b", "a^b", "100%.txt", "a<b", "a>b", "a\"b", "a'b"})
+        EXPECT_FALSE(isPlainUpdateFileName(QString::fromUtf8(name))) << name;
+    for (const char* name : {"prog", "a b.dll", "lib-1.2.zip", "说明.txt"})
+        EXPECT_TRUE(isPlainUpdateFileName(QString::fromUtf8(name))) << name;
 }
 
 } // namespace
