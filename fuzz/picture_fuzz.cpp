@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Picture bytes from outside: decoding, size probing and re-encoding must
-// fail cleanly on anything.
+// Picture bytes from outside: decoding, size probing and re-encoding must fail cleanly
+// on anything. Each input is decoded once, as a whole or as the band a crop asks for,
+// and a whole picture of moderate size is encoded into one of the picture formats;
+// everything runs on one thread.
 #include "core/picture_convert.h"
+#include "platform/gif_large_frame.h"
 #include "platform/picture.h"
 
 #include "fuzz_application.h"
@@ -10,6 +13,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -24,18 +29,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > kMaxInput)
         return 0;
     ensureFuzzApplication();
+    static const bool oneThread = [] {
+        gifcoding::setMostPartThreadsForTest(1);
+        gifcoding::useOneOpenMpThread();
+        return true;
+    }();
+    (void)oneThread;
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    (void)pictureSize(bytes);
-    // A band taken from the input's own last bytes, as a crop would ask for one.
-    QPoint origin;
+    // The input's own last bytes choose the work: the size probe and a band, as a crop
+    // would ask for one, or the whole picture converted into one of the five formats.
     const int a = size > 0 ? data[size - 1] : 0, b = size > 1 ? data[size - 2] : 0;
-    (void)decodePictureArea(bytes, QRect(a % 64 - 8, b % 64 - 8, a + 1, b + 1), origin);
-    const auto image = decodePicture(bytes);
+    if (a & 0x80) {
+        (void)pictureSize(bytes);
+        QPoint origin;
+        (void)decodePictureArea(bytes, QRect(a % 64 - 8, b % 64 - 8, a + 1, b + 1), origin);
+        return 0;
+    }
+    // A conversion decodes and encodes; the decoding done once here, the encoders are
+    // those convertPictureFormat uses. Numbers no format has are turned away first.
+    QByteArray out;
+    if (convertPictureFormat(bytes, b % 2 ? 0 : 6, out))
+        std::abort();
+    const std::optional<QImage> image = decodePicture(bytes);
     if (!image || qint64(image->width()) * image->height() > kMaxConvertPixels)
         return 0;
-    for (int format = 1; format <= 5; ++format) {
-        QByteArray out = bytes;
-        convertPictureFormat(out, format, out);
-    }
+    const auto encode = pictureFormatEntry(PictureFormat(1 + b % 5)).encode;
+    (void)encode(*image);
     return 0;
 }

@@ -28,6 +28,7 @@ struct GifReadResult {
 // Calls `frame` with each composed frame (Format_ARGB32, the screen's size; pixels no
 // image has covered yet are transparent) and its delay in hundredths of a second (0 when
 // the frame has no graphic control block). The callback may return false to stop:
-// the result is then not ok. A file that breaks off, or has no image, is not ok.
+// the result is then not ok. A file that breaks off, or has no image, is not ok; nor is
+// one whose screen is far larger than its images can fill (see gifScreenInProportion).
 GifReadResult readGifFrames(const QByteArray& bytes, const std::function<bool(const QImage& frame, int delay)>& frame,
                             const GifReadLimits& limits = {});
