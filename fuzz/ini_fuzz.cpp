@@ -76,8 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)textToInt(text);
     (void)gbkLength(text);
 
-    for (const QString& s : sections)
-        (void)iniValue(before, s, key, "d");
+    for (const QString& s : sections) {
+        for (const QString& k : keys)
+            (void)iniValue(before, s, k, "d");
+    }
 
     QString error;
     const std::optional<QByteArray> written = iniWithValue(before, section, key, value, &error);
