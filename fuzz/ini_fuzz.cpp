@@ -76,10 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)textToInt(text);
     (void)gbkLength(text);
 
-    for (const QString& s : sections) {
-        for (const QString& k : keys)
-            (void)iniValue(before, s, k, "d");
-    }
+    // Each section name with the picked key: blanks, letter case and GBK names.
+    for (const QString& s : sections)
+        (void)iniValue(before, s, key, "d");
 
     QString error;
     const std::optional<QByteArray> written = iniWithValue(before, section, key, value, &error);

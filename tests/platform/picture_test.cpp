@@ -166,11 +166,12 @@ TEST(DecodePicture, GifScreenMustBeInProportionToItsImages)
 {
     const std::vector<QRgb> colours = {qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(0, 200, 0), qRgb(9, 9, 9)};
     const auto image = [](QRect rect) {
-        std::vector<quint8> indexes;
+        GifBuilderImage out;
+        out.rect = rect;
         for (int y = 0; y < rect.height(); ++y)
             for (int x = 0; x < rect.width(); ++x)
-                indexes.push_back(quint8((x / 3 + y) % 4));
-        return GifBuilderImage{rect, indexes};
+                out.indexes.push_back(quint8((x / 3 + y) % 4));
+        return out;
     };
     const struct {
         const char* name;
@@ -206,8 +207,9 @@ TEST(DecodePicture, LzwCapacityHoldsWhatAnEncoderWrites)
         for (const int colours : {2, 256}) {
             SCOPED_TRACE(QStringLiteral("%1x%2, %3 colours").arg(size.width()).arg(size.height()).arg(colours).toStdString());
             const std::vector<QRgb> table(size_t(colours), qRgb(1, 2, 3));
-            const GifBuilderImage plain{QRect(QPoint(0, 0), size),
-                                        std::vector<quint8>(size_t(size.width()) * size_t(size.height()), 1)};
+            GifBuilderImage plain;
+            plain.rect = QRect(QPoint(0, 0), size);
+            plain.indexes.assign(size_t(size.width()) * size_t(size.height()), 1);
             const QByteArray gif = buildGif(size.width(), size.height(), table, {plain});
             ASSERT_FALSE(gif.isEmpty());
             EXPECT_EQ(picturedecode::gifPixelsHeld(gif), qint64(size.width()) * size.height());
