@@ -19,8 +19,12 @@
 namespace {
 
 constexpr size_t kMaxInput = 1024 * 1024;
-// Re-encoding is slow for big pictures; decoding them is still exercised.
-constexpr qint64 kMaxConvertPixels = 512 * 512;
+// Pictures announcing more pixels are decoded in bands only: decoding a whole one of
+// up to kMaxPicturePixels, and encoding it, would cost far more than the rest.
+constexpr qint64 kMaxConvertPixels = 300 * 300;
+// The GIF coder reduces a picture of many colours to a palette, which costs far more
+// per pixel than the other encoders: it is given smaller pictures.
+constexpr qint64 kMaxGifPixels = 64 * 64;
 
 }  // namespace
 
@@ -29,12 +33,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > kMaxInput)
         return 0;
     ensureFuzzApplication();
-    static const bool oneThread = [] {
+    static const bool ready = [] {
         gifcoding::setMostPartThreadsForTest(1);
         gifcoding::useOneOpenMpThread();
+        // Every reader and writer once beforehand: what they set up on first use
+        // stays, and would otherwise look like a leak of the input that came first.
+        QImage small(3, 2, QImage::Format_ARGB32);
+        small.fill(qRgba(10, 20, 30, 128));
+        for (const PictureFormatEntry& entry : kPictureFormats)
+            if (entry.encode)
+                (void)decodePicture(entry.encode(small));
         return true;
     }();
-    (void)oneThread;
+    (void)ready;
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     // The input's own last bytes choose the work: the size probe and a band, as a crop
     // would ask for one, or the whole picture converted into one of the five formats.
@@ -50,10 +61,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QByteArray out;
     if (convertPictureFormat(bytes, b % 2 ? 0 : 6, out))
         std::abort();
-    const std::optional<QImage> image = decodePicture(bytes);
-    if (!image || qint64(image->width()) * image->height() > kMaxConvertPixels)
+    const QSize announced = pictureSize(bytes);
+    if (!announced.isValid() || qint64(announced.width()) * announced.height() > kMaxConvertPixels)
         return 0;
-    const auto encode = pictureFormatEntry(PictureFormat(1 + b % 5)).encode;
-    (void)encode(*image);
+    const std::optional<QImage> image = decodePicture(bytes);
+    if (!image)
+        return 0;
+    const PictureFormat format = PictureFormat(1 + b % 5);
+    if (format == PictureFormat::gif && qint64(image->width()) * image->height() > kMaxGifPixels)
+        return 0;
+    (void)pictureFormatEntry(format).encode(*image);
     return 0;
 }
