@@ -25,7 +25,9 @@
 // lower PSNR; ours lossless and gifski lossy: smaller; few colours and gifski
 // lossy: smaller); and how far frames fall below the first beyond the content. In corpus mode the
 // stills of DIR/stills are each written as a single-frame GIF (as 录制格式 gif does
-// per tick) and timed.
+// per tick) and timed. Every other folder of DIR is a clip of PNG frames, shown for the
+// milliseconds in its "delay" file or, without one, --delay (100 by default); a clip,
+// delay file or still that cannot be read, or a corpus without clips, fails the run.
 //
 // gifski is looked for in --gifski, then on the PATH, then in DIR/.tools, where
 // gif_corpus.sh installs it from npm.
@@ -85,9 +87,12 @@ std::optional<Options> parse(const QStringList& args)
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
         const bool hasValue = i + 1 < args.size();
-        if (a == "--delay" && hasValue)
-            o.delayMs = args[++i].toInt();
-        else if (a == "--no-dither")
+        if (a == "--delay" && hasValue) {
+            bool ok = false;
+            o.delayMs = args[++i].toInt(&ok);
+            if (!ok)
+                return std::nullopt;
+        } else if (a == "--no-dither")
             o.dither = false;
         else if (a == "--interlace")
             o.interlace = true;
@@ -315,12 +320,19 @@ bool writeOurs(const Options& o, const Clip& clip, const QString& out, QSize& sc
             return false;
         }
         const QByteArray bytes = file.readAll();
+        if (!decodePicture(bytes)) {
+            std::fprintf(stderr, "%s: %s is no picture\n", qPrintable(clip.name), qPrintable(name));
+            return false;
+        }
         if (!screen.isValid())
             screen = pictureSize(bytes);
-        store.addFrame(bytes, 0, false, clip.delayMs);
+        if (!store.addFrame(bytes, 0, false, clip.delayMs)) {
+            std::fprintf(stderr, "%s: the frame store refused %s\n", qPrintable(clip.name), qPrintable(name));
+            return false;
+        }
     }
     if (!screen.isValid()) {
-        std::fprintf(stderr, "%s: the first frame is no picture\n", qPrintable(clip.name));
+        std::fprintf(stderr, "%s: no frame\n", qPrintable(clip.name));
         return false;
     }
     GifSaveHooks hooks;
@@ -504,18 +516,19 @@ struct Verdicts {
     }
 };
 
-void benchClip(const Options& o, const Clip& clip, const QString& outDir, const QString& gifski, Verdicts& verdicts)
+// False when the clip could not be read or written: the run then fails.
+bool benchClip(const Options& o, const Clip& clip, const QString& outDir, const QString& gifski, Verdicts& verdicts)
 {
     QSize screen;
     Figures ours;
     const QString out = QDir(outDir).filePath(clip.name + ".gif");
     if (!writeOurs(o, clip, out, screen, ours))
-        return;
+        return false;
     ++verdicts.clips;
     if (!o.compare) {
         ours.bytes = QFileInfo(out).size();
         printRow(clip.name, "ours", ours);
-        return;
+        return true;
     }
     const std::vector<QImage> sources = sourceFrames(clip.frames, screen);
     measure(out, sources, clip.delayMs, ours);
@@ -568,19 +581,23 @@ void benchClip(const Options& o, const Clip& clip, const QString& outDir, const 
         std::printf("%-14s same bytes on 1 and %d threads: %s\n", "", QThread::idealThreadCount(), same ? "yes" : "NO");
         verdicts.check(same, "same bytes on 1 and N threads");
     }
+    return true;
 }
 
 // Each still written as a one-frame GIF the way a recording does it, the best of five.
-void benchStills(const QString& folder)
+// False when a still cannot be read.
+bool benchStills(const QString& folder)
 {
     const QFileInfoList stills = QDir(folder).entryInfoList({"*.png"}, QDir::Files, QDir::Name);
     for (const QFileInfo& still : stills) {
         QFile file(still.filePath());
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const std::optional<QImage> image = decodePicture(file.readAll());
-        if (!image)
-            continue;
+        std::optional<QImage> image;
+        if (file.open(QIODevice::ReadOnly))
+            image = decodePicture(file.readAll());
+        if (!image) {
+            std::fprintf(stderr, "still %s: no readable picture\n", qPrintable(still.filePath()));
+            return false;
+        }
         double best = INFINITY;
         qsizetype bytes = 0;
         for (int i = 0; i < 5; ++i) {
@@ -592,6 +609,50 @@ void benchStills(const QString& folder)
         std::printf("still %-24s %dx%d: %lld bytes in %.1f ms\n", qPrintable(still.fileName()), image->width(),
                     image->height(), static_cast<long long>(bytes), best);
     }
+    return true;
+}
+
+// The clips of a corpus: every folder of DIR but "stills", its PNG frames in name
+// order, its delay from the folder's "delay" file or else --delay. An unreadable
+// delay file, a folder without frames or a corpus without clips: nothing, and why.
+std::optional<std::vector<Clip>> corpusClips(const Options& o)
+{
+    const QDir corpus(o.corpus);
+    if (!corpus.exists()) {
+        std::fprintf(stderr, "corpus %s: no such folder\n", qPrintable(o.corpus));
+        return std::nullopt;
+    }
+    std::vector<Clip> clips;
+    for (const QFileInfo& folder : corpus.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (folder.fileName() == QStringLiteral("stills"))
+            continue;
+        Clip clip{folder.fileName(), {}, o.delayMs};
+        const QDir dir(folder.filePath());
+        for (const QString& f : dir.entryList({"*.png"}, QDir::Files, QDir::Name))
+            clip.frames << dir.filePath(f);
+        if (clip.frames.isEmpty()) {
+            std::fprintf(stderr, "clip %s: no PNG frames\n", qPrintable(folder.filePath()));
+            return std::nullopt;
+        }
+        QFile delay(dir.filePath(QStringLiteral("delay")));
+        if (delay.exists()) {
+            bool ok = false;
+            if (delay.open(QIODevice::ReadOnly))
+                clip.delayMs = QString::fromLatin1(delay.readAll()).trimmed().toInt(&ok);
+            if (!ok || clip.delayMs < 0) {
+                std::fprintf(stderr, "clip %s: the delay file holds no delay in milliseconds\n",
+                             qPrintable(folder.filePath()));
+                return std::nullopt;
+            }
+        }
+        clips.push_back(clip);
+    }
+    if (clips.empty()) {
+        std::fprintf(stderr, "corpus %s holds no clip (a folder of PNG frames; bench/gif_corpus.sh makes them)\n",
+                     qPrintable(o.corpus));
+        return std::nullopt;
+    }
+    return clips;
 }
 
 }  // namespace
@@ -612,18 +673,13 @@ int main(int argc, char** argv)
         outDir = QFileInfo(o.out).absolutePath();
     } else {
         outDir = o.out;
-        QDir().mkpath(outDir);
-        const QDir corpus(o.corpus);
-        for (const QFileInfo& folder : corpus.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-            Clip clip{folder.fileName(), {}, o.delayMs};
-            const QDir dir(folder.filePath());
-            for (const QString& f : dir.entryList({"*.png"}, QDir::Files, QDir::Name))
-                clip.frames << dir.filePath(f);
-            QFile delay(dir.filePath(QStringLiteral("delay")));
-            if (delay.open(QIODevice::ReadOnly))
-                clip.delayMs = QString::fromLatin1(delay.readAll()).trimmed().toInt();
-            if (delay.isOpen() && clip.frames.size() > 1)
-                clips.push_back(clip);
+        std::optional<std::vector<Clip>> found = corpusClips(o);
+        if (!found)
+            return 1;
+        clips = std::move(*found);
+        if (!QDir().mkpath(outDir)) {
+            std::fprintf(stderr, "cannot make %s\n", qPrintable(outDir));
+            return 1;
         }
     }
     std::printf("dither %s, interlace %s, %d threads; peers %s\n", o.dither ? "on" : "off",
@@ -631,14 +687,19 @@ int main(int argc, char** argv)
     std::printf("%-14s %-8s %10s %8s %7s %8s %7s %8s\n", "clip", "writer", "bytes", "PSNR", "SSIM", "worst",
                 "drop", "seconds");
     Verdicts verdicts;
+    int unread = 0;
     for (const Clip& clip : clips)
-        benchClip(o, clip, outDir, gifski, verdicts);
-    if (!o.corpus.isEmpty())
-        benchStills(QDir(o.corpus).filePath(QStringLiteral("stills")));
+        unread += benchClip(o, clip, outDir, gifski, verdicts) ? 0 : 1;
+    if (!o.corpus.isEmpty() && !benchStills(QDir(o.corpus).filePath(QStringLiteral("stills"))))
+        return 1;
     if (o.compare) {
         std::printf("%d clips; goals missed:%s\n", verdicts.clips, verdicts.failures.empty() ? " none" : "");
         for (const auto& [what, count] : verdicts.failures)
             std::printf("  %s: %d clips\n", qPrintable(what), count);
+    }
+    if (unread > 0) {
+        std::fprintf(stderr, "%d of %zu clips could not be read or written\n", unread, clips.size());
+        return 1;
     }
     return 0;
 }

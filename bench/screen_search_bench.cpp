@@ -9,7 +9,8 @@
 // stripes), and pictures cut from them at random places are searched for, as well as
 // pictures that are on no screen (a full search). Prints the median time of a search,
 // snapshot included, against the reference of ImageMagick's `import -window root`
-// taking the same screen in the same run, and their ratio.
+// taking the same screen in the same run, and their ratio. Searching starts only once
+// the screen shows the window; a wrong answer fails the run.
 #include "dialogs/screen_colour_tool.h"
 #include "platform/picture.h"
 
@@ -20,7 +21,9 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QScreen>
+#include <QThread>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
@@ -77,6 +80,30 @@ double median(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
+// Waits until the X screen shows `screen`: the window is exposed and the pixels read
+// back from the screen match the picture on a grid of places. False after 10 s.
+bool waitUntilShown(QWidget& cover, const QImage& screen)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        const QWindow* window = cover.windowHandle();
+        if (window && window->isExposed()) {
+            const QImage shown = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
+                QImage::Format_RGB32);
+            bool same = shown.size() == screen.size();
+            for (int y = 7; same && y < screen.height(); y += 67)
+                for (int x = 5; same && x < screen.width(); x += 61)
+                    same = (shown.pixel(x, y) & 0xffffffu) == (screen.pixel(x, y) & 0xffffffu);
+            if (same)
+                return true;
+        }
+        QThread::msleep(10);
+    }
+    return false;
+}
+
 double referenceGrabMs()
 {
     QElapsedTimer timer;
@@ -111,6 +138,7 @@ int main(int argc, char** argv)
     const char* kinds[] = {"noise", "gradients", "desktop", "stripes"};
     std::vector<double> all;
     std::vector<double> reference;
+    int wrongAnswers = 0;
     for (int kind = 0; kind < 4; ++kind) {
         const QImage screen = makeScreen(kind, random);
         QWidget cover;
@@ -122,8 +150,10 @@ int main(int argc, char** argv)
         palette.setBrush(QPalette::Window, QBrush(screen));
         cover.setPalette(palette);
         cover.show();
-        for (int i = 0; i < 50; ++i)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (!waitUntilShown(cover, screen)) {
+            std::fprintf(stderr, "%s: the window covering the screen did not show within 10 s\n", kinds[kind]);
+            return 1;
+        }
 
         std::vector<double> found, missing;
         int wrong = 0;
@@ -148,6 +178,7 @@ int main(int argc, char** argv)
         reference.push_back(referenceGrabMs());
         std::printf("%-10s found: median %.2f ms   not on screen: median %.2f ms   wrong answers: %d\n", kinds[kind],
                     median(found), median(missing), wrong);
+        wrongAnswers += wrong;
         all.insert(all.end(), found.begin(), found.end());
         all.insert(all.end(), missing.begin(), missing.end());
     }
@@ -159,5 +190,9 @@ int main(int argc, char** argv)
                     ours / theirs);
     else
         std::printf("reference `import` not available\n");
+    if (wrongAnswers > 0) {
+        std::fprintf(stderr, "%d wrong answers\n", wrongAnswers);
+        return 1;
+    }
     return 0;
 }

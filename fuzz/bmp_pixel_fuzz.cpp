@@ -9,9 +9,15 @@
 #include <cstdint>
 #include <cstring>
 
+namespace {
+
+constexpr size_t kMaxInput = 1024 * 1024;
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 8 || size > 1024 * 1024)
+    if (size < 8 || size > kMaxInput)
         return 0;
     qint32 x = 0;
     qint32 y = 0;

@@ -11,9 +11,15 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace {
+
+constexpr size_t kMaxInput = 64 * 1024;
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 1 || size > 64 * 1024)
+    if (size < 1 || size > kMaxInput)
         return 0;
     const size_t cut = 1 + (size - 1) * data[0] / 255;
     const QByteArray cmdline(reinterpret_cast<const char*>(data + 1), qsizetype(cut - 1));

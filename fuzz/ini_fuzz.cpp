@@ -1,22 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// INI service on arbitrary file bytes: reads must not crash, and a write must change
-// nothing but the written key's line (or add the key, or the section and the key).
-// The first input byte picks the section and key; the rest is the file.
+// INI service on arbitrary file bytes, in memory as IniFile reads and writes them: reads
+// must not crash, and a write must change nothing but the written key's line (or add
+// the key, or the section and the key). The first input byte picks the section and key;
+// the rest is the file.
 #include "platform/gbk.h"
 #include "platform/ini_file.h"
 #include "platform/text_number.h"
 
 #include <QByteArray>
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 namespace {
+
+// The pick byte and the largest file IniFile parses (IniFile::kMaxFileSize).
+constexpr size_t kMaxInput = 1 + 4 * 1024 * 1024;
 
 struct Lines {
     std::vector<QByteArray> contents; // one CR before the LF (or at the very end) dropped
@@ -50,9 +54,8 @@ void check(bool ok)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static QTemporaryDir dir;
-    static const QString path = dir.filePath("fuzz.ini");
-    if (size == 0 || !dir.isValid())
+    static_assert(kMaxInput == 1 + IniFile::kMaxFileSize);
+    if (size == 0 || size > kMaxInput)
         return 0;
 
     const QString sections[] = {"s", " S ", QStringLiteral("版本"), QStringLiteral("录制设置"),
@@ -65,11 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString& value = values[(pick / 20) % 4];
 
     const QByteArray before(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
-    {
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(before) != before.size())
-            return 0;
-    }
 
     // Text and number conversions of the same bytes.
     const QString text = fromGbk(before);
@@ -78,20 +76,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)textToInt(text);
     (void)gbkLength(text);
 
-    IniFile ini(path);
-    for (const QString& s : sections) {
-        for (const QString& k : keys)
-            (void)ini.read(s, k, "d");
-    }
+    // Each section name with the picked key: blanks, letter case and GBK names.
+    for (const QString& s : sections)
+        (void)iniValue(before, s, key, "d");
 
-    check(ini.write(section, key, value));
+    QString error;
+    const std::optional<QByteArray> written = iniWithValue(before, section, key, value, &error);
+    check(written.has_value());
+    const QByteArray& after = *written;
     QString expected = value;
     expected.replace(u'\r', u' ').replace(u'\n', u' ');
-    check(ini.read(section, key, "<none>") == expected);
+    check(iniValue(after, section, key, "<none>") == expected);
 
-    QFile f(path);
-    check(f.open(QIODevice::ReadOnly));
-    const QByteArray after = f.readAll();
+    // The first input and one in a thousand after it go through a file as well: IniFile
+    // reads and writes what the in-memory service gives (a file write is synced to
+    // disk, too slow for every input).
+    static int inputs = 0;
+    if (inputs++ % 1000 == 0) {
+        static QTemporaryDir dir;
+        const QString path = dir.filePath("fuzz.ini");
+        QFile file(path);
+        check(dir.isValid() && file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(before) == before.size());
+        file.close();
+        IniFile ini(path);
+        check(ini.read(section, key, "d") == iniValue(before, section, key, "d"));
+        check(ini.write(section, key, value));
+        check(file.open(QIODevice::ReadOnly) && file.readAll() == after);
+    }
 
     // Equal lines from the front and from the back; what is left is the change.
     const Lines a = splitLines(before);

@@ -7,8 +7,17 @@
 #include <cstdint>
 #include <cstdlib>
 
+namespace {
+
+// Files up to this size: a block of many pieces, and pieces that inflate to megabytes.
+constexpr size_t kMaxInput = 1024 * 1024;
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    if (size > kMaxInput)
+        return 0;
     const QByteArrayView file(reinterpret_cast<const char*>(data), qsizetype(size));
     const std::optional<player::Layout> layout = player::findLayout(file);
     if (!layout)

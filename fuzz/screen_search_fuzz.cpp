@@ -55,8 +55,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             for (int x = 0; x < std::min(picture->width(), 48); ++x)
                 screen.setPixel(x, y, picture->pixel(x, y));
     ScreenColorTool tool([&screen] { return std::make_unique<MemoryScreen>(screen); });
-    (void)tool.findPictureOnScreen(bytes, a, b, a & 7, b & 3, {a % 9, b % 9}, {}, {});
-    (void)tool.findPictureOnScreen(bytes, 1000, 1000, 0, 1, {-5, -5}, 60, 60);
+    // One search per input: from a place in the screen to its end, or over a region
+    // reaching past the screen's edges.
+    if (b & 1)
+        (void)tool.findPictureOnScreen(bytes, 1000, 1000, 0, 1, {-5, -5}, 60, 60);
+    else
+        (void)tool.findPictureOnScreen(bytes, a, b, a & 7, b & 3, {a % 9, b % 9}, {}, {});
 
     const QString text = QString::fromUtf8(bytes);
     (void)lookupKeyValue(text.left(3), text);

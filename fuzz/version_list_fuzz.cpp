@@ -9,10 +9,16 @@
 #include <cstdint>
 #include <cstdlib>
 
+namespace {
+
+// The transfer stops at 64 KiB; longer lists never reach the parser.
+constexpr size_t kMaxInput = 64 * 1024;
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // The transfer stops at 64 KiB; longer lists never reach the parser.
-    if (size > 64 * 1024)
+    if (size > kMaxInput)
         return 0;
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     const QString recorded = QStringLiteral("3.0.0.0");

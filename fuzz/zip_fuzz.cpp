@@ -8,8 +8,18 @@
 #include <cstdint>
 #include <cstdlib>
 
+namespace {
+
+// Packages up to this size: room for many entries and for entries that inflate to the
+// entry limit below.
+constexpr size_t kMaxInput = 1024 * 1024;
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    if (size > kMaxInput)
+        return 0;
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     ZipLimits limits;
     limits.maxEntryBytes = 1 << 20;

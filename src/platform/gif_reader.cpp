@@ -2,6 +2,7 @@
 #include "platform/gif_reader.h"
 
 #include "platform/log.h"
+#include "platform/picture_decode.h"
 
 #include <gif_lib.h>
 
@@ -268,6 +269,10 @@ GifReadResult readGifFrames(const QByteArray& bytes, const std::function<bool(co
     if (width < 1 || height < 1 || width > limits.maxSide || height > limits.maxSide)
         return refused(result, QStringLiteral("logical screen %1 x %2").arg(width).arg(height));
     result.screen = QSize(width, height);
+    // Every frame costs the whole screen: a screen far larger than the images can fill
+    // would make a small file cost what its header announces.
+    if (!picturedecode::gifScreenInProportion(qint64(width) * height, picturedecode::gifPixelsHeld(bytes)))
+        return refused(result, QStringLiteral("logical screen %1 x %2 far larger than its images fill").arg(width).arg(height));
 
     Composer composer(result.screen);
     Control pending;
@@ -291,9 +296,10 @@ GifReadResult readGifFrames(const QByteArray& bytes, const std::function<bool(co
             GifByteType* block = nullptr;
             if (DGifGetExtension(gif.get(), &code, &block) == GIF_ERROR)
                 return refused(result, QStringLiteral("broken extension"));
-            if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4) {
-                GraphicsControlBlock gcb;
-                DGifExtensionToGCB(block[0], block + 1, &gcb);
+            // A control block longer than its 4 bytes is read by its first 4.
+            GraphicsControlBlock gcb{};
+            if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4
+                && DGifExtensionToGCB(4, block + 1, &gcb) == GIF_OK) {
                 pending.disposal = gcb.DisposalMode;
                 pending.delay = gcb.DelayTime;
                 pending.transparent = gcb.TransparentColor;

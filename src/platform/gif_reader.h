@@ -28,7 +28,8 @@ struct GifReadResult {
 // Calls `frame` with each composed frame (Format_ARGB32, the screen's size; pixels no
 // image has covered yet are transparent) and its delay in hundredths of a second (0 when
 // the frame has no graphic control block). The callback may return false to stop:
-// the result is then not ok. A file that breaks off, or has no image, is not ok.
+// the result is then not ok. A file that breaks off, or has no image, is not ok; nor is
+// one whose screen is far larger than its images can fill (see gifScreenInProportion).
 // Some files that other readers show are taken as they show them: an image without any
 // colour table gets a default one (index 0 black, 1 white, every other index black); LZW
 // minimum code sizes up to 11 are read (giflib takes up to 8); and where something else

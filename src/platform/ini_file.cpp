@@ -201,64 +201,44 @@ bool gbkHolds(const QString& s)
     return fromGbk(toGbk(s)) == s;
 }
 
-} // namespace
-
-IniFile::IniFile(QString path) : path_(std::move(path)) {}
-
-QString IniFile::read(const QString& section, const QString& key, const QString& defaultValue) const
+// Names that would not read back as the same section and key are refused.
+bool namesUsable(const QString& section, const QString& key, QString* error)
 {
     const QString s = trimBlanks(section);
     const QString k = trimBlanks(key);
-    std::lock_guard guard(iniLock());
-    QString why;
-    const std::optional<QByteArray> bytes = loadBytes(path_, &why);
-    if (!bytes) {
-        qCWarning(lcFiles) << "reading" << s << k << "from" << path_ << "gives its default:" << why;
-        return defaultValue;
-    }
-    if (bytes->isEmpty())
-        return defaultValue;
-    const std::vector<Line> lines = splitLines(*bytes);
-    const Location loc = locate(*bytes, lines, s, k, true);
-    if (loc.keyLine < 0)
-        return defaultValue;
-    const Line& line = lines[size_t(loc.keyLine)];
-    return valueOf(*bytes, line, parseLine(*bytes, line).equals);
-}
-
-std::optional<QString> IniFile::readProblem() const
-{
-    std::lock_guard guard(iniLock());
-    QString why;
-    if (loadBytes(path_, &why))
-        return std::nullopt;
-    return why;
-}
-
-bool IniFile::write(const QString& section, const QString& key, const QString& value)
-{
-    const QString s = trimBlanks(section);
-    const QString k = trimBlanks(key);
-    std::lock_guard guard(iniLock());
-
-    // Names that would not read back as the same section and key are refused.
     if (s.isEmpty() || hasLineBreak(s) || s.contains(u']') || !gbkHolds(s)) {
-        error_ = QStringLiteral("节名无效：") + section;
+        *error = QStringLiteral("节名无效：") + section;
         return false;
     }
     if (k.isEmpty() || hasLineBreak(k) || k.contains(u'=') || k.front() == u';' || k.front() == u'['
         || !gbkHolds(k)) {
-        error_ = QStringLiteral("键名无效：") + key;
+        *error = QStringLiteral("键名无效：") + key;
         return false;
     }
+    return true;
+}
 
-    QString reason;
-    const std::optional<QByteArray> loaded = loadBytes(path_, &reason);
-    if (!loaded) {
-        error_ = reason;
-        return false;
-    }
-    const QByteArray& old = *loaded;
+} // namespace
+
+QString iniValue(const QByteArray& bytes, const QString& section, const QString& key, const QString& defaultValue)
+{
+    if (bytes.isEmpty())
+        return defaultValue;
+    const std::vector<Line> lines = splitLines(bytes);
+    const Location loc = locate(bytes, lines, trimBlanks(section), trimBlanks(key), true);
+    if (loc.keyLine < 0)
+        return defaultValue;
+    const Line& line = lines[size_t(loc.keyLine)];
+    return valueOf(bytes, line, parseLine(bytes, line).equals);
+}
+
+std::optional<QByteArray> iniWithValue(const QByteArray& old, const QString& section, const QString& key,
+                                       const QString& value, QString* error)
+{
+    if (!namesUsable(section, key, error))
+        return std::nullopt;
+    const QString s = trimBlanks(section);
+    const QString k = trimBlanks(key);
 
     QString cleanValue = value;
     cleanValue.replace(u'\r', u' ').replace(u'\n', u' ');
@@ -305,13 +285,58 @@ bool IniFile::write(const QString& section, const QString& key, const QString& v
         out.append('[' + toGbk(s) + ']' + eol);
         out.append(toGbk(k) + '=' + valueBytes + eol);
     }
+    return out;
+}
+
+IniFile::IniFile(QString path) : path_(std::move(path)) {}
+
+QString IniFile::read(const QString& section, const QString& key, const QString& defaultValue) const
+{
+    std::lock_guard guard(iniLock());
+    QString why;
+    const std::optional<QByteArray> bytes = loadBytes(path_, &why);
+    if (!bytes) {
+        qCWarning(lcFiles) << "reading" << trimBlanks(section) << trimBlanks(key) << "from" << path_
+                           << "gives its default:" << why;
+        return defaultValue;
+    }
+    return iniValue(*bytes, section, key, defaultValue);
+}
+
+std::optional<QString> IniFile::readProblem() const
+{
+    std::lock_guard guard(iniLock());
+    QString why;
+    if (loadBytes(path_, &why))
+        return std::nullopt;
+    return why;
+}
+
+bool IniFile::write(const QString& section, const QString& key, const QString& value)
+{
+    std::lock_guard guard(iniLock());
+    QString reason;
+    if (!namesUsable(section, key, &reason)) {
+        error_ = reason;
+        return false;
+    }
+    const std::optional<QByteArray> loaded = loadBytes(path_, &reason);
+    if (!loaded) {
+        error_ = reason;
+        return false;
+    }
+    const std::optional<QByteArray> out = iniWithValue(*loaded, section, key, value, &reason);
+    if (!out) {
+        error_ = reason;
+        return false;
+    }
 
     QSaveFile file(path_);
     if (!file.open(QIODevice::WriteOnly)) {
         error_ = QStringLiteral("无法创建文件：") + file.errorString();
         return false;
     }
-    if (file.write(out) != out.size()) {
+    if (file.write(*out) != out->size()) {
         error_ = QStringLiteral("写入失败：") + file.errorString();
         file.cancelWriting();
         return false;

@@ -2,9 +2,18 @@
 // INI files in GBK, read and written key by key.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
+
+// The value of the key in a file's bytes, as IniFile::read gives it.
+QString iniValue(const QByteArray& bytes, const QString& section, const QString& key,
+                 const QString& defaultValue = {});
+// The file's bytes with the key set, as IniFile::write writes them; nothing, and why in
+// `error`, when the section or key name is refused.
+std::optional<QByteArray> iniWithValue(const QByteArray& bytes, const QString& section, const QString& key,
+                                       const QString& value, QString* error);
 
 // One INI file on disk. Every call reads the file afresh; every write rewrites it at
 // once. Section and key names match without regard to letter case or surrounding

@@ -9,107 +9,8 @@
 #include <QImageWriter>
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
-#include <mutex>
 
 namespace {
-
-// Pixel memory the image readers may allocate for one picture: the largest
-// accepted picture at 8 bytes a pixel (16-bit channels).
-constexpr int kAllocationLimitMb = int(kMaxPicturePixels * 8 / (1024 * 1024));
-
-// Reader format for the bytes, recognised by their signature; empty when the
-// bytes are none of the accepted kinds.
-QByteArray formatOf(const QByteArray& bytes)
-{
-    const auto startsWith = [&bytes](const char* magic, qsizetype length) {
-        return bytes.size() >= length && std::memcmp(bytes.constData(), magic, size_t(length)) == 0;
-    };
-    if (startsWith("BM", 2))
-        return "bmp";
-    if (startsWith("\xFF\xD8\xFF", 3))
-        return "jpeg";
-    if (startsWith("GIF87a", 6) || startsWith("GIF89a", 6))
-        return "gif";
-    if (startsWith("\x89PNG\r\n\x1A\n", 8))
-        return "png";
-    if (startsWith("II*\0", 4) || startsWith("MM\0*", 4))
-        return "tiff";
-    return {};
-}
-
-quint32 leU32(const QByteArray& b, int at)
-{
-    return quint32(uchar(b[at])) | quint32(uchar(b[at + 1])) << 8 | quint32(uchar(b[at + 2])) << 16
-        | quint32(uchar(b[at + 3])) << 24;
-}
-
-quint32 leU16(const QByteArray& b, int at)
-{
-    return quint32(uchar(b[at])) | quint32(uchar(b[at + 1])) << 8;
-}
-
-// False when an uncompressed BMP holds fewer pixel bytes than its header
-// announces; the BMP reader would give back a partly blank picture.
-bool bmpPixelsComplete(const QByteArray& b)
-{
-    if (b.size() < 26)
-        return false;
-    const quint32 infoSize = leU32(b, 14);
-    qint64 width = 0, height = 0, bits = 0;
-    quint32 compression = 0;
-    if (infoSize == 12) {
-        width = leU16(b, 18);
-        height = leU16(b, 20);
-        bits = leU16(b, 24);
-    } else {
-        if (b.size() < 54)
-            return false;
-        width = qint32(leU32(b, 18));
-        height = qint32(leU32(b, 22));
-        bits = leU16(b, 28);
-        compression = leU32(b, 30);
-    }
-    constexpr quint32 kRgb = 0, kBitfields = 3, kAlphaBitfields = 6;
-    if (compression != kRgb && compression != kBitfields && compression != kAlphaBitfields)
-        return true;  // run-length data has no fixed size; the reader checks it
-    if (width <= 0 || height == 0 || bits <= 0 || bits > 32)
-        return true;  // malformed: left to the reader to refuse
-    if (width > kMaxPictureSide || std::abs(height) > kMaxPictureSide)
-        return false;
-    const qint64 rowBytes = (width * bits + 31) / 32 * 4;
-    const qint64 needed = qint64(leU32(b, 10)) + rowBytes * std::abs(height);
-    return needed <= b.size();
-}
-
-bool sizeAcceptable(QSize size)
-{
-    return size.width() > 0 && size.height() > 0 && size.width() <= kMaxPictureSide
-        && size.height() <= kMaxPictureSide && qint64(size.width()) * size.height() <= kMaxPicturePixels;
-}
-
-void applyAllocationLimit()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { QImageReader::setAllocationLimit(kAllocationLimitMb); });
-}
-
-// A reader bound to `buffer` with the handler chosen by signature only.
-bool openReader(const QByteArray& bytes, QBuffer& buffer, QImageReader& reader)
-{
-    const QByteArray format = formatOf(bytes);
-    if (format.isEmpty())
-        return false;
-    applyAllocationLimit();
-    buffer.setData(bytes);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return false;
-    reader.setAutoDetectImageFormat(false);
-    reader.setFormat(format);
-    reader.setDevice(&buffer);
-    return reader.canRead();
-}
 
 // The pixel's RGB with alpha forced opaque, not composited on anything.
 QImage opaqueRgb32(const QImage& image)
@@ -162,27 +63,10 @@ void putU32(char* p, quint32 v)
 
 std::optional<QImage> decodePicture(const QByteArray& bytes)
 {
-    const auto refused = [&bytes](const auto& why) {
+    QString why;
+    std::optional<QImage> image = decodePictureChecked(bytes, &why);
+    if (!image)
         qCWarning(lcFiles) << "picture of" << bytes.size() << "bytes not decoded:" << why;
-        return std::nullopt;
-    };
-    QBuffer buffer;
-    QImageReader reader;
-    if (!openReader(bytes, buffer, reader))
-        return refused("no readable BMP, JPEG, GIF, PNG or TIFF");
-    const QSize announced = reader.size();
-    if (announced.isValid() && !sizeAcceptable(announced))
-        return refused(QStringLiteral("size %1x%2 out of range").arg(announced.width()).arg(announced.height()));
-    if (reader.format() == "bmp" && !bmpPixelsComplete(bytes))
-        return refused("the BMP holds fewer pixels than its header announces");
-    QImage image;
-    if (!reader.read(&image) || image.isNull())
-        return refused(reader.errorString());
-    if (!sizeAcceptable(image.size()))
-        return refused(QStringLiteral("size %1x%2 out of range").arg(image.width()).arg(image.height()));
-    image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    if (image.isNull())
-        return refused("no memory to convert its pixels");
     return image;
 }
 
@@ -190,10 +74,10 @@ std::optional<QImage> decodePictureArea(const QByteArray& bytes, const QRect& ar
 {
     QBuffer buffer;
     QImageReader reader;
-    if (!openReader(bytes, buffer, reader))
+    if (!picturedecode::openReader(bytes, buffer, reader))
         return decodePicture(bytes); // refused there, with the reason logged
     const QSize announced = reader.size();
-    if (!announced.isValid() || !sizeAcceptable(announced) || (reader.format() == "bmp" && !bmpPixelsComplete(bytes))) {
+    if (!announced.isValid() || !picturedecode::refusalBeforeDecoding(bytes, reader.format(), announced).isEmpty()) {
         // No header size to clip by (or a refusal decodePicture reports): decode the whole.
         std::optional<QImage> whole = decodePicture(bytes);
         const QRect part = whole ? area & whole->rect() : QRect();
@@ -222,11 +106,11 @@ QSize pictureSize(const QByteArray& bytes)
 {
     QBuffer buffer;
     QImageReader reader;
-    if (!openReader(bytes, buffer, reader))
+    if (!picturedecode::openReader(bytes, buffer, reader))
         return {};
     const QSize size = reader.size();
     if (size.isValid())
-        return sizeAcceptable(size) ? size : QSize();
+        return picturedecode::refusalBeforeDecoding(bytes, reader.format(), size).isEmpty() ? size : QSize();
     const std::optional<QImage> image = decodePicture(bytes);
     return image ? image->size() : QSize();
 }
@@ -300,7 +184,9 @@ QByteArray encodeGif(const QImage& image)
     QBuffer buffer(&out);
     if (!buffer.open(QIODevice::WriteOnly))
         return {};
+    // One frame: nothing for a pipeline of frames to overlap, its own work is spread.
     GifOptions options;
+    options.threads = 1;
     options.spreadFrameWork = true;
     GifWriter writer(&buffer, image.size(), options);
     if (!writer.addFrame(image, 0) || !writer.finish())

@@ -9,17 +9,14 @@
 #include <QRect>
 #include <QSize>
 
+#include "platform/picture_decode.h"
+
 #include <optional>
 
-// Largest picture, in pixels (width × height), that is ever decoded; anything
-// bigger is refused before pixel memory is allocated.
-inline constexpr qint64 kMaxPicturePixels = qint64(64) * 1024 * 1024;
-// Largest width or height of a decoded picture.
-inline constexpr int kMaxPictureSide = 32768;
-
 // Decodes BMP, JPEG, GIF (first frame), PNG or TIFF bytes, recognised by their
-// content. The result is Format_ARGB32 when the picture has an alpha channel,
-// Format_RGB32 otherwise. Empty, unknown, corrupt or oversized input: nullopt.
+// content, as decodePictureChecked does, logging why it refuses. The result is
+// Format_ARGB32 when the picture has an alpha channel, Format_RGB32 otherwise. Empty,
+// unknown, corrupt or oversized input: nullopt.
 std::optional<QImage> decodePicture(const QByteArray& bytes);
 
 // The part of the picture that lies in `area` (picture pixels), decoded without the rest

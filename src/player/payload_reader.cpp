@@ -12,6 +12,9 @@ namespace {
 constexpr quint32 kMagic = 0x033E0F0D;
 constexpr char kPictureSeparator[] = "#!%^&$!*";
 constexpr qsizetype kPictureSeparatorSize = 8;
+// Inflating adds room for this much at first, then as much as is held, up to the
+// largest step: a small payload never costs a large buffer.
+constexpr qsizetype kFirstInflateStep = qsizetype(4) << 10;
 constexpr qsizetype kInflateStep = qsizetype(1) << 20;
 
 }  // namespace
@@ -90,10 +93,13 @@ bool PayloadStream::inflateMore()
         start_ = 0;
     }
     const qsizetype before = pending_.size();
-    pending_.resize(before + kInflateStep);
+    // One byte more than the length field leaves is enough to see the payload overrun it.
+    const quint64 left = declared_ - qMin(inflated_, declared_) + 1;
+    const qsizetype step = qsizetype(qMin<quint64>(qBound(kFirstInflateStep, before, kInflateStep), left));
+    pending_.resize(before + step);
     z_stream& z = z_->z;
     z.next_out = reinterpret_cast<Bytef*>(pending_.data() + before);
-    z.avail_out = uInt(kInflateStep);
+    z.avail_out = uInt(step);
     int rc = Z_OK;
     while (z.avail_out > 0 && rc == Z_OK) {
         if (z.avail_in == 0) {
@@ -106,7 +112,7 @@ bool PayloadStream::inflateMore()
         if (rc == Z_BUF_ERROR && z.avail_in == 0 && input_.isEmpty())
             break;  // the stream was cut off
     }
-    const qsizetype made = kInflateStep - qsizetype(z.avail_out);
+    const qsizetype made = step - qsizetype(z.avail_out);
     pending_.resize(before + made);
     inflated_ += quint64(made);
     if (rc == Z_STREAM_END)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "player/player_window.h"
 
+#include "platform/picture_decode.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
@@ -84,9 +86,10 @@ bool PlayerWindow::showNext()
         QByteArray bytes;
         switch (stream_->next(bytes)) {
         case PayloadStream::Piece::picture: {
-            const QImage image = QImage::fromData(bytes);
-            if (!image.isNull())
-                picture_ = image;  // a picture that cannot be read leaves the one before
+            // Checked as the program checks pictures from outside: a picture that cannot
+            // be read, or is too large, leaves the one before.
+            if (std::optional<QImage> image = decodePictureChecked(bytes, nullptr))
+                picture_ = std::move(*image);
             ++shown_;
             shownAt_.start();
             update();

@@ -3,16 +3,21 @@
 
 #include "platform/gbk.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
-QString buildKeyNameTable()
+// The named keys in table order: each name with its code ("s" before the code of a key
+// typed with Shift).
+std::vector<std::pair<QString, QString>> namedKeys()
 {
-    QString table;
-    auto add = [&table](const QString& name, const QString& code) { table += QLatin1Char(',') + name + QLatin1Char(' ') + code; };
+    std::vector<std::pair<QString, QString>> keys;
+    auto add = [&keys](const QString& name, const QString& code) { keys.emplace_back(name, code); };
     for (int n = 1; n <= 12; ++n)
         add(QStringLiteral("F%1").arg(n), QString::number(111 + n));
     const char* const fixed[][2] = {
@@ -40,8 +45,28 @@ QString buildKeyNameTable()
     };
     for (const auto& row : keypadAndShifted)
         add(QString::fromUtf8(row[0]), QString::fromUtf8(row[1]));
+    return keys;
+}
+
+QString buildKeyNameTable()
+{
+    QString table;
+    for (const auto& [name, code] : namedKeys())
+        table += QLatin1Char(',') + name + QLatin1Char(' ') + code;
     table += QLatin1Char(',');
     return table;
+}
+
+// The codes by case-folded name; of names that fold alike the first in the table.
+QHash<QString, int> buildKeyCodes()
+{
+    QHash<QString, int> codes;
+    for (const auto& [name, code] : namedKeys()) {
+        const QString folded = name.toCaseFolded();
+        if (!codes.contains(folded))
+            codes.insert(folded, (code.startsWith(QLatin1Char('s')) ? code.mid(1) : code).toInt());
+    }
+    return codes;
 }
 
 QString withoutBlanks(QString text)
@@ -72,16 +97,8 @@ int keyNameToCode(const QString& name)
         if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
             return c.unicode();
     }
-    const QString& table = keyNameTable();
-    const qsizetype at = table.indexOf(QLatin1Char(',') + name + QLatin1Char(' '), 0, Qt::CaseInsensitive);
-    if (at < 0)
-        return 0;
-    const qsizetype from = at + name.size() + 2;
-    const qsizetype to = table.indexOf(QLatin1Char(','), from);
-    QString code = table.mid(from, to - from);
-    if (code.startsWith(QLatin1Char('s')))
-        code.remove(0, 1);
-    return code.toInt();
+    static const QHash<QString, int> codes = buildKeyCodes();
+    return codes.value(name.toCaseFolded(), 0);
 }
 
 QString keyCodesOf(const QString& keyText)

@@ -227,6 +227,25 @@ TEST(GifReader, ComposesFramesAsImageMagickShowsThem)
     }
 }
 
+// A graphic control block longer than its four bytes still gives the frame its delay
+// and transparency, read from its first four.
+TEST(GifReader, ReadsALongerControlBlockByItsFirstFourBytes)
+{
+    QByteArray gif = buildGif(3, 2, kColours, {
+        {QRect(0, 0, 3, 2), fill(3, 2, [](int x, int) { return x; }), {}, DISPOSE_DO_NOT, 1, 37},
+    });
+    const qsizetype at = gif.indexOf(QByteArray("\x21\xF9\x04", 3));
+    ASSERT_GE(at, 0);
+    gif[at + 2] = 5;
+    gif.insert(at + 7, char(0x7F));
+    std::vector<int> delays;
+    const std::vector<QImage> frames = readAll(gif, &delays);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(delays, std::vector<int>{37});
+    EXPECT_EQ(frames[0].pixel(0, 0), kColours[0]);
+    EXPECT_EQ(qAlpha(frames[0].pixel(1, 0)), 0);
+}
+
 TEST(GifReader, ClipsImagesToTheScreenAndRefusesWhatItCannotRead)
 {
     // An image that reaches past the screen's right and bottom edges.

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/gif_reader.h"
 #include "platform/picture.h"
+#include "support/gif_builder.h"
 
 #include <QBuffer>
 #include <QImageWriter>
@@ -154,6 +156,67 @@ TEST(DecodePicture, RefusesHugeSizesBeforeDecoding)
         EXPECT_FALSE(decodePicture(header).has_value()) << size.width() << "x" << size.height();
         EXPECT_FALSE(pictureSize(header).isValid()) << size.width() << "x" << size.height();
     }
+}
+
+// A GIF's logical screen costs its whole size to decode, whatever its images hold: a
+// screen far larger than its images can fill is refused before it is allocated, by the
+// picture decoding and by the GIF reader alike; one its images fill, or a small one, is
+// decoded.
+TEST(DecodePicture, GifScreenMustBeInProportionToItsImages)
+{
+    const std::vector<QRgb> colours = {qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(0, 200, 0), qRgb(9, 9, 9)};
+    const auto image = [](QRect rect) {
+        GifBuilderImage out;
+        out.rect = rect;
+        for (int y = 0; y < rect.height(); ++y)
+            for (int x = 0; x < rect.width(); ++x)
+                out.indexes.push_back(quint8((x / 3 + y) % 4));
+        return out;
+    };
+    const struct {
+        const char* name;
+        QSize screen;
+        std::vector<GifBuilderImage> images;
+        bool decoded;
+    } cases[] = {
+        {"a small screen around one pixel", {256, 256}, {image({0, 0, 1, 1})}, true},
+        {"a huge screen around one pixel", {8000, 8000}, {image({0, 0, 1, 1})}, false},
+        {"an image of under 1/64 of the screen", {800, 600}, {image({10, 10, 80, 80})}, false},
+        {"images of 1/64 of the screen together", {800, 600}, {image({10, 10, 80, 80}), image({0, 0, 40, 40})}, true},
+        {"an image filling a large screen", {1500, 1000}, {image({0, 0, 1500, 1000})}, true},
+        {"an image off the screen fills none of it", {800, 600}, {image({800, 0, 100, 100})}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray gif = buildGif(c.screen.width(), c.screen.height(), colours, c.images);
+        ASSERT_FALSE(gif.isEmpty());
+        const std::optional<QImage> picture = decodePicture(gif);
+        EXPECT_EQ(picture.has_value(), c.decoded);
+        EXPECT_EQ(pictureSize(gif), c.decoded ? c.screen : QSize());
+        QPoint origin;
+        EXPECT_EQ(decodePictureArea(gif, QRect(0, 0, 4, 4), origin).has_value(), c.decoded);
+        EXPECT_EQ(readGifFrames(gif, [](const QImage&, int) { return true; }).ok, c.decoded);
+    }
+}
+
+// No LZW data decodes into more pixels than lzwPixelCapacity gives, even data that
+// repeats one colour, the most any encoder packs into a byte.
+TEST(DecodePicture, LzwCapacityHoldsWhatAnEncoderWrites)
+{
+    for (const QSize size : {QSize(1, 1), QSize(7, 3), QSize(64, 64), QSize(300, 200), QSize(2000, 1500)}) {
+        for (const int colours : {2, 256}) {
+            SCOPED_TRACE(QStringLiteral("%1x%2, %3 colours").arg(size.width()).arg(size.height()).arg(colours).toStdString());
+            const std::vector<QRgb> table(size_t(colours), qRgb(1, 2, 3));
+            GifBuilderImage plain;
+            plain.rect = QRect(QPoint(0, 0), size);
+            plain.indexes.assign(size_t(size.width()) * size_t(size.height()), 1);
+            const QByteArray gif = buildGif(size.width(), size.height(), table, {plain});
+            ASSERT_FALSE(gif.isEmpty());
+            EXPECT_EQ(picturedecode::gifPixelsHeld(gif), qint64(size.width()) * size.height());
+        }
+    }
+    EXPECT_EQ(picturedecode::lzwPixelCapacity(0, 8), 0);
+    EXPECT_LT(picturedecode::lzwPixelCapacity(100, 8), 10000);
 }
 
 TEST(DecodePicture, RecognisesFormatByContentAndKeepsAlpha)
