@@ -508,6 +508,7 @@ void printRow(const QString& clip, const char* who, const Figures& f)
 
 struct Verdicts {
     int clips = 0;
+    int peersNotRun = 0; // a comparison that could not be made fails the run
     std::map<QString, int> failures;
     void check(bool ok, const QString& what)
     {
@@ -558,8 +559,10 @@ bool benchClip(const Options& o, const Clip& clip, const QString& outDir, const 
         QTemporaryDir work;
         Figures theirs;
         const QString theirOut = QDir(outDir).filePath(clip.name + "." + peer + ".gif");
-        if (!writePeer(o, peer, clip, screen, theirOut, theirs, gifski, work))
+        if (!writePeer(o, peer, clip, screen, theirOut, theirs, gifski, work)) {
+            ++verdicts.peersNotRun;
             continue;
+        }
         measure(theirOut, sources, clip.delayMs, theirs);
         printRow(clip.name, qPrintable(peer), theirs);
         const double size = double(ours.bytes) / double(theirs.bytes);
@@ -699,6 +702,10 @@ int main(int argc, char** argv)
     }
     if (unread > 0) {
         std::fprintf(stderr, "%d of %zu clips could not be read or written\n", unread, clips.size());
+        return 1;
+    }
+    if (verdicts.peersNotRun > 0) {
+        std::fprintf(stderr, "FAILED: %d comparisons were not made (a peer did not run)\n", verdicts.peersNotRun);
         return 1;
     }
     return 0;
