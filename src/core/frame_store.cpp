@@ -283,13 +283,6 @@ bool FrameStore::replaceContents(const QByteArray& bytes, std::vector<FrameRecor
     return opened;
 }
 
-void FrameStore::shiftFrameOffsets(qint64 offset, qint64 delta)
-{
-    for (FrameRecord& r : frames_)
-        if (!r.unreadable && r.offset > offset)
-            r.offset += delta;
-}
-
 void FrameStore::release(qint64 pos, qint64 count)
 {
     if (count > 0)

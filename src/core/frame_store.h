@@ -113,8 +113,6 @@ public:
     // blocks must lie in the bytes). The file is replaced whole or not at all: on a
     // failure nothing changes.
     bool replaceContents(const QByteArray& bytes, std::vector<FrameRecord> frames);
-    // Adds `delta` to the offset of every readable record whose offset is greater than `offset`.
-    void shiftFrameOffsets(qint64 offset, qint64 delta);
 
     std::optional<qint64> fileLength() { return file_.length(); }
     // The bytes the frames' blocks take, separators included: what a copy of the frames

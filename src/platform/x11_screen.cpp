@@ -280,7 +280,7 @@ private:
     // The picture to fill: one of the pool that nobody else holds any more, so that
     // recording does not allocate (and fault in) a full screen of memory per snapshot.
     // While a recording's workers hold many pictures the pool grows to match (up to
-    // kMostPooled); pictures it has not handed out for a while are let go again.
+    // kMostPooledBytes); pictures it has not handed out for a while are let go again.
     // Filled through this only holder, it is not copied on write.
     QImage* pictureBuffer(QSize size)
     {

@@ -119,6 +119,16 @@ void appendScreenshot(RecordingHost& host, const QImage& picture)
 
 } // namespace
 
+namespace {
+
+// The confirmed region as a screen rectangle (right and bottom exclusive in the record).
+QRect regionRect(const Rect& r)
+{
+    return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)).normalized();
+}
+
+} // namespace
+
 std::optional<Snapshot> takeSnapshot(RecordingGlobals& rec)
 {
     if (!rec.captureSource)
@@ -139,8 +149,7 @@ std::optional<Snapshot> takeSnapshot(RecordingGlobals& rec)
         break;
     }
     case CaptureSourceKind::Region: {
-        const Rect& r = rec.recordRegion;
-        const QRect rect = QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)).normalized();
+        const QRect rect = regionRect(rec.recordRegion);
         shot.picture = source.grabRect(rect);
         shot.origin = QPoint(std::max(rect.left(), 0), std::max(rect.top(), 0));
         break;
@@ -206,11 +215,7 @@ std::optional<QSize> snapshotSize(RecordingGlobals& rec)
         if (const std::optional<QRect> rect = source.windowRect(rec.captureWindow))
             area = rect->intersected(screen);
         break;
-    case CaptureSourceKind::Region: {
-        const Rect& r = rec.recordRegion;
-        area = QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)).normalized().intersected(screen);
-        break;
-    }
+    case CaptureSourceKind::Region: area = regionRect(rec.recordRegion).intersected(screen); break;
     }
     return area.isEmpty() ? std::nullopt : std::optional<QSize>(area.size());
 }

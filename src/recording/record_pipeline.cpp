@@ -89,9 +89,6 @@ void RecordPipeline::restart(QSize pictureSize)
 {
     discard();
     const std::lock_guard lock(mutex_);
-    lastPicture_ = QImage();
-    lastCursor_.reset();
-    hasLast_ = false;
     const qint64 pictureBytes = std::max<qint64>(1, qint64(pictureSize.width()) * pictureSize.height() * 4);
     const qint64 byMemory = kInFlightBytes / pictureBytes;
     capacity_ = int(std::clamp<qint64>(std::min<qint64>(2 * workerCount() + 2, byMemory), 2, kMostInFlight));

@@ -81,9 +81,9 @@ void startRecording(RecordingHost& host)
     rec.recordedBytes = 0;
     rec.frameCounter = 1;
     rec.captureIntervalMs = readCaptureInterval(host.rateText());
-    // The largest picture a capture can give: the whole screen.
-    const QSize screen = rec.captureSource ? rec.captureSource->screenSize() : QSize();
-    rec.pipeline.restart(screen.isEmpty() ? QSize(1920, 1080) : screen);
+    // The size of the pictures to come bounds how many may be in flight.
+    const std::optional<QSize> pictureSize = snapshotSize(rec);
+    rec.pipeline.restart(pictureSize.value_or(QSize(1920, 1080)));
     if (host.recordCursor() && rec.cursorPicture.isNull())
         rec.cursorPicture = builtInCursorPicture();
     core.frameFormat = host.frameFormatIndex();
@@ -94,9 +94,9 @@ void startRecording(RecordingHost& host)
     rec.resizeOnNextCapture = true;
     // Memory for the snapshots and the board's new size are made ready now, before the
     // clock runs: the first ticks of the recording are as quick as the rest.
-    if (const std::optional<QSize> size = snapshotSize(rec)) {
-        rec.captureSource->prepareSnapshots(*size);
-        sizeBoardTo(host.board(), *size);
+    if (pictureSize) {
+        rec.captureSource->prepareSnapshots(*pictureSize);
+        sizeBoardTo(host.board(), *pictureSize);
     }
     rec.lastTickMs = rec.clockMs();
     host.startTimer(rec.captureIntervalMs);
