@@ -26,6 +26,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 
@@ -360,6 +361,25 @@ TEST_F(WindowHost, TheRecordTimerAndTheStatusBarShowARecording)
     EXPECT_EQ(window->recordTimer()->interval(), 0);
     EXPECT_EQ(window->frameView().rowCount(), 1);
     EXPECT_EQ(state->core.currentFrame, 1);
+}
+
+// Workers that fall behind are told to the user in the window itself (no tray here).
+TEST_F(WindowHost, FallingBehindIsToldInTheStatusBarOnce)
+{
+    panel().rateBox()->setCurrentText(QStringLiteral("50"));
+    panel().recordButton()->click();
+    RecordPipeline& pipeline = state->recording.pipeline;
+    pipeline.holdWorkers(true);
+    for (int i = 0; i <= pipeline.capacity(); ++i)
+        recordingTick(host());
+    const QString told = window->statusBar()->currentMessage();
+    EXPECT_FALSE(told.isEmpty());
+    window->statusBar()->clearMessage();
+    recordingTick(host());
+    EXPECT_TRUE(window->statusBar()->currentMessage().isEmpty()) << "told twice";
+    pipeline.holdWorkers(false);
+    panel().recordButton()->click();
+    EXPECT_EQ(state->core.frameStore.count(), 1); // one picture: every capture was the same
 }
 
 TEST_F(WindowHost, WindowPickingRunsOnItsOwnTimerAndSaysSo)
