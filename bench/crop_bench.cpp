@@ -10,8 +10,8 @@
 // the peak memory of this process, which must stay at a few frames whatever N is.
 #include "board/board_state.h"
 #include "board/frame_crop.h"
+#include "codec/picture.h"
 #include "core/frame_store.h"
-#include "platform/picture.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -31,10 +31,10 @@
 //
 // gifski is looked for in --gifski, then on the PATH, then in DIR/.tools, where
 // gif_corpus.sh installs it from npm.
+#include "codec/gif_writer.h"
+#include "codec/picture.h"
 #include "core/frame_store.h"
 #include "export/gif_export.h"
-#include "platform/gif_writer.h"
-#include "platform/picture.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -11,8 +11,8 @@
 // snapshot included, against the reference of ImageMagick's `import -window root`
 // taking the same screen in the same run, and their ratio. Searching starts only once
 // the screen shows the window; a wrong answer fails the run.
+#include "codec/picture.h"
 #include "dialogs/screen_colour_tool.h"
-#include "platform/picture.h"
 
 #include <QElapsedTimer>
 #include <QApplication>

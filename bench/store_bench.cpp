@@ -18,13 +18,13 @@
 //    included); reference: moving the bytes after one frame, as a delete did before.
 //    Exits 1, loudly, when a goal could not be measured, 2 when one was missed.
 // 5. convertPictureFormat on a 1920x1080 BMP to each format: median ms per frame.
+#include "codec/picture.h"
 #include "core/core_state.h"
 #include "core/frame_commands.h"
 #include "core/frame_list_view.h"
 #include "core/frame_store.h"
 #include "core/picture_convert.h"
 #include "platform/digest.h"
-#include "platform/picture.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -14,10 +14,10 @@
 // 100 MB of payload is started with "--first-frame" (under $DISPLAY, or set
 // QT_QPA_PLATFORM=offscreen) and the time until it says its first frame is on
 // screen is printed for a few runs; the goal is 300 ms.
+#include "codec/picture.h"
 #include "core/frame_store.h"
 #include "export/avi_writer.h"
 #include "export/exe_writer.h"
-#include "platform/picture.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Draft files from outside: taking one apart must refuse damage cleanly, and what it
 // accepts must describe blocks that lie in its picture part.
+#include "codec/picture.h"
 #include "export/draft_format.h"
-#include "platform/picture.h"
 
 #include "fuzz_application.h"
 

@@ -3,8 +3,8 @@
 // composed and re-encoded as the frame store takes it (PNG, or BMP drawn over a box's
 // colour as 分解GIF does). A GIF87a input takes the second way, a GIF89a the first.
 // What is accepted has one picture of the screen's size per frame.
+#include "codec/picture.h"
 #include "export/gif_input.h"
-#include "platform/picture.h"
 
 #include "fuzz_application.h"
 

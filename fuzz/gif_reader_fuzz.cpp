@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // GIF files from outside: decoding and composing every frame must refuse damage and
 // oversized files cleanly.
-#include "platform/gif_reader.h"
+#include "codec/gif_reader.h"
 
 #include "fuzz_application.h"
 

@@ -3,9 +3,9 @@
 // on anything. Each input is decoded once, as a whole or as the band a crop asks for,
 // and a whole picture of moderate size is encoded into one of the picture formats;
 // everything runs on one thread.
+#include "codec/gif_large_frame.h"
+#include "codec/picture.h"
 #include "core/picture_convert.h"
-#include "platform/gif_large_frame.h"
-#include "platform/picture.h"
 
 #include "fuzz_application.h"
 

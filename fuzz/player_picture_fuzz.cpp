@@ -3,7 +3,7 @@
 // (pictures, each followed by "#!%^&$!*", then the delays), compressed here into the
 // file's block, streamed piece by piece and each picture decoded with the checked
 // decoding the player uses. A picture it accepts is never larger than the limits.
-#include "platform/picture_decode.h"
+#include "codec/picture_decode.h"
 #include "player/payload_reader.h"
 
 #include "fuzz_application.h"

@@ -4,7 +4,7 @@
 // same bytes serve as a key table, a signature list and a 0/1 matrix.
 #include "platform/point_sets.h"
 #include "dialogs/screen_colour_tool.h"
-#include "platform/picture.h"
+#include "codec/picture.h"
 #include "platform/x11_screen.h"
 
 #include "fuzz_application.h"

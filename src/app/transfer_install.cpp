@@ -3,8 +3,8 @@
 
 #include "app/app_state.h"
 #include "app/main_window.h"
+#include "codec/clipboard.h"
 #include "export/photoshop_transfer.h"
-#include "platform/clipboard.h"
 #include "platform/clipboard_requests.h"
 
 #include <QProgressBar>

@@ -2,10 +2,10 @@
 #include "board/add_picture.h"
 
 #include "board/handles.h"
+#include "codec/picture.h"
 #include "core/file_helpers.h"
 #include "platform/geometry.h"
 #include "platform/log.h"
-#include "platform/picture.h"
 #include "platform/prompts.h"
 #include "platform/text_number.h"
 #include "platform/whole_text_edits.h"

@@ -2,10 +2,10 @@
 #include "board/board_clipboard.h"
 
 #include "board/render.h"
-#include "platform/clipboard.h"
+#include "codec/clipboard.h"
+#include "codec/picture.h"
 #include "platform/geometry.h"
 #include "platform/log.h"
-#include "platform/picture.h"
 
 void copyShapeToClipboard(BoardGlobals& board, int position)
 {
@@ -25,12 +25,12 @@ void copyShapeToClipboard(BoardGlobals& board, int position)
     const int height = int(h);
     board.scratchBoard.resize(width, height);
     board.scratchBoard.copyFrom(board.mainBoard, r.left, r.top, width, height, 0, 0);
-    putPictureOnClipboard(board.scratchBoard.toBmp());
+    putPictureOnClipboard(encodeBmp(board.scratchBoard.image()));
 }
 
 void copyBoardToClipboard(BoardGlobals& board)
 {
-    putPictureOnClipboard(board.mainBoard.toBmp());
+    putPictureOnClipboard(encodeBmp(board.mainBoard.image()));
 }
 
 void pasteFromClipboard(BoardGlobals& board)

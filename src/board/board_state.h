@@ -6,8 +6,8 @@
 
 #include "board/shape.h"
 #include "board/tool_options.h"
+#include "codec/picture_store.h"
 #include "platform/canvas.h"
-#include "platform/picture_store.h"
 
 #include <QList>
 #include <QPoint>

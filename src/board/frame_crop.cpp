@@ -2,10 +2,10 @@
 #include "board/frame_crop.h"
 
 #include "board/frame_display.h"
+#include "codec/picture.h"
 #include "core/frame_store.h"
 #include "core/picture_format.h"
 #include "platform/log.h"
-#include "platform/picture.h"
 
 #include <algorithm>
 #include <deque>
@@ -32,7 +32,7 @@ std::optional<QByteArray> cropFramePicture(const QByteArray& picture, const Rect
 
     const std::optional<PictureFormat> format = pictureFormatFromNumber(frameFormat);
     const PictureFormatEntry& entry = pictureFormatEntry(format.value_or(PictureFormat::bmp));
-    const QByteArray bytes = entry.encode ? entry.encode(cut.image()) : cut.toBmp();
+    const QByteArray bytes = entry.encode ? entry.encode(cut.image()) : encodeBmp(cut.image());
     if (bytes.isEmpty())
         return std::nullopt;
     return bytes;

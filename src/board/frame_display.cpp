@@ -3,9 +3,9 @@
 
 #include "board/board_state.h"
 #include "board/render.h"
+#include "codec/picture.h"
 #include "core/core_state.h"
 #include "core/frame_list_view.h"
-#include "platform/picture.h"
 
 void setFrameBackgroundShape(FrameStore& store, BoardGlobals& board, int n)
 {
@@ -57,7 +57,7 @@ QByteArray boardPictureForFrame(BoardGlobals& board)
         redrawShapes(board);
         board.handlesDrawn = false;
     }
-    return board.mainBoard.toBmp();
+    return encodeBmp(board.mainBoard.image());
 }
 
 void clearBoardPicture(BoardGlobals& board)

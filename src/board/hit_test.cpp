@@ -4,6 +4,7 @@
 #include "board/bmp_pixel.h"
 #include "board/render.h"
 #include "board/shape_kinds.h"
+#include "codec/picture.h"
 
 #include <algorithm>
 #include <limits>
@@ -51,7 +52,7 @@ int hitTestShapes(BoardGlobals& board, int x, int y)
         if (kind->pointsFollowDrag && probe.penWidth() != shape.style.penWidth)
             probe.setPenWidth(shape.style.penWidth);
         kind->draw(probe, movedToProbe(shape, *kind, box, x, y), board.pictures, Drawing::Full);
-        if (readBmpPixel(probe.toBmp(), 0, 0) != qint32(kEmptyBoardColour))
+        if (readBmpPixel(encodeBmp(probe.image()), 0, 0) != qint32(kEmptyBoardColour))
             return n;
     }
     return 0;

@@ -3,10 +3,10 @@
 
 #include "board/handles.h"
 #include "board/render.h"
+#include "codec/picture.h"
 #include "platform/bitmap_ops.h"
 #include "platform/geometry.h"
 #include "platform/log.h"
-#include "platform/picture.h"
 #include "platform/prompts.h"
 #include "platform/text_number.h"
 

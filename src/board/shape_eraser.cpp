@@ -2,8 +2,8 @@
 #include "board/shape_eraser.h"
 
 #include "board/render.h"
+#include "codec/picture.h"
 #include "platform/log.h"
-#include "platform/picture.h"
 
 #include <algorithm>
 #include <limits>
@@ -14,7 +14,7 @@ namespace {
 QByteArray snapshot(BoardGlobals& board, const Rect& area, int width, int height)
 {
     board.scratchBoard.copyFrom(board.compositeBoard, area.left, area.top, width, height, 0, 0);
-    return board.scratchBoard.toBmp();
+    return encodeBmp(board.scratchBoard.image());
 }
 
 void shrinkByCoveredSide(Rect& r, const Rect& e)

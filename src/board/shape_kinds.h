@@ -5,7 +5,7 @@
 #pragma once
 
 #include "board/shape.h"
-#include "platform/picture_store.h"
+#include "codec/picture_store.h"
 
 // How a shape is drawn: by the full redraw in its own right, or quickly onto 主画板
 // (square corners; pictures keyed by the board's background colour unless that is 0).

@@ -5,7 +5,7 @@
 // their encoders.
 #pragma once
 
-#include "platform/picture.h"
+#include "codec/picture.h"
 
 #include <QStringList>
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dialogs/screen_colour_tool.h"
 
+#include "codec/picture.h"
 #include "platform/canvas.h"
 #include "platform/log.h"
-#include "platform/picture.h"
 #include "platform/text_number.h"
 #include "platform/x11_screen.h"
 

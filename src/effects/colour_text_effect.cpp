@@ -2,6 +2,7 @@
 #include "effects/colour_text_effect.h"
 
 #include "board/board_state.h"
+#include "codec/picture.h"
 #include "core/core_state.h"
 #include "effects/effect_run.h"
 #include "effects/effects_host.h"
@@ -46,7 +47,7 @@ bool addColourTextEffect(EffectsHost& host, const ColourTextRequest& request, co
                 placer.layOverStep([&text, at](Canvas& b) { b.drawText(at.x(), at.y(), text); });
             } else {
                 colourBoard.drawText(at.x(), at.y(), text);
-                placer.placeNewFrame(colourBoard.toBmp(), h);
+                placer.placeNewFrame(encodeBmp(colourBoard.image()), h);
             }
         }
         stopped = run.stopped();

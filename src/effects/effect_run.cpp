@@ -2,11 +2,11 @@
 #include "effects/effect_run.h"
 
 #include "board/frame_display.h"
+#include "codec/picture.h"
 #include "core/core_state.h"
 #include "core/frame_list_view.h"
 #include "core/frame_marks.h"
 #include "effects/effects_host.h"
-#include "platform/picture.h"
 #include "platform/text_number.h"
 
 #include <QFile>

@@ -2,11 +2,11 @@
 #include "effects/picture_motion_effect.h"
 
 #include "board/board_state.h"
+#include "codec/picture.h"
 #include "core/core_state.h"
 #include "effects/effect_run.h"
 #include "effects/effects_host.h"
 #include "effects/placement.h"
-#include "platform/picture.h"
 #include "platform/text_number.h"
 
 #include <QFileInfo>
@@ -178,7 +178,7 @@ bool addPictureMotionEffect(EffectsHost& host, const MotionRequest& request, con
             compose.copyAll(background);
             compose.drawPicture(*picture, clampToInt(box.left), clampToInt(box.top), clampToInt(box.width),
                                 clampToInt(box.height));
-            placer.placeNewFrame(compose.toBmp(), delay);
+            placer.placeNewFrame(encodeBmp(compose.image()), delay);
         }
         stopped = run.stopped();
     }

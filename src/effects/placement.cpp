@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "effects/placement.h"
 
+#include "codec/picture.h"
 #include "core/frame_store.h"
 #include "effects/effects_log.h"
 #include "platform/digest.h"
-#include "platform/picture.h"
 
 #include <algorithm>
 #include <array>
@@ -207,7 +207,7 @@ QByteArray FramePlacer::overlaid(const std::optional<QByteArray>& picture, const
         qCWarning(lcEffects) << "a frame picture could not be read; the step is drawn on the bare board";
     if (content)
         content(board_);
-    return board_.toBmp();
+    return encodeBmp(board_.image());
 }
 
 void FramePlacer::overlayFrame(int n, const StepContent& content, std::optional<qint32> delayMs)

@@ -2,6 +2,7 @@
 #include "effects/snow_effect.h"
 
 #include "board/board_state.h"
+#include "codec/picture.h"
 #include "core/core_state.h"
 #include "platform/point_sets.h"
 #include "effects/effect_run.h"
@@ -204,7 +205,7 @@ bool addSnowEffect(EffectsHost& host, const SnowRequest& request, const std::fun
                 snowfall.moveAndDrawFlakes(snowBoard, between);
                 if (run.stopped())
                     break;
-                placer.placeNewFrame(snowBoard.toBmp(), h);
+                placer.placeNewFrame(encodeBmp(snowBoard.image()), h);
             }
         }
         stopped = run.stopped();

@@ -2,6 +2,7 @@
 #include "effects/typing_effect.h"
 
 #include "board/board_state.h"
+#include "codec/picture.h"
 #include "core/core_state.h"
 #include "effects/effect_run.h"
 #include "effects/effects_host.h"
@@ -98,7 +99,7 @@ bool addTypingEffect(EffectsHost& host, const TypingRequest& request, const std:
                     placer.layOverStep(drawTyped);
                 } else {
                     typingBoard.drawText(clampToInt(x), clampToInt(y), character);
-                    placer.placeNewFrame(typingBoard.toBmp(), h);
+                    placer.placeNewFrame(encodeBmp(typingBoard.image()), h);
                 }
                 x = clampToInt(x + bytes * xStep);
             }

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "export/decompose_gif_dialog.h"
 
+#include "codec/gif_reader.h"
 #include "core/core_state.h"
 #include "export/animation_file_host.h"
 #include "export/gif_input.h"
-#include "platform/gif_reader.h"
 #include "platform/log.h"
 #include "platform/widgets.h"
 

@@ -4,12 +4,12 @@
 #include "board/board_state.h"
 #include "board/frame_display.h"
 #include "board/render.h"
+#include "codec/picture.h"
 #include "core/core_state.h"
 #include "core/frame_list_view.h"
 #include "core/frame_marks.h"
 #include "export/animation_file_host.h"
 #include "platform/log.h"
-#include "platform/picture.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -30,7 +30,7 @@ QByteArray shapePictureBmp(BoardGlobals& board, const ShapeRecord& shape)
         return {};
     board.scratchBoard.resize(picture->width(), picture->height());
     board.scratchBoard.drawPicture(*picture, 0, 0, picture->width(), picture->height());
-    return board.scratchBoard.toBmp();
+    return encodeBmp(board.scratchBoard.image());
 }
 
 } // namespace

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "export/gif_export.h"
 
+#include "codec/picture.h"
 #include "core/frame_store.h"
 #include "core/picture_convert.h"
 #include "platform/log.h"
-#include "platform/picture.h"
 #include "platform/text_number.h"
 
 #include <QSaveFile>

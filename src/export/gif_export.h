@@ -3,8 +3,8 @@
 // with, the loop count typed into the dialog, and the save loop itself.
 #pragma once
 
+#include "codec/gif_writer.h"
 #include "core/picture_format.h"
-#include "platform/gif_writer.h"
 
 #include <QRgb>
 #include <QString>

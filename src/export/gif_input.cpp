@@ -3,13 +3,13 @@
 
 #include "board/board_state.h"
 #include "board/frame_display.h"
+#include "codec/gif_reader.h"
+#include "codec/picture.h"
 #include "core/core_state.h"
 #include "core/frame_list_view.h"
 #include "core/frame_marks.h"
 #include "export/animation_file_host.h"
-#include "platform/gif_reader.h"
 #include "platform/log.h"
-#include "platform/picture.h"
 
 #include <QFile>
 #include <QPainter>

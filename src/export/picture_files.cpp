@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "export/picture_files.h"
 
+#include "codec/picture.h"
 #include "core/core_state.h"
 #include "core/file_helpers.h"
 #include "core/frame_list_view.h"
 #include "core/frame_marks.h"
 #include "core/picture_convert.h"
 #include "platform/log.h"
-#include "platform/picture.h"
 
 #include <QDir>
 #include <QFile>
@@ -111,7 +111,7 @@ QByteArray fitPictureToBoard(const QByteArray& picture, QSize board, Colour back
     canvas.setBackgroundColour(background);
     canvas.clear();
     canvas.drawPicture(*image, 0, 0, int(width), int(height));
-    return canvas.toBmp();
+    return encodeBmp(canvas.image());
 }
 
 void insertPictureFiles(PictureFilesContext& context)

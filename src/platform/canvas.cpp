@@ -21,7 +21,7 @@
 #include "platform/canvas.h"
 
 #include "platform/brush_patterns.h"
-#include "platform/picture.h"
+#include "platform/picture_limits.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -795,4 +795,3 @@ void Canvas::copyAll(const Canvas& source)
 
 const QImage& Canvas::image() const { return image_; }
 
-QByteArray Canvas::toBmp() const { return encodeBmp(image_); }

@@ -117,7 +117,6 @@ public:
     void copyAll(const Canvas& source);                // the whole source at (0, 0)
 
     const QImage& image() const;                       // RGB32, every pixel opaque
-    QByteArray toBmp() const;                          // the program's fixed BMP encoding
 
 private:
     struct State;

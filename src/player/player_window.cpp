@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "player/player_window.h"
 
-#include "platform/picture_decode.h"
+#include "codec/picture_decode.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -3,10 +3,10 @@
 
 #include "board/board_state.h"
 #include "board/frame_display.h"
+#include "codec/picture.h"
 #include "core/core_state.h"
 #include "core/frame_marks.h"
 #include "platform/log.h"
-#include "platform/picture.h"
 #include "recording/cursor_picture.h"
 #include "recording/record_pipeline.h"
 #include "recording/recorder.h"

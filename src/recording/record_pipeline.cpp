@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "recording/record_pipeline.h"
 
+#include "codec/picture.h"
 #include "platform/digest.h"
 #include "platform/log.h"
-#include "platform/picture.h"
 
 #include <algorithm>
 #include <cstring>

@@ -6,7 +6,7 @@
 #include "app/main_window.h"
 #include "app/status_parts.h"
 #include "recording/recording_fixture.h"
-#include "platform/picture.h"
+#include "codec/picture.h"
 #include "recording/recording_panel.h"
 #include "support/fakes.h"
 #include "support/real_window.h"

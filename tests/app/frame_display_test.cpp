@@ -4,7 +4,7 @@
 #include "app/frame_panel.h"
 #include "app/main_window.h"
 #include "core/frame_marks.h"
-#include "platform/picture.h"
+#include "codec/picture.h"
 #include "support/fakes.h"
 #include "support/temp_folder.h"
 
@@ -105,7 +105,7 @@ TEST_F(FrameDisplay, TheBoardBecomesAFrameWithoutHandles)
     window->menus().action(QStringLiteral("帧操作/添加画板内容"))->trigger();
     ASSERT_EQ(state->core.frameStore.count(), 5);
     EXPECT_FALSE(board.handlesDrawn);
-    EXPECT_EQ(state->core.frameStore.readFramePicture(5), board.mainBoard.toBmp());
+    EXPECT_EQ(state->core.frameStore.readFramePicture(5), encodeBmp(board.mainBoard.image()));
     EXPECT_EQ(window->framePanel()->rowCount(), 5);
 }
 

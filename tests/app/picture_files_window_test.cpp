@@ -4,8 +4,8 @@
 #include "app/app_state.h"
 #include "app/frame_panel.h"
 #include "app/main_window.h"
+#include "codec/picture.h"
 #include "dialogs/file_chooser.h"
-#include "platform/picture.h"
 #include "support/fakes.h"
 #include "support/temp_folder.h"
 

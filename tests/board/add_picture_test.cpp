@@ -2,8 +2,8 @@
 // 加入图片: browse, preview, size boxes, transparency and the shape it adds.
 #include "board/add_picture.h"
 #include "board/board_fixture.h"
+#include "codec/picture.h"
 #include "core/file_helpers.h"
-#include "platform/picture.h"
 #include "support/fakes.h"
 #include "support/temp_folder.h"
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "board/bmp_pixel.h"
 #include "bmp_builder.h"
+#include "codec/picture.h"
 #include "platform/canvas.h"
 
 #include <gtest/gtest.h>
@@ -111,7 +112,7 @@ TEST(BmpPixel, TheBoardSnapshotReadsBack)
     Canvas canvas(10, 10);
     canvas.setPixel(0, 0, 0x123456);
     canvas.setPixel(9, 9, 0xABCDEF);
-    const QByteArray bmp = canvas.toBmp();
+    const QByteArray bmp = encodeBmp(canvas.image());
     EXPECT_EQ(readBmpPixel(bmp, 0, 0), 0x123456);
     EXPECT_EQ(readBmpPixel(bmp, 9, 9), 0xABCDEF);
     EXPECT_EQ(readBmpPixel(bmp, 1, 0), 0xFFFFFF);

@@ -5,8 +5,8 @@
 #include "board/fake_board_host.h"
 #include "board/render.h"
 #include "board/shape_editing.h"
-#include "platform/clipboard.h"
-#include "platform/picture.h"
+#include "codec/clipboard.h"
+#include "codec/picture.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

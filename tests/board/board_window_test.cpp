@@ -9,7 +9,7 @@
 #include "board/mouse_machine.h"
 #include "board/tools.h"
 #include "board/tools/tool_table.h"
-#include "platform/picture.h"
+#include "codec/picture.h"
 #include "support/fakes.h"
 #include "support/real_window.h"
 #include "support/temp_folder.h"

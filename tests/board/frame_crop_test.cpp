@@ -3,8 +3,8 @@
 #include "board/board_fixture.h"
 #include "board/frame_crop.h"
 #include "board/frame_display.h"
+#include "codec/picture.h"
 #include "core/frame_store.h"
-#include "platform/picture.h"
 #include "support/temp_folder.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/picture_convert.h"
 
-#include "platform/picture.h"
+#include "codec/picture.h"
 #include "support/log_capture.h"
 
 #include <QPainter>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The screen-colour tool over a scripted screen: pixel reads, colour, picture, change and
 // signature searches, one snapshot per search.
+#include "codec/picture.h"
 #include "dialogs/screen_colour_tool.h"
-#include "platform/picture.h"
 #include "recording/recording_fixture.h"
 
 #include <gtest/gtest.h>

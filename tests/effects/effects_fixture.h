@@ -4,10 +4,10 @@
 #pragma once
 
 #include "board/board_state.h"
+#include "codec/picture.h"
 #include "core/core_state.h"
 #include "core/frame_marks.h"
 #include "effects/effects_host.h"
-#include "platform/picture.h"
 #include "support/fake_frame_list.h"
 #include "support/fakes.h"
 #include "support/temp_folder.h"

@@ -6,9 +6,9 @@
 #include "board/board_state.h"
 #include "board/frame_display.h"
 #include "board/render.h"
+#include "codec/picture.h"
 #include "export/draft_file.h"
 #include "platform/gbk.h"
-#include "platform/picture.h"
 
 #include <QFile>
 #include <QPainter>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "codec/picture.h"
 #include "core/frame_store.h"
 #include "core/picture_convert.h"
 #include "export/gif_export.h"
 #include "platform/canvas.h"
-#include "platform/picture.h"
 #include "support/gif_viewed.h"
 #include "support/temp_folder.h"
 

@@ -5,10 +5,10 @@
 #include "export/animation_file_fixture.h"
 
 #include "board/board_state.h"
+#include "codec/gif_reader.h"
+#include "codec/picture.h"
 #include "export/decompose_gif_dialog.h"
 #include "export/gif_input.h"
-#include "platform/gif_reader.h"
-#include "platform/picture.h"
 #include "support/gif_builder.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Handing frames to a running image editor, against a desktop of our own making: which
 // process and window are chosen, what is pasted in which order, and when it stops.
+#include "codec/picture.h"
 #include "core/core_state.h"
 #include "export/photoshop_transfer.h"
 #include "platform/desktop_windows.h"
-#include "platform/picture.h"
 #include "platform/process_list.h"
 #include "support/fakes.h"
 #include "support/temp_folder.h"

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "codec/picture.h"
 #include "core/core_state.h"
 #include "core/frame_marks.h"
 #include "export/picture_files.h"
-#include "platform/picture.h"
 #include "support/fake_frame_list.h"
 #include "support/fakes.h"
 #include "support/temp_folder.h"

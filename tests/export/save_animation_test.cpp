@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/app_state.h"
 #include "app/main_window.h"
+#include "codec/picture.h"
 #include "export/animation_file_fixture.h"
 #include "export/export_host.h"
 #include "export/save_animation_dialog.h"
-#include "platform/picture.h"
 #include "recording/recording_panel.h"
 #include "support/fakes.h"
 #include "support/temp_folder.h"

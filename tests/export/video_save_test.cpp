@@ -5,12 +5,12 @@
 // for the self-playing file.
 #include "app/app_state.h"
 #include "app/main_window.h"
+#include "codec/picture.h"
 #include "export/animation_file_fixture.h"
 #include "export/avi_writer.h"
 #include "export/exe_writer.h"
 #include "export/save_animation_dialog.h"
 #include "export/swf_writer.h"
-#include "platform/picture.h"
 #include "player/payload_reader.h"
 #include "recording/recording_panel.h"
 #include "support/fakes.h"

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/canvas.h"
 
+#include "codec/picture.h"
 #include "platform/brush_patterns.h"
-#include "platform/picture.h"
 
 #include <gtest/gtest.h>
 
@@ -554,7 +554,6 @@ TEST(Canvas, PixelsAndBmp)
     EXPECT_EQ(c.pixel(2, 1), 0x010203u);
     for (const QPoint& p : {QPoint(-1, 0), QPoint(0, -1), QPoint(3, 0), QPoint(0, 2), QPoint(INT_MIN, INT_MAX)})
         EXPECT_EQ(c.pixel(p.x(), p.y()), 0xFFFFFFFFu);
-    EXPECT_EQ(c.toBmp(), encodeBmp(c.image()));
     EXPECT_EQ(qRed(c.image().pixel(2, 1)), 0x03);  // colours are 0x00BBGGRR
 }
 
@@ -611,7 +610,7 @@ TEST(Canvas, EmptyAndOversizedBoards)
     none.drawPicture(twoByTwo(), 0, 0, 2, 2);
     none.clear();
     EXPECT_EQ(none.pixel(0, 0), 0xFFFFFFFFu);
-    EXPECT_TRUE(none.toBmp().isEmpty());
+    EXPECT_TRUE(encodeBmp(none.image()).isEmpty());
 
     Canvas negative(-5, 10);
     EXPECT_EQ(negative.width(), 0);

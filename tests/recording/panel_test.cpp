@@ -14,9 +14,9 @@
 #include "recording/sources.h"
 #include "support/wait.h"
 
+#include "codec/picture.h"
 #include "core/settings.h"
 #include "platform/gbk.h"
-#include "platform/picture.h"
 
 #include <QAbstractItemView>
 #include <QAction>

@@ -7,7 +7,7 @@
 #include "board/frame_display.h"
 #include "board/render.h"
 #include "board/shape.h"
-#include "platform/picture.h"
+#include "codec/picture.h"
 
 #include <functional>
 

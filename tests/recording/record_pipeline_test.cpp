@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "recording/record_pipeline.h"
 
-#include "platform/picture.h"
+#include "codec/picture.h"
 #include "support/log_capture.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "recording/recorder.h"
 #include "recording/recording_fixture.h"
 
-#include "platform/picture.h"
+#include "codec/picture.h"
 
 namespace {
 

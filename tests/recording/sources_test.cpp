@@ -7,7 +7,7 @@
 #include "recording/sources.h"
 
 #include "board/shape.h"
-#include "platform/picture.h"
+#include "codec/picture.h"
 
 #include <functional>
 

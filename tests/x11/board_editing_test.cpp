@@ -7,7 +7,7 @@
 #include "app/frame_panel.h"
 #include "app/main_window.h"
 #include "board/mouse_machine.h"
-#include "platform/picture.h"
+#include "codec/picture.h"
 #include "support/fakes.h"
 #include "support/temp_folder.h"
 

@@ -3,9 +3,9 @@
 // like the real ones, record what is pasted into them.
 #include "app/app_state.h"
 #include "app/main_window.h"
+#include "codec/picture.h"
 #include "export/photoshop_transfer.h"
 #include "platform/desktop_windows.h"
-#include "platform/picture.h"
 #include "platform/process_list.h"
 #include "support/fakes.h"
 #include "support/temp_folder.h"

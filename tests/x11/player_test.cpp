@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A self-playing file started on a real X server: its window shows the frames in
 // turn, each for its delay, and Esc ends it.
+#include "codec/picture.h"
 #include "core/frame_store.h"
 #include "export/exe_writer.h"
-#include "platform/picture.h"
 #include "support/temp_folder.h"
 #include "support/wait.h"
 #include "support/x11_client.h"

@@ -4,7 +4,7 @@
 #include "app/app_state.h"
 #include "app/frame_panel.h"
 #include "app/main_window.h"
-#include "platform/picture.h"
+#include "codec/picture.h"
 #include "recording/capture.h"
 #include "recording/recorder.h"
 #include "recording/recording_host.h"

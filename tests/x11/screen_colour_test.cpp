@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The screen-colour tool on a real X server: pixels a second client paints on the screen
 // are read and found where that client put them.
+#include "codec/picture.h"
 #include "dialogs/screen_colour_tool.h"
-#include "platform/picture.h"
 #include "support/log_capture.h"
 #include "support/wait.h"
 

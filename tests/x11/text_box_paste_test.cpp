@@ -4,7 +4,7 @@
 #include "app/app_state.h"
 #include "app/main_window.h"
 #include "board/board_widget.h"
-#include "platform/picture.h"
+#include "codec/picture.h"
 #include "support/real_window.h"
 #include "support/wait.h"
 

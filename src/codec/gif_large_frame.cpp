@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/gif_large_frame.h"
+#include "codec/gif_large_frame.h"
 
-#include "platform/liq_handles.h"
+#include "codec/liq_handles.h"
 
 #include <libimagequant.h>
 

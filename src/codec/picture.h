@@ -9,7 +9,7 @@
 #include <QRect>
 #include <QSize>
 
-#include "platform/picture_decode.h"
+#include "codec/picture_decode.h"
 
 #include <optional>
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/gif_writer.h"
+#include "codec/gif_writer.h"
 
-#include "platform/liq_handles.h"
+#include "codec/liq_handles.h"
 
+#include "codec/gif_frame_coding.h"
+#include "codec/gif_large_frame.h"
 #include "platform/canvas.h"
-#include "platform/gif_frame_coding.h"
-#include "platform/gif_large_frame.h"
 #include "platform/log.h"
 
 #include <QIODevice>

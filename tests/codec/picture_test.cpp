@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/gif_reader.h"
-#include "platform/picture.h"
+#include "codec/gif_reader.h"
+#include "codec/picture.h"
 #include "support/gif_builder.h"
 
 #include <QBuffer>

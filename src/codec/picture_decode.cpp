@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/picture_decode.h"
+#include "codec/picture_decode.h"
 
 #include <QBuffer>
 #include <QImageReader>

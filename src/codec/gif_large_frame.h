@@ -4,7 +4,7 @@
 // The result depends only on the picture, never on how many cores there are.
 #pragma once
 
-#include "platform/gif_frame_coding.h"
+#include "codec/gif_frame_coding.h"
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/picture_store.h"
+#include "codec/picture_store.h"
 
-#include "platform/picture.h"
+#include "codec/picture.h"
 
 #include <limits>
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/gif_frame_coding.h"
+#include "codec/gif_frame_coding.h"
 
-#include "platform/liq_handles.h"
+#include "codec/liq_handles.h"
 
-#include "platform/gif_large_frame.h"
+#include "codec/gif_large_frame.h"
 
 #include <libimagequant.h>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/clipboard.h"
+#include "codec/clipboard.h"
 
+#include "codec/picture.h"
 #include "platform/log.h"
-#include "platform/picture.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The checked decoding of picture bytes, on Qt's image readers alone: what every picture
-// from outside goes through, in the program (platform/picture.h) and in the player of
+// from outside goes through, in the program (codec/picture.h) and in the player of
 // self-playing files, which links nothing but Qt and zlib.
 #pragma once
 
@@ -9,16 +9,12 @@
 #include <QSize>
 #include <QString>
 
+#include "platform/picture_limits.h"
+
 #include <optional>
 
 class QBuffer;
 class QImageReader;
-
-// Largest picture, in pixels (width × height), that is ever decoded; anything
-// bigger is refused before pixel memory is allocated.
-inline constexpr qint64 kMaxPicturePixels = qint64(64) * 1024 * 1024;
-// Largest width or height of a decoded picture.
-inline constexpr int kMaxPictureSide = 32768;
 
 // Decodes BMP, JPEG, GIF (first frame), PNG or TIFF bytes, recognised by their
 // content. The result is Format_ARGB32 when the picture has an alpha channel,

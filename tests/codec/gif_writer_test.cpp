@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/gif_writer.h"
+#include "codec/gif_writer.h"
 
-#include "platform/gif_frame_coding.h"
-#include "platform/gif_large_frame.h"
+#include "codec/gif_frame_coding.h"
+#include "codec/gif_large_frame.h"
 
-#include "platform/picture.h"
+#include "codec/picture.h"
 #include "support/gif_viewed.h"
 
 #include <QBuffer>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/picture.h"
+#include "codec/picture.h"
 
-#include "platform/gif_writer.h"
+#include "codec/gif_writer.h"
 #include "platform/log.h"
 
 #include <QBuffer>

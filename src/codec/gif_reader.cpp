@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/gif_reader.h"
+#include "codec/gif_reader.h"
 
+#include "codec/picture_decode.h"
 #include "platform/log.h"
-#include "platform/picture_decode.h"
 
 #include <gif_lib.h>
 
