@@ -1,0 +1,40 @@
+# Fails when a file of a layer includes with "../": such an include climbs out of the
+# layer's folder and past the rule the layers' include folders keep.
+#
+#   cmake -DROOT=<folder of the layers> -DLAYERS=<layer,layer,…> -P layer_includes.cmake
+#
+# Every file under ROOT/<layer>/ is read; each such include is named with its file and line.
+if(NOT ROOT OR NOT LAYERS)
+  message(FATAL_ERROR "usage: cmake -DROOT=<folder> -DLAYERS=<layer,…> -P layer_includes.cmake")
+endif()
+string(REPLACE "," ";" layers "${LAYERS}")
+set(climbing "(^|\n)[ \t]*#[ \t]*include[ \t]*[<\"][^>\"\n]*\\.\\./[^\n]*")
+set(found "")
+foreach(layer IN LISTS layers)
+  if(NOT IS_DIRECTORY "${ROOT}/${layer}")
+    message(FATAL_ERROR "no folder ${ROOT}/${layer}")
+  endif()
+  file(GLOB_RECURSE files LIST_DIRECTORIES false "${ROOT}/${layer}/*")
+  list(SORT files)
+  foreach(file IN LISTS files)
+    file(READ "${file}" text)
+    set(line 1)
+    while(text MATCHES "${climbing}")
+      set(match "${CMAKE_MATCH_0}")
+      set(newline "${CMAKE_MATCH_1}")
+      # The line of the match: the lines before it, and the one it starts on.
+      string(FIND "${text}" "${match}" at)
+      string(SUBSTRING "${text}" 0 ${at} before)
+      string(REGEX REPLACE "[^\n]" "" breaks "${before}${newline}")
+      string(LENGTH "${breaks}" skipped)
+      math(EXPR line "${line} + ${skipped}")
+      string(STRIP "${match}" include)
+      string(APPEND found "  ${file}:${line}: climbs out of its layer: ${include}\n")
+      string(LENGTH "${before}${match}" consumed)
+      string(SUBSTRING "${text}" ${consumed} -1 text)
+    endwhile()
+  endforeach()
+endforeach()
+if(found)
+  message(FATAL_ERROR "includes with ../ in a layer:\n${found}")
+endif()
