@@ -32,6 +32,169 @@ enum class LzwCut {
     // the string after has to gain more than the pixel given up.
     ReachFurther,
 };
+// One string of the table taken from the pixels: how many it covers, and its code.
+struct LzwString {
+    size_t length = 0;
+    uint16_t code = 0;
+};
+
+// The coder's state through one run: the table, the strings looked ahead at, and how
+// well the table codes. lzwRun below takes its steps.
+struct LzwCoder {
+    static constexpr uint32_t kSlots = 8192;
+    static constexpr int kMaxCode = 4096;
+    static constexpr size_t kWindow = 4096;  // pixels between looks at a full table
+
+    LzwCoder(const GifPixelType* data, const GifPixelType* either, size_t size, int minCodeSize, LzwCut cut)
+        : data(data), either(either), size(size), minCodeSize(minCodeSize), clear(1 << minCodeSize), cut(cut),
+          next(clear + 2), codeSize(minCodeSize + 1),
+          ahead(cut == LzwCut::ReachFurther ? kMaxCode + 1 : 0), aheadShort(ahead.size())
+    {
+    }
+
+    // The slot of `key` in the table: where it is, or the empty slot it would go to.
+    uint32_t slotOf(uint32_t key) const
+    {
+        uint32_t slot = (key * 2654435761u) >> 19;
+        while (table[slot] != 0 && table[slot] >> 12 != key)
+            slot = (slot + 1) & (kSlots - 1);
+        return slot;
+    }
+
+    // The code of the string `prefix` followed by the pixel at `i`, -1 when the table
+    // has none; a pixel that may take either index tries its other one too.
+    int extended(uint32_t prefix, size_t i) const
+    {
+        if (const uint32_t own = table[slotOf(prefix << 8 | data[i])])
+            return int(own & 0xFFF);
+        if (either && either[i] != data[i])
+            if (const uint32_t other = table[slotOf(prefix << 8 | either[i])])
+                return int(other & 0xFFF);
+        return -1;
+    }
+
+    // The longest string the table has from `from` on: its length, and the code of
+    // each of its beginnings in `codesOut` (when given).
+    size_t longest(size_t from, uint16_t* codesOut) const
+    {
+        uint32_t code = data[from];
+        size_t length = 1;
+        if (codesOut)
+            codesOut[0] = uint16_t(code);
+        for (int next; from + length < size && (next = extended(code, from + length)) >= 0; ++length) {
+            code = uint32_t(next);
+            if (codesOut)
+                codesOut[length] = uint16_t(code);
+        }
+        return length;
+    }
+
+    // The string taken at `i`: the longest there, or, cut to reach further, one pixel
+    // shorter where the string after it then goes further.
+    LzwString take(size_t i)
+    {
+        size_t length = knownAt == i ? knownLength : longest(i, codes.data());
+        knownAt = SIZE_MAX;
+        const uint16_t* taken = codes.data();
+        if (cut == LzwCut::ReachFurther && length > 1 && i + length < size)
+            taken = lookAhead(i, length);
+        return LzwString{length, taken[length - 1]};
+    }
+
+    // Shortens the string at `i` of `length` by a pixel when the one after then reaches
+    // further; the string after is kept in `codes` for the next round. The codes of
+    // the string taken.
+    const uint16_t* lookAhead(size_t i, size_t& length)
+    {
+        const size_t reach = longest(i + length, ahead.data());
+        const size_t shortReach = longest(i + length - 1, aheadShort.data());
+        std::vector<uint16_t>* nextCodes = &ahead;
+        knownLength = reach;
+        if (length - 1 + shortReach > length + reach + 1) {
+            --length;
+            nextCodes = &aheadShort;
+            knownLength = shortReach;
+        }
+        std::swap(codes, *nextCodes);
+        knownAt = i + length;
+        return nextCodes->data();
+    }
+
+    // The decoder's next entry after `code`, with the next string at `i`: this string
+    // and the first pixel of the next.
+    void addEntry(uint16_t code, size_t i)
+    {
+        // A string one pixel short makes one the table has already; it keeps the first.
+        uint32_t& entry = table[slotOf(uint32_t(code) << 8 | data[i])];
+        if (entry == 0) {
+            entry = (uint32_t(code) << 8 | data[i]) << 12 | uint32_t(next);
+            // The string looked ahead at may now go on from this one.
+            if (knownAt == i && std::find(codes.begin(), codes.begin() + qsizetype(knownLength), code) !=
+                                    codes.begin() + qsizetype(knownLength))
+                knownAt = SIZE_MAX;
+        }
+        tableBits += size_t(codeSize);
+        if (next == (1 << codeSize) && codeSize < 12)
+            ++codeSize;
+        ++next;
+        windowStart = i;
+        windowBits = 0;
+        if (next == kMaxCode)
+            fillBitsPerPixel = double(tableBits) / double(i - tableStart);
+    }
+
+    // With the table full and kept, after a code ending at `i`: true when a new table
+    // would code about as well as this one did while it filled.
+    bool fullTableSpent(size_t i)
+    {
+        windowBits += size_t(codeSize);
+        if (i - windowStart < kWindow)
+            return false;
+        const bool spent = double(windowBits) > fillBitsPerPixel * double(i - windowStart);
+        windowStart = i;
+        windowBits = 0;
+        return spent;
+    }
+
+    // Starts the table again at `at`, once the clear code is out.
+    void restart(size_t at)
+    {
+        knownAt = SIZE_MAX;
+        std::fill(table.begin(), table.end(), 0u);
+        next = clear + 2;
+        codeSize = minCodeSize + 1;
+        tableStart = at;
+        tableBits = 0;
+    }
+
+    // The width of the last code: the decoder widens its codes one entry late.
+    int endCodeSize() const
+    {
+        return next < kMaxCode && next == (1 << codeSize) && codeSize < 12 ? codeSize + 1 : codeSize;
+    }
+
+    const GifPixelType* const data;
+    const GifPixelType* const either;
+    const size_t size;
+    const int minCodeSize;
+    const int clear;
+    const LzwCut cut;
+    // The table's strings by their prefix's code and last pixel (a 20-bit key), each
+    // slot the key and the string's code in one word: small enough to stay in the
+    // nearest cache. 0 is an empty slot (no string has code 0).
+    std::vector<uint32_t> table = std::vector<uint32_t>(kSlots, 0);
+    std::vector<uint16_t> codes = std::vector<uint16_t>(kMaxCode + 1);  // of the string taken next
+    int next;
+    int codeSize;
+    size_t windowStart = 0, windowBits = 0;
+    size_t tableStart = 0, tableBits = 0;  // since the table was last started
+    double fillBitsPerPixel = 0;
+    // The strings looked ahead at: the one taken next is kept in `codes` for the
+    // next round (from `knownAt`), unless the table has changed what it finds there.
+    std::vector<uint16_t> ahead, aheadShort;
+    size_t knownAt = SIZE_MAX, knownLength = 0;
+};
+
 template <typename Emit>
 void lzwRun(const GifPixelType* data, const GifPixelType* either, size_t size, int minCodeSize, bool keepFullTable,
             LzwCut cut, Emit&& put, LzwPart part = {})
@@ -44,122 +207,21 @@ void lzwRun(const GifPixelType* data, const GifPixelType* either, size_t size, i
         put(part.last ? end : clear, minCodeSize + 1);
         return;
     }
-    constexpr uint32_t kSlots = 8192;
-    constexpr int kMaxCode = 4096;
-    constexpr size_t kWindow = 4096;  // pixels between looks at a full table
-    // The table's strings by their prefix's code and last pixel (a 20-bit key), each
-    // slot the key and the string's code in one word: small enough to stay in the
-    // nearest cache. 0 is an empty slot (no string has code 0).
-    std::vector<uint32_t> table(kSlots, 0);
-    const auto slotOf = [&](uint32_t key) {
-        uint32_t slot = (key * 2654435761u) >> 19;
-        while (table[slot] != 0 && table[slot] >> 12 != key)
-            slot = (slot + 1) & (kSlots - 1);
-        return slot;
-    };
-    // The code of the string `prefix` followed by the pixel at `i`, -1 when the table
-    // has none; a pixel that may take either index tries its other one too.
-    const auto extended = [&](uint32_t prefix, size_t i) {
-        if (const uint32_t own = table[slotOf(prefix << 8 | data[i])])
-            return int(own & 0xFFF);
-        if (either && either[i] != data[i])
-            if (const uint32_t other = table[slotOf(prefix << 8 | either[i])])
-                return int(other & 0xFFF);
-        return -1;
-    };
-    // The longest string the table has from `from` on: its length, and the code of
-    // each of its beginnings in `codes` (when given).
-    std::vector<uint16_t> codes(kMaxCode + 1);
-    const auto longest = [&](size_t from, uint16_t* codesOut) {
-        uint32_t code = data[from];
-        size_t length = 1;
-        if (codesOut)
-            codesOut[0] = uint16_t(code);
-        for (int next; from + length < size && (next = extended(code, from + length)) >= 0; ++length) {
-            code = uint32_t(next);
-            if (codesOut)
-                codesOut[length] = uint16_t(code);
-        }
-        return length;
-    };
-    int next = clear + 2;
-    int codeSize = minCodeSize + 1;
-    size_t windowStart = 0, windowBits = 0;
-    size_t tableStart = 0, tableBits = 0;  // since the table was last started
-    double fillBitsPerPixel = 0;
-    // The strings looked ahead at: the one taken next is kept in `codes` for the
-    // next round (from `knownAt`), unless the table has changed what it finds there.
-    const size_t lookAhead = cut == LzwCut::ReachFurther ? kMaxCode + 1 : 0;
-    std::vector<uint16_t> ahead(lookAhead), aheadShort(lookAhead);
-    size_t knownAt = SIZE_MAX, knownLength = 0;
-    const auto restart = [&](size_t at) {
-        put(clear, codeSize);
-        knownAt = SIZE_MAX;
-        std::fill(table.begin(), table.end(), 0u);
-        next = clear + 2;
-        codeSize = minCodeSize + 1;
-        tableStart = at;
-        tableBits = 0;
-    };
+    LzwCoder coder(data, either, size, minCodeSize, cut);
     for (size_t i = 0;;) {
-        size_t length = knownAt == i ? knownLength : longest(i, codes.data());
-        knownAt = SIZE_MAX;
-        const uint16_t* taken = codes.data();
-        if (cut == LzwCut::ReachFurther && length > 1 && i + length < size) {
-            const size_t reach = longest(i + length, ahead.data());
-            const size_t shortReach = longest(i + length - 1, aheadShort.data());
-            std::vector<uint16_t>* nextCodes = &ahead;
-            knownLength = reach;
-            if (length - 1 + shortReach > length + reach + 1) {
-                --length;
-                nextCodes = &aheadShort;
-                knownLength = shortReach;
-            }
-            std::swap(codes, *nextCodes);
-            taken = nextCodes->data();
-            knownAt = i + length;
-        }
-        const uint16_t code = taken[length - 1];
-        put(code, codeSize);
-        i += length;
+        const LzwString taken = coder.take(i);
+        put(taken.code, coder.codeSize);
+        i += taken.length;
         if (i >= size)
             break;
-        if (!keepFullTable && next >= kMaxCode) {
-            restart(i);
-        } else if (next < kMaxCode) {
-            // The decoder's next entry: this string and the first pixel of the next.
-            // A string one pixel short makes one the table has already; it keeps the first.
-            uint32_t& entry = table[slotOf(uint32_t(code) << 8 | data[i])];
-            if (entry == 0) {
-                entry = (uint32_t(code) << 8 | data[i]) << 12 | uint32_t(next);
-                // The string looked ahead at may now go on from this one.
-                if (knownAt == i && std::find(codes.begin(), codes.begin() + qsizetype(knownLength), code) !=
-                                        codes.begin() + qsizetype(knownLength))
-                    knownAt = SIZE_MAX;
-            }
-            tableBits += size_t(codeSize);
-            if (next == (1 << codeSize) && codeSize < 12)
-                ++codeSize;
-            ++next;
-            windowStart = i;
-            windowBits = 0;
-            if (next == kMaxCode)
-                fillBitsPerPixel = double(tableBits) / double(i - tableStart);
-        } else {
-            windowBits += size_t(codeSize);
-            if (i - windowStart >= kWindow) {
-                // A new table would code about as well as this one did while it filled.
-                if (double(windowBits) > fillBitsPerPixel * double(i - windowStart))
-                    restart(i);
-                windowStart = i;
-                windowBits = 0;
-            }
+        if (coder.next < LzwCoder::kMaxCode) {
+            coder.addEntry(taken.code, i);
+        } else if (!keepFullTable || coder.fullTableSpent(i)) {
+            put(clear, coder.codeSize);
+            coder.restart(i);
         }
     }
-    // The decoder widens its codes one entry late; the end code follows that width.
-    if (next < kMaxCode && next == (1 << codeSize) && codeSize < 12)
-        ++codeSize;
-    put(part.last ? end : clear, codeSize);
+    put(part.last ? end : clear, coder.endCodeSize());
 }
 
 const GifPixelType* eitherOrNull(const std::vector<GifPixelType>& data, const std::vector<GifPixelType>* either)
