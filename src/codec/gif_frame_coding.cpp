@@ -312,96 +312,123 @@ std::vector<GifColorType> paletteForCounts(const std::vector<std::pair<uint32_t,
     return best;
 }
 
-bool quantize(const QImage& rgba, bool dither, bool hasTransparent, IndexedFrame& out, QString& error,
-              bool reserveSlot)
+namespace {
+
+// libimagequant's work on one frame: the frame as it reads it (through `rows`) and the
+// palette it made.
+struct LiqQuantized {
+    LiqAttr attr;
+    std::vector<void*> rows;
+    LiqImage image;
+    LiqResult result;
+};
+
+// Has libimagequant make a palette of at most `maxColours` entries for `rgba`, to be
+// mapped dithered or not.
+bool liqQuantize(const QImage& rgba, int maxColours, bool dither, LiqQuantized& liq, QString& error)
 {
     const int w = rgba.width(), h = rgba.height();
-    LiqAttr attr(liq_attr_create());
-    if (!attr) {
+    liq.attr.reset(liq_attr_create());
+    if (!liq.attr) {
         error = QStringLiteral("libimagequant: cannot create attributes");
         return false;
     }
-    // Keep one slot free so a transparent entry can always be added.
-    if (liq_set_max_colors(attr.get(), hasTransparent || reserveSlot ? 255 : 256) != LIQ_OK) {
+    if (liq_set_max_colors(liq.attr.get(), maxColours) != LIQ_OK) {
         error = QStringLiteral("libimagequant: cannot set the palette size");
         return false;
     }
-    std::vector<void*> rows(static_cast<size_t>(h));
+    liq.rows.resize(static_cast<size_t>(h));
     for (int y = 0; y < h; ++y)
-        rows[size_t(y)] = const_cast<uchar*>(rgba.constScanLine(y));
-    LiqImage image(liq_image_create_rgba_rows(attr.get(), rows.data(), w, h, 0));
-    if (!image) {
+        liq.rows[size_t(y)] = const_cast<uchar*>(rgba.constScanLine(y));
+    liq.image.reset(liq_image_create_rgba_rows(liq.attr.get(), liq.rows.data(), w, h, 0));
+    if (!liq.image) {
         error = QStringLiteral("libimagequant: cannot take the frame");
         return false;
     }
     liq_result* rawResult = nullptr;
-    if (liq_image_quantize(image.get(), attr.get(), &rawResult) != LIQ_OK || !rawResult) {
+    if (liq_image_quantize(liq.image.get(), liq.attr.get(), &rawResult) != LIQ_OK || !rawResult) {
         error = QStringLiteral("libimagequant: quantization failed");
         return false;
     }
-    LiqResult result(rawResult);
-    if (liq_set_dithering_level(result.get(), dither ? 1.0f : 0.0f) != LIQ_OK) {
+    liq.result.reset(rawResult);
+    if (liq_set_dithering_level(liq.result.get(), dither ? 1.0f : 0.0f) != LIQ_OK) {
         error = QStringLiteral("libimagequant: cannot set dithering");
         return false;
     }
-    out.width = w;
-    out.height = h;
-    out.indices.assign(size_t(w) * size_t(h), 0);
-    if (liq_write_remapped_image(result.get(), image.get(), out.indices.data(), out.indices.size()) != LIQ_OK) {
+    return true;
+}
+
+// Maps the frame to libimagequant's palette: `out` gets the indices and the colours,
+// `opaqueEntries` the entries that are not transparent and, with `hasTransparent`,
+// `transparent` the first that is.
+bool liqRemap(const QImage& rgba, const LiqQuantized& liq, bool hasTransparent, IndexedFrame& out,
+              std::vector<GifColorType>& opaqueEntries, int& transparent, QString& error)
+{
+    out.width = rgba.width();
+    out.height = rgba.height();
+    out.indices.assign(size_t(out.width) * size_t(out.height), 0);
+    if (liq_write_remapped_image(liq.result.get(), liq.image.get(), out.indices.data(), out.indices.size()) != LIQ_OK) {
         error = QStringLiteral("libimagequant: remapping failed");
         return false;
     }
-    const liq_palette* palette = liq_get_palette(result.get());
+    const liq_palette* palette = liq_get_palette(liq.result.get());
     if (!palette || palette->count < 1 || palette->count > 256) {
         error = QStringLiteral("libimagequant: no palette");
         return false;
     }
     out.palette.clear();
-    int transparent = NO_TRANSPARENT_COLOR;
     for (unsigned i = 0; i < palette->count; ++i) {
         const liq_color& c = palette->entries[i];
         out.palette.push_back(GifColorType{c.r, c.g, c.b});
         if (hasTransparent && transparent < 0 && c.a == 0)
             transparent = int(i);
     }
-    // A frame only a little beyond the palette's size often fares better with its
-    // colours refined on its exact colour counts: take whichever shows closer.
-    IndexedFrame refined;
-    double refinedError = 0;
-    const int maxColours = hasTransparent || reserveSlot ? 255 : 256;
-    std::vector<GifColorType> opaqueEntries;
     for (unsigned i = 0; i < palette->count; ++i)
         if (palette->entries[i].a != 0)
             opaqueEntries.push_back(out.palette[i]);
+    return true;
+}
+
+// A frame only a little beyond the palette's size often fares better with its colours
+// refined on its exact colour counts: takes those when they show it closer (true then).
+bool refineWhenCloser(const QImage& rgba, const std::vector<GifColorType>& opaqueEntries, int entries, bool dither,
+                      IndexedFrame& out)
+{
     // Colours shown by their nearest entry are not dithered: with dithering asked
     // for, only frames with few colours to spare, which need none, go that way.
-    const int entries = hasTransparent ? maxColours - 1 : maxColours;
     const size_t mostColours = dither ? 2 * size_t(entries) : SIZE_MAX;
-    if (refinedPalette(rgba, opaqueEntries, entries, mostColours, refined, refinedError)) {
-        out.transparentIndex = NO_TRANSPARENT_COLOR;
-        double quantizedError = 0;
-        for (int y = 0; y < h; ++y) {
-            const uchar* px = rgba.constScanLine(y);
-            const GifPixelType* row = out.indices.data() + size_t(y) * size_t(w);
-            for (int x = 0; x < w; ++x, px += 4)
-                if (px[3] != 0 && row[x] < out.palette.size())
-                    quantizedError += squaredDistance(out.palette[row[x]], GifColorType{px[0], px[1], px[2]});
-        }
-        if (refinedError < quantizedError) {
-            out.indices = std::move(refined.indices);
-            out.palette = std::move(refined.palette);
-            transparent = NO_TRANSPARENT_COLOR;
-        }
+    IndexedFrame refined;
+    double refinedError = 0;
+    if (!refinedPalette(rgba, opaqueEntries, entries, mostColours, refined, refinedError))
+        return false;
+    out.transparentIndex = NO_TRANSPARENT_COLOR;
+    const int w = out.width;
+    double quantizedError = 0;
+    for (int y = 0; y < out.height; ++y) {
+        const uchar* px = rgba.constScanLine(y);
+        const GifPixelType* row = out.indices.data() + size_t(y) * size_t(w);
+        for (int x = 0; x < w; ++x, px += 4)
+            if (px[3] != 0 && row[x] < out.palette.size())
+                quantizedError += squaredDistance(out.palette[row[x]], GifColorType{px[0], px[1], px[2]});
     }
-    if (!hasTransparent)
-        return true;
+    if (!(refinedError < quantizedError))
+        return false;
+    out.indices = std::move(refined.indices);
+    out.palette = std::move(refined.palette);
+    return true;
+}
+
+// Transparency is all-or-nothing: every pixel of alpha 0 gets the `transparent` entry
+// (added when there is none), every opaque pixel that had it the nearest other entry.
+void settleTransparency(const QImage& rgba, int transparent, IndexedFrame& out)
+{
     if (transparent < 0) {
         transparent = int(out.palette.size());
         out.palette.push_back(GifColorType{0, 0, 0});
     }
     out.transparentIndex = transparent;
-    // Transparency is all-or-nothing: fix up pixels whose index disagrees with their alpha.
-    for (int y = 0; y < h; ++y) {
+    const int w = out.width;
+    for (int y = 0; y < out.height; ++y) {
         const uchar* src = rgba.constScanLine(y);
         GifPixelType* dst = out.indices.data() + size_t(y) * size_t(w);
         for (int x = 0; x < w; ++x) {
@@ -419,6 +446,25 @@ bool quantize(const QImage& rgba, bool dither, bool hasTransparent, IndexedFrame
             }
         }
     }
+}
+
+}  // namespace
+
+bool quantize(const QImage& rgba, bool dither, bool hasTransparent, IndexedFrame& out, QString& error,
+              bool reserveSlot)
+{
+    // Keep one slot free so a transparent entry can always be added.
+    const int maxColours = hasTransparent || reserveSlot ? 255 : 256;
+    LiqQuantized liq;
+    std::vector<GifColorType> opaqueEntries;
+    int transparent = NO_TRANSPARENT_COLOR;
+    if (!liqQuantize(rgba, maxColours, dither, liq, error)
+        || !liqRemap(rgba, liq, hasTransparent, out, opaqueEntries, transparent, error))
+        return false;
+    if (refineWhenCloser(rgba, opaqueEntries, hasTransparent ? maxColours - 1 : maxColours, dither, out))
+        transparent = NO_TRANSPARENT_COLOR;
+    if (hasTransparent)
+        settleTransparency(rgba, transparent, out);
     return true;
 }
 
