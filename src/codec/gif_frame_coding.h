@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The GIF writer's work on single frames: palettes (libimagequant), mapping to
-// the screen's palette, and recoding pixels the screen already shows.
+// The GIF writer's work on single frames: palettes (libimagequant) and mapping to
+// the screen's palette.
 #pragma once
 
 #include <QImage>
@@ -66,6 +66,13 @@ std::vector<GifColorType> paletteForCounts(const std::vector<std::pair<uint32_t,
 // pixels (transparent) count as one colour.
 bool fewColours(const QImage& image, int limit);
 
+// Squared RGB distance of two colours.
+inline int squaredDistance(const GifColorType& a, const GifColorType& b)
+{
+    const int dr = a.Red - b.Red, dg = a.Green - b.Green, db = a.Blue - b.Blue;
+    return dr * dr + dg * dg + db * db;
+}
+
 // Squared RGB distance of two RGBA8888 pixels.
 inline int squaredRgbDistance(uint32_t a, uint32_t b)
 {
@@ -94,24 +101,6 @@ struct SquaredError {
     qint64 pixels = 0;
 };
 SquaredError squaredError(const QImage& rgba, const IndexedFrame& frame, int fromRow, int toRow);
-
-// Recodes the pixels of a frame whose colour the screen already shows, or, given
-// the frame's `source` pixels (RGBA8888, the frame's size), shows no further from
-// the source than the frame's own colour or than `slack` (squared) and lies in a
-// long enough run of such pixels in its row: transparent, or the index before
-// them when that continues a run; then cuts the frame to the
-// pixels that change the screen, when all that codes smaller. A pixel kept that
-// way is measured against the frame's own source, so errors cannot build up from
-// frame to frame. `shown`
-// holds the screen's colours, `screenSlot` the transparent entry of the screen
-// palette for frames that use it; `wholeBits`, when not 0, the frame's code length
-// as it is (lzwCodeBits). Where the screen already shows a pixel's colour, the
-// frame's `either` offers the coder both transparent and that colour's entry.
-// With `spread` the rows of a large frame are looked at on every core; the result is
-// the same either way.
-void dropShownPixels(IndexedFrame& frame, QPoint& origin, const std::vector<uint32_t>& shown, int screenWidth,
-                     int screenSlot, const QImage* source = nullptr, int slack = 0, size_t wholeBits = 0,
-                     bool spread = false);
 
 // A frame that draws nothing: one transparent pixel.
 IndexedFrame emptyFrame();

@@ -6,6 +6,7 @@
 #include "codec/gif_frame_coding.h"
 #include "codec/gif_large_frame.h"
 #include "codec/gif_lzw.h"
+#include "codec/gif_shown_pixels.h"
 #include "platform/canvas.h"
 #include "platform/log.h"
 
