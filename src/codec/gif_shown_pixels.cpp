@@ -22,117 +22,168 @@ constexpr int kShortestKeptRun = 16;
 constexpr int kMostNearlyInRun = 8;
 // Frames of at least this many pixels have their rows looked at on every core.
 constexpr size_t kSpreadPixels = 64 * 1024;
+// Rows in a band, the part of the frame one core looks at.
+constexpr int kBand = 16;
 
-}  // namespace
+// What may become of a pixel of the frame.
+enum Stays : uint8_t { kSends, kClose, kNearlyClose, kSame };
 
-void dropShownPixels(IndexedFrame& frame, QPoint& origin, const std::vector<uint32_t>& shown, int screenWidth,
-                     int screenSlot, const QImage* source, int slack, size_t wholeBits, bool spread)
+// What the steps below look at: the frame, the screen under it, and the frame's source.
+struct ShownPixels {
+    const IndexedFrame& frame;
+    const std::vector<uint32_t>& shown;
+    int screenWidth;
+    QPoint origin;
+    int transparent;       // the frame's transparent index, one it may have to add
+    const QImage* source;  // nullptr: none, or not the frame's size
+    int slack;
+    int nearlySlack;
+
+    // The screen's colours under row `y` of the frame, from its column `x` on.
+    const uint32_t* screenRow(int y, int x = 0) const
+    {
+        return shown.data() + size_t(origin.y() + y) * size_t(screenWidth) + origin.x() + x;
+    }
+};
+
+// What of a row changes the screen (right < 0: nothing), and how many of its pixels
+// were recoded.
+struct RowChange {
+    int left = INT_MAX, right = -1;
+    size_t recoded = 0;
+};
+
+// What may stay of row `y` (its indices `row`) in `stays`: kSame where the screen shows
+// the frame's own colour, kClose where it is as close to the source as the frame's
+// colour or within the slack, kNearlyClose where it is within a little more than the
+// slack. True when any pixel is close or nearly close.
+bool classifyRow(const ShownPixels& s, const GifPixelType* row, int y, std::vector<Stays>& stays)
 {
-    int transparent = frame.transparentIndex;
-    if (transparent < 0)
-        transparent = frame.usesScreenPalette ? screenSlot : int(frame.palette.size());
-    if (transparent < 0 || transparent > 255)
-        return;
-    std::vector<GifPixelType> kept = frame.indices;
-    if (source && (source->width() != frame.width || source->height() != frame.height))
-        source = nullptr;
-    enum Stays : uint8_t { kSends, kClose, kNearlyClose, kSame };
-    const int nearlySlack = slack * 3 / 2;
-    // Each row is looked at on its own: bands of rows go to every core.
-    struct Row {
-        int left = INT_MAX, right = -1;  // what changes the screen (right < 0: nothing)
-        size_t recoded = 0;
-    };
-    std::vector<Row> rows(size_t(frame.height));
-    constexpr int kBand = 16;
-    const bool spreadRows = spread && size_t(frame.width) * size_t(frame.height) >= kSpreadPixels;
+    const IndexedFrame& frame = s.frame;
+    const uint32_t* screenRow = s.screenRow(y);
+    const uchar* sourceRow = s.source ? s.source->constScanLine(y) : nullptr;
+    bool anyClose = false;
+    for (int x = 0; x < frame.width; ++x) {
+        const int index = row[x];
+        if (index == s.transparent || rgbOf(frame.palette[size_t(index)]) == screenRow[x]) {
+            stays[size_t(x)] = kSame;
+            continue;
+        }
+        stays[size_t(x)] = kSends;
+        if (!sourceRow || screenRow[x] == kNothingShown)
+            continue;
+        const uchar* px = sourceRow + 4 * x;
+        const GifColorType wanted{px[0], px[1], px[2]};
+        const uint32_t shown = screenRow[x];
+        const int fromShown = squaredDistance(
+            GifColorType{GifByteType(shown >> 16), GifByteType(shown >> 8), GifByteType(shown)}, wanted);
+        if (fromShown <= std::max(squaredDistance(frame.palette[size_t(index)], wanted), s.slack))
+            stays[size_t(x)] = kClose;
+        else if (fromShown <= s.nearlySlack)
+            stays[size_t(x)] = kNearlyClose;
+        anyClose = anyClose || stays[size_t(x)] != kSends;
+    }
+    return anyClose;
+}
+
+// Lets the nearly close pixels of a run of pixels that stay join it when the run is
+// long enough and holds few of them: each of them would break it in two. The others
+// are sent.
+void joinNearlyClose(std::vector<Stays>& stays, int width)
+{
+    for (int x = 0; x < width;) {
+        int end = x, nearly = 0;
+        for (; end < width && stays[size_t(end)] != kSends; ++end)
+            nearly += stays[size_t(end)] == kNearlyClose;
+        const bool joins = end - x >= kShortestKeptRun && nearly * kMostNearlyInRun <= end - x;
+        for (int i = x; i < end; ++i)
+            if (stays[size_t(i)] == kNearlyClose)
+                stays[size_t(i)] = joins ? kClose : kSends;
+        x = std::max(end, x + 1);
+    }
+}
+
+// Sends the close pixels of runs too short to pay for the error they keep.
+void sendShortRuns(std::vector<Stays>& stays, int width)
+{
+    for (int x = 0; x < width;) {
+        int end = x;
+        while (end < width && stays[size_t(end)] != kSends)
+            ++end;
+        if (end - x < kShortestKeptRun)
+            for (int i = x; i < end; ++i)
+                if (stays[size_t(i)] == kClose)
+                    stays[size_t(i)] = kSends;
+        x = std::max(end, x + 1);
+    }
+}
+
+// Recodes the pixels of row `y` that stay: transparent, or the index before them
+// where that continues its run; and tells what of the row changes the screen.
+RowChange recodeRow(const ShownPixels& s, GifPixelType* row, int y, const std::vector<Stays>& stays)
+{
+    const IndexedFrame& frame = s.frame;
+    const uint32_t* screenRow = s.screenRow(y);
+    const int transparent = s.transparent;
+    int left = INT_MAX, right = -1;
+    size_t recoded = 0;
+    for (int x = 0; x < frame.width; ++x) {
+        const int index = row[x];
+        const int before = x > 0 ? row[x - 1] : -1;
+        const bool beforeShowsThis = before >= 0 && before != transparent
+            && size_t(before) < frame.palette.size() && rgbOf(frame.palette[size_t(before)]) == screenRow[x];
+        if (index == transparent) {
+            // Already showing what the pixel before draws: continue its run.
+            if (beforeShowsThis) {
+                row[x] = GifPixelType(before);
+                ++recoded;
+            }
+            continue;
+        }
+        if (stays[size_t(x)] != kSends) {
+            // Any of these show the same; continuing the run before it codes shorter.
+            if (before != index) {
+                row[x] = GifPixelType(beforeShowsThis ? before : transparent);
+                ++recoded;
+            }
+            continue;
+        }
+        left = std::min(left, x);
+        right = std::max(right, x);
+    }
+    return RowChange{left, right, recoded};
+}
+
+// Recodes every row of `kept` (the frame's indices) on its own, bands of rows on
+// every core with `spreadRows`; what of each row changes the screen.
+std::vector<RowChange> recodeRows(const ShownPixels& s, std::vector<GifPixelType>& kept, bool spreadRows)
+{
+    const IndexedFrame& frame = s.frame;
+    std::vector<RowChange> rows(size_t(frame.height));
     forEachPart((frame.height + kBand - 1) / kBand, [&](int band) {
         std::vector<Stays> stays(size_t(frame.width));
         for (int y = band * kBand; y < std::min(frame.height, (band + 1) * kBand); ++y) {
-            int left = INT_MAX, right = -1;
-            size_t recoded = 0;
-            const uint32_t* screenRow = shown.data() + size_t(origin.y() + y) * size_t(screenWidth) + origin.x();
             GifPixelType* row = kept.data() + size_t(y) * size_t(frame.width);
-            const uchar* sourceRow = source ? source->constScanLine(y) : nullptr;
-            // What may stay: kSame where the screen shows the frame's own colour, kClose
-            // where it is as close to the source as the frame's colour or within the
-            // slack, kNearlyClose where it is within a little more than the slack.
             // Keeping a colour that is not the frame's costs error and pays only where it
             // makes a run the coder takes in a few codes; anywhere else the frame's colour
-            // goes out, as the frame's neighbours around it do. A run may take in a few
-            // nearly close pixels: each of them would break it in two.
-            bool anyClose = false;
-            for (int x = 0; x < frame.width; ++x) {
-                const int index = row[x];
-                if (index == transparent || rgbOf(frame.palette[size_t(index)]) == screenRow[x]) {
-                    stays[size_t(x)] = kSame;
-                    continue;
-                }
-                stays[size_t(x)] = kSends;
-                if (!sourceRow || screenRow[x] == kNothingShown)
-                    continue;
-                const uchar* px = sourceRow + 4 * x;
-                const GifColorType wanted{px[0], px[1], px[2]};
-                const uint32_t s = screenRow[x];
-                const int fromShown =
-                    squaredDistance(GifColorType{GifByteType(s >> 16), GifByteType(s >> 8), GifByteType(s)}, wanted);
-                if (fromShown <= std::max(squaredDistance(frame.palette[size_t(index)], wanted), slack))
-                    stays[size_t(x)] = kClose;
-                else if (fromShown <= nearlySlack)
-                    stays[size_t(x)] = kNearlyClose;
-                anyClose = anyClose || stays[size_t(x)] != kSends;
+            // goes out, as the frame's neighbours around it do.
+            if (classifyRow(s, row, y, stays)) {
+                joinNearlyClose(stays, frame.width);
+                sendShortRuns(stays, frame.width);
             }
-            for (int x = 0; anyClose && x < frame.width;) {
-                int end = x, nearly = 0;
-                for (; end < frame.width && stays[size_t(end)] != kSends; ++end)
-                    nearly += stays[size_t(end)] == kNearlyClose;
-                const bool joins = end - x >= kShortestKeptRun && nearly * kMostNearlyInRun <= end - x;
-                for (int i = x; i < end; ++i)
-                    if (stays[size_t(i)] == kNearlyClose)
-                        stays[size_t(i)] = joins ? kClose : kSends;
-                x = std::max(end, x + 1);
-            }
-            for (int x = 0; anyClose && x < frame.width;) {
-                int end = x;
-                while (end < frame.width && stays[size_t(end)] != kSends)
-                    ++end;
-                if (end - x < kShortestKeptRun)
-                    for (int i = x; i < end; ++i)
-                        if (stays[size_t(i)] == kClose)
-                            stays[size_t(i)] = kSends;
-                x = std::max(end, x + 1);
-            }
-            for (int x = 0; x < frame.width; ++x) {
-                const int index = row[x];
-                const int before = x > 0 ? row[x - 1] : -1;
-                const bool beforeShowsThis = before >= 0 && before != transparent
-                    && size_t(before) < frame.palette.size() && rgbOf(frame.palette[size_t(before)]) == screenRow[x];
-                if (index == transparent) {
-                    // Already showing what the pixel before draws: continue its run.
-                    if (beforeShowsThis) {
-                        row[x] = GifPixelType(before);
-                        ++recoded;
-                    }
-                    continue;
-                }
-                if (stays[size_t(x)] != kSends) {
-                    // Any of these show the same; continuing the run before it codes shorter.
-                    if (before != index) {
-                        row[x] = GifPixelType(beforeShowsThis ? before : transparent);
-                        ++recoded;
-                    }
-                    continue;
-                }
-                left = std::min(left, x);
-                right = std::max(right, x);
-            }
-            rows[size_t(y)] = Row{left, right, recoded};
+            rows[size_t(y)] = recodeRow(s, row, y, stays);
         }
     }, spreadRows);
-    int top = -1, bottom = -1, left = frame.width, right = -1;
-    size_t recoded = 0;
-    for (int y = 0; y < frame.height; ++y) {
-        const Row& r = rows[size_t(y)];
+    return rows;
+}
+
+// The rectangle of the rows' changes (one pixel when nothing changes), and the
+// pixels recoded in all.
+QRect changedRect(const std::vector<RowChange>& rows, int width, size_t& recoded)
+{
+    int top = -1, bottom = -1, left = width, right = -1;
+    for (int y = 0; y < int(rows.size()); ++y) {
+        const RowChange& r = rows[size_t(y)];
         recoded += r.recoded;
         if (r.right < 0)
             continue;
@@ -142,19 +193,25 @@ void dropShownPixels(IndexedFrame& frame, QPoint& origin, const std::vector<uint
         left = std::min(left, r.left);
         right = std::max(right, r.right);
     }
-    QRect rect = top < 0 ? QRect(0, 0, 1, 1) : QRect(QPoint(left, top), QPoint(right, bottom));
-    // A few scattered pixels rarely pay for the comparison.
-    if (rect.size() == QSize(frame.width, frame.height) && recoded * 100 < kept.size())
-        return;
-    std::vector<GifPixelType> cut(size_t(rect.width()) * size_t(rect.height()));
-    // Where the screen already shows a pixel's colour, transparent and an entry of
-    // that colour draw the same: the coder may take whichever continues its string.
+    return top < 0 ? QRect(0, 0, 1, 1) : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// The part `rect` of `kept` into `cut`, and into `either` per pixel the other index
+// that shows the same there: where the screen already shows a pixel's colour,
+// transparent and an entry of that colour draw the same, and the coder may take
+// whichever continues its string. `either` is left empty when no pixel has another.
+void cutWithEither(const ShownPixels& s, const std::vector<GifPixelType>& kept, const QRect& rect, bool spreadRows,
+                   std::vector<GifPixelType>& cut, std::vector<GifPixelType>& either)
+{
+    const IndexedFrame& frame = s.frame;
+    const int transparent = s.transparent;
+    cut.resize(size_t(rect.width()) * size_t(rect.height()));
     std::vector<std::pair<uint32_t, GifPixelType>> entryOf;
     for (size_t i = 0; i < frame.palette.size() && i < 256; ++i)
         if (int(i) != transparent)
             entryOf.emplace_back(rgbOf(frame.palette[i]), GifPixelType(i));
     std::sort(entryOf.begin(), entryOf.end());
-    std::vector<GifPixelType> either(cut.size());
+    either.resize(cut.size());
     const int bands = (rect.height() + kBand - 1) / kBand;
     std::vector<uint8_t> eitherInBand(size_t(bands), 0);
     forEachPart(bands, [&](int band) {
@@ -164,8 +221,7 @@ void dropShownPixels(IndexedFrame& frame, QPoint& origin, const std::vector<uint
         for (int y = band * kBand; y < std::min(rect.height(), (band + 1) * kBand); ++y) {
             GifPixelType* row = cut.data() + size_t(y) * size_t(rect.width());
             std::copy_n(kept.data() + size_t(rect.top() + y) * size_t(frame.width) + rect.left(), rect.width(), row);
-            const uint32_t* screenRow =
-                shown.data() + size_t(origin.y() + rect.top() + y) * size_t(screenWidth) + origin.x() + rect.left();
+            const uint32_t* screenRow = s.screenRow(rect.top() + y, rect.left());
             GifPixelType* other = either.data() + size_t(y) * size_t(rect.width());
             for (int x = 0; x < rect.width(); ++x) {
                 other[x] = row[x];
@@ -189,9 +245,32 @@ void dropShownPixels(IndexedFrame& frame, QPoint& origin, const std::vector<uint
         }
         eitherInBand[size_t(band)] = anyEither;
     }, spreadRows);
-    const bool anyEither = std::find(eitherInBand.begin(), eitherInBand.end(), 1) != eitherInBand.end();
-    if (!anyEither)
+    if (std::find(eitherInBand.begin(), eitherInBand.end(), 1) == eitherInBand.end())
         either.clear();
+}
+
+}  // namespace
+
+void dropShownPixels(IndexedFrame& frame, QPoint& origin, const std::vector<uint32_t>& shown, int screenWidth,
+                     int screenSlot, const QImage* source, int slack, size_t wholeBits, bool spread)
+{
+    int transparent = frame.transparentIndex;
+    if (transparent < 0)
+        transparent = frame.usesScreenPalette ? screenSlot : int(frame.palette.size());
+    if (transparent < 0 || transparent > 255)
+        return;
+    if (source && (source->width() != frame.width || source->height() != frame.height))
+        source = nullptr;
+    const ShownPixels s{frame, shown, screenWidth, origin, transparent, source, slack, slack * 3 / 2};
+    const bool spreadRows = spread && size_t(frame.width) * size_t(frame.height) >= kSpreadPixels;
+    std::vector<GifPixelType> kept = frame.indices;
+    size_t recoded = 0;
+    const QRect rect = changedRect(recodeRows(s, kept, spreadRows), frame.width, recoded);
+    // A few scattered pixels rarely pay for the comparison.
+    if (rect.size() == QSize(frame.width, frame.height) && recoded * 100 < kept.size())
+        return;
+    std::vector<GifPixelType> cut, either;
+    cutWithEither(s, kept, rect, spreadRows, cut, either);
     const size_t colours = std::max(frame.palette.size(), size_t(transparent) + 1);
     if (wholeBits == 0)
         wholeBits = lzwCodeBits(frame.indices, bitsFor(frame.palette.size()));
