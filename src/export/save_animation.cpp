@@ -57,11 +57,11 @@ constexpr OptionSwitch off = OptionSwitch::off, on = OptionSwitch::on, kept = Op
 
 // AVI keeps 保存格式框 as the previous format left it.
 constexpr AnimationFormatEntry kAnimationFormats[] = {
-    // format              name   gif  frame format  frame rate  new sound  writer
-    {AnimationFormat::gif, "GIF", on,  on,           off,        off,       saveGif},
-    {AnimationFormat::swf, "SWF", off, off,          on,         on,        saveSwf},
-    {AnimationFormat::avi, "AVI", off, kept,         off,        on,        saveAvi},
-    {AnimationFormat::exe, "EXE", off, on,           off,        on,        saveExe},
+    // format              name   caption    control       left  gif  frame format  frame rate  new sound  writer
+    {AnimationFormat::gif, "GIF", "GIF格式", "单选框_GIF", 8,    on,  on,           off,        off,       saveGif},
+    {AnimationFormat::swf, "SWF", "SWF格式", "单选框_SWF", 84,   off, off,          on,         on,        saveSwf},
+    {AnimationFormat::avi, "AVI", "AVI格式", "单选框_avi", 160,  off, kept,         off,        on,        saveAvi},
+    {AnimationFormat::exe, "EXE", "EXE格式", "单选框_exe", 237,  off, on,           off,        on,        saveExe},
 };
 static_assert([] {
     for (size_t i = 0; i < std::size(kAnimationFormats); ++i)
@@ -71,6 +71,11 @@ static_assert([] {
 }());
 
 }  // namespace
+
+std::span<const AnimationFormatEntry> animationFormats()
+{
+    return kAnimationFormats;
+}
 
 const AnimationFormatEntry& animationFormatEntry(AnimationFormat format)
 {

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <span>
 
 class ExportHost;
 struct CoreGlobals;
@@ -18,10 +19,14 @@ struct SaveAnimationRequest;
 // What choosing a format does to one of the dialog's controls.
 enum class OptionSwitch { off, on, kept };
 
-// One output format: its name, the dialog's options it switches, and its writer.
+// One output format: its name, its button in the dialog, the dialog's options it
+// switches, and its writer.
 struct AnimationFormatEntry {
     AnimationFormat format;
     const char* name;
+    const char* caption;          // the button's text
+    const char* control;          // the button's object name
+    int buttonLeft;               // the button's place in 分组框1; the buttons follow the table's order
     OptionSwitch gifOptions;      // 次数框, 选择框_算法 and 选择框_交错
     OptionSwitch frameFormat;     // 保存格式框
     OptionSwitch frameRate;       // 帧频框
@@ -30,6 +35,7 @@ struct AnimationFormatEntry {
 };
 
 // The entry of every format, in AnimationFormat order.
+std::span<const AnimationFormatEntry> animationFormats();
 const AnimationFormatEntry& animationFormatEntry(AnimationFormat format);
 
 // The dialog's choices when 保存钮 was pressed.
