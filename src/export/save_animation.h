@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// 保存钮 of the save-animation dialog: the steps every format shares, the sound
-// choice, and the GIF branch with its progress on 进度条1.
+// 保存钮 of the save-animation dialog: the table of output formats, the steps
+// every format shares and the sound choice.
 #pragma once
 
 #include "core/picture_format.h"
+#include "platform/prompts.h"
 
 #include <QString>
 
@@ -20,7 +21,7 @@ struct SaveAnimationRequest;
 enum class OptionSwitch { off, on, kept };
 
 // One output format: its name, its button in the dialog, the dialog's options it
-// switches, and its writer.
+// switches, its writer, and how a failed write is told.
 struct AnimationFormatEntry {
     AnimationFormat format;
     const char* name;
@@ -32,6 +33,8 @@ struct AnimationFormatEntry {
     OptionSwitch frameRate;       // 帧频框
     OptionSwitch newSound;        // 新配音_选框
     void (*write)(ExportHost& host, const SaveAnimationRequest& request);
+    const char* failedTitle;      // the title of "保存失败" (none when null)
+    PromptIcon failedIcon;        // and its icon
 };
 
 // The entry of every format, in AnimationFormat order.

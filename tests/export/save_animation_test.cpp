@@ -7,6 +7,7 @@
 #include "platform/picture.h"
 #include "recording/recording_panel.h"
 #include "support/fakes.h"
+#include "support/log_capture.h"
 #include "support/temp_folder.h"
 
 #include <QAction>
@@ -346,6 +347,40 @@ TEST_F(SaveAnimation, WriteFailureLeavesNoFile)
     EXPECT_EQ(prompts->shown[0].title, QStringLiteral("提示信息"));
     EXPECT_EQ(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"taken.gif"});
     EXPECT_EQ(window->progressBar()->value(), 0);
+}
+
+// Every format tells of a failed write alike: "保存失败" in a box of the format's own
+// title, the reason logged, 进度条1 back at 0.
+TEST_F(SaveAnimation, AFailedWriteIsToldAndItsReasonLogged)
+{
+    addFrames({100, 100});
+    window->recordingPanel()->rateBox()->setCurrentText(QStringLiteral("5"));
+    openDialog();
+    QDir(out.path()).mkdir(QStringLiteral("taken")); // a folder where the file should go
+    const struct {
+        AnimationFormat format;
+        QString title;
+    } cases[] = {
+        {AnimationFormat::gif, QStringLiteral("提示信息")},
+        {AnimationFormat::swf, {}},
+        {AnimationFormat::avi, {}},
+        {AnimationFormat::exe, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.format));
+        prompts->shown.clear();
+        dialog->formatButton(c.format)->click();
+        window->progressBar()->setValue(1);
+        const WarningCapture log;
+        save(out.file(QStringLiteral("taken")));
+        ASSERT_EQ(prompts->texts(), QStringList{QStringLiteral("保存失败")});
+        EXPECT_EQ(prompts->shown[0].title, c.title);
+        const QStringList failures = log.warnings("tamberly.export").filter(QStringLiteral("save failed:"));
+        ASSERT_EQ(failures.size(), 1) << log.warnings("tamberly.export").join('\n').toStdString();
+        EXPECT_FALSE(failures[0].endsWith(QStringLiteral("\"\""))) << "no reason: " << failures[0].toStdString();
+        EXPECT_EQ(window->progressBar()->value(), 0);
+    }
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"taken"});
 }
 
 TEST_F(SaveAnimation, UnreadableFrameKeepsItsPlaceAndDelay)
