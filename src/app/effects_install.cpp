@@ -30,7 +30,6 @@ public:
         const FramePanel* panel = window_.framePanel();
         return panel ? panel->delayBox()->text() : QString();
     }
-    QList<QList<QPoint>>& snowPaths() override { return snowPaths_; }
     bool framesBusy() const override
     {
         const AppState& state = window_.state();
@@ -52,7 +51,6 @@ public:
 
 private:
     MainWindow& window_;
-    QList<QList<QPoint>> snowPaths_;
 };
 
 } // namespace

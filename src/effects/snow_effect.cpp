@@ -139,7 +139,7 @@ bool addSnowEffect(EffectsHost& host, const SnowRequest& request, const std::fun
     BoardGlobals& board = host.board();
     if (!framesFree(host))
         return false;
-    const SnowPathList& paths = host.snowPaths();
+    const SnowPathList& paths = host.effectsState().snowPaths;
     if (paths.isEmpty()) {
         core.prompts->message(QStringLiteral("请先在左画板上绘制雪花下落的路线"));
         return false;

@@ -18,7 +18,7 @@ struct EffectBounds : EffectsFixture {
         QImage picture(8, 8, QImage::Format_RGB32);
         picture.fill(qRgb(200, 0, 0));
         ASSERT_TRUE(folder.write(QStringLiteral("p.png"), encodePng(picture)));
-        host.paths = {QList<QPoint>{QPoint(1, 1), QPoint(1, 3), QPoint(1, 5)}};
+        host.effectsState().snowPaths = {QList<QPoint>{QPoint(1, 1), QPoint(1, 3), QPoint(1, 5)}};
     }
     MotionRequest motion(const QString& frames, const QString& totalMs = QStringLiteral("1000"))
     {
