@@ -187,11 +187,11 @@ TEST(SnowFlakes, BuiltInPicturesHaveTheirSizesAndKeyedBackgrounds)
                 const Colour colour = fromQRgb(picture.pixel(x, y));
                 ASSERT_TRUE(colour == 0xFFFFFF || colour == c.background) << x << "," << y;
             }
-        EXPECT_EQ(flakeTransparentColour(QStringLiteral("自动获取"), picture), c.background);
+        EXPECT_EQ(flakeTransparentColor(QStringLiteral("自动获取"), picture), c.background);
     }
     EXPECT_TRUE(builtinFlakePicture(3).isNull());
-    EXPECT_EQ(flakeTransparentColour(QStringLiteral("无"), builtinFlakePicture(0)), 0u);
-    EXPECT_EQ(flakeTransparentColour(QStringLiteral("255abc"), builtinFlakePicture(0)), 255u);
+    EXPECT_EQ(flakeTransparentColor(QStringLiteral("无"), builtinFlakePicture(0)), 0u);
+    EXPECT_EQ(flakeTransparentColor(QStringLiteral("255abc"), builtinFlakePicture(0)), 255u);
 }
 
 constexpr QRgb kFlakeRed = qRgb(220, 0, 0);
