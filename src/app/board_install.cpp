@@ -33,7 +33,12 @@ public:
         , host_(window)
     {
     }
-    ~BoardEditing() override { board_.pointerChanged = nullptr; }
+    // The tools' timers stop with the host their ticks talk to.
+    ~BoardEditing() override
+    {
+        board_.pointerChanged = nullptr;
+        board_.toolTimers.stopAll();
+    }
 
     WindowBoardHost& host() { return host_; }
 

@@ -6,6 +6,7 @@
 
 #include "board/shape.h"
 #include "board/tool_options.h"
+#include "board/tool_timers.h"
 #include "codec/picture_store.h"
 #include "platform/canvas.h"
 
@@ -68,6 +69,8 @@ struct BoardGlobals {
     // Asked to repaint the overlay after handlesOnScreen or bandOnScreen changed.
     std::function<void()> overlayChanged;
 
+    // The timers a tool ticks with (ToolContext::timers).
+    ToolTimers toolTimers;
     // The tool chosen on 工具条1 (board/tools/): nullptr until the first toolbar click.
     // Shared so that a tool that chooses another one outlives its own handler.
     std::shared_ptr<BoardTool> tool;

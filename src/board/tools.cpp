@@ -20,13 +20,15 @@ void emptyBoard(BoardGlobals& board)
     redrawShapes(board);
 }
 
-// Puts the row's tool in place unless it is there already; the tool left is ended.
+// Puts the row's tool in place unless it is there already; the tool left is ended and
+// its timers stop.
 void switchTool(BoardGlobals& board, BoardHost* host, const ToolRow& row)
 {
     if (board.tool && board.toolIndex == row.index)
         return;
     if (board.tool && host)
         board.tool->end({board, *host});
+    board.toolTimers.stopAll();
     board.tool = row.make();
     board.toolIndex = row.index;
 }
@@ -55,7 +57,8 @@ void selectTool(BoardGlobals& board, BoardHost& host, int index)
 {
     if (host.textBoxVisible())
         host.hideTextBox();
-    host.stopSprayTimer();
+    // Whatever gesture a timer drives (the spray gun's) ends with any click on the toolbar.
+    board.toolTimers.stopRepeating();
 
     const ToolRow* row = toolRow(index);
     const bool choosesTool = row && row->make;

@@ -17,6 +17,8 @@ public:
         setBoardPointer(c.board, cursor());
         screenOrigin_ = c.host.boardScreenOrigin();
         c.host.chooseEraser();
+        // The outline follows the pointer from the timer's one tick on.
+        c.timers().timer(kEraserTimer).startOnce(50, weak_from_this(), [this, c] { placeOutline(c); });
     }
     void end(ToolContext c) override { c.host.hideEraserControls(); }
     void press(ToolContext c, QPoint at, KeyState keys) override
@@ -40,9 +42,9 @@ public:
     }
     int cursor() const override { return kPointerEraser; }
 
-    QPoint screenOrigin() const { return screenOrigin_; }
-
 private:
+    // The eraser timer's tick.
+    void placeOutline(ToolContext c);
     static void followPointer(ToolContext c, QPoint at)
     {
         const QRect outline = c.host.eraserOutline();
@@ -61,21 +63,17 @@ private:
     QPoint screenOrigin_; // 主画板's window on the screen when the eraser was chosen
 };
 
-} // namespace
-
-void placeEraserOutline(BoardGlobals& board, BoardHost& host)
+void EraserTool::placeOutline(ToolContext c)
 {
-    const auto* eraser = dynamic_cast<const EraserTool*>(board.tool.get());
-    if (!eraser)
-        return;
+    BoardGlobals& board = c.board;
+    BoardHost& host = c.host;
     const QRect outline = host.eraserOutline();
     const QPoint mouse = host.pointerScreenPosition();
     QPoint at = outline.topLeft();
     QPoint& last = board.options.eraserLastMouse;
     if (mouse.x() != last.x() && mouse.y() != last.y()) {
-        const QPoint origin = eraser->screenOrigin();
-        at = QPoint(truncateToInt(mouse.x() - origin.x() - outline.width() / 2.0 - 1),
-                    truncateToInt(mouse.y() - origin.y() - outline.height() / 2.0 + 1));
+        at = QPoint(truncateToInt(mouse.x() - screenOrigin_.x() - outline.width() / 2.0 - 1),
+                    truncateToInt(mouse.y() - screenOrigin_.y() - outline.height() / 2.0 + 1));
         last = mouse;
     }
     // The pointer may be anywhere on the screen: the outline stays where it can be seen.
@@ -83,6 +81,8 @@ void placeEraserOutline(BoardGlobals& board, BoardHost& host)
     at.setY(std::clamp(at.y(), 0, std::max(0, board.mainBoard.height() - outline.height())));
     host.moveEraserOutline(at);
 }
+
+} // namespace
 
 std::unique_ptr<BoardTool> makeEraserTool()
 {

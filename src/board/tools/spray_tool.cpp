@@ -45,7 +45,7 @@ public:
         dotDrawn_ = false;
         c.board.compositeBoard.setBackgroundColour(kEmptyBoardColour);
         c.board.compositeBoard.clear();
-        c.host.startSprayTimer();
+        c.timers().timer(kSprayTimer).start(10, weak_from_this(), [this, c] { tick(c); });
         startGesture(c, at);
     }
     void move(ToolContext c, QPoint at, KeyState keys) override
@@ -55,20 +55,22 @@ public:
     }
     void release(ToolContext c, QPoint at, KeyState keys) override;
 
-    void tick(BoardGlobals& board);
-
     int cursor() const override { return kPointerDrawing; }
 
 private:
+    // Every tick of the spray timer while the button is held.
+    void tick(ToolContext c);
+
     QPoint centre_;    // where the pointer is
     Rect dirty_;       // the box of the press point and the dots drawn, inclusive
     bool dotDrawn_ = false;
 };
 
-void SprayTool::tick(BoardGlobals& board)
+void SprayTool::tick(ToolContext c)
 {
     if (mouseState_ != MouseState::Held)
         return;
+    BoardGlobals& board = c.board;
     ToolOptions& options = board.options;
     const int radius = std::max(options.sprayRadius, 1);
     std::uniform_int_distribution<int> radii(1, radius);
@@ -103,7 +105,7 @@ void SprayTool::release(ToolContext c, QPoint at, KeyState keys)
 {
     (void)at, (void)keys;
     BoardGlobals& board = c.board;
-    c.host.stopSprayTimer();
+    c.timers().timer(kSprayTimer).stop();
     dropPreview(board);
     if (mouseState_ == MouseState::Held && dotDrawn_) {
         // The box is inclusive: the picture takes the last column and row of dots too,
@@ -130,12 +132,6 @@ void SprayTool::release(ToolContext c, QPoint at, KeyState keys)
 }
 
 } // namespace
-
-void sprayTick(BoardGlobals& board)
-{
-    if (auto* spray = dynamic_cast<SprayTool*>(board.tool.get()))
-        spray->tick(board);
-}
 
 std::unique_ptr<BoardTool> makeSprayTool()
 {
