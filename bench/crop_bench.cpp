@@ -115,7 +115,7 @@ int main(int argc, char** argv)
     const double rssBefore = peakRssMb();
 
     BoardGlobals board;
-    board.mainBoard.setBackgroundColour(0xFFFFFF);
+    board.canvases.mainBoard.setBackgroundColour(0xFFFFFF);
     QElapsedTimer timer;
     timer.start();
     const bool ok = cropFramesToBand(store, board, Rect{band.left(), band.top(), band.left() + band.width(),

@@ -33,7 +33,7 @@ public:
         , host_(window)
     {
     }
-    ~BoardEditing() override { board_.pointerChanged = nullptr; }
+    ~BoardEditing() override { board_.overlay.pointerChanged = nullptr; }
 
     WindowBoardHost& host() { return host_; }
 
@@ -82,7 +82,7 @@ void installMouse(MainWindow& window, BoardEditing& editing)
 {
     BoardGlobals& board = window.state().board;
     BoardWidget* widget = window.board();
-    board.pointerChanged = [widget](int pointer) { widget->setCursor(cursorForPointer(pointer)); };
+    board.overlay.pointerChanged = [widget](int pointer) { widget->setCursor(cursorForPointer(pointer)); };
     QObject::connect(widget, &BoardWidget::mousePressed, &editing,
                      [&board, &editing](Qt::MouseButton button, int keyState, QPoint at) {
                          if (button == Qt::LeftButton)

@@ -37,7 +37,7 @@ BoardSizeLink::BoardSizeLink(MainWindow& window)
 
 QRect BoardSizeLink::boardGeometry() const
 {
-    return QRect(window_.board()->pos(), board_.mainBoard.size());
+    return QRect(window_.board()->pos(), board_.canvases.mainBoard.size());
 }
 
 void BoardSizeLink::placeHandles()
@@ -114,7 +114,7 @@ bool BoardSizeLink::eventFilter(QObject* watched, QEvent* event)
         if (mouse->button() != Qt::LeftButton)
             return false;
         drag_.end();
-        resizeWorkBoards(board_);
+        resizeWorkBoards(board_.canvases);
         return true;
     }
 }

@@ -84,8 +84,8 @@ bool openFrameStore(AppState& state, const QString& programFolder)
 
 void tearDownMainWindow(AppState& state)
 {
-    unloadShapePictures(state.board);
-    state.board.shapeList.clear();
+    unloadShapePictures(state.board.document);
+    state.board.document.shapeList.clear();
     state.core.frameStore.closeAndDelete();
 }
 
@@ -138,7 +138,7 @@ void MainWindow::createControls()
     toolBar_->setGeometry(0, 0, 685, 28);
 
     board_ = named(new BoardWidget(state_.board, client_), "主画板");
-    board_->setGeometry(0, 29, state_.board.mainBoard.width(), state_.board.mainBoard.height());
+    board_->setGeometry(0, 29, state_.board.canvases.mainBoard.width(), state_.board.canvases.mainBoard.height());
 
     // Enter breaks the line; Ctrl+Enter stores the text (board_install.cpp).
     textBox_ = named(new PlainTextBox(board_), "文字框");
@@ -190,7 +190,7 @@ void MainWindow::connectMenus()
 void MainWindow::onCreated(const QString& programFolder)
 {
     setUpSettings(state_, programFolder);
-    createWorkBoards(state_.board);
+    createWorkBoards(state_.board.canvases);
     toggleFramePanel();
     toggleRecordingPanel();
     installHotkeys(*this);
@@ -207,7 +207,7 @@ void MainWindow::onCreated(const QString& programFolder)
     recordingHost_->showMinimiseWhileRecording();
     if (!openFrameStore(state_, programFolder))
         return;
-    applyDrawingDefaults(state_.board, *state_.core.settings, [this](int fontSize, Colour textColour) {
+    applyDrawingDefaults(state_.board.canvases, *state_.core.settings, [this](int fontSize, Colour textColour) {
         QFont font = textBox_->font();
         font.setPointSize(std::max(1, fontSize));
         textBox_->setFont(font);
@@ -215,8 +215,8 @@ void MainWindow::onCreated(const QString& programFolder)
         palette.setColor(QPalette::Text, QColor(toQRgb(textColour)));
         textBox_->setPalette(palette);
     });
-    state_.board.cornerWidth = 10;
-    state_.board.cornerHeight = 10;
+    state_.board.tools.cornerWidth = 10;
+    state_.board.tools.cornerHeight = 10;
     ready_ = true;
     installUpdate(*this, programFolder);
 }

@@ -48,8 +48,8 @@ void installShapeCommands(MainWindow& window)
     on("flipPictureHorizontal", [&board, &core] { flipPicture(board, *core.prompts, true, false); });
     on("flipPictureVertical", [&board, &core] { flipPicture(board, *core.prompts, false, true); });
     on("copyShapeToClipboard", [&board] {
-        if (board.selectedShape != 0)
-            copyShapeToClipboard(board, board.selectedShape);
+        if (board.document.selectedShape != 0)
+            copyShapeToClipboard(board, board.document.selectedShape);
     });
     auto host = std::make_shared<WindowBoardHost>(window);
     on("clearBoard", [&board, host] { clearBoard(board, *host); });

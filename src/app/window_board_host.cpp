@@ -176,7 +176,7 @@ void WindowBoardHost::showPickedColour(quint32 colour)
 
 bool WindowBoardHost::pickerArmed() const
 {
-    return window_.state().board.options.pickerArmed;
+    return window_.state().board.tools.options.pickerArmed;
 }
 
 void WindowBoardHost::applyPickedColour()
@@ -209,7 +209,7 @@ bool WindowBoardHost::pickerControlsShown() const
 
 bool WindowBoardHost::roundedCorners() const
 {
-    return window_.state().board.options.roundedCorners;
+    return window_.state().board.tools.options.roundedCorners;
 }
 
 void WindowBoardHost::hideResizeHandles()

@@ -25,15 +25,15 @@ BoardWidget::BoardWidget(BoardGlobals& board, QWidget* parent)
     setObjectName(QStringLiteral("主画板"));
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    resize(board_.mainBoard.size());
-    board_.mainBoardChanged = [this] { boardChanged(); };
-    board_.overlayChanged = [this] { update(); };
+    resize(board_.canvases.mainBoard.size());
+    board_.canvases.mainBoardChanged = [this] { boardChanged(); };
+    board_.overlay.overlayChanged = [this] { update(); };
 }
 
 BoardWidget::~BoardWidget()
 {
-    board_.mainBoardChanged = nullptr;
-    board_.overlayChanged = nullptr;
+    board_.canvases.mainBoardChanged = nullptr;
+    board_.overlay.overlayChanged = nullptr;
 }
 
 void BoardWidget::setOverlay(std::function<void(QPainter&)> overlay)
@@ -52,18 +52,18 @@ void BoardWidget::clearOverlay()
 
 QSize BoardWidget::sizeHint() const
 {
-    return board_.mainBoard.size();
+    return board_.canvases.mainBoard.size();
 }
 
 void BoardWidget::boardChanged()
 {
     overlay_ = nullptr;
     // A repaint of the board takes the handles and the band off the screen.
-    board_.handlesOnScreen = false;
-    board_.bandOnScreen = false;
-    const bool resized = size() != board_.mainBoard.size();
+    board_.overlay.handlesOnScreen = false;
+    board_.overlay.bandOnScreen = false;
+    const bool resized = size() != board_.canvases.mainBoard.size();
     if (resized) {
-        resize(board_.mainBoard.size());
+        resize(board_.canvases.mainBoard.size());
         updateGeometry();
     }
     update();
@@ -74,10 +74,10 @@ void BoardWidget::boardChanged()
 void BoardWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const QImage& picture = board_.mainBoard.image();
+    const QImage& picture = board_.canvases.mainBoard.image();
     painter.drawImage(0, 0, picture);
     // Whatever the widget shows beyond the picture is the board's background.
-    const QColor background(toQRgb(board_.mainBoard.backgroundColour()));
+    const QColor background(toQRgb(board_.canvases.mainBoard.backgroundColour()));
     if (width() > picture.width())
         painter.fillRect(picture.width(), 0, width() - picture.width(), height(), background);
     if (height() > picture.height())

@@ -18,7 +18,7 @@ int boardKeyState(Qt::KeyboardModifiers modifiers);
 class BoardWidget final : public QWidget {
     Q_OBJECT
 public:
-    // Shows board.mainBoard and repaints whenever the board says it changed.
+    // Shows board.canvases.mainBoard and repaints whenever the board says it changed.
     explicit BoardWidget(BoardGlobals& board, QWidget* parent = nullptr);
     ~BoardWidget() override;
 

@@ -42,7 +42,7 @@ bool cropFramesToBand(FrameStore& store, BoardGlobals& board, const Rect& band, 
 {
     if (store.count() == 0)
         return true;
-    const Colour background = board.mainBoard.backgroundColour();
+    const Colour background = board.canvases.mainBoard.backgroundColour();
     // Frames are read here in order and cut on workers; a small window of them is in
     // flight, so memory stays bounded whatever the frame count.
     const int workers = int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
@@ -77,7 +77,7 @@ bool cropFramesToBand(FrameStore& store, BoardGlobals& board, const Rect& band, 
     });
     pending.clear(); // waits for any worker still running after a failure
 
-    if (!board.shapeList.isEmpty() && isFrameBackground(board.shapeList.at(1)) && currentFrame >= 1
+    if (!board.document.shapeList.isEmpty() && isFrameBackground(board.document.shapeList.at(1)) && currentFrame >= 1
         && currentFrame <= store.count())
         setFrameBackgroundShape(store, board, currentFrame);
     return stored;

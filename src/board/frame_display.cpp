@@ -14,12 +14,12 @@ void setFrameBackgroundShape(FrameStore& store, BoardGlobals& board, int n)
     shape.kind = kKindPicture;
     shape.points = {QPoint(0, frameBackgroundMarker)};
     // A frame whose bytes are no picture still replaces the old background: it shows nothing.
-    shape.picture = bytes ? board.pictures.load(*bytes) : 0;
-    const QSize size = board.pictures.size(shape.picture);
+    shape.picture = bytes ? board.document.pictures.load(*bytes) : 0;
+    const QSize size = board.document.pictures.size(shape.picture);
     shape.rect = Rect{0, 0, size.isValid() ? size.width() : 0, size.isValid() ? size.height() : 0};
-    if (!board.shapeList.isEmpty() && isFrameBackground(board.shapeList.at(1)))
-        board.removeShape(1);
-    board.insertShape(1, shape, PictureHold::Adopt);
+    if (!board.document.shapeList.isEmpty() && isFrameBackground(board.document.shapeList.at(1)))
+        board.document.removeShape(1);
+    board.document.insertShape(1, shape, PictureHold::Adopt);
 }
 
 void showFramePicture(FrameStore& store, BoardGlobals& board, int n)
@@ -31,12 +31,12 @@ void showFramePicture(FrameStore& store, BoardGlobals& board, int n)
         return;
     const std::optional<QImage> picture = decodePicture(*bytes);
     if (picture)
-        board.compositeBoard.setBackgroundPicture(*picture);
+        board.canvases.compositeBoard.setBackgroundPicture(*picture);
     else
-        board.compositeBoard.clearBackgroundPicture();
-    board.compositeBoard.clear();
-    board.mainBoard.copyAll(board.compositeBoard);
-    notifyMainBoardChanged(board);
+        board.canvases.compositeBoard.clearBackgroundPicture();
+    board.canvases.compositeBoard.clear();
+    board.canvases.mainBoard.copyAll(board.canvases.compositeBoard);
+    notifyMainBoardChanged(board.canvases);
 }
 
 int showSelectedFrame(CoreGlobals& core, BoardGlobals& board, FrameListView& view)
@@ -53,17 +53,17 @@ int showSelectedFrame(CoreGlobals& core, BoardGlobals& board, FrameListView& vie
 
 QByteArray boardPictureForFrame(BoardGlobals& board)
 {
-    if (board.handlesDrawn) {
+    if (board.overlay.handlesDrawn) {
         redrawShapes(board);
-        board.handlesDrawn = false;
+        board.overlay.handlesDrawn = false;
     }
-    return board.mainBoard.toBmp();
+    return board.canvases.mainBoard.toBmp();
 }
 
 void clearBoardPicture(BoardGlobals& board)
 {
-    board.compositeBoard.clearBackgroundPicture();
-    board.mainBoard.clearBackgroundPicture();
-    board.mainBoard.clear();
-    notifyMainBoardChanged(board);
+    board.canvases.compositeBoard.clearBackgroundPicture();
+    board.canvases.mainBoard.clearBackgroundPicture();
+    board.canvases.mainBoard.clear();
+    notifyMainBoardChanged(board.canvases);
 }

@@ -26,8 +26,8 @@ qint32 truncate32(double value)
 
 void overlayChanged(BoardGlobals& board)
 {
-    if (board.overlayChanged)
-        board.overlayChanged();
+    if (board.overlay.overlayChanged)
+        board.overlay.overlayChanged();
 }
 
 } // namespace
@@ -55,27 +55,27 @@ std::array<Rect, 8> handleGeometry(const Rect& r)
 void drawSelectionHandles(BoardGlobals& board, std::optional<Rect> textBox)
 {
     if (textBox)
-        board.selectionRect = *textBox;
-    board.handleRects = handleGeometry(board.selectionRect);
-    board.handlesDrawn = true;
-    board.handlesOnScreen = true;
+        board.overlay.selectionRect = *textBox;
+    board.overlay.handleRects = handleGeometry(board.overlay.selectionRect);
+    board.overlay.handlesDrawn = true;
+    board.overlay.handlesOnScreen = true;
     overlayChanged(board);
 }
 
 void hideSelectionHandles(BoardGlobals& board)
 {
-    if (!board.handlesOnScreen)
+    if (!board.overlay.handlesOnScreen)
         return;
-    board.handlesOnScreen = false;
+    board.overlay.handlesOnScreen = false;
     overlayChanged(board);
 }
 
 Handle handleAtPoint(BoardGlobals& board, int x, int y)
 {
-    if (!board.handlesDrawn)
+    if (!board.overlay.handlesDrawn)
         return Handle::None;
     for (size_t i = 0; i < kHandleRows.size(); ++i) {
-        const Rect& box = board.handleRects[i];
+        const Rect& box = board.overlay.handleRects[i];
         if (x >= box.left && x <= box.right && y >= box.top && y <= box.bottom) {
             setBoardPointer(board, kHandleRows[i].pointer);
             return kHandleRows[i].handle;
@@ -86,25 +86,25 @@ Handle handleAtPoint(BoardGlobals& board, int x, int y)
 
 void setBoardPointer(BoardGlobals& board, int pointer)
 {
-    if (board.boardPointer == pointer)
+    if (board.overlay.boardPointer == pointer)
         return;
-    board.boardPointer = pointer;
-    if (board.pointerChanged)
-        board.pointerChanged(pointer);
+    board.overlay.boardPointer = pointer;
+    if (board.overlay.pointerChanged)
+        board.overlay.pointerChanged(pointer);
 }
 
 void showFocusBand(BoardGlobals& board)
 {
-    board.bandOnScreen = true;
+    board.overlay.bandOnScreen = true;
     overlayChanged(board);
 }
 
 void removeFocusBand(BoardGlobals& board)
 {
     // The band is painted on the screen only, so removing one that is not there is harmless.
-    if (!board.bandOnScreen)
+    if (!board.overlay.bandOnScreen)
         return;
-    board.bandOnScreen = false;
+    board.overlay.bandOnScreen = false;
     overlayChanged(board);
 }
 
@@ -112,17 +112,17 @@ void paintBoardOverlay(QPainter& painter, const BoardGlobals& board)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
-    if (board.handlesOnScreen) {
+    if (board.overlay.handlesOnScreen) {
         painter.setPen(Qt::NoPen);
-        for (const Rect& box : board.handleRects) {
+        for (const Rect& box : board.overlay.handleRects) {
             // Rectangle(L, T, R, B): a one-pixel black outline around a white inside, L..R-1.
             const QRect outer(box.left, box.top, kHandleSize, kHandleSize);
             painter.fillRect(outer, Qt::black);
             painter.fillRect(outer.adjusted(1, 1, -1, -1), Qt::white);
         }
     }
-    if (board.bandOnScreen) {
-        const Rect& b = board.rubberBand;
+    if (board.overlay.bandOnScreen) {
+        const Rect& b = board.overlay.rubberBand;
         const QRect band(QPoint(b.left, b.top), QPoint(b.right - 1, b.bottom - 1));
         if (band.width() > 0 && band.height() > 0) {
             painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
@@ -146,14 +146,14 @@ qint32 ratioKeepingRight(const Rect& before, qint32 newBottom)
 
 void dragSelectedShape(BoardGlobals& board, Handle grabbed, QPoint& from, int x, int y, KeyState keys)
 {
-    if (!board.shapeList.isValidIndex(board.selectedShape))
+    if (!board.document.shapeList.isValidIndex(board.document.selectedShape))
         return;
-    ShapeRecord& shape = board.shapeList.at(board.selectedShape);
+    ShapeRecord& shape = board.document.shapeList.at(board.document.selectedShape);
     const qint64 dx = qint64(x) - from.x();
     const qint64 dy = qint64(y) - from.y();
-    restoreCompositeBoard(board);
+    restoreCompositeBoard(board.canvases);
     if (shape.picture == 0)
-        applyShapeStyle(board, shape.style);
+        applyShapeStyle(board.canvases, shape.style);
 
     Rect& r = shape.rect;
     auto moveBy = [](qint32& edge, qint64 step) { edge = clampToInt32(qint64(edge) + step); };
@@ -182,7 +182,7 @@ void dragSelectedShape(BoardGlobals& board, Handle grabbed, QPoint& from, int x,
         for (QPoint& p : shape.points)
             p = QPoint(clampToInt32(p.x() + dx), clampToInt32(p.y() + dy));
 
-    drawShape(board.compositeBoard, shape, board.pictures);
+    drawShape(board.canvases.compositeBoard, shape, board.document.pictures);
     from = QPoint(x, y);
-    showCompositeBoard(board);
+    showCompositeBoard(board.canvases);
 }

@@ -17,9 +17,9 @@ public:
 // The current tool, held for the length of one event: a tool may choose another one.
 std::shared_ptr<BoardTool> heldTool(BoardGlobals& board)
 {
-    if (!board.tool)
-        board.tool = std::make_shared<NoTool>();
-    return board.tool;
+    if (!board.tools.current)
+        board.tools.current = std::make_shared<NoTool>();
+    return board.tools.current;
 }
 
 } // namespace
@@ -31,7 +31,7 @@ BoardTool& currentTool(BoardGlobals& board)
 
 QString currentToolName(const BoardGlobals& board)
 {
-    const ToolRow* row = toolRow(board.toolIndex);
+    const ToolRow* row = toolRow(board.tools.toolIndex);
     return row ? QString::fromUtf8(row->caption) : QString();
 }
 
@@ -61,7 +61,7 @@ void boardRightDown(BoardGlobals& board, BoardHost& host, int x, int y)
 
 void finishPolygon(BoardGlobals& board)
 {
-    board.previewDrawn = false;
-    if (auto* polygon = dynamic_cast<PolygonTool*>(board.tool.get()))
+    board.canvases.previewDrawn = false;
+    if (auto* polygon = dynamic_cast<PolygonTool*>(board.tools.current.get()))
         polygon->finish(board);
 }

@@ -24,15 +24,15 @@ constexpr TransformTexts kFlipTexts{"请先要翻转的图片", "只能对图片
 // user was told why there is none.
 int transformTarget(const BoardGlobals& board, Prompts& prompts, const TransformTexts& texts)
 {
-    int target = board.selectedShape;
-    if (!board.shapeList.isValidIndex(target)) {
-        if (board.shapeList.isEmpty() || !isFrameBackground(board.shapeList.at(1))) {
+    int target = board.document.selectedShape;
+    if (!board.document.shapeList.isValidIndex(target)) {
+        if (board.document.shapeList.isEmpty() || !isFrameBackground(board.document.shapeList.at(1))) {
             prompts.message(QString::fromUtf8(texts.noPicture), QString(), PromptIcon::Information);
             return 0;
         }
         target = 1;
     }
-    if (board.shapeList.at(target).kind != kKindPicture) {
+    if (board.document.shapeList.at(target).kind != kKindPicture) {
         prompts.message(QString::fromUtf8(texts.notPicture), QString(), PromptIcon::Warning);
         return 0;
     }
@@ -47,22 +47,22 @@ bool fitsPicture(qint64 w, qint64 h)
 // The target's picture drawn unscaled at (0, 0) on a w × h scratch board.
 std::optional<QImage> cutOut(BoardGlobals& board, const ShapeRecord& shape, int w, int h)
 {
-    const QImage* picture = board.pictures.picture(shape.picture);
+    const QImage* picture = board.document.pictures.picture(shape.picture);
     if (!picture)
         return std::nullopt;
-    board.scratchBoard.resize(w, h);
-    board.scratchBoard.drawPicture(*picture, 0, 0, picture->width(), picture->height());
-    return board.scratchBoard.image();
+    board.canvases.scratchBoard.resize(w, h);
+    board.canvases.scratchBoard.drawPicture(*picture, 0, 0, picture->width(), picture->height());
+    return board.canvases.scratchBoard.image();
 }
 
 // The shape shows `picture` from now on; its old picture's hold goes. False (nothing
 // changed) when the picture cannot be stored.
 bool replacePicture(BoardGlobals& board, ShapeRecord& shape, const QImage& picture)
 {
-    const int number = board.pictures.add(picture);
+    const int number = board.document.pictures.add(picture);
     if (number == 0)
         return false;
-    board.pictures.release(shape.picture);
+    board.document.pictures.release(shape.picture);
     shape.picture = number;
     return true;
 }
@@ -79,7 +79,7 @@ void rotatePicture(BoardGlobals& board, Prompts& prompts)
         return;
     const float degrees = float(textToReal(*answer));
 
-    ShapeRecord& shape = board.shapeList.at(target);
+    ShapeRecord& shape = board.document.shapeList.at(target);
     const qint64 w = qint64(shape.rect.right) - shape.rect.left;
     const qint64 h = qint64(shape.rect.bottom) - shape.rect.top;
     if (!fitsPicture(w, h)) {
@@ -89,7 +89,7 @@ void rotatePicture(BoardGlobals& board, Prompts& prompts)
     const std::optional<QImage> cut = cutOut(board, shape, int(w), int(h));
     if (!cut)
         return;
-    const QImage turned = rotateBitmap(*cut, degrees, board.mainBoard.backgroundColour());
+    const QImage turned = rotateBitmap(*cut, degrees, board.canvases.mainBoard.backgroundColour());
     if (!replacePicture(board, shape, turned))
         return;
     const qint64 dx = (qint64(turned.width()) - w) / 2; // C++ division truncates toward zero
@@ -107,13 +107,13 @@ void flipPicture(BoardGlobals& board, Prompts& prompts, bool horizontal, bool ve
     const int target = transformTarget(board, prompts, kFlipTexts);
     if (target == 0)
         return;
-    ShapeRecord& shape = board.shapeList.at(target);
-    const QSize size = board.pictures.size(shape.picture);
+    ShapeRecord& shape = board.document.shapeList.at(target);
+    const QSize size = board.document.pictures.size(shape.picture);
     if (!size.isValid() || !fitsPicture(size.width(), size.height()))
         return;
     const std::optional<QImage> cut = cutOut(board, shape, size.width(), size.height());
     if (!cut || !replacePicture(board, shape, flipBitmap(*cut, horizontal, vertical)))
         return;
     drawShapeOnMainBoard(board, target);
-    notifyMainBoardChanged(board);
+    notifyMainBoardChanged(board.canvases);
 }

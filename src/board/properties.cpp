@@ -12,7 +12,7 @@ namespace {
 // The selected shape, or nullptr with none.
 ShapeRecord* selected(BoardGlobals& board)
 {
-    return board.shapeList.isValidIndex(board.selectedShape) ? &board.shapeList.at(board.selectedShape) : nullptr;
+    return board.document.shapeList.isValidIndex(board.document.selectedShape) ? &board.document.shapeList.at(board.document.selectedShape) : nullptr;
 }
 
 bool takesPenAndBrush(const ShapeRecord& shape)
@@ -35,14 +35,14 @@ int clampedNumber(const QString& typed, int low, int high)
 template <typename F>
 void onBothBoards(BoardGlobals& board, F&& set)
 {
-    set(board.mainBoard);
-    set(board.compositeBoard);
+    set(board.canvases.mainBoard);
+    set(board.canvases.compositeBoard);
 }
 
 void showTextBoxStyle(const PanelContext& c)
 {
     if (c.textBox)
-        c.textBox(c.board.mainBoard.font(), c.board.mainBoard.textColour());
+        c.textBox(c.board.canvases.mainBoard.font(), c.board.canvases.mainBoard.textColour());
 }
 
 } // namespace
@@ -50,7 +50,7 @@ void showTextBoxStyle(const PanelContext& c)
 void changeStyle(PanelContext c, StyleControl control, int index, const QString& typed)
 {
     BoardGlobals& board = c.board;
-    if (!board.options.panelReady)
+    if (!board.tools.options.panelReady)
         return;
     const int value = control == StyleControl::PenWidth ? clampedNumber(typed, 0, kMaxPenWidth) : index;
     if (ShapeRecord* shape = selected(board)) {
@@ -83,7 +83,7 @@ void changeStyle(PanelContext c, StyleControl control, int index, const QString&
 void changeFontSize(PanelContext c, const QString& typed)
 {
     BoardGlobals& board = c.board;
-    if (!board.options.panelReady)
+    if (!board.tools.options.panelReady)
         return;
     const int size = clampedNumber(typed, kMinFontSize, kMaxFontSize);
     if (ShapeRecord* shape = selected(board)) {
@@ -93,9 +93,9 @@ void changeFontSize(PanelContext c, const QString& typed)
         }
         return;
     }
-    CanvasFont font = board.mainBoard.font();
+    CanvasFont font = board.canvases.mainBoard.font();
     font.size = size;
-    board.mainBoard.setFont(font);
+    board.canvases.mainBoard.setFont(font);
     showTextBoxStyle(c);
     save(c, kKeyFontSize, typed);
 }
@@ -135,7 +135,7 @@ void changePickerColour(PanelContext c, PickerTag tag, Colour colour)
         return;
     }
     case PickerTag::Spray:
-        board.options.sprayColour = colour;
+        board.tools.options.sprayColour = colour;
         save(c, kKeySprayColour, text);
         return;
     case PickerTag::Text:
@@ -149,7 +149,7 @@ void changePickerColour(PanelContext c, PickerTag tag, Colour colour)
             return;
         }
         if (fore) {
-            board.mainBoard.setTextColour(colour);
+            board.canvases.mainBoard.setTextColour(colour);
             showTextBoxStyle(c);
             save(c, kKeyTextColour, text);
         } else {
@@ -170,24 +170,24 @@ void changePickerColour(PanelContext c, PickerTag tag, Colour colour)
 void setSprayRange(PanelContext c, const QString& typed)
 {
     // A range below 2 would leave no radius to choose from: the dots keep to radius 1.
-    c.board.options.sprayRadius = std::clamp(textToInt(typed) / 2, 1, kMaxSprayRadius);
+    c.board.tools.options.sprayRadius = std::clamp(textToInt(typed) / 2, 1, kMaxSprayRadius);
     save(c, kKeySprayRange, typed);
 }
 
 void setSprayRate(PanelContext c, const QString& typed)
 {
-    c.board.options.sprayDotsPerTick = clampedNumber(typed, 0, kMaxSprayDotsPerTick);
+    c.board.tools.options.sprayDotsPerTick = clampedNumber(typed, 0, kMaxSprayDotsPerTick);
     save(c, kKeySpraySpeed, typed);
 }
 
 void setCornerWidth(BoardGlobals& board, const QString& typed)
 {
-    board.cornerWidth = clampedNumber(typed, 0, kMaxCornerSize);
+    board.tools.cornerWidth = clampedNumber(typed, 0, kMaxCornerSize);
 }
 
 void setCornerHeight(BoardGlobals& board, const QString& typed)
 {
-    board.cornerHeight = clampedNumber(typed, 0, kMaxCornerSize);
+    board.tools.cornerHeight = clampedNumber(typed, 0, kMaxCornerSize);
 }
 
 int eraserSide(const QString& typed)
@@ -199,21 +199,21 @@ void setBoardSize(BoardGlobals& board, int width, int height, bool workBoardsToo
 {
     width = std::clamp(width, 1, kMaxBoardSide);
     height = std::clamp(height, 1, kMaxBoardSide);
-    if (board.mainBoard.width() != width || board.mainBoard.height() != height) {
-        const Canvas before = board.mainBoard;
-        board.mainBoard.resize(width, height);
-        board.mainBoard.copyFrom(before, 0, 0, before.width(), before.height(), 0, 0);
+    if (board.canvases.mainBoard.width() != width || board.canvases.mainBoard.height() != height) {
+        const Canvas before = board.canvases.mainBoard;
+        board.canvases.mainBoard.resize(width, height);
+        board.canvases.mainBoard.copyFrom(before, 0, 0, before.width(), before.height(), 0, 0);
     }
     if (workBoardsToo)
-        resizeWorkBoards(board);
-    notifyMainBoardChanged(board);
+        resizeWorkBoards(board.canvases);
+    notifyMainBoardChanged(board.canvases);
 }
 
 void applyChosenFont(PanelContext c, const CanvasFont& chosen, Colour colour)
 {
     BoardGlobals& board = c.board;
     CanvasFont font = chosen;
-    font.angle = board.mainBoard.font().angle;
+    font.angle = board.canvases.mainBoard.font().angle;
     font.size = std::clamp(font.size, kMinFontSize, kMaxFontSize);
     ShapeRecord* shape = selected(board);
     if (shape && shape->kind == kKindText) {
@@ -221,14 +221,14 @@ void applyChosenFont(PanelContext c, const CanvasFont& chosen, Colour colour)
         redrawShapes(board);
         return;
     }
-    board.mainBoard.setFont(font);
-    board.mainBoard.setTextColour(colour);
+    board.canvases.mainBoard.setFont(font);
+    board.canvases.mainBoard.setTextColour(colour);
     showTextBoxStyle(c);
 }
 
 PanelValues panelValues(const BoardGlobals& board)
 {
-    const Canvas& b = board.mainBoard;
+    const Canvas& b = board.canvases.mainBoard;
     return PanelValues{b.width(),      b.height(),     b.penColour(),        b.brushColour(),
                        b.textColour(), b.textBackColour(), b.backgroundColour(), b.font().size,
                        b.penWidth(),   b.penType(),    b.brushType()};

@@ -24,15 +24,15 @@ namespace {
 template <typename Keep>
 void composeShapes(BoardGlobals& board, Keep keep)
 {
-    board.compositeBoard.clear();
-    const int count = board.shapeList.count();
+    board.canvases.compositeBoard.clear();
+    const int count = board.document.shapeList.count();
     for (int i = 1; i <= count; ++i) {
-        const ShapeRecord& shape = board.shapeList.at(i);
+        const ShapeRecord& shape = board.document.shapeList.at(i);
         if (!keep(i, shape))
             continue;
         if (shape.picture == 0)
-            applyShapeStyle(board, shape.style);
-        drawShape(board.compositeBoard, shape, board.pictures);
+            applyShapeStyle(board.canvases, shape.style);
+        drawShape(board.canvases.compositeBoard, shape, board.document.pictures);
     }
 }
 
@@ -41,31 +41,31 @@ void composeShapes(BoardGlobals& board, Keep keep)
 void redrawShapes(BoardGlobals& board, Redraw mode)
 {
     const bool keepSelectedOut = mode == Redraw::KeepSelectedOut;
-    composeShapes(board, [&](int i, const ShapeRecord&) { return !(keepSelectedOut && i == board.selectedShape); });
+    composeShapes(board, [&](int i, const ShapeRecord&) { return !(keepSelectedOut && i == board.document.selectedShape); });
     if (keepSelectedOut)
-        saveCompositeBoard(board);
+        saveCompositeBoard(board.canvases);
     else
-        showCompositeBoard(board);
+        showCompositeBoard(board.canvases);
 }
 
 void showShapesOverFrame(BoardGlobals& board, const std::optional<QImage>& frame)
 {
     if (frame)
-        board.compositeBoard.setBackgroundPicture(*frame);
+        board.canvases.compositeBoard.setBackgroundPicture(*frame);
     else
-        board.compositeBoard.clearBackgroundPicture();
+        board.canvases.compositeBoard.clearBackgroundPicture();
     composeShapes(board, [](int, const ShapeRecord& shape) { return !isFrameBackground(shape); });
-    showCompositeBoard(board);
+    showCompositeBoard(board.canvases);
 }
 
 void drawShapeOnMainBoard(BoardGlobals& board, int index)
 {
-    if (!board.shapeList.isValidIndex(index))
+    if (!board.document.shapeList.isValidIndex(index))
         return;
-    const ShapeRecord& shape = board.shapeList.at(index);
+    const ShapeRecord& shape = board.document.shapeList.at(index);
     if (const ShapeKind* kind = shapeKind(shape.kind))
-        kind->draw(board.mainBoard, shape, board.pictures, Drawing::Quick);
-    notifyMainBoardChanged(board);
+        kind->draw(board.canvases.mainBoard, shape, board.document.pictures, Drawing::Quick);
+    notifyMainBoardChanged(board.canvases);
 }
 
 void drawShape(Canvas& canvas, const ShapeRecord& shape, const PictureStore& pictures)

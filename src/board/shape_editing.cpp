@@ -11,7 +11,7 @@ namespace {
 
 bool hasSelection(const BoardGlobals& board)
 {
-    return board.shapeList.isValidIndex(board.selectedShape);
+    return board.document.shapeList.isValidIndex(board.document.selectedShape);
 }
 
 bool isPointShape(const ShapeRecord& shape)
@@ -29,29 +29,29 @@ using PartnerRule = int (*)(const BoardGlobals& board);
 
 int partnerAbove(const BoardGlobals& board)
 {
-    return board.selectedShape < board.shapeList.count() ? board.selectedShape + 1 : 0;
+    return board.document.selectedShape < board.document.shapeList.count() ? board.document.selectedShape + 1 : 0;
 }
 
 int partnerBelow(const BoardGlobals& board)
 {
     // The frame background stays the bottom shape: nothing goes under it.
-    if (board.selectedShape <= 1)
+    if (board.document.selectedShape <= 1)
         return 0;
-    const int below = board.selectedShape - 1;
-    return below == 1 && isFrameBackground(board.shapeList.at(1)) ? 0 : below;
+    const int below = board.document.selectedShape - 1;
+    return below == 1 && isFrameBackground(board.document.shapeList.at(1)) ? 0 : below;
 }
 
 int partnerTop(const BoardGlobals& board)
 {
-    return board.selectedShape < board.shapeList.count() ? board.shapeList.count() : 0;
+    return board.document.selectedShape < board.document.shapeList.count() ? board.document.shapeList.count() : 0;
 }
 
 int partnerBottom(const BoardGlobals& board)
 {
-    if (board.selectedShape <= 1)
+    if (board.document.selectedShape <= 1)
         return 0;
-    const int bottom = isFrameBackground(board.shapeList.at(1)) ? 2 : 1;
-    return bottom == board.selectedShape ? 0 : bottom;
+    const int bottom = isFrameBackground(board.document.shapeList.at(1)) ? 2 : 1;
+    return bottom == board.document.selectedShape ? 0 : bottom;
 }
 
 void swapWithPartner(BoardGlobals& board, Prompts& prompts, const char* noSelection, PartnerRule partner)
@@ -64,7 +64,7 @@ void swapWithPartner(BoardGlobals& board, Prompts& prompts, const char* noSelect
     if (other == 0)
         return;
     // Records trade places; the picture holds go with them, so no hold changes.
-    std::swap(board.shapeList.at(board.selectedShape), board.shapeList.at(other));
+    std::swap(board.document.shapeList.at(board.document.selectedShape), board.document.shapeList.at(other));
     redrawShapes(board);
 }
 
@@ -73,7 +73,7 @@ void swapWithPartner(BoardGlobals& board, Prompts& prompts, const char* noSelect
 void copyShape(BoardGlobals& board)
 {
     if (hasSelection(board))
-        board.setShapeClipboard(board.shapeList.at(board.selectedShape));
+        board.document.setShapeClipboard(board.document.shapeList.at(board.document.selectedShape));
 }
 
 void cutShape(BoardGlobals& board)
@@ -81,46 +81,46 @@ void cutShape(BoardGlobals& board)
     if (!hasSelection(board))
         return;
     copyShape(board);
-    board.removeShape(board.selectedShape);
-    board.selectedShape = 0;
+    board.document.removeShape(board.document.selectedShape);
+    board.document.selectedShape = 0;
     redrawShapes(board);
-    board.handlesDrawn = false;
+    board.overlay.handlesDrawn = false;
 }
 
 void pasteShape(BoardGlobals& board)
 {
-    if (board.shapeClipboard.kind.isEmpty())
+    if (board.document.shapeClipboard.kind.isEmpty())
         return;
-    ShapeRecord shape = board.shapeClipboard;
-    const qint64 dx = qint64(board.placementPoint.x()) - shape.rect.left;
-    const qint64 dy = qint64(board.placementPoint.y()) - shape.rect.top;
+    ShapeRecord shape = board.document.shapeClipboard;
+    const qint64 dx = qint64(board.document.placementPoint.x()) - shape.rect.left;
+    const qint64 dy = qint64(board.document.placementPoint.y()) - shape.rect.top;
     shape.rect = Rect{shifted(shape.rect.left, dx), shifted(shape.rect.top, dy), shifted(shape.rect.right, dx),
                       shifted(shape.rect.bottom, dy)};
     if (isPointShape(shape))
         for (QPoint& p : shape.points)
             p = QPoint(shifted(p.x(), dx), shifted(p.y(), dy));
-    board.addShape(shape);
-    drawShapeOnMainBoard(board, board.shapeList.count());
-    notifyMainBoardChanged(board);
+    board.document.addShape(shape);
+    drawShapeOnMainBoard(board, board.document.shapeList.count());
+    notifyMainBoardChanged(board.canvases);
 }
 
 void deleteShape(BoardGlobals& board)
 {
     if (!hasSelection(board))
         return;
-    board.removeShape(board.selectedShape);
+    board.document.removeShape(board.document.selectedShape);
     redrawShapes(board);
-    board.selectedShape = 0;
-    board.handlesDrawn = false;
+    board.document.selectedShape = 0;
+    board.overlay.handlesDrawn = false;
 }
 
 void undoLastShape(BoardGlobals& board)
 {
-    if (board.shapeList.isEmpty())
+    if (board.document.shapeList.isEmpty())
         return;
-    if (board.selectedShape == board.shapeList.count())
-        board.selectedShape = 0; // the selection must not point past the list
-    board.removeShape(board.shapeList.count());
+    if (board.document.selectedShape == board.document.shapeList.count())
+        board.document.selectedShape = 0; // the selection must not point past the list
+    board.document.removeShape(board.document.shapeList.count());
     redrawShapes(board);
 }
 

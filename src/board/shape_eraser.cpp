@@ -13,8 +13,8 @@ namespace {
 // The area of compositeBoard under `area`, copied onto scratchBoard, as BMP bytes.
 QByteArray snapshot(BoardGlobals& board, const Rect& area, int width, int height)
 {
-    board.scratchBoard.copyFrom(board.compositeBoard, area.left, area.top, width, height, 0, 0);
-    return board.scratchBoard.toBmp();
+    board.canvases.scratchBoard.copyFrom(board.canvases.compositeBoard, area.left, area.top, width, height, 0, 0);
+    return board.canvases.scratchBoard.toBmp();
 }
 
 void shrinkByCoveredSide(Rect& r, const Rect& e)
@@ -47,7 +47,7 @@ Rect rasterRect(const Rect& r, const Canvas& composite)
 
 void eraseShapesInRect(BoardGlobals& board, const Rect& area, EraseMode mode)
 {
-    Canvas& composite = board.compositeBoard;
+    Canvas& composite = board.canvases.compositeBoard;
     const Colour oldBackground = composite.backgroundColour();
     composite.setBackgroundColour(kEmptyBoardColour);
     composite.clear();
@@ -57,22 +57,22 @@ void eraseShapesInRect(BoardGlobals& board, const Rect& area, EraseMode mode)
                        std::clamp(area.right, 0, composite.width()), std::clamp(area.bottom, 0, composite.height())};
     const int width = std::max(visible.right - visible.left, 0);
     const int height = std::max(visible.bottom - visible.top, 0);
-    board.scratchBoard.resize(width, height);
+    board.canvases.scratchBoard.resize(width, height);
     const QByteArray blank = snapshot(board, visible, width, height);
 
-    const int last = board.shapeList.count() - (mode == EraseMode::All ? 0 : 1);
+    const int last = board.document.shapeList.count() - (mode == EraseMode::All ? 0 : 1);
     for (int i = last; i >= 1; --i) {
-        ShapeRecord& shape = board.shapeList.at(i);
+        ShapeRecord& shape = board.document.shapeList.at(i);
         Rect r = shape.rect;
         if (area.right < r.left || area.bottom < r.top || r.right < area.left || r.bottom < area.top)
             continue;
         if (r.left >= area.left && r.right <= area.right && r.top >= area.top && r.bottom <= area.bottom) {
-            board.removeShape(i);
+            board.document.removeShape(i);
             continue;
         }
         composite.clear();
-        applyShapeStyle(board, shape.style);
-        drawShape(composite, shape, board.pictures);
+        applyShapeStyle(board.canvases, shape.style);
+        drawShape(composite, shape, board.document.pictures);
         if (snapshot(board, visible, width, height) == blank)
             continue;
 
@@ -88,15 +88,15 @@ void eraseShapesInRect(BoardGlobals& board, const Rect& area, EraseMode mode)
         // empty colour, which the picture keys out.
         const int rasterWidth = std::max(clampToInt32(r.width()), 0);
         const int rasterHeight = std::max(clampToInt32(r.height()), 0);
-        board.rasterBoard.setBackgroundColour(kEmptyBoardColour);
-        board.rasterBoard.resize(rasterWidth, rasterHeight);
-        board.rasterBoard.copyFrom(composite, r.left, r.top, rasterWidth, rasterHeight, 0, 0);
+        board.canvases.rasterBoard.setBackgroundColour(kEmptyBoardColour);
+        board.canvases.rasterBoard.resize(rasterWidth, rasterHeight);
+        board.canvases.rasterBoard.copyFrom(composite, r.left, r.top, rasterWidth, rasterHeight, 0, 0);
 
         if (holdsPicture(shape))
-            board.pictures.release(shape.picture);
+            board.document.pictures.release(shape.picture);
         shape.kind = kKindPicture;
-        shape.picture = board.rasterBoard.width() > 0 && board.rasterBoard.height() > 0
-            ? board.pictures.add(board.rasterBoard.image())
+        shape.picture = board.canvases.rasterBoard.width() > 0 && board.canvases.rasterBoard.height() > 0
+            ? board.document.pictures.add(board.canvases.rasterBoard.image())
             : 0;
         QPoint first = firstPoint(shape);
         first.setX(int(kEmptyBoardColour));

@@ -13,28 +13,28 @@ constexpr int kEnterKey = 13;
 // shows its background at once.
 void emptyBoard(BoardGlobals& board)
 {
-    board.selectedShape = 0;
-    board.mainBoard.clearBackgroundPicture();
-    board.compositeBoard.clearBackgroundPicture();
-    board.clearShapes();
+    board.document.selectedShape = 0;
+    board.canvases.mainBoard.clearBackgroundPicture();
+    board.canvases.compositeBoard.clearBackgroundPicture();
+    board.document.clearShapes();
     redrawShapes(board);
 }
 
 // Puts the row's tool in place unless it is there already; the tool left is ended.
 void switchTool(BoardGlobals& board, BoardHost* host, const ToolRow& row)
 {
-    if (board.tool && board.toolIndex == row.index)
+    if (board.tools.current && board.tools.toolIndex == row.index)
         return;
-    if (board.tool && host)
-        board.tool->end({board, *host});
-    board.tool = row.make();
-    board.toolIndex = row.index;
+    if (board.tools.current && host)
+        board.tools.current->end({board, *host});
+    board.tools.current = row.make();
+    board.tools.toolIndex = row.index;
 }
 
 // A text's box grown, where needed, to cover every line of the text in 主画板's font.
 Rect coverText(const BoardGlobals& board, Rect box, const QString& text)
 {
-    const QSize extent = board.mainBoard.textExtent(text);
+    const QSize extent = board.canvases.mainBoard.textExtent(text);
     box.right = clampToInt32(std::max(qint64(box.right), qint64(box.left) + extent.width()));
     box.bottom = clampToInt32(std::max(qint64(box.bottom), qint64(box.top) + extent.height()));
     return box;
@@ -61,39 +61,39 @@ void selectTool(BoardGlobals& board, BoardHost& host, int index)
     const bool choosesTool = row && row->make;
     if (choosesTool) {
         switchTool(board, &host, *row);
-        board.tool->begin({board, host});
+        board.tools.current->begin({board, host});
     } else if (index == kEmptyBoardButton) {
         emptyBoard(board);
     }
 
-    if (board.handlesDrawn) {
+    if (board.overlay.handlesDrawn) {
         repaintBoard(board);
-        board.handlesDrawn = false;
+        board.overlay.handlesDrawn = false;
         if (host.propertiesPanelLoaded())
             host.fillPropertiesPanel();
     }
-    const bool keepsSelection = board.tool && board.tool->keepsSelection();
+    const bool keepsSelection = board.tools.current && board.tools.current->keepsSelection();
     if (!keepsSelection && index != kEmptyBoardButton) {
-        board.selectedShape = 0;
+        board.document.selectedShape = 0;
         if (!host.propertiesPanelLoaded()) {
             host.togglePropertiesPanel();
             host.focusMainWindow();
         }
     }
-    if (choosesTool && !board.tool->handsBack())
-        board.previousToolIndex = index;
+    if (choosesTool && !board.tools.current->handsBack())
+        board.tools.previousToolIndex = index;
 }
 
 int findEditedTextShape(const BoardGlobals& board)
 {
-    const int index = board.editedTextShape;
+    const int index = board.document.editedTextShape;
     if (index == 0)
         return 0;
-    const ShapeList& list = board.shapeList;
-    if (list.isValidIndex(index) && list.at(index) == board.editedTextRecord)
+    const ShapeList& list = board.document.shapeList;
+    if (list.isValidIndex(index) && list.at(index) == board.document.editedTextRecord)
         return index;
     for (int i = 1; i <= list.count(); ++i)
-        if (list.at(i) == board.editedTextRecord)
+        if (list.at(i) == board.document.editedTextRecord)
             return i;
     return 0;
 }
@@ -105,17 +105,17 @@ std::optional<bool> commitTextBox(BoardGlobals& board, BoardHost& host, int keyC
     const QString text = host.textBoxText();
     const int edited = findEditedTextShape(board);
     if (edited != 0) {
-        ShapeRecord& shape = board.shapeList.at(edited);
+        ShapeRecord& shape = board.document.shapeList.at(edited);
         shape.text = text;
-        shape.style = readBoardStyle(board);
+        shape.style = readBoardStyle(board.canvases);
         shape.rect = coverText(board, shape.rect, text);
         redrawShapes(board);
     } else {
         // A new text, or the reopened shape is gone: the text is not lost, it becomes a new shape.
         const QRect box = host.textBoxGeometry();
-        showSavedBoard(board);
-        board.mainBoard.drawText(box.x() + 1, box.y() + 1, text);
-        notifyMainBoardChanged(board);
+        showSavedBoard(board.canvases);
+        board.canvases.mainBoard.drawText(box.x() + 1, box.y() + 1, text);
+        notifyMainBoardChanged(board.canvases);
         ShapeRecord shape;
         // The kind is the current tool's name, as it always was; only 文字 shows the box.
         const QString tool = currentToolName(board);
@@ -123,11 +123,11 @@ std::optional<bool> commitTextBox(BoardGlobals& board, BoardHost& host, int keyC
         shape.rect = coverText(board, Rect{box.x() + 1, box.y() + 1, box.x() + 1 + box.width(), box.y() + 1 + box.height()},
                                text);
         shape.text = text;
-        shape.style = readBoardStyle(board);
-        board.addShape(shape);
+        shape.style = readBoardStyle(board.canvases);
+        board.document.addShape(shape);
     }
-    board.editedTextShape = 0;
-    board.editedTextRecord = ShapeRecord();
+    board.document.editedTextShape = 0;
+    board.document.editedTextRecord = ShapeRecord();
     host.hideTextBox();
     host.setTextBoxText(QString());
     return false;

@@ -25,12 +25,12 @@ const QString kOpenFailed = QStringLiteral("打开失败！请确定文件是否
 // The picture of a "图片" shape as BMP bytes at the picture's own size.
 QByteArray shapePictureBmp(BoardGlobals& board, const ShapeRecord& shape)
 {
-    const QImage* picture = board.pictures.picture(shape.picture);
+    const QImage* picture = board.document.pictures.picture(shape.picture);
     if (!picture || picture->isNull())
         return {};
-    board.scratchBoard.resize(picture->width(), picture->height());
-    board.scratchBoard.drawPicture(*picture, 0, 0, picture->width(), picture->height());
-    return board.scratchBoard.toBmp();
+    board.canvases.scratchBoard.resize(picture->width(), picture->height());
+    board.canvases.scratchBoard.drawPicture(*picture, 0, 0, picture->width(), picture->height());
+    return board.canvases.scratchBoard.toBmp();
 }
 
 } // namespace
@@ -40,7 +40,7 @@ QByteArray buildDraftShapes(BoardGlobals& board)
     QByteArray text;
     QByteArray pictures;
     int pictureShapes = 0;
-    for (const ShapeRecord& shape : board.shapeList) {
+    for (const ShapeRecord& shape : board.document.shapeList) {
         int number = 0;
         if (shape.kind == kKindPicture) {
             number = ++pictureShapes;
@@ -98,7 +98,7 @@ DraftWriteResult writeDraft(AnimationFileHost& host, const QString& path, QStrin
     if (store.count() == 0)
         table = QByteArray(kFrameSeparator, kFrameSeparatorSize);
     BoardGlobals& board = host.board();
-    if (!board.shapeList.isEmpty())
+    if (!board.document.shapeList.isEmpty())
         table += kDraftShapesMarker + buildDraftShapes(board);
 
     QString why;
@@ -169,18 +169,18 @@ std::optional<std::vector<ShapeRecord>> loadDraftShapes(PictureStore& store, con
 
 void replaceShapes(BoardGlobals& board, const std::vector<ShapeRecord>& shapes)
 {
-    unloadShapePictures(board);
-    board.shapeList.clear();
-    board.selectedShape = 0;
+    unloadShapePictures(board.document);
+    board.document.shapeList.clear();
+    board.document.selectedShape = 0;
     for (const ShapeRecord& shape : shapes)
-        board.addShape(shape, PictureHold::Adopt);
+        board.document.addShape(shape, PictureHold::Adopt);
 }
 
 } // namespace
 
 bool readDraftShapes(BoardGlobals& board, const DraftContents& contents)
 {
-    const auto shapes = loadDraftShapes(board.pictures, contents);
+    const auto shapes = loadDraftShapes(board.document.pictures, contents);
     if (!shapes)
         return false;
     replaceShapes(board, *shapes);
@@ -217,36 +217,36 @@ bool loadDraft(AnimationFileHost& host, const QString& path)
     }
     // The shapes' pictures are loaded before anything is replaced, and the shapes put in
     // place only once the frames are.
-    const auto shapes = loadDraftShapes(board.pictures, *contents);
+    const auto shapes = loadDraftShapes(board.document.pictures, *contents);
     if (!shapes)
         return fail("a shape picture is no picture", path);
     if (!contents->frames.empty() && !core.frameStore.replaceContents(contents->picturePart, contents->frames)) {
         for (const ShapeRecord& shape : *shapes)
             if (holdsPicture(shape))
-                board.pictures.release(shape.picture);
+                board.document.pictures.release(shape.picture);
         return fail("frame store not replaced", core.frameStore.errorText());
     }
     if (!contents->frames.empty()) {
         core.currentFrame = 0;
         refreshFrameMarks(core.frameStore, host.frameView(), true);
-        board.mainBoard.resize(firstSize.width(), firstSize.height());
-        resizeWorkBoards(board);
+        board.canvases.mainBoard.resize(firstSize.width(), firstSize.height());
+        resizeWorkBoards(board.canvases);
     }
     // After the rows: a row the list makes current on its own puts its frame under the
     // shapes, and the draft's shapes (its own frame background among them) replace that.
     replaceShapes(board, *shapes);
     if (!contents->frames.empty())
         showFramePicture(core.frameStore, board, 1);
-    if (!board.shapeList.isEmpty())
+    if (!board.document.shapeList.isEmpty())
         redrawShapes(board);
-    notifyMainBoardChanged(board);
+    notifyMainBoardChanged(board.canvases);
     return true;
 }
 
 void saveDraft(AnimationFileHost& host)
 {
     CoreGlobals& core = host.core();
-    if (core.frameStore.count() == 0 && host.board().shapeList.isEmpty()) {
+    if (core.frameStore.count() == 0 && host.board().document.shapeList.isEmpty()) {
         core.prompts->message(QStringLiteral("没有可保存的图形或帧"), QStringLiteral("错误："), PromptIcon::Critical);
         return;
     }

@@ -98,7 +98,7 @@ void recordPicture(RecordingHost& host, const Snapshot& shot, std::optional<QPoi
         if (rec.cursorPicture.isNull())
             rec.cursorPicture = builtInCursorPicture();
         // As the composite board would draw it: a board of the main board's size.
-        const Canvas& composite = host.board().compositeBoard;
+        const Canvas& composite = host.board().canvases.compositeBoard;
         job.cursor = CursorOverlay{rec.cursorPicture, *mouse - shot.origin - kCursorHotSpot, composite.size(),
                                    composite.backgroundColour()};
     }
@@ -164,8 +164,8 @@ std::optional<Snapshot> takeSnapshot(RecordingGlobals& rec)
 
 void showPictureOnBoard(BoardGlobals& board, const QImage& picture)
 {
-    board.mainBoard.drawPicture(picture, 0, 0, picture.width(), picture.height());
-    notifyMainBoardChanged(board);
+    board.canvases.mainBoard.drawPicture(picture, 0, 0, picture.width(), picture.height());
+    notifyMainBoardChanged(board.canvases);
 }
 
 namespace {
@@ -195,11 +195,11 @@ void actOnCapture(RecordingHost& host, const Snapshot& shot, std::optional<QPoin
 void sizeBoardTo(BoardGlobals& board, QSize size)
 {
     // The board keeps what it shows when it has that size already.
-    if (board.mainBoard.size() == size)
+    if (board.canvases.mainBoard.size() == size)
         return;
-    board.mainBoard.resize(size.width(), size.height());
-    resizeWorkBoards(board);
-    notifyMainBoardChanged(board);
+    board.canvases.mainBoard.resize(size.width(), size.height());
+    resizeWorkBoards(board.canvases);
+    notifyMainBoardChanged(board.canvases);
 }
 
 std::optional<QSize> snapshotSize(RecordingGlobals& rec)

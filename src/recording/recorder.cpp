@@ -33,7 +33,7 @@ void endPlayback(RecordingHost& host)
     rec.recorderState = RecorderState::idle;
     rec.playbackOpen = false;
     BoardGlobals& board = host.board();
-    board.compositeBoard.clearBackgroundPicture();
+    board.canvases.compositeBoard.clearBackgroundPicture();
     redrawShapes(board);
     host.showRecorderState();
 }

@@ -26,7 +26,7 @@ struct FrameCrop : SmallBoard {
     void SetUp() override
     {
         SmallBoard::SetUp();
-        board.mainBoard.setBackgroundColour(kGreen);
+        board.canvases.mainBoard.setBackgroundColour(kGreen);
         ASSERT_TRUE(store.create(folder.path()));
         ASSERT_TRUE(store.addFrame(encodeBmp(coordinates(200, 100, 1))));
         ASSERT_TRUE(store.addFrame(encodePng(coordinates(60, 40, 2)))); // smaller than the band reaches
@@ -76,10 +76,10 @@ TEST_F(FrameCrop, ShownFrameIsRebuiltFromTheCutFrame)
 {
     setFrameBackgroundShape(store, board, 2);
     ASSERT_TRUE(cropFramesToBand(store, board, Rect{5, 5, 25, 15}, 0, 2));
-    ASSERT_TRUE(isFrameBackground(board.shapeList.at(1)));
-    EXPECT_EQ(board.shapeList.at(1).rect, (Rect{0, 0, 20, 10}));
-    EXPECT_EQ(board.pictures.picture(board.shapeList.at(1).picture)->pixel(0, 0), qRgb(5, 5, 2));
-    EXPECT_EQ(board.pictures.liveCount(), 1);
+    ASSERT_TRUE(isFrameBackground(board.document.shapeList.at(1)));
+    EXPECT_EQ(board.document.shapeList.at(1).rect, (Rect{0, 0, 20, 10}));
+    EXPECT_EQ(board.document.pictures.picture(board.document.shapeList.at(1).picture)->pixel(0, 0), qRgb(5, 5, 2));
+    EXPECT_EQ(board.document.pictures.liveCount(), 1);
 }
 
 TEST_F(FrameCrop, AFrameThatCannotBeReadLeavesEveryFrameAsItWas)

@@ -7,8 +7,8 @@ namespace {
 struct HitTest : SmallBoard {
     int add(const ShapeRecord& shape)
     {
-        board.addShape(shape);
-        return board.shapeList.count();
+        board.document.addShape(shape);
+        return board.document.shapeList.count();
     }
 };
 
@@ -57,16 +57,16 @@ TEST_F(HitTest, FreehandUsesItsPenWidthAndTheBoardKeepsIt)
     const int s = add(stroke);
     EXPECT_EQ(hitTestShapes(board, 25, 13), s);  // within the wide pen
     EXPECT_EQ(hitTestShapes(board, 25, 30), 0);
-    EXPECT_EQ(board.hitTestBoard.penWidth(), 9);
+    EXPECT_EQ(board.canvases.hitTestBoard.penWidth(), 9);
 }
 
 TEST_F(HitTest, TransparentPicturePixelsFallThrough)
 {
     const int below = add(makeShape(kKindRectangle, Rect{0, 0, 8, 4}));
     ShapeRecord picture = makeShape(kKindPicture, Rect{0, 0, 8, 4}, QPoint(int(kWhite), 0));
-    picture.picture = board.pictures.add(blackWhitePicture());
+    picture.picture = board.document.pictures.add(blackWhitePicture());
     const int top = add(picture);
-    board.pictures.release(picture.picture);
+    board.document.pictures.release(picture.picture);
     EXPECT_EQ(hitTestShapes(board, 1, 1), top);   // black half
     EXPECT_EQ(hitTestShapes(board, 6, 1), below); // white is transparent
     EXPECT_EQ(hitTestShapes(board, 8, 2), top);   // the right edge lies outside the picture: a hit
@@ -75,9 +75,9 @@ TEST_F(HitTest, TransparentPicturePixelsFallThrough)
 TEST_F(HitTest, FrameBackgroundIsNeverHit)
 {
     ShapeRecord frame = makeShape(kKindPicture, Rect{0, 0, 80, 60}, QPoint(0, frameBackgroundMarker));
-    frame.picture = board.pictures.add(blackWhitePicture());
+    frame.picture = board.document.pictures.add(blackWhitePicture());
     add(frame);
-    board.pictures.release(frame.picture);
+    board.document.pictures.release(frame.picture);
     EXPECT_EQ(hitTestShapes(board, 5, 5), 0);
     EXPECT_EQ(hitTestShapes(board, 79, 59), 0);
 }
@@ -87,9 +87,9 @@ TEST_F(HitTest, HugeShapesProbeOnlyOnePixel)
     ShapeRecord ellipse = makeShape(kKindEllipse, Rect{-2000000000, -2000000000, 2000000000, 2000000000});
     const int e = add(ellipse);
     EXPECT_EQ(hitTestShapes(board, 0, 0), e);
-    EXPECT_EQ(board.hitTestBoard.size(), QSize(1, 1));
+    EXPECT_EQ(board.canvases.hitTestBoard.size(), QSize(1, 1));
     ShapeRecord inverted = makeShape(kKindLine, Rect{70, 50, 10, 10}); // stored inside out
-    board.clearShapes();
+    board.document.clearShapes();
     const int l = add(inverted);
     EXPECT_EQ(hitTestShapes(board, 10, 10), l);
 }

@@ -17,10 +17,10 @@ void BoardTool::release(ToolContext c, QPoint at, KeyState keys)
 void BoardTool::rightPress(ToolContext c, QPoint at)
 {
     if (mouseState_ != MouseState::Held) {
-        c.board.placementPoint = at;
+        c.board.document.placementPoint = at;
         mouseState_ = MouseState::Up;
         c.host.openBoardPopupMenu();
-    } else if (c.board.previewDrawn) {
+    } else if (c.board.canvases.previewDrawn) {
         stopHeldGesture(c);
     }
     mouseState_ = MouseState::Up;
@@ -46,13 +46,13 @@ void BoardTool::leftUp(ToolContext c, QPoint at, KeyState keys)
 
 void BoardTool::stopHeldGesture(ToolContext c)
 {
-    c.board.previewDrawn = false;
+    c.board.canvases.previewDrawn = false;
 }
 
 void BoardTool::startGesture(ToolContext c, QPoint at)
 {
     if (!c.host.textBoxVisible()) {
-        saveMainBoard(c.board);
+        saveMainBoard(c.board.canvases);
     } else {
         grabbed_ = handleAtPoint(c.board, at.x(), at.y());
         if (grabbed_ != Handle::None) {
@@ -62,19 +62,19 @@ void BoardTool::startGesture(ToolContext c, QPoint at)
             const int x = at.x(), y = at.y();
             grabOffset_ = QPoint(x < l ? l - x : x - l - w, y < t ? t - y : y - t - h);
             boxCorner_ = QPoint(l + w, t + h);
-            showSavedBoard(c.board);
+            showSavedBoard(c.board.canvases);
             repaintBoard(c.board);
         }
     }
     mouseState_ = MouseState::Held;
-    c.board.previewDrawn = false;
-    c.board.rubberBand = Rect{};
+    c.board.canvases.previewDrawn = false;
+    c.board.overlay.rubberBand = Rect{};
 }
 
 bool BoardTool::dropPreview(BoardGlobals& board)
 {
-    const bool drawn = board.previewDrawn;
-    board.previewDrawn = false;
+    const bool drawn = board.canvases.previewDrawn;
+    board.canvases.previewDrawn = false;
     return drawn;
 }
 
@@ -108,17 +108,17 @@ void repaintBoard(BoardGlobals& board)
 {
     hideSelectionHandles(board);
     removeFocusBand(board);
-    notifyMainBoardChanged(board);
+    notifyMainBoardChanged(board.canvases);
 }
 
 void showBand(BoardGlobals& board, QPoint from, QPoint to)
 {
-    board.rubberBand = Rect{from.x(), from.y(), to.x(), to.y()}.normalised();
+    board.overlay.rubberBand = Rect{from.x(), from.y(), to.x(), to.y()}.normalised();
     showFocusBand(board);
 }
 
 void endBand(BoardGlobals& board)
 {
     removeFocusBand(board);
-    board.rubberBand = Rect{};
+    board.overlay.rubberBand = Rect{};
 }

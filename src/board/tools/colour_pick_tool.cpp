@@ -19,8 +19,8 @@ public:
         (void)at, (void)keys;
         if (!dropPreview(c.board) && c.host.pickerArmed()) {
             c.host.applyPickedColour();
-            c.host.showToolChosen(c.board.previousToolIndex);
-            selectTool(c.board, c.host, c.board.previousToolIndex);
+            c.host.showToolChosen(c.board.tools.previousToolIndex);
+            selectTool(c.board, c.host, c.board.tools.previousToolIndex);
         }
         mouseState_ = MouseState::Up;
     }
@@ -28,7 +28,7 @@ public:
     {
         (void)keys;
         setBoardPointer(c.board, cursor());
-        c.host.showPickedColour(c.board.mainBoard.pixel(at.x(), at.y()) & 0xFFFFFF);
+        c.host.showPickedColour(c.board.canvases.mainBoard.pixel(at.x(), at.y()) & 0xFFFFFF);
     }
     int cursor() const override { return kPointerPicker; }
     bool handsBack() const override { return true; }

@@ -53,8 +53,8 @@ private:
     {
         const QRect o = c.host.eraserOutline();
         const Rect area{o.x(), o.y(), o.x() + o.width(), o.y() + o.height()};
-        clearArea(c.board.mainBoard, area);
-        notifyMainBoardChanged(c.board);
+        clearArea(c.board.canvases.mainBoard, area);
+        notifyMainBoardChanged(c.board.canvases);
         eraseShapesInRect(c.board, area, EraseMode::All);
     }
 
@@ -65,13 +65,13 @@ private:
 
 void placeEraserOutline(BoardGlobals& board, BoardHost& host)
 {
-    const auto* eraser = dynamic_cast<const EraserTool*>(board.tool.get());
+    const auto* eraser = dynamic_cast<const EraserTool*>(board.tools.current.get());
     if (!eraser)
         return;
     const QRect outline = host.eraserOutline();
     const QPoint mouse = host.pointerScreenPosition();
     QPoint at = outline.topLeft();
-    QPoint& last = board.options.eraserLastMouse;
+    QPoint& last = board.tools.options.eraserLastMouse;
     if (mouse.x() != last.x() && mouse.y() != last.y()) {
         const QPoint origin = eraser->screenOrigin();
         at = QPoint(truncateToInt(mouse.x() - origin.x() - outline.width() / 2.0 - 1),
@@ -79,8 +79,8 @@ void placeEraserOutline(BoardGlobals& board, BoardHost& host)
         last = mouse;
     }
     // The pointer may be anywhere on the screen: the outline stays where it can be seen.
-    at.setX(std::clamp(at.x(), 0, std::max(0, board.mainBoard.width() - outline.width())));
-    at.setY(std::clamp(at.y(), 0, std::max(0, board.mainBoard.height() - outline.height())));
+    at.setX(std::clamp(at.x(), 0, std::max(0, board.canvases.mainBoard.width() - outline.width())));
+    at.setY(std::clamp(at.y(), 0, std::max(0, board.canvases.mainBoard.height() - outline.height())));
     host.moveEraserOutline(at);
 }
 

@@ -25,7 +25,7 @@ public:
 // The dragged shape is let go: its rect is normalised and the handles follow it.
 void releaseSelected(BoardGlobals& board, const BoardHost& host)
 {
-    ShapeRecord& shape = board.shapeList.at(board.selectedShape);
+    ShapeRecord& shape = board.document.shapeList.at(board.document.selectedShape);
     Rect& r = shape.rect;
     const ShapeKind* kind = shapeKind(shape.kind);
     const bool flags = kind && kind->directionFlags;
@@ -42,7 +42,7 @@ void releaseSelected(BoardGlobals& board, const BoardHost& host)
         if (flags)
             shape.points[0].setY(shape.points[0].y() == 1 ? 0 : 1);
     }
-    board.selectionRect = r;
+    board.overlay.selectionRect = r;
     redrawShapes(board);
     drawHandles(board, host);
 }
@@ -52,35 +52,35 @@ void releaseSelected(BoardGlobals& board, const BoardHost& host)
 void cutOut(BoardGlobals& board, const BoardHost& host)
 {
     removeFocusBand(board);
-    const Rect band = board.rubberBand;
+    const Rect band = board.overlay.rubberBand;
     if (!(std::abs(qint64(band.right) - band.left) > 1 && std::abs(qint64(band.bottom) - band.top) > 1))
         return;
-    const Rect r = band.normalised().clampedTo(board.mainBoard.width(), board.mainBoard.height());
+    const Rect r = band.normalised().clampedTo(board.canvases.mainBoard.width(), board.canvases.mainBoard.height());
     const int w = r.right - r.left;
     const int h = r.bottom - r.top;
     int picture = 0;
     if (w > 0 && h > 0) {
-        board.scratchBoard.resize(w, h);
-        board.scratchBoard.copyFrom(board.mainBoard, r.left, r.top, w, h, 0, 0);
-        picture = board.pictures.add(board.scratchBoard.image());
+        board.canvases.scratchBoard.resize(w, h);
+        board.canvases.scratchBoard.copyFrom(board.canvases.mainBoard, r.left, r.top, w, h, 0, 0);
+        picture = board.document.pictures.add(board.canvases.scratchBoard.image());
     }
     if (picture == 0)
         return;
-    clearArea(board.mainBoard, r);
-    saveMainBoard(board);
-    board.mainBoard.copyFrom(board.scratchBoard, 0, 0, w, h, r.left, r.top);
-    notifyMainBoardChanged(board);
+    clearArea(board.canvases.mainBoard, r);
+    saveMainBoard(board.canvases);
+    board.canvases.mainBoard.copyFrom(board.canvases.scratchBoard, 0, 0, w, h, r.left, r.top);
+    notifyMainBoardChanged(board.canvases);
 
     ShapeRecord shape;
     shape.kind = kKindPicture;
     shape.picture = picture;
-    shape.points = {QPoint(int(board.mainBoard.backgroundColour()), 0)};
+    shape.points = {QPoint(int(board.canvases.mainBoard.backgroundColour()), 0)};
     shape.rect = r;
-    board.selectionRect = r;
-    board.addShape(shape, PictureHold::Adopt);
+    board.overlay.selectionRect = r;
+    board.document.addShape(shape, PictureHold::Adopt);
     drawHandles(board, host);
     eraseShapesInRect(board, r, EraseMode::AllButTop);
-    board.selectedShape = board.shapeList.count();
+    board.document.selectedShape = board.document.shapeList.count();
 }
 
 } // namespace
@@ -89,18 +89,18 @@ void SelectTool::press(ToolContext c, QPoint at, KeyState keys)
 {
     BoardGlobals& board = c.board;
     if (keys == KeyState::Ctrl) {
-        board.selectedShape = 0;
+        board.document.selectedShape = 0;
         setBoardPointer(board, kPointerCross);
         startGesture(c, at);
         return;
     }
     const int d = hitTestShapes(board, at.x(), at.y());
     if (d > 0) {
-        board.selectedShape = d;
+        board.document.selectedShape = d;
         redrawShapes(board, Redraw::KeepSelectedOut);
-        board.selectionRect = board.shapeList.at(d).rect;
+        board.overlay.selectionRect = board.document.shapeList.at(d).rect;
         drawHandles(board, c.host);
-        const ShapeRecord& shape = board.shapeList.at(d);
+        const ShapeRecord& shape = board.document.shapeList.at(d);
         if (c.host.propertiesPanelLoaded() && shape.kind != kKindPicture)
             c.host.showShapeStyleInPanel(shape);
         mouseState_ = MouseState::Held;
@@ -111,11 +111,11 @@ void SelectTool::press(ToolContext c, QPoint at, KeyState keys)
         mouseState_ = MouseState::Held;
         return;
     }
-    if (board.selectedShape != 0) {
-        board.selectedShape = 0;
-        if (board.handlesDrawn) {
+    if (board.document.selectedShape != 0) {
+        board.document.selectedShape = 0;
+        if (board.overlay.handlesDrawn) {
             repaintBoard(board);
-            board.handlesDrawn = false;
+            board.overlay.handlesDrawn = false;
         }
         if (c.host.propertiesPanelLoaded())
             c.host.fillPropertiesPanel();
@@ -125,10 +125,10 @@ void SelectTool::press(ToolContext c, QPoint at, KeyState keys)
 
 void SelectTool::move(ToolContext c, QPoint at, KeyState keys)
 {
-    if (c.board.shapeList.isValidIndex(c.board.selectedShape)) {
+    if (c.board.document.shapeList.isValidIndex(c.board.document.selectedShape)) {
         dragSelectedShape(c.board, grabbed_, dragStart_, at.x(), at.y(), keys);
     } else if (at.x() != dragStart_.x() && at.y() != dragStart_.y()) {
-        showSavedBoard(c.board);
+        showSavedBoard(c.board.canvases);
         showBand(c.board, dragStart_, at);
     }
 }
@@ -137,9 +137,9 @@ void SelectTool::release(ToolContext c, QPoint at, KeyState keys)
 {
     (void)at, (void)keys;
     BoardGlobals& board = c.board;
-    if (board.shapeList.isValidIndex(board.selectedShape))
+    if (board.document.shapeList.isValidIndex(board.document.selectedShape))
         releaseSelected(board, c.host);
-    else if (board.selectedShape == 0 && board.rubberBand.right != 0)
+    else if (board.document.selectedShape == 0 && board.overlay.rubberBand.right != 0)
         cutOut(board, c.host);
     else
         dropPreview(board);
@@ -152,7 +152,7 @@ void SelectTool::hover(ToolContext c, QPoint at, KeyState keys)
     BoardGlobals& board = c.board;
     if (hitTestShapes(board, at.x(), at.y()) > 0)
         setBoardPointer(board, keys == KeyState::Ctrl ? kPointerCross : kPointerMove);
-    else if (board.selectedShape == 0 || handleAtPoint(board, at.x(), at.y()) == Handle::None)
+    else if (board.document.selectedShape == 0 || handleAtPoint(board, at.x(), at.y()) == Handle::None)
         setBoardPointer(board, kPointerCross);
 }
 

@@ -23,42 +23,42 @@ public:
 // on the shape, and the commit finds it again by editedTextShape and editedTextRecord.
 void reopenText(BoardGlobals& board, BoardHost& host, int d)
 {
-    board.selectedShape = d;
+    board.document.selectedShape = d;
     redrawShapes(board);
-    saveMainBoard(board);
-    const ShapeRecord& shape = board.shapeList.at(d);
+    saveMainBoard(board.canvases);
+    const ShapeRecord& shape = board.document.shapeList.at(d);
     host.setTextBoxText(shape.text);
     const Rect& r = shape.rect;
     host.setTextBoxGeometry(QRect(r.left - 1, r.top - 1, clampToInt32(qint64(r.right) - r.left + 10),
                                   clampToInt32(qint64(r.bottom) - r.top + 10)));
-    board.editedTextShape = d;
-    board.editedTextRecord = shape;
-    board.selectionRect = r;
+    board.document.editedTextShape = d;
+    board.document.editedTextRecord = shape;
+    board.overlay.selectionRect = r;
     host.showTextBox();
     drawHandles(board, host);
-    board.selectedShape = 0;
+    board.document.selectedShape = 0;
 }
 
 // A band of more than five pixels each way opens 文字框 over it.
 void openTextBox(BoardGlobals& board, BoardHost& host)
 {
     host.captureMouse(false);
-    if (board.rubberBand.right == 0) {
+    if (board.overlay.rubberBand.right == 0) {
         if (host.textBoxVisible())
             drawHandles(board, host);
         return;
     }
     removeFocusBand(board);
-    const Rect band = board.rubberBand; // normalised while it was dragged
+    const Rect band = board.overlay.rubberBand; // normalised while it was dragged
     if (qint64(band.right) - band.left > 5 && qint64(band.bottom) - band.top > 5) {
         host.setTextBoxGeometry(QRect(band.left, band.top, band.right - band.left, band.bottom - band.top));
-        board.selectionRect = band;
-        showSavedBoard(board);
+        board.overlay.selectionRect = band;
+        showSavedBoard(board.canvases);
         host.showTextBox();
         host.focusTextBox();
         drawHandles(board, host);
     }
-    board.rubberBand.right = 0;
+    board.overlay.rubberBand.right = 0;
 }
 
 } // namespace
@@ -67,7 +67,7 @@ void TextTool::press(ToolContext c, QPoint at, KeyState keys)
 {
     (void)keys;
     const int d = hitTestShapes(c.board, at.x(), at.y());
-    if (d > 0 && c.board.shapeList.at(d).kind == kKindText) {
+    if (d > 0 && c.board.document.shapeList.at(d).kind == kKindText) {
         reopenText(c.board, c.host, d);
         return;
     }
