@@ -76,7 +76,7 @@ void benchSpray(int runs)
     for (int i = 0; i < runs; ++i) {
         boardMouseMove(board, host, 200 + i * 5 % 1500, 200 + i * 3 % 700, 0);
         timer.start();
-        sprayTick(board);
+        sprayTick(board.canvases, board.tools);
         ticks.push_back(timer.nsecsElapsed() / 1e6);
     }
     timer.start();
@@ -130,7 +130,7 @@ void benchEraser(int runs)
         shape.style.brushType = i % 2;
         board.document.addShape(shape);
     }
-    redrawShapes(board);
+    redrawShapes(board.document, board.canvases);
     BenchHost host;
     selectTool(board, host, 10);
     boardLeftDown(board, host, 10, 540, 0);

@@ -137,7 +137,7 @@ void MainWindow::createControls()
     toolBar_ = named(new QToolBar(client_), "工具条1");
     toolBar_->setGeometry(0, 0, 685, 28);
 
-    board_ = named(new BoardWidget(state_.board, client_), "主画板");
+    board_ = named(new BoardWidget(state_.board.canvases, state_.board.overlay, client_), "主画板");
     board_->setGeometry(0, 29, state_.board.canvases.mainBoard.width(), state_.board.canvases.mainBoard.height());
 
     // Enter breaks the line; Ctrl+Enter stores the text (board_install.cpp).
@@ -253,7 +253,7 @@ void MainWindow::toggleFramePanel()
         state_.core.frameStore.setRefreshHook([this] { refreshFrameMarks(state_.core.frameStore, *frameView_, true); });
         connect(framePanel_, &FramePanel::currentRowChanged, this, [this] {
             const int row = framePanel_->currentRow();
-            if (showSelectedFrame(state_.core, state_.board, *frameView_) != 0)
+            if (showSelectedFrame(state_.core, state_.board.document, state_.board.canvases, *frameView_) != 0)
                 framePanel_->delayBox()->setText(framePanel_->delayCell(row));
         });
     }

@@ -180,8 +180,9 @@ void installProperties(MainWindow& window, WindowBoardHost& host)
     QObject::connect(window.board(), &BoardWidget::resizedToBoard, link, [link] { link->showBoardSize(); });
 
     BoardGlobals& board = window.state().board;
-    QObject::connect(window.sprayTimer(), &QTimer::timeout, link, [&board] { sprayTick(board); });
-    QObject::connect(window.eraserTimer(), &QTimer::timeout, link, [&board, &host] { placeEraserOutline(board, host); });
+    QObject::connect(window.sprayTimer(), &QTimer::timeout, link, [&board] { sprayTick(board.canvases, board.tools); });
+    QObject::connect(window.eraserTimer(), &QTimer::timeout, link,
+                     [&board, &host] { placeEraserOutline(board.canvases, board.tools, host); });
 
     // The outline shows where the eraser works; the board gets every mouse event under it.
     QLabel* outline = window.eraserLabel();

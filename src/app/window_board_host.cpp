@@ -221,5 +221,6 @@ void WindowBoardHost::hideResizeHandles()
 void WindowBoardHost::cropFramesToBand(const Rect& band)
 {
     AppState& state = window_.state();
-    ::cropFramesToBand(state.core.frameStore, state.board, band, state.core.frameFormat, state.core.currentFrame);
+    ::cropFramesToBand(state.core.frameStore, state.board.document, state.board.canvases, band, state.core.frameFormat,
+                       state.core.currentFrame);
 }

@@ -50,7 +50,7 @@ bool addPictureShape(BoardGlobals& board, const QByteArray& pictureBytes, int x,
                                 transparentColor != 0 ? std::optional<Colour>(transparentColor) : std::nullopt);
     board.document.addShape(shape, PictureHold::Adopt);
     notifyMainBoardChanged(board.canvases);
-    drawSelectionHandles(board);
+    drawSelectionHandles(board.overlay);
     return true;
 }
 

@@ -7,11 +7,11 @@
 #include "platform/log.h"
 #include "platform/picture.h"
 
-void copyShapeToClipboard(BoardGlobals& board, int position)
+void copyShapeToClipboard(const BoardDocument& document, WorkBoards& canvases, int position)
 {
-    if (!board.document.shapeList.isValidIndex(position))
+    if (!document.shapeList.isValidIndex(position))
         return;
-    const Rect r = board.document.shapeList.at(position).rect;
+    const Rect r = document.shapeList.at(position).rect;
     const qint64 w = qint64(r.right) - r.left;
     const qint64 h = qint64(r.bottom) - r.top;
     if (w <= 0 || h <= 0)
@@ -23,14 +23,14 @@ void copyShapeToClipboard(BoardGlobals& board, int position)
     }
     const int width = int(w);
     const int height = int(h);
-    board.canvases.scratchBoard.resize(width, height);
-    board.canvases.scratchBoard.copyFrom(board.canvases.mainBoard, r.left, r.top, width, height, 0, 0);
-    putPictureOnClipboard(board.canvases.scratchBoard.toBmp());
+    canvases.scratchBoard.resize(width, height);
+    canvases.scratchBoard.copyFrom(canvases.mainBoard, r.left, r.top, width, height, 0, 0);
+    putPictureOnClipboard(canvases.scratchBoard.toBmp());
 }
 
-void copyBoardToClipboard(BoardGlobals& board)
+void copyBoardToClipboard(const WorkBoards& canvases)
 {
-    putPictureOnClipboard(board.canvases.mainBoard.toBmp());
+    putPictureOnClipboard(canvases.mainBoard.toBmp());
 }
 
 void pasteFromClipboard(BoardGlobals& board)
@@ -50,7 +50,7 @@ void pasteFromClipboard(BoardGlobals& board)
     shape.rect = Rect{left, top, clampToInt32(qint64(left) + size.width() - 1),
                       clampToInt32(qint64(top) + size.height() - 1)};
     board.document.addShape(shape, PictureHold::Adopt);
-    drawShapeOnMainBoard(board, board.document.shapeList.count());
+    drawShapeOnMainBoard(board.document, board.canvases, board.document.shapeList.count());
     notifyMainBoardChanged(board.canvases);
 }
 

@@ -26,10 +26,10 @@ ShapeRecord movedToProbe(const ShapeRecord& shape, const ShapeKind& kind, const 
 
 } // namespace
 
-int hitTestShapes(BoardGlobals& board, int x, int y)
+int hitTestShapes(const BoardDocument& document, WorkBoards& canvases, int x, int y)
 {
-    for (int n = board.document.shapeList.count(); n >= 1; --n) {
-        const ShapeRecord& shape = board.document.shapeList.at(n);
+    for (int n = document.shapeList.count(); n >= 1; --n) {
+        const ShapeRecord& shape = document.shapeList.at(n);
         if (isFrameBackground(shape))
             continue;
         const Rect box = shape.rect.normalised();
@@ -41,7 +41,7 @@ int hitTestShapes(BoardGlobals& board, int x, int y)
         // A point on the right or bottom edge lies outside the shape's own board: a hit.
         if (qint64(x) - box.left >= qint64(box.right) - box.left || qint64(y) - box.top >= qint64(box.bottom) - box.top)
             return n;
-        Canvas& probe = board.canvases.hitTestBoard;
+        Canvas& probe = canvases.hitTestBoard;
         if (probe.width() != 1 || probe.height() != 1)
             probe.resize(1, 1);
         probe.setBackgroundColour(kEmptyBoardColour);
@@ -50,7 +50,7 @@ int hitTestShapes(BoardGlobals& board, int x, int y)
         // with whatever pen the probe board has.
         if (kind->pointsFollowDrag && probe.penWidth() != shape.style.penWidth)
             probe.setPenWidth(shape.style.penWidth);
-        kind->draw(probe, movedToProbe(shape, *kind, box, x, y), board.document.pictures, Drawing::Full);
+        kind->draw(probe, movedToProbe(shape, *kind, box, x, y), document.pictures, Drawing::Full);
         if (readBmpPixel(probe.toBmp(), 0, 0) != qint32(kEmptyBoardColour))
             return n;
     }

@@ -10,9 +10,10 @@
 namespace {
 
 // The selected shape, or nullptr with none.
-ShapeRecord* selected(BoardGlobals& board)
+ShapeRecord* selected(BoardDocument& document)
 {
-    return board.document.shapeList.isValidIndex(board.document.selectedShape) ? &board.document.shapeList.at(board.document.selectedShape) : nullptr;
+    return document.shapeList.isValidIndex(document.selectedShape) ? &document.shapeList.at(document.selectedShape)
+                                                                   : nullptr;
 }
 
 bool takesPenAndBrush(const ShapeRecord& shape)
@@ -33,10 +34,10 @@ int clampedNumber(const QString& typed, int low, int high)
 
 // Both boards, 主画板 and compositeBoard.
 template <typename F>
-void onBothBoards(BoardGlobals& board, F&& set)
+void onBothBoards(WorkBoards& canvases, F&& set)
 {
-    set(board.canvases.mainBoard);
-    set(board.canvases.compositeBoard);
+    set(canvases.mainBoard);
+    set(canvases.compositeBoard);
 }
 
 void showTextBoxStyle(const PanelContext& c)
@@ -53,7 +54,7 @@ void changeStyle(PanelContext c, StyleControl control, int index, const QString&
     if (!board.tools.options.panelReady)
         return;
     const int value = control == StyleControl::PenWidth ? clampedNumber(typed, 0, kMaxPenWidth) : index;
-    if (ShapeRecord* shape = selected(board)) {
+    if (ShapeRecord* shape = selected(board.document)) {
         if (!takesPenAndBrush(*shape))
             return;
         StyleRecord& s = shape->style;
@@ -64,10 +65,10 @@ void changeStyle(PanelContext c, StyleControl control, int index, const QString&
         case StyleControl::DrawMode: s.drawMode = value; break;
         case StyleControl::PenWidth: s.penWidth = value; break;
         }
-        redrawShapes(board);
+        redrawShapes(board.document, board.canvases);
         return;
     }
-    onBothBoards(board, [&](Canvas& canvas) {
+    onBothBoards(board.canvases, [&](Canvas& canvas) {
         switch (control) {
         case StyleControl::PenType: canvas.setPenType(value); break;
         case StyleControl::BrushType: canvas.setBrushType(value); break;
@@ -86,10 +87,10 @@ void changeFontSize(PanelContext c, const QString& typed)
     if (!board.tools.options.panelReady)
         return;
     const int size = clampedNumber(typed, kMinFontSize, kMaxFontSize);
-    if (ShapeRecord* shape = selected(board)) {
+    if (ShapeRecord* shape = selected(board.document)) {
         if (shape->kind == kKindText) {
             shape->style.font.size = size;
-            redrawShapes(board);
+            redrawShapes(board.document, board.canvases);
         }
         return;
     }
@@ -117,7 +118,7 @@ PickerTag resolvePickerTag(ToolOptions& options, PickerTag raisedBy)
 void changePickerColour(PanelContext c, PickerTag tag, Colour colour)
 {
     BoardGlobals& board = c.board;
-    ShapeRecord* shape = selected(board);
+    ShapeRecord* shape = selected(board.document);
     const QString text = QString::number(colour);
     switch (tag) {
     case PickerTag::Pen:
@@ -126,11 +127,12 @@ void changePickerColour(PanelContext c, PickerTag tag, Colour colour)
         if (shape) {
             if (takesPenAndBrush(*shape)) {
                 (pen ? shape->style.penColor : shape->style.brushColor) = qint32(colour);
-                redrawShapes(board);
+                redrawShapes(board.document, board.canvases);
             }
             return;
         }
-        onBothBoards(board, [&](Canvas& canvas) { pen ? canvas.setPenColour(colour) : canvas.setBrushColour(colour); });
+        onBothBoards(board.canvases,
+                     [&](Canvas& canvas) { pen ? canvas.setPenColour(colour) : canvas.setBrushColour(colour); });
         save(c, pen ? kKeyPenColour : kKeyBrushColour, text);
         return;
     }
@@ -144,7 +146,7 @@ void changePickerColour(PanelContext c, PickerTag tag, Colour colour)
         if (shape) {
             if (shape->kind == kKindText) {
                 (fore ? shape->style.textColor : shape->style.textBackColor) = qint32(colour);
-                redrawShapes(board);
+                redrawShapes(board.document, board.canvases);
             }
             return;
         }
@@ -153,13 +155,13 @@ void changePickerColour(PanelContext c, PickerTag tag, Colour colour)
             showTextBoxStyle(c);
             save(c, kKeyTextColour, text);
         } else {
-            onBothBoards(board, [&](Canvas& canvas) { canvas.setTextBackColour(colour); });
+            onBothBoards(board.canvases, [&](Canvas& canvas) { canvas.setTextBackColour(colour); });
         }
         return;
     }
     case PickerTag::Background:
-        onBothBoards(board, [&](Canvas& canvas) { canvas.setBackgroundColour(colour); });
-        redrawShapes(board);
+        onBothBoards(board.canvases, [&](Canvas& canvas) { canvas.setBackgroundColour(colour); });
+        redrawShapes(board.document, board.canvases);
         save(c, kKeyBoardBackground, text);
         return;
     case PickerTag::None:
@@ -180,14 +182,14 @@ void setSprayRate(PanelContext c, const QString& typed)
     save(c, kKeySpraySpeed, typed);
 }
 
-void setCornerWidth(BoardGlobals& board, const QString& typed)
+void setCornerWidth(ToolState& tools, const QString& typed)
 {
-    board.tools.cornerWidth = clampedNumber(typed, 0, kMaxCornerSize);
+    tools.cornerWidth = clampedNumber(typed, 0, kMaxCornerSize);
 }
 
-void setCornerHeight(BoardGlobals& board, const QString& typed)
+void setCornerHeight(ToolState& tools, const QString& typed)
 {
-    board.tools.cornerHeight = clampedNumber(typed, 0, kMaxCornerSize);
+    tools.cornerHeight = clampedNumber(typed, 0, kMaxCornerSize);
 }
 
 int eraserSide(const QString& typed)
@@ -195,18 +197,18 @@ int eraserSide(const QString& typed)
     return clampedNumber(typed, 1, kMaxEraserSide);
 }
 
-void setBoardSize(BoardGlobals& board, int width, int height, bool workBoardsToo)
+void setBoardSize(WorkBoards& canvases, int width, int height, bool workBoardsToo)
 {
     width = std::clamp(width, 1, kMaxBoardSide);
     height = std::clamp(height, 1, kMaxBoardSide);
-    if (board.canvases.mainBoard.width() != width || board.canvases.mainBoard.height() != height) {
-        const Canvas before = board.canvases.mainBoard;
-        board.canvases.mainBoard.resize(width, height);
-        board.canvases.mainBoard.copyFrom(before, 0, 0, before.width(), before.height(), 0, 0);
+    if (canvases.mainBoard.width() != width || canvases.mainBoard.height() != height) {
+        const Canvas before = canvases.mainBoard;
+        canvases.mainBoard.resize(width, height);
+        canvases.mainBoard.copyFrom(before, 0, 0, before.width(), before.height(), 0, 0);
     }
     if (workBoardsToo)
-        resizeWorkBoards(board.canvases);
-    notifyMainBoardChanged(board.canvases);
+        resizeWorkBoards(canvases);
+    notifyMainBoardChanged(canvases);
 }
 
 void applyChosenFont(PanelContext c, const CanvasFont& chosen, Colour colour)
@@ -215,10 +217,10 @@ void applyChosenFont(PanelContext c, const CanvasFont& chosen, Colour colour)
     CanvasFont font = chosen;
     font.angle = board.canvases.mainBoard.font().angle;
     font.size = std::clamp(font.size, kMinFontSize, kMaxFontSize);
-    ShapeRecord* shape = selected(board);
+    ShapeRecord* shape = selected(board.document);
     if (shape && shape->kind == kKindText) {
         shape->style.font = font;
-        redrawShapes(board);
+        redrawShapes(board.document, board.canvases);
         return;
     }
     board.canvases.mainBoard.setFont(font);
@@ -226,9 +228,9 @@ void applyChosenFont(PanelContext c, const CanvasFont& chosen, Colour colour)
     showTextBoxStyle(c);
 }
 
-PanelValues panelValues(const BoardGlobals& board)
+PanelValues panelValues(const WorkBoards& canvases)
 {
-    const Canvas& b = board.canvases.mainBoard;
+    const Canvas& b = canvases.mainBoard;
     return PanelValues{b.width(),      b.height(),     b.penColour(),        b.brushColour(),
                        b.textColour(), b.textBackColour(), b.backgroundColour(), b.font().size,
                        b.penWidth(),   b.penType(),    b.brushType()};

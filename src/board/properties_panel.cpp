@@ -200,16 +200,19 @@ void PropertiesPanel::connectControls()
     connect(sprayRate_, &QLineEdit::textChanged, this, [this](const QString& t) { setSprayRate(context(), t); });
     connect(eraserWidth_, &QLineEdit::textChanged, this, [this] { applyEraserSize(); });
     connect(eraserHeight_, &QLineEdit::textChanged, this, [this] { applyEraserSize(); });
-    connect(rounded_, &QCheckBox::clicked, this, [this] { board_.tools.options.roundedCorners = rounded_->isChecked(); });
-    connect(cornerWidth_, &QLineEdit::textChanged, this, [this](const QString& t) { setCornerWidth(board_, t); });
-    connect(cornerHeight_, &QLineEdit::textChanged, this, [this](const QString& t) { setCornerHeight(board_, t); });
+    connect(rounded_, &QCheckBox::clicked, this,
+            [this] { board_.tools.options.roundedCorners = rounded_->isChecked(); });
+    connect(cornerWidth_, &QLineEdit::textChanged, this,
+            [this](const QString& t) { setCornerWidth(board_.tools, t); });
+    connect(cornerHeight_, &QLineEdit::textChanged, this,
+            [this](const QString& t) { setCornerHeight(board_.tools, t); });
     connect(boardWidth_, &QLineEdit::textChanged, this, [this](const QString& t) {
         if (board_.tools.options.panelReady)
-            setBoardSize(board_, textToInt(t), board_.canvases.mainBoard.height());
+            setBoardSize(board_.canvases, textToInt(t), board_.canvases.mainBoard.height());
     });
     connect(boardHeight_, &QLineEdit::textChanged, this, [this](const QString& t) {
         if (board_.tools.options.panelReady)
-            setBoardSize(board_, board_.canvases.mainBoard.width(), textToInt(t));
+            setBoardSize(board_.canvases, board_.canvases.mainBoard.width(), textToInt(t));
     });
 }
 
@@ -253,7 +256,7 @@ void PropertiesPanel::fill()
     // Only a mirror of the board: nothing of it goes back to the board or the settings
     // (the two size boxes one after the other would resize the board twice).
     const bool ready = std::exchange(board_.tools.options.panelReady, false);
-    const PanelValues v = panelValues(board_);
+    const PanelValues v = panelValues(board_.canvases);
     boardWidth_->setText(decimal(v.boardWidth));
     boardHeight_->setText(decimal(v.boardHeight));
     picker(PickerTag::Pen)->setColour(v.penColour);

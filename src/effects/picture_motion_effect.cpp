@@ -146,7 +146,8 @@ bool addPictureMotionEffect(EffectsHost& host, const MotionRequest& request, con
     const int delay = textToInt(request.totalMs) / frames;
     if (!stepTimeUsable(host, placement, delay))
         return false;
-    if (!effectPlanAllowed(host, planNewFrames(frames, boardFrameBytes(board.canvases.mainBoard.width(), board.canvases.mainBoard.height()))))
+    const Canvas& main = board.canvases.mainBoard;
+    if (!effectPlanAllowed(host, planNewFrames(frames, boardFrameBytes(main.width(), main.height()))))
         return false;
     const std::optional<QImage> picture = loadEffectPicture(request.path);
     if (!picture) {

@@ -23,28 +23,28 @@ namespace {
 const QString kOpenFailed = QStringLiteral("打开失败！请确定文件是否正确。");
 
 // The picture of a "图片" shape as BMP bytes at the picture's own size.
-QByteArray shapePictureBmp(BoardGlobals& board, const ShapeRecord& shape)
+QByteArray shapePictureBmp(const BoardDocument& document, WorkBoards& canvases, const ShapeRecord& shape)
 {
-    const QImage* picture = board.document.pictures.picture(shape.picture);
+    const QImage* picture = document.pictures.picture(shape.picture);
     if (!picture || picture->isNull())
         return {};
-    board.canvases.scratchBoard.resize(picture->width(), picture->height());
-    board.canvases.scratchBoard.drawPicture(*picture, 0, 0, picture->width(), picture->height());
-    return board.canvases.scratchBoard.toBmp();
+    canvases.scratchBoard.resize(picture->width(), picture->height());
+    canvases.scratchBoard.drawPicture(*picture, 0, 0, picture->width(), picture->height());
+    return canvases.scratchBoard.toBmp();
 }
 
 } // namespace
 
-QByteArray buildDraftShapes(BoardGlobals& board)
+QByteArray buildDraftShapes(const BoardDocument& document, WorkBoards& canvases)
 {
     QByteArray text;
     QByteArray pictures;
     int pictureShapes = 0;
-    for (const ShapeRecord& shape : board.document.shapeList) {
+    for (const ShapeRecord& shape : document.shapeList) {
         int number = 0;
         if (shape.kind == kKindPicture) {
             number = ++pictureShapes;
-            pictures += shapePictureBmp(board, shape);
+            pictures += shapePictureBmp(document, canvases, shape);
             pictures += kDraftPictureEnd;
         }
         text += encodeShapeRecord(shape, number);
@@ -99,7 +99,7 @@ DraftWriteResult writeDraft(AnimationFileHost& host, const QString& path, QStrin
         table = QByteArray(kFrameSeparator, kFrameSeparatorSize);
     BoardGlobals& board = host.board();
     if (!board.document.shapeList.isEmpty())
-        table += kDraftShapesMarker + buildDraftShapes(board);
+        table += kDraftShapesMarker + buildDraftShapes(board.document, board.canvases);
 
     QString why;
     QSaveFile out(path);
@@ -167,23 +167,23 @@ std::optional<std::vector<ShapeRecord>> loadDraftShapes(PictureStore& store, con
     return std::nullopt;
 }
 
-void replaceShapes(BoardGlobals& board, const std::vector<ShapeRecord>& shapes)
+void replaceShapes(BoardDocument& document, const std::vector<ShapeRecord>& shapes)
 {
-    unloadShapePictures(board.document);
-    board.document.shapeList.clear();
-    board.document.selectedShape = 0;
+    unloadShapePictures(document);
+    document.shapeList.clear();
+    document.selectedShape = 0;
     for (const ShapeRecord& shape : shapes)
-        board.document.addShape(shape, PictureHold::Adopt);
+        document.addShape(shape, PictureHold::Adopt);
 }
 
 } // namespace
 
-bool readDraftShapes(BoardGlobals& board, const DraftContents& contents)
+bool readDraftShapes(BoardDocument& document, const DraftContents& contents)
 {
-    const auto shapes = loadDraftShapes(board.document.pictures, contents);
+    const auto shapes = loadDraftShapes(document.pictures, contents);
     if (!shapes)
         return false;
-    replaceShapes(board, *shapes);
+    replaceShapes(document, *shapes);
     return true;
 }
 
@@ -234,11 +234,11 @@ bool loadDraft(AnimationFileHost& host, const QString& path)
     }
     // After the rows: a row the list makes current on its own puts its frame under the
     // shapes, and the draft's shapes (its own frame background among them) replace that.
-    replaceShapes(board, *shapes);
+    replaceShapes(board.document, *shapes);
     if (!contents->frames.empty())
-        showFramePicture(core.frameStore, board, 1);
+        showFramePicture(core.frameStore, board.canvases, 1);
     if (!board.document.shapeList.isEmpty())
-        redrawShapes(board);
+        redrawShapes(board.document, board.canvases);
     notifyMainBoardChanged(board.canvases);
     return true;
 }

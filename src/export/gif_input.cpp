@@ -66,7 +66,7 @@ void replaceFramesWithGif(AnimationFileHost& host, const GifFrames& gif, bool pr
             host.setProgress(store.count());
     }
     if (store.count() > 0)
-        showFramePicture(store, board, 1);
+        showFramePicture(store, board.canvases, 1);
     else
         notifyMainBoardChanged(board.canvases);
     refreshFrameMarks(store, host.frameView(), true);

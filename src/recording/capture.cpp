@@ -114,7 +114,7 @@ void appendScreenshot(RecordingHost& host, const QImage& picture)
         return;
     host.recording().frameCounter = store.count();
     host.refreshFrameRows();
-    setFrameBackgroundShape(store, host.board(), store.count());
+    setFrameBackgroundShape(store, host.board().document, store.count());
 }
 
 } // namespace
@@ -162,10 +162,10 @@ std::optional<Snapshot> takeSnapshot(RecordingGlobals& rec)
     return shot;
 }
 
-void showPictureOnBoard(BoardGlobals& board, const QImage& picture)
+void showPictureOnBoard(WorkBoards& canvases, const QImage& picture)
 {
-    board.canvases.mainBoard.drawPicture(picture, 0, 0, picture.width(), picture.height());
-    notifyMainBoardChanged(board.canvases);
+    canvases.mainBoard.drawPicture(picture, 0, 0, picture.width(), picture.height());
+    notifyMainBoardChanged(canvases);
 }
 
 namespace {
@@ -175,14 +175,14 @@ void actOnCapture(RecordingHost& host, const Snapshot& shot, std::optional<QPoin
     RecordingGlobals& rec = host.recording();
     if (rec.resizeOnNextCapture) {
         rec.resizeOnNextCapture = false;
-        sizeBoardTo(host.board(), shot.picture.size());
+        sizeBoardTo(host.board().canvases, shot.picture.size());
     }
 
     if (rec.recorderState == RecorderState::recording) {
         recordPicture(host, shot, mouse);
         return;
     }
-    showPictureOnBoard(host.board(), shot.picture);
+    showPictureOnBoard(host.board().canvases, shot.picture);
     if (rec.recorderState == RecorderState::oneShot) {
         rec.recorderState = RecorderState::idle;
         return;
@@ -192,14 +192,14 @@ void actOnCapture(RecordingHost& host, const Snapshot& shot, std::optional<QPoin
 
 } // namespace
 
-void sizeBoardTo(BoardGlobals& board, QSize size)
+void sizeBoardTo(WorkBoards& canvases, QSize size)
 {
     // The board keeps what it shows when it has that size already.
-    if (board.canvases.mainBoard.size() == size)
+    if (canvases.mainBoard.size() == size)
         return;
-    board.canvases.mainBoard.resize(size.width(), size.height());
-    resizeWorkBoards(board.canvases);
-    notifyMainBoardChanged(board.canvases);
+    canvases.mainBoard.resize(size.width(), size.height());
+    resizeWorkBoards(canvases);
+    notifyMainBoardChanged(canvases);
 }
 
 std::optional<QSize> snapshotSize(RecordingGlobals& rec)

@@ -22,10 +22,10 @@ QByteArray solidBmp(int w, int h, QRgb colour)
     return encodeBmp(image);
 }
 
-int markerShapes(const BoardGlobals& board)
+int markerShapes(const BoardDocument& document)
 {
     int n = 0;
-    for (const ShapeRecord& s : board.document.shapeList)
+    for (const ShapeRecord& s : document.shapeList)
         n += isFrameBackground(s) ? 1 : 0;
     return n;
 }
@@ -68,7 +68,7 @@ TEST_F(FrameDisplay, ChoosingARowPutsThatFrameUnderTheShapes)
     EXPECT_EQ(state->board.canvases.mainBoard.pixel(20, 15), 0xFF0000u); // blue as 0x00BBGGRR
 
     choose(0);
-    EXPECT_EQ(markerShapes(state->board), 1);
+    EXPECT_EQ(markerShapes(state->board.document), 1);
     EXPECT_EQ(state->board.document.shapeList.at(1).rect, (Rect{0, 0, 30, 20}));
     EXPECT_EQ(state->board.document.pictures.liveCount(), 1); // the old frame's picture was let go
 }
@@ -88,12 +88,12 @@ TEST_F(FrameDisplay, ShowFramePictureShowsOnlyTheFrame)
     user.kind = kKindRectangle;
     user.rect = Rect{0, 0, 10, 10};
     state->board.document.addShape(user);
-    showFramePicture(state->core.frameStore, state->board, 4);
+    showFramePicture(state->core.frameStore, state->board.canvases, 4);
     EXPECT_EQ(state->board.canvases.mainBoard.pixel(5, 5), 0x090909u);
     EXPECT_EQ(state->board.document.shapeList.count(), 1);
     const Colour before = state->board.canvases.mainBoard.pixel(1, 1);
-    showFramePicture(state->core.frameStore, state->board, 5); // no such frame
-    showFramePicture(state->core.frameStore, state->board, 0);
+    showFramePicture(state->core.frameStore, state->board.canvases, 5); // no such frame
+    showFramePicture(state->core.frameStore, state->board.canvases, 0);
     EXPECT_EQ(state->board.canvases.mainBoard.pixel(1, 1), before);
 }
 

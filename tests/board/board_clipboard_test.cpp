@@ -60,16 +60,17 @@ TEST_F(BoardClipboard, CopyTakesWhatTheBoardShowsUnderTheShape)
     ShapeRecord under = makeShape(kKindRectangle, Rect{20, 20, 30, 30});
     under.style.brushColor = qint32(kGreen);
     board.document.insertShape(1, under);
-    redrawShapes(board);
-    copyShapeToClipboard(board, 2);
+    redrawShapes(board.document, board.canvases);
+    copyShapeToClipboard(board.document, board.canvases, 2);
     const QImage copied = QGuiApplication::clipboard()->image();
     ASSERT_EQ(copied.size(), QSize(100, 50));
     for (const QPoint p : {QPoint(0, 0), QPoint(15, 15), QPoint(95, 45), QPoint(50, 25)})
-        EXPECT_EQ(fromQRgb(copied.pixel(p)), board.canvases.mainBoard.pixel(p.x() + 10, p.y() + 10)) << p.x() << "," << p.y();
+        EXPECT_EQ(fromQRgb(copied.pixel(p)), board.canvases.mainBoard.pixel(p.x() + 10, p.y() + 10))
+            << p.x() << "," << p.y();
     EXPECT_EQ(fromQRgb(copied.pixel(15, 15)), kGreen);
 
     // The whole board, then back in as one picture shape.
-    copyBoardToClipboard(board);
+    copyBoardToClipboard(board.canvases);
     board.document.placementPoint = QPoint(0, 0);
     pasteFromClipboard(board);
     EXPECT_EQ(board.document.shapeList.at(board.document.shapeList.count()).rect, (Rect{0, 0, 159, 89}));
@@ -84,9 +85,9 @@ TEST_F(BoardClipboard, ClearBoardEmptiesTheBoardButKeepsTheShapeClipboard)
     board.document.addShape(picture, PictureHold::Adopt);
     board.document.addShape(makeShape(kKindRectangle, Rect{50, 10, 70, 30}));
     board.document.selectedShape = 2;
-    copyShape(board);
+    copyShape(board.document);
     host.boxShown = true;
-    redrawShapes(board);
+    redrawShapes(board.document, board.canvases);
     clearBoard(board, host);
     EXPECT_TRUE(board.document.shapeList.isEmpty());
     EXPECT_EQ(board.document.selectedShape, 0);
@@ -94,7 +95,7 @@ TEST_F(BoardClipboard, ClearBoardEmptiesTheBoardButKeepsTheShapeClipboard)
     EXPECT_EQ(pixelsOtherThan(board.canvases.mainBoard, kWhite), 0);
     EXPECT_EQ(board.document.pictures.liveCount(), 0);
     board.document.placementPoint = QPoint(5, 5);
-    pasteShape(board);
+    pasteShape(board.document, board.canvases);
     ASSERT_EQ(board.document.shapeList.count(), 1);
     EXPECT_EQ(board.document.shapeList.at(1).rect, (Rect{5, 5, 25, 25}));
 }
@@ -105,8 +106,8 @@ TEST_F(BoardClipboard, PicturesThatCannotBeUsedLeaveTheClipboardAsItWas)
     putPictureOnClipboard(QByteArray("not a picture"));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("keep"));
     board.document.addShape(makeShape(kKindRectangle, Rect{0, 0, 2000000000, 10}));
-    copyShapeToClipboard(board, 1); // far too large a bitmap: nothing
-    copyShapeToClipboard(board, 5); // no such shape
+    copyShapeToClipboard(board.document, board.canvases, 1); // far too large a bitmap: nothing
+    copyShapeToClipboard(board.document, board.canvases, 5); // no such shape
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("keep"));
 }
 

@@ -217,7 +217,7 @@ TEST_F(PictureHolds, CopyOfAPictureShapeSharesTheNumberAndOutlivesTheOriginal)
 
     board.document.removeShape(1);
     ASSERT_NE(board.document.pictures.picture(number), nullptr);
-    redrawShapes(board);
+    redrawShapes(board.document, board.canvases);
     EXPECT_EQ(board.canvases.mainBoard.pixel(0, 0), kBlack);
 
     board.document.removeShape(1);

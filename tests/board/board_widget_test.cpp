@@ -19,7 +19,7 @@ using BoardWidgetTest = SmallBoard;
 
 TEST_F(BoardWidgetTest, ShowsTheBoardAndTheOverlayUntilTheBoardChanges)
 {
-    BoardWidget widget(board);
+    BoardWidget widget(board.canvases, board.overlay);
     EXPECT_EQ(widget.objectName(), QStringLiteral("主画板"));
     EXPECT_EQ(widget.size(), QSize(80, 60));
     board.canvases.mainBoard.setPixel(10, 10, kRed);
@@ -38,7 +38,7 @@ TEST_F(BoardWidgetTest, ShowsTheBoardAndTheOverlayUntilTheBoardChanges)
 TEST_F(BoardWidgetTest, FollowsTheBoardSizeAndLetsGoOfTheBoardWhenDestroyed)
 {
     {
-        BoardWidget widget(board);
+        BoardWidget widget(board.canvases, board.overlay);
         board.canvases.mainBoard.resize(120, 30);
         notifyMainBoardChanged(board.canvases);
         EXPECT_EQ(widget.size(), QSize(120, 30));
@@ -48,7 +48,7 @@ TEST_F(BoardWidgetTest, FollowsTheBoardSizeAndLetsGoOfTheBoardWhenDestroyed)
 
 TEST_F(BoardWidgetTest, MouseEventsLeaveAsSignalsWithTheKeyState)
 {
-    BoardWidget widget(board);
+    BoardWidget widget(board.canvases, board.overlay);
     std::vector<std::tuple<int, int, QPoint>> presses; // button, key state, position
     QObject::connect(&widget, &BoardWidget::mousePressed, [&](Qt::MouseButton button, int keys, QPoint at) {
         presses.emplace_back(int(button), keys, at);

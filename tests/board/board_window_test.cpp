@@ -62,7 +62,7 @@ TEST_F(BoardWindow, RectangleDraggedAndStoredAsAFrame)
 {
     ASSERT_NE(toolButton(4), nullptr);
     toolButton(4)->trigger();
-    EXPECT_EQ(currentToolName(state->board), QStringLiteral("矩形"));
+    EXPECT_EQ(currentToolName(state->board.tools), QStringLiteral("矩形"));
     dragOnBoard(QPoint(20, 30), QPoint(60, 50));
     ASSERT_EQ(state->board.document.shapeList.count(), 1);
     EXPECT_EQ(state->board.document.shapeList.at(1).rect, (Rect{20, 30, 60, 50}));
@@ -202,7 +202,7 @@ TEST_F(BoardWindow, TextBoxTakesSeveralLines)
     };
     for (const char* drawing : {"committed", "redrawn"}) {
         if (drawing == std::string("redrawn"))
-            redrawShapes(board);
+            redrawShapes(board.document, board.canvases);
         EXPECT_GT(inkInLine(0), 0) << drawing;
         EXPECT_GT(inkInLine(1), 0) << drawing;
         EXPECT_EQ(inkInLine(2), 0) << drawing;
@@ -243,7 +243,7 @@ TEST_F(BoardWindow, ToolbarButtonsFollowTheToolTable)
         button->trigger();
         if (row.make) {
             EXPECT_TRUE(button->isChecked()) << row.index;
-            EXPECT_EQ(currentToolName(state->board), caption);
+            EXPECT_EQ(currentToolName(state->board.tools), caption);
         } else {
             EXPECT_TRUE(state->board.document.shapeList.isEmpty()) << row.index;
         }

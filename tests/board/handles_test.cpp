@@ -29,10 +29,10 @@ struct HandleHits : SmallBoard {
 TEST_F(HandleHits, LowerNumberWinsAndSetsItsPointer)
 {
     board.overlay.selectionRect = Rect{20, 20, 26, 40}; // 6 wide: handles 1 and 2 share x = 26
-    drawSelectionHandles(board);
+    drawSelectionHandles(board.overlay);
     EXPECT_TRUE(board.overlay.handlesDrawn);
     EXPECT_TRUE(board.overlay.handlesOnScreen);
-    EXPECT_EQ(handleAtPoint(board, 26, 16), Handle::Top);
+    EXPECT_EQ(handleAtPoint(board.overlay, 26, 16), Handle::Top);
     EXPECT_EQ(board.overlay.boardPointer, kPointerVertical);
     const struct {
         QPoint at;
@@ -44,37 +44,37 @@ TEST_F(HandleHits, LowerNumberWinsAndSetsItsPointer)
         {{14, 14}, 8, kPointerDiagonal},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(handleAtPoint(board, c.at.x(), c.at.y()), Handle(c.handle)) << c.at.x() << "," << c.at.y();
+        EXPECT_EQ(handleAtPoint(board.overlay, c.at.x(), c.at.y()), Handle(c.handle)) << c.at.x() << "," << c.at.y();
         EXPECT_EQ(board.overlay.boardPointer, c.pointer);
     }
     const size_t before = pointers.size();
-    EXPECT_EQ(handleAtPoint(board, 23, 30), Handle::None); // inside the selection: no handle, pointer kept
+    EXPECT_EQ(handleAtPoint(board.overlay, 23, 30), Handle::None); // inside the selection: no handle, pointer kept
     EXPECT_EQ(pointers.size(), before);
 }
 
 TEST_F(HandleHits, StaleBoxesAreDeadWhileNoHandlesAreDrawn)
 {
     board.overlay.selectionRect = Rect{20, 20, 40, 40};
-    drawSelectionHandles(board);
+    drawSelectionHandles(board.overlay);
     board.overlay.handlesDrawn = false;
     board.overlay.boardPointer = kPointerCross;
-    EXPECT_EQ(handleAtPoint(board, 14, 14), Handle::None);
+    EXPECT_EQ(handleAtPoint(board.overlay, 14, 14), Handle::None);
     EXPECT_EQ(board.overlay.boardPointer, kPointerCross);
     EXPECT_TRUE(pointers.empty());
 }
 
 TEST_F(HandleHits, PointerIsWrittenOnlyWhenItChanges)
 {
-    setBoardPointer(board, kPointerMove);
-    setBoardPointer(board, kPointerMove);
-    setBoardPointer(board, kPointerCross);
+    setBoardPointer(board.overlay, kPointerMove);
+    setBoardPointer(board.overlay, kPointerMove);
+    setBoardPointer(board.overlay, kPointerCross);
     EXPECT_EQ(pointers, (std::vector<int>{kPointerMove, kPointerCross}));
 }
 
 TEST_F(HandleHits, TextBoxRectangleTakesOverTheSelection)
 {
     board.overlay.selectionRect = Rect{1, 1, 2, 2};
-    drawSelectionHandles(board, Rect{10, 10, 50, 30});
+    drawSelectionHandles(board.overlay, Rect{10, 10, 50, 30});
     EXPECT_EQ(board.overlay.selectionRect, (Rect{10, 10, 50, 30}));
     EXPECT_EQ(board.overlay.handleRects[7], (Rect{4, 4, 10, 10}));
 }
@@ -91,7 +91,10 @@ struct Drag : SmallBoard {
         dragStart = from;
         return board.document.shapeList.at(board.document.selectedShape);
     }
-    void dragTo(int x, int y, int keys) { dragSelectedShape(board, grabbed, dragStart, x, y, keyStateOf(keys)); }
+    void dragTo(int x, int y, int keys)
+    {
+        dragSelectedShape(board.document, board.canvases, grabbed, dragStart, x, y, keyStateOf(keys));
+    }
 };
 
 TEST_F(Drag, EveryHandleMovesItsEdges)

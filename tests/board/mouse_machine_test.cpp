@@ -22,12 +22,12 @@ struct Gestures : SmallBoard {
     void tool(const QString& caption)
     {
         for (const ToolRow& row : toolRows())
-            if (QString::fromUtf8(row.caption) == caption && useTool(board, row.index))
+            if (QString::fromUtf8(row.caption) == caption && useTool(board.tools, row.index))
                 return;
         FAIL() << "no tool " << caption.toStdString();
     }
-    MouseState mouseState() { return currentTool(board).mouseState(); }
-    Handle grabbedHandle() { return currentTool(board).grabbedHandle(); }
+    MouseState mouseState() { return currentTool(board.tools).mouseState(); }
+    Handle grabbedHandle() { return currentTool(board.tools).grabbedHandle(); }
     void press(int x, int y, int keys = 0) { boardLeftDown(board, host, x, y, keys); }
     void move(int x, int y, int keys = 0) { boardMouseMove(board, host, x, y, keys); }
     void release(int x, int y, int keys = 0) { boardLeftUp(board, host, x, y, keys); }
@@ -285,7 +285,7 @@ TEST_F(Gestures, TextBoxHandleResizesTheBox)
     board.overlay.selectionRect = Rect{20, 20, 50, 30};
     board.overlay.handlesDrawn = true;
     board.overlay.handleRects = {};
-    drawSelectionHandles(board, textBoxRect(host));
+    drawSelectionHandles(board.overlay, textBoxRect(host));
     press(52, 32); // handle 4 at (50, 30)
     EXPECT_EQ(grabbedHandle(), Handle::BottomRight);
     move(62, 37);
@@ -366,19 +366,19 @@ TEST_F(Gestures, ColourPickReturnsToThePreviousTool)
     selectTool(board, host, 4);
     selectTool(board, host, kEmptyBoardButton);
     selectTool(board, host, kPickerButton);
-    EXPECT_EQ(currentToolName(board), kPicker);
+    EXPECT_EQ(currentToolName(board.tools), kPicker);
     board.canvases.mainBoard.setPixel(3, 3, kGreen);
     move(3, 3);
     EXPECT_EQ(host.hoverColours.back(), kGreen);
     press(3, 3);
     release(3, 3);
     EXPECT_EQ(host.colourApplied, 0); // no picker was pressed first
-    EXPECT_EQ(currentToolName(board), kPicker);
+    EXPECT_EQ(currentToolName(board.tools), kPicker);
     host.armed = true;
     press(3, 3);
     release(3, 3);
     EXPECT_EQ(host.colourApplied, 1);
-    EXPECT_EQ(currentToolName(board), kKindRectangle);
+    EXPECT_EQ(currentToolName(board.tools), kKindRectangle);
     EXPECT_EQ(host.chosenButtons, std::vector<int>{4});
 }
 

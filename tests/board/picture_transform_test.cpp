@@ -22,7 +22,10 @@ struct PictureTransform : SmallBoard {
         board.document.addShape(shape, PictureHold::Adopt);
         return board.document.shapeList.count();
     }
-    const QImage& pictureOf(int index) { return *board.document.pictures.picture(board.document.shapeList.at(index).picture); }
+    const QImage& pictureOf(int index)
+    {
+        return *board.document.pictures.picture(board.document.shapeList.at(index).picture);
+    }
 };
 
 TEST_F(PictureTransform, TargetIsTheSelectionOrElseTheFrameBackground)
@@ -53,7 +56,7 @@ TEST_F(PictureTransform, TargetIsTheSelectionOrElseTheFrameBackground)
         const ShapeList before = board.document.shapeList;
         prompts.textAnswers = {QStringLiteral("90")};
         rotatePicture(board, prompts);
-        flipPicture(board, prompts, true, false);
+        flipPicture(board.document, board.canvases, prompts, true, false);
         QStringList expected;
         for (const char* m : {c.rotateMessage, c.flipMessage})
             if (*m)
@@ -133,14 +136,14 @@ TEST_F(PictureTransform, FlippingTwiceGivesThePictureBack)
     board.document.selectedShape = index;
     const QImage original = pictureOf(index);
     for (const auto& [h, v] : {std::pair{true, false}, std::pair{false, true}, std::pair{true, true}}) {
-        flipPicture(board, prompts, h, v);
+        flipPicture(board.document, board.canvases, prompts, h, v);
         EXPECT_EQ(pictureOf(index), original.mirrored(h, v));
-        flipPicture(board, prompts, h, v);
+        flipPicture(board.document, board.canvases, prompts, h, v);
         EXPECT_EQ(pictureOf(index), original);
         EXPECT_EQ(board.document.shapeList.at(index).rect, (Rect{5, 5, 17, 11}));
     }
     // The shape is drawn again stretched to its rect: its top-left pixel now shows the picture's top-right.
-    flipPicture(board, prompts, true, false);
+    flipPicture(board.document, board.canvases, prompts, true, false);
     EXPECT_EQ(board.canvases.mainBoard.pixel(5, 5), fromQRgb(qRgb(10, 0, 128)));
 }
 

@@ -168,8 +168,8 @@ TEST(Properties, TypedNumbersAreReadAndBounded)
         setSprayRate(t.context(), typed);
         changeStyle(t.context(), StyleControl::PenWidth, 0, typed);
         changeFontSize(t.context(), typed);
-        setCornerWidth(t.board, typed);
-        setCornerHeight(t.board, typed);
+        setCornerWidth(t.board.tools, typed);
+        setCornerHeight(t.board.tools, typed);
         EXPECT_EQ(t.board.tools.options.sprayRadius, row.radius);
         EXPECT_EQ(t.board.tools.options.sprayDotsPerTick, row.rate);
         EXPECT_EQ(t.board.canvases.mainBoard.penWidth(), row.penWidth);
@@ -192,7 +192,7 @@ TEST(Properties, BoardSizeIsBoundedAndKeepsWhatTheBoardShows)
         SCOPED_TRACE(testing::Message() << row.width << " x " << row.height);
         Case t;
         t.board.canvases.mainBoard.setPixel(0, 0, kRed);
-        setBoardSize(t.board, row.width, row.height);
+        setBoardSize(t.board.canvases, row.width, row.height);
         EXPECT_EQ(t.board.canvases.mainBoard.width(), row.expectWidth);
         EXPECT_LE(t.board.canvases.mainBoard.height(), row.expectHeight); // the canvas caps the pixel count too
         EXPECT_GE(t.board.canvases.mainBoard.height(), 1);
@@ -201,7 +201,7 @@ TEST(Properties, BoardSizeIsBoundedAndKeepsWhatTheBoardShows)
         EXPECT_EQ(t.board.canvases.mainBoard.pixel(0, 0), kRed);
     }
     Case t;
-    setBoardSize(t.board, 100, 70, false);
+    setBoardSize(t.board.canvases, 100, 70, false);
     EXPECT_EQ(t.board.canvases.mainBoard.size(), QSize(100, 70));
     EXPECT_EQ(t.board.canvases.compositeBoard.size(), QSize(80, 60)) << "a drag leaves the work boards to the release";
 }

@@ -209,7 +209,7 @@ TEST_F(Redrawing, SkippingWithNothingSelectedFillsSavedBoardAndLeavesTheMainBoar
     board.document.addShape(makeShape(kKindRectangle, {10, 10, 30, 30}));
     board.document.selectedShape = 0;
 
-    redrawShapes(board, ::Redraw::KeepSelectedOut);
+    redrawShapes(board.document, board.canvases, ::Redraw::KeepSelectedOut);
 
     EXPECT_EQ(board.canvases.mainBoard.image(), before);
     EXPECT_FALSE(board.canvases.previewDrawn);
@@ -227,11 +227,11 @@ TEST_F(Redrawing, SkipsOnlyTheSelectedShapeAndDrawsEachInItsOwnStyle)
     board.document.addShape(blue);
     board.document.selectedShape = 2;
 
-    redrawShapes(board, ::Redraw::KeepSelectedOut);
+    redrawShapes(board.document, board.canvases, ::Redraw::KeepSelectedOut);
     EXPECT_EQ(board.canvases.savedBoard.pixel(5, 5), kRed);
     EXPECT_EQ(board.canvases.savedBoard.pixel(55, 22), kWhite);
 
-    redrawShapes(board); // every shape, shown on the main board
+    redrawShapes(board.document, board.canvases); // every shape, shown on the main board
     EXPECT_EQ(board.canvases.mainBoard.pixel(5, 5), kRed);
     EXPECT_EQ(board.canvases.mainBoard.pixel(55, 22), kBlue);
     EXPECT_TRUE(board.canvases.previewDrawn);
@@ -245,7 +245,7 @@ TEST_F(Redrawing, LaterShapesCoverEarlierOnes)
     top.style.brushColor = qint32(kBlue);
     board.document.addShape(bottom);
     board.document.addShape(top);
-    redrawShapes(board);
+    redrawShapes(board.document, board.canvases);
     EXPECT_EQ(board.canvases.mainBoard.pixel(20, 20), kBlue);
     EXPECT_EQ(board.canvases.mainBoard.pixel(5, 5), kRed);
 }
@@ -261,7 +261,7 @@ TEST_F(Redrawing, PictureShapeKeepsTheStyleOfTheShapeBefore)
     picture.picture = board.document.pictures.add(blackWhitePicture());
     board.document.addShape(red);
     board.document.addShape(picture, PictureHold::Adopt);
-    redrawShapes(board);
+    redrawShapes(board.document, board.canvases);
     EXPECT_EQ(board.canvases.compositeBoard.penColour(), kRed);
     EXPECT_EQ(board.canvases.mainBoard.pixel(20, 20), kBlack);
 }
@@ -271,10 +271,10 @@ using QuickDraw = SmallBoard;
 TEST_F(QuickDraw, RoundedRectangleShowsSquareCornersUntilTheNextRedraw)
 {
     board.document.addShape(makeShape(kKindRectangle, {10, 10, 40, 40}, {12, 12}));
-    drawShapeOnMainBoard(board, 1);
+    drawShapeOnMainBoard(board.document, board.canvases, 1);
     EXPECT_EQ(board.canvases.mainBoard.pixel(10, 10), kBlack);
 
-    redrawShapes(board);
+    redrawShapes(board.document, board.canvases);
     EXPECT_EQ(board.canvases.mainBoard.pixel(10, 10), kWhite);
 }
 
@@ -287,7 +287,7 @@ TEST_F(QuickDraw, UsesTheMainBoardStyleAndTouchesNoWorkBoard)
     const QImage composite = board.canvases.compositeBoard.image();
     const QImage saved = board.canvases.savedBoard.image();
 
-    drawShapeOnMainBoard(board, 1);
+    drawShapeOnMainBoard(board.document, board.canvases, 1);
 
     EXPECT_EQ(board.canvases.mainBoard.pixel(10, 5), kGreen);
     EXPECT_EQ(board.canvases.compositeBoard.image(), composite);
@@ -301,16 +301,16 @@ TEST_F(QuickDraw, PictureIsKeyedByTheBackgroundColourThenOpaqueAfterRedraw)
     ShapeRecord under = makeShape(kKindRectangle, {0, 0, 80, 60});
     under.style.brushColor = qint32(kRed);
     board.document.addShape(under);
-    redrawShapes(board);
+    redrawShapes(board.document, board.canvases);
     ShapeRecord picture = makeShape(kKindPicture, {0, 0, 8, 4}); // first point x 0: opaque
     picture.picture = board.document.pictures.add(blackWhitePicture());
     board.document.addShape(picture, PictureHold::Adopt);
 
-    drawShapeOnMainBoard(board, 2);
+    drawShapeOnMainBoard(board.document, board.canvases, 2);
     EXPECT_EQ(board.canvases.mainBoard.pixel(1, 1), kBlack);
     EXPECT_EQ(board.canvases.mainBoard.pixel(6, 1), kRed); // white is the background: left out
 
-    redrawShapes(board);
+    redrawShapes(board.document, board.canvases);
     EXPECT_EQ(board.canvases.mainBoard.pixel(6, 1), kWhite);
 }
 
@@ -323,7 +323,7 @@ TEST_F(QuickDraw, BlackBackgroundMeansOpaque)
     picture.picture = board.document.pictures.add(blackWhitePicture());
     board.document.addShape(picture, PictureHold::Adopt);
 
-    drawShapeOnMainBoard(board, 1);
+    drawShapeOnMainBoard(board.document, board.canvases, 1);
     EXPECT_EQ(board.canvases.mainBoard.pixel(1, 1), kBlack);
     EXPECT_EQ(board.canvases.mainBoard.pixel(6, 1), kWhite);
 }
@@ -333,7 +333,7 @@ TEST_F(QuickDraw, InvalidIndexDrawsNothing)
     board.document.addShape(makeShape(kKindRectangle, {0, 0, 80, 60}));
     const QImage before = board.canvases.mainBoard.image();
     for (int index : {0, 2, -1})
-        drawShapeOnMainBoard(board, index);
+        drawShapeOnMainBoard(board.document, board.canvases, index);
     EXPECT_EQ(board.canvases.mainBoard.image(), before);
 }
 

@@ -17,24 +17,24 @@ ShapeRecord tagged(int tag)
     return makeShape(kKindRectangle, Rect{tag, 1, tag + 5, 6});
 }
 
-ShapeRecord frameBackground(BoardGlobals& board)
+ShapeRecord frameBackground(BoardDocument& document)
 {
     ShapeRecord shape = makeShape(kKindPicture, Rect{0, 0, 4, 2}, QPoint(0, frameBackgroundMarker));
-    shape.picture = board.document.pictures.add(blackWhitePicture());
+    shape.picture = document.pictures.add(blackWhitePicture());
     return shape;
 }
 
-std::vector<int> order(const BoardGlobals& board)
+std::vector<int> order(const BoardDocument& document)
 {
     std::vector<int> tags;
-    for (const ShapeRecord& s : board.document.shapeList)
+    for (const ShapeRecord& s : document.shapeList)
         tags.push_back(isFrameBackground(s) ? 0 : s.rect.left);
     return tags;
 }
 
 struct LayerCase {
     const char* name;
-    void (*command)(BoardGlobals&, Prompts&);
+    void (*command)(BoardDocument&, WorkBoards&, Prompts&);
     bool withFrameBackground; // shape 1 is the frame background (tag 0)
     int selected;
     std::vector<int> expected;
@@ -62,14 +62,14 @@ TEST_F(ShapeEditing, LayerCommandsSwapTheSelectedShapeWithItsPartner)
         SCOPED_TRACE(c.name);
         board.document.clearShapes();
         if (c.withFrameBackground)
-            board.document.addShape(frameBackground(board), PictureHold::Adopt);
+            board.document.addShape(frameBackground(board.document), PictureHold::Adopt);
         for (int tag : {10, 20, 30, 40})
             if (!(c.withFrameBackground && tag == 10))
                 board.document.addShape(tagged(tag));
         board.document.selectedShape = c.selected;
         FakePrompts prompts;
-        c.command(board, prompts);
-        EXPECT_EQ(order(board), c.expected);
+        c.command(board.document, board.canvases, prompts);
+        EXPECT_EQ(order(board.document), c.expected);
         EXPECT_EQ(board.document.selectedShape, c.selected); // the selection keeps its position
         EXPECT_EQ(prompts.texts(), *c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList{});
     }
@@ -85,9 +85,9 @@ TEST_F(ShapeEditing, PasteMovesTheCopyToThePlacementPointWithItsPoints)
         board.document.clearShapes();
         board.document.addShape(source);
         board.document.selectedShape = 1;
-        copyShape(board);
+        copyShape(board.document);
         board.document.placementPoint = QPoint(100, 50);
-        pasteShape(board);
+        pasteShape(board.document, board.canvases);
         ASSERT_EQ(board.document.shapeList.count(), 2);
         const ShapeRecord& pasted = board.document.shapeList.at(2);
         EXPECT_EQ(pasted.rect, (Rect{100, 50, 150, 80}));
@@ -103,7 +103,7 @@ TEST_F(ShapeEditing, PasteMovesTheCopyToThePlacementPointWithItsPoints)
 TEST_F(ShapeEditing, PasteWithAnEmptyClipboardDoesNothing)
 {
     board.document.addShape(tagged(10));
-    pasteShape(board);
+    pasteShape(board.document, board.canvases);
     EXPECT_EQ(board.document.shapeList.count(), 1);
 }
 
@@ -114,20 +114,20 @@ TEST_F(ShapeEditing, APictureSharedByCopiesOutlivesEachOfThem)
     picture.picture = board.document.pictures.add(blackWhitePicture());
     board.document.addShape(picture, PictureHold::Adopt);
     board.document.selectedShape = 1;
-    copyShape(board);
+    copyShape(board.document);
     deleteShape(board);
     EXPECT_EQ(board.document.shapeList.count(), 0);
     EXPECT_EQ(board.document.selectedShape, 0);
 
     board.document.placementPoint = QPoint(30, 30);
-    pasteShape(board);
-    pasteShape(board);
+    pasteShape(board.document, board.canvases);
+    pasteShape(board.document, board.canvases);
     board.document.selectedShape = 1;
     cutShape(board); // the clipboard still holds it
-    undoLastShape(board);
+    undoLastShape(board.document, board.canvases);
     EXPECT_TRUE(board.document.shapeList.isEmpty());
-    pasteShape(board);
-    redrawShapes(board);
+    pasteShape(board.document, board.canvases);
+    redrawShapes(board.document, board.canvases);
     EXPECT_EQ(board.canvases.mainBoard.pixel(35, 35), kBlack);
     EXPECT_EQ(board.canvases.mainBoard.pixel(65, 35), kWhite);
     board.document.clearShapes();
@@ -138,22 +138,22 @@ TEST_F(ShapeEditing, APictureSharedByCopiesOutlivesEachOfThem)
 TEST_F(ShapeEditing, CutAndUndoTakeShapesOffTheBoard)
 {
     board.canvases.mainBoard.setBackgroundColour(kWhite);
-    board.document.addShape(frameBackground(board), PictureHold::Adopt);
+    board.document.addShape(frameBackground(board.document), PictureHold::Adopt);
     board.document.addShape(tagged(10));
     board.document.addShape(tagged(30));
     board.document.selectedShape = 2;
     cutShape(board);
-    EXPECT_EQ(order(board), (std::vector<int>{0, 30}));
+    EXPECT_EQ(order(board.document), (std::vector<int>{0, 30}));
     EXPECT_EQ(board.document.selectedShape, 0);
     EXPECT_EQ(board.document.shapeClipboard.rect.left, 10);
 
     board.document.selectedShape = 2;
-    undoLastShape(board);
-    EXPECT_EQ(order(board), (std::vector<int>{0}));
+    undoLastShape(board.document, board.canvases);
+    EXPECT_EQ(order(board.document), (std::vector<int>{0}));
     EXPECT_EQ(board.document.selectedShape, 0);
     EXPECT_EQ(pixelsOtherThan(board.canvases.mainBoard, kWhite), 4); // the black half of the frame
-    undoLastShape(board); // the frame background goes last
-    undoLastShape(board);
+    undoLastShape(board.document, board.canvases); // the frame background goes last
+    undoLastShape(board.document, board.canvases);
     EXPECT_TRUE(board.document.shapeList.isEmpty());
     EXPECT_EQ(pixelsOtherThan(board.canvases.mainBoard, kWhite), 0);
 }

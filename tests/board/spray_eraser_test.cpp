@@ -44,8 +44,8 @@ TEST_F(Spray, DotsFallWithinTheRadiusNeverOnTheCentreAndSurviveARedraw)
     board.tools.options.sprayDotsPerTick = 200;
     boardLeftDown(board, host, 40, 30, 0);
     EXPECT_EQ(host.sprayStarts, 1);
-    sprayTick(board);
-    sprayTick(board);
+    sprayTick(board.canvases, board.tools);
+    sprayTick(board.canvases, board.tools);
     const std::vector<QPoint> drawn = dots();
     ASSERT_FALSE(drawn.empty());
     for (const QPoint& p : drawn) {
@@ -68,7 +68,7 @@ TEST_F(Spray, DotsFallWithinTheRadiusNeverOnTheCentreAndSurviveARedraw)
     EXPECT_EQ(board.document.pictures.size(shape.picture), QSize(int(shape.rect.width()), int(shape.rect.height())));
 
     board.canvases.mainBoard.clear();
-    redrawShapes(board);
+    redrawShapes(board.document, board.canvases);
     EXPECT_EQ(dots(), drawn) << "every dot the board showed is in the picture";
     EXPECT_EQ(pixelsOtherThan(board.canvases.mainBoard, kWhite), int(drawn.size())) << "the rest is transparent";
 }
@@ -79,7 +79,7 @@ TEST_F(Spray, TheRectCoversThePressPointWhenTheDotsLieLeftAndAbove)
     board.tools.options.sprayDotsPerTick = 50;
     boardLeftDown(board, host, 40, 30, 0);
     boardMouseMove(board, host, 20, 10, 0); // the spray follows the pointer away
-    sprayTick(board);
+    sprayTick(board.canvases, board.tools);
     boardLeftUp(board, host, 20, 10, 0);
     ASSERT_EQ(board.document.shapeList.count(), 1);
     const Rect r = board.document.shapeList.at(1).rect;
@@ -105,7 +105,7 @@ TEST_F(Spray, NoShapeWithoutADot)
         board.tools.options.sprayDotsPerTick = row.dotsPerTick;
         boardLeftDown(board, host, row.at.x(), row.at.y(), 0);
         for (int i = 0; i < row.ticks; ++i)
-            sprayTick(board);
+            sprayTick(board.canvases, board.tools);
         boardLeftUp(board, host, row.at.x(), row.at.y(), 0);
         EXPECT_TRUE(board.document.shapeList.isEmpty());
         EXPECT_EQ(board.canvases.compositeBoard.backgroundColour(), board.canvases.mainBoard.backgroundColour());
@@ -114,11 +114,11 @@ TEST_F(Spray, NoShapeWithoutADot)
 
 TEST_F(Spray, ATickWithTheButtonUpOrAnotherToolDrawsNothing)
 {
-    sprayTick(board);
+    sprayTick(board.canvases, board.tools);
     EXPECT_TRUE(dots().empty());
     boardLeftDown(board, host, 40, 30, 0);
     selectTool(board, host, 4); // 矩形
-    sprayTick(board);
+    sprayTick(board.canvases, board.tools);
     EXPECT_TRUE(dots().empty());
 }
 
@@ -132,7 +132,7 @@ struct EraserGestures : SmallBoard {
         ShapeRecord bar = makeShape(kKindRectangle, Rect{0, 15, 80, 25});
         bar.style.brushColor = qint32(kBlack);
         board.document.addShape(bar);
-        redrawShapes(board);
+        redrawShapes(board.document, board.canvases);
         selectTool(board, host, kEraserButton);
     }
 };
@@ -152,7 +152,7 @@ TEST_F(EraserGestures, TheOutlineFollowsThePointerAndErasesOnlyWhileHeld)
     boardMouseMove(board, host, 70, 20, 0);
     EXPECT_EQ(board.canvases.mainBoard.pixel(70, 20), kBlack);
 
-    redrawShapes(board);
+    redrawShapes(board.document, board.canvases);
     EXPECT_EQ(board.canvases.mainBoard.pixel(30, 20), kWhite) << "the shape lost the erased pixels";
     EXPECT_EQ(board.canvases.mainBoard.pixel(50, 20), kWhite);
     EXPECT_EQ(board.canvases.mainBoard.pixel(5, 20), kBlack);
@@ -176,12 +176,12 @@ TEST_F(EraserGestures, TheTimerPutsTheOutlineUnderThePointerAndOnTheBoard)
         host.origin = QPoint(100, 200);
         selectTool(board, host, kEraserButton);
         host.pointer = row.pointer;
-        placeEraserOutline(board, host);
+        placeEraserOutline(board.canvases, board.tools, host);
         EXPECT_EQ(host.outline.topLeft(), row.expected);
     }
     // The pointer has not moved since (nor on one axis only): the outline stays, but on the board.
     host.outline.moveTopLeft(QPoint(680, 208));
-    placeEraserOutline(board, host);
+    placeEraserOutline(board.canvases, board.tools, host);
     EXPECT_EQ(host.outline.topLeft(), QPoint(70, 50));
 }
 

@@ -21,10 +21,10 @@ TEST_F(Tools, IndexesChooseTools)
                                QStringLiteral("剪裁"), QStringLiteral("橡皮"), QStringLiteral("取色")};
     for (int i = 0; i < names.size(); ++i) {
         selectTool(board, host, i);
-        EXPECT_EQ(currentToolName(board), names[i]);
+        EXPECT_EQ(currentToolName(board.tools), names[i]);
     }
     selectTool(board, host, 12); // no tool answers to 12
-    EXPECT_EQ(currentToolName(board), names.last());
+    EXPECT_EQ(currentToolName(board.tools), names.last());
     EXPECT_EQ(board.tools.previousToolIndex, 10);
     EXPECT_EQ(host.sprayStops, 13);
 }
@@ -45,12 +45,12 @@ TEST_F(Tools, EmptyBoardButtonKeepsTheTool)
     host.panelLoaded = false;
     board.document.addShape(makeShape(kKindRectangle, Rect{1, 1, 5, 5}));
     board.canvases.mainBoard.setBackgroundPicture(blackWhitePicture());
-    useTool(board, 5);
+    useTool(board.tools, 5);
     board.document.selectedShape = 1;
     selectTool(board, host, kEmptyBoardButton);
     EXPECT_TRUE(board.document.shapeList.isEmpty());
     EXPECT_FALSE(board.canvases.mainBoard.hasBackgroundPicture());
-    EXPECT_EQ(currentToolName(board), kKindEllipse);
+    EXPECT_EQ(currentToolName(board.tools), kKindEllipse);
     EXPECT_EQ(board.document.selectedShape, 0);
     EXPECT_EQ(host.panelOpened, 0);
 }
@@ -78,13 +78,13 @@ TEST_F(Tools, EmptyBoardButtonLeavesNoGhostPixels)
         board.document.clearShapes();
         board.canvases.compositeBoard.clearBackgroundPicture();
         c.draw(board);
-        redrawShapes(board);
+        redrawShapes(board.document, board.canvases);
         ASSERT_GT(pixelsOtherThan(board.canvases.mainBoard, kWhite), 0);
 
         selectTool(board, host, kEmptyBoardButton);
         EXPECT_EQ(pixelsOtherThan(board.canvases.mainBoard, kWhite), 0);
 
-        useTool(board, 0);
+        useTool(board.tools, 0);
         boardLeftDown(board, host, 5, 5, 1);
         boardMouseMove(board, host, 30, 30, 1);
         boardLeftUp(board, host, 30, 30, 1);
@@ -116,7 +116,7 @@ TEST_F(Tools, ChoosingAToolHidesTheTextBoxAndDropsTheHandles)
 
 TEST_F(Tools, CtrlEnterStoresANewTextShape)
 {
-    useTool(board, 1);
+    useTool(board.tools, 1);
     board.canvases.mainBoard.setTextColour(kRed);
     host.boxShown = true;
     host.box = QRect(10, 20, 40, 15);
@@ -141,7 +141,7 @@ struct Reopened : Tools {
     void SetUp() override
     {
         Tools::SetUp();
-        useTool(board, 1);
+        useTool(board.tools, 1);
         board.document.addShape(makeShape(kKindRectangle, Rect{0, 0, 5, 5}));
         ShapeRecord text = makeShape(kKindText, Rect{20, 20, 60, 35});
         text.text = QStringLiteral("old");
@@ -195,19 +195,19 @@ TEST_F(Reopened, CommitFollowsTheShapeAfterTheListChanged)
 {
     const struct {
         const char* what;
-        std::function<void(BoardGlobals&)> change;
+        std::function<void(BoardDocument&)> change;
         int wantNew;   // shapes saying "new" afterwards
         int wantCount;
     } cases[] = {
-        {"a shape below deleted", [](BoardGlobals& b) { b.document.removeShape(1); }, 1, 2},
-        {"moved to the top", [](BoardGlobals& b) { b.document.shapeList.move(2, 3); }, 1, 3},
-        {"the text deleted", [](BoardGlobals& b) { b.document.removeShape(2); }, 1, 3},
-        {"everything cleared", [](BoardGlobals& b) { b.document.clearShapes(); }, 1, 1},
+        {"a shape below deleted", [](BoardDocument& d) { d.removeShape(1); }, 1, 2},
+        {"moved to the top", [](BoardDocument& d) { d.shapeList.move(2, 3); }, 1, 3},
+        {"the text deleted", [](BoardDocument& d) { d.removeShape(2); }, 1, 3},
+        {"everything cleared", [](BoardDocument& d) { d.clearShapes(); }, 1, 1},
     };
     for (const auto& c : cases) {
         board.document.clearShapes();
         SetUp();
-        c.change(board);
+        c.change(board.document);
         commitTextBox(board, host, 13, 1);
         EXPECT_EQ(textShapesSaying(QStringLiteral("new")), c.wantNew) << c.what;
         EXPECT_EQ(board.document.shapeList.count(), c.wantCount) << c.what;

@@ -101,9 +101,11 @@ struct DraftFile : AnimationFileWindow {
     std::vector<QImage> picturesNow() const
     {
         std::vector<QImage> out;
+        const PictureStore& pictures = state->board.document.pictures;
         for (const ShapeRecord& s : state->board.document.shapeList)
             if (s.kind == kKindPicture && !isFrameBackground(s))
-                out.push_back(s.picture ? state->board.document.pictures.picture(s.picture)->convertToFormat(QImage::Format_RGB32) : QImage());
+                out.push_back(s.picture ? pictures.picture(s.picture)->convertToFormat(QImage::Format_RGB32)
+                                        : QImage());
         return out;
     }
     void clearEverything()
@@ -162,17 +164,19 @@ TEST_F(DraftFile, RoundTripsThroughTheWindowAndARestart)
         {"frames only", [](DraftFile& t) { t.addFrames({{bmp(30, 20, qRgb(1, 2, 3)), 100}, {bmp(30, 20, qRgb(9, 8, 7)), 0}}); }},
         {"shapes only", [](DraftFile& t) {
              t.board().document.addShape(shape(kKindRectangle, {QPoint(0, 0)}, Rect{-10, -20, 30, 40}));
-             t.board().document.addShape(shape(kKindFreehand, {{1, 1}, {2, 5}, {-3, 4}, {8, -9}, {0, 0}}, Rect{-3, -9, 8, 5}));
+             t.board().document.addShape(
+                 shape(kKindFreehand, {{1, 1}, {2, 5}, {-3, 4}, {8, -9}, {0, 0}}, Rect{-3, -9, 8, 5}));
          }},
         {"frames and shapes, store order not list order, bold on one shape only", [](DraftFile& t) {
              t.addFrames({{bmp(40, 30, qRgb(200, 0, 0)), 50}, {bmp(40, 30, qRgb(0, 200, 0)), 60}, {bmp(40, 30, qRgb(0, 0, 200)), 70}});
              std::swap(t.store().frame(1), t.store().frame(3));
-             t.board().document.addShape(shape(kKindText, {QPoint(3, 4)}, Rect{3, 4, 60, 20}, QStringLiteral("粗体"), true));
-             t.board().document.addShape(shape(kKindText, {QPoint(5, 6)}, Rect{5, 6, 60, 20}, QStringLiteral("细体"), false));
+             BoardDocument& document = t.board().document;
+             document.addShape(shape(kKindText, {QPoint(3, 4)}, Rect{3, 4, 60, 20}, QStringLiteral("粗体"), true));
+             document.addShape(shape(kKindText, {QPoint(5, 6)}, Rect{5, 6, 60, 20}, QStringLiteral("细体"), false));
          }},
         {"two pictures with a rectangle between, one resized", [](DraftFile& t) {
              t.addFrames({{bmp(50, 40, qRgb(5, 5, 5)), 10}});
-             setFrameBackgroundShape(t.store(), t.board(), 1);
+             setFrameBackgroundShape(t.store(), t.board().document, 1);
              t.addPictureShape(pattern(12, 9, 1), Rect{1, 2, 13, 11});
              t.board().document.addShape(shape(kKindRectangle, {QPoint(0, 0)}, Rect{0, 0, 5, 5}));
              t.addPictureShape(pattern(7, 5, 2), Rect{10, 10, 40, 35}); // stretched when drawn

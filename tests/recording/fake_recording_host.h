@@ -169,6 +169,6 @@ public:
         if (rows.rowCount() == 0)
             return;
         rows.setCurrentRow(0);
-        showSelectedFrame(coreState, boardState, rows);
+        showSelectedFrame(coreState, boardState.document, boardState.canvases, rows);
     }
 };

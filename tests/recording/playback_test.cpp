@@ -89,7 +89,7 @@ TEST_F(Playback, RecordingStopsPlaybackAndPlaybackStopsRecording)
 TEST_F(Playback, TheShapesStayOverThePlayedFramesAndComeBackOverTheCurrentFrame)
 {
     // Frame 1 under the shapes, a white box over it.
-    setFrameBackgroundShape(store(), board(), 1);
+    setFrameBackgroundShape(store(), board().document, 1);
     ShapeRecord box;
     box.kind = kKindRectangle;
     box.rect = Rect{10, 2, 18, 8};
@@ -100,7 +100,7 @@ TEST_F(Playback, TheShapesStayOverThePlayedFramesAndComeBackOverTheCurrentFrame)
     box.style.brushColor = 0xffffff;
     box.style.drawMode = kDrawModeCopyPen;
     board().document.addShape(box);
-    redrawShapes(board());
+    redrawShapes(board().document, board().canvases);
     const QImage before = board().canvases.mainBoard.image();
     const QPoint inBox(14, 5);
     ASSERT_EQ(before.pixel(inBox) & 0xffffff, 0xffffffu);
@@ -120,7 +120,8 @@ TEST_F(Playback, TheShapesStayOverThePlayedFramesAndComeBackOverTheCurrentFrame)
         for (int i = 0; i < 3; ++i) {
             recordingTick(host);
             EXPECT_EQ(boardPixel(), colours[i] & 0xffffff) << s.name << ", frame " << i + 1;
-            EXPECT_EQ(board().canvases.mainBoard.image().pixel(inBox) & 0xffffff, 0xffffffu) << s.name << ", frame " << i + 1;
+            EXPECT_EQ(board().canvases.mainBoard.image().pixel(inBox) & 0xffffff, 0xffffffu)
+                << s.name << ", frame " << i + 1;
         }
         s.stop();
         EXPECT_NE(rec().recorderState, RecorderState::playing) << s.name;

@@ -62,7 +62,7 @@ TEST(BoardEditing, RectangleDraggedWithTheMouseBecomesAFrameOnCtrlP)
 
         ASSERT_TRUE(xdotool(at(button->mapToGlobal(button->rect().center())) << QStringLiteral("click")
                                                                                << QStringLiteral("1")));
-        if (!waitUntil([&] { return currentToolName(state->board) == QStringLiteral("矩形"); }, 2000))
+        if (!waitUntil([&] { return currentToolName(state->board.tools) == QStringLiteral("矩形"); }, 2000))
             continue;
         ASSERT_TRUE(xdotool(at(board->mapToGlobal(from)) << QStringLiteral("mousedown") << QStringLiteral("1")));
         ASSERT_TRUE(xdotool(at(board->mapToGlobal((from + to) / 2))));

@@ -323,7 +323,8 @@ TEST_P(OverlayDrag, OnlyYesCommitsTheNormalisedRegion)
     const bool taken = c.region.right != 0;
     EXPECT_EQ(window->menus().action(QStringLiteral("录制/录制区域/圈选区域"))->isChecked(), taken);
     if (taken) {
-        EXPECT_EQ(state->board.canvases.mainBoard.size(), QSize(c.region.right - c.region.left, c.region.bottom - c.region.top));
+        EXPECT_EQ(state->board.canvases.mainBoard.size(),
+                  QSize(c.region.right - c.region.left, c.region.bottom - c.region.top));
     }
 }
 

@@ -10,7 +10,7 @@ void BoardTool::press(ToolContext c, QPoint at, KeyState keys)
 void BoardTool::release(ToolContext c, QPoint at, KeyState keys)
 {
     (void)at, (void)keys;
-    dropPreview(c.board);
+    dropPreview(c.board.canvases);
     mouseState_ = MouseState::Up;
 }
 
@@ -29,7 +29,7 @@ void BoardTool::rightPress(ToolContext c, QPoint at)
 void BoardTool::hover(ToolContext c, QPoint at, KeyState keys)
 {
     (void)at, (void)keys;
-    setBoardPointer(c.board, cursor());
+    setBoardPointer(c.board.overlay, cursor());
 }
 
 void BoardTool::leftDown(ToolContext c, QPoint at, KeyState keys)
@@ -54,7 +54,7 @@ void BoardTool::startGesture(ToolContext c, QPoint at)
     if (!c.host.textBoxVisible()) {
         saveMainBoard(c.board.canvases);
     } else {
-        grabbed_ = handleAtPoint(c.board, at.x(), at.y());
+        grabbed_ = handleAtPoint(c.board.overlay, at.x(), at.y());
         if (grabbed_ != Handle::None) {
             c.host.captureMouse(true);
             const QRect box = c.host.textBoxGeometry();
@@ -63,7 +63,7 @@ void BoardTool::startGesture(ToolContext c, QPoint at)
             grabOffset_ = QPoint(x < l ? l - x : x - l - w, y < t ? t - y : y - t - h);
             boxCorner_ = QPoint(l + w, t + h);
             showSavedBoard(c.board.canvases);
-            repaintBoard(c.board);
+            repaintBoard(c.board.canvases, c.board.overlay);
         }
     }
     mouseState_ = MouseState::Held;
@@ -71,10 +71,10 @@ void BoardTool::startGesture(ToolContext c, QPoint at)
     c.board.overlay.rubberBand = Rect{};
 }
 
-bool BoardTool::dropPreview(BoardGlobals& board)
+bool BoardTool::dropPreview(WorkBoards& canvases)
 {
-    const bool drawn = board.canvases.previewDrawn;
-    board.canvases.previewDrawn = false;
+    const bool drawn = canvases.previewDrawn;
+    canvases.previewDrawn = false;
     return drawn;
 }
 
@@ -86,9 +86,9 @@ std::optional<Rect> textBoxRect(const BoardHost& host)
     return Rect{g.x(), g.y(), g.x() + g.width(), g.y() + g.height()};
 }
 
-void drawHandles(BoardGlobals& board, const BoardHost& host)
+void drawHandles(BoardOverlay& overlay, const BoardHost& host)
 {
-    drawSelectionHandles(board, textBoxRect(host));
+    drawSelectionHandles(overlay, textBoxRect(host));
 }
 
 void clearArea(Canvas& canvas, const Rect& area)
@@ -104,21 +104,21 @@ void clearArea(Canvas& canvas, const Rect& area)
     canvas.copyFrom(fill, 0, 0, w, h, r.left, r.top);
 }
 
-void repaintBoard(BoardGlobals& board)
+void repaintBoard(WorkBoards& canvases, BoardOverlay& overlay)
 {
-    hideSelectionHandles(board);
-    removeFocusBand(board);
-    notifyMainBoardChanged(board.canvases);
+    hideSelectionHandles(overlay);
+    removeFocusBand(overlay);
+    notifyMainBoardChanged(canvases);
 }
 
-void showBand(BoardGlobals& board, QPoint from, QPoint to)
+void showBand(BoardOverlay& overlay, QPoint from, QPoint to)
 {
-    board.overlay.rubberBand = Rect{from.x(), from.y(), to.x(), to.y()}.normalised();
-    showFocusBand(board);
+    overlay.rubberBand = Rect{from.x(), from.y(), to.x(), to.y()}.normalised();
+    showFocusBand(overlay);
 }
 
-void endBand(BoardGlobals& board)
+void endBand(BoardOverlay& overlay)
 {
-    removeFocusBand(board);
-    board.overlay.rubberBand = Rect{};
+    removeFocusBand(overlay);
+    overlay.rubberBand = Rect{};
 }

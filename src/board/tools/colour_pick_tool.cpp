@@ -17,7 +17,7 @@ public:
     void release(ToolContext c, QPoint at, KeyState keys) override
     {
         (void)at, (void)keys;
-        if (!dropPreview(c.board) && c.host.pickerArmed()) {
+        if (!dropPreview(c.board.canvases) && c.host.pickerArmed()) {
             c.host.applyPickedColour();
             c.host.showToolChosen(c.board.tools.previousToolIndex);
             selectTool(c.board, c.host, c.board.tools.previousToolIndex);
@@ -27,7 +27,7 @@ public:
     void hover(ToolContext c, QPoint at, KeyState keys) override
     {
         (void)keys;
-        setBoardPointer(c.board, cursor());
+        setBoardPointer(c.board.overlay, cursor());
         c.host.showPickedColour(c.board.canvases.mainBoard.pixel(at.x(), at.y()) & 0xFFFFFF);
     }
     int cursor() const override { return kPointerPicker; }

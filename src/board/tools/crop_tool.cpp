@@ -12,14 +12,14 @@ public:
     {
         (void)keys;
         if (grabbed_ == Handle::None)
-            showBand(c.board, dragStart_, at);
+            showBand(c.board.overlay, dragStart_, at);
     }
     void release(ToolContext c, QPoint at, KeyState keys) override
     {
         (void)at, (void)keys;
-        if (!dropPreview(c.board))
+        if (!dropPreview(c.board.canvases))
             cropToBand(c);
-        endBand(c.board);
+        endBand(c.board.overlay);
         mouseState_ = MouseState::Up;
     }
     int cursor() const override { return kPointerCross; }
@@ -32,7 +32,7 @@ private:
         const Rect band = board.overlay.rubberBand;
         if (!(std::abs(qint64(band.right) - band.left) > 1 && std::abs(qint64(band.bottom) - band.top) > 1))
             return;
-        removeFocusBand(board);
+        removeFocusBand(board.overlay);
         if (!c.host.askYesNo(QStringLiteral("确定剪裁图片吗？")))
             return;
         const Rect r = band.normalised().clampedTo(board.canvases.mainBoard.width(), board.canvases.mainBoard.height());

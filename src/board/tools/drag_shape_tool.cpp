@@ -23,7 +23,7 @@ void DragShapeTool::move(ToolContext c, QPoint at, KeyState keys)
 
 void DragShapeTool::release(ToolContext c, QPoint at, KeyState keys)
 {
-    if (dropPreview(c.board))
+    if (dropPreview(c.board.canvases))
         if (const std::optional<ShapeRecord> shape = shapeTo(c, at, keys))
             c.board.document.addShape(*shape);
     mouseState_ = MouseState::Up;

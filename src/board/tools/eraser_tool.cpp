@@ -14,7 +14,7 @@ class EraserTool final : public BoardTool {
 public:
     void begin(ToolContext c) override
     {
-        setBoardPointer(c.board, cursor());
+        setBoardPointer(c.board.overlay, cursor());
         screenOrigin_ = c.host.boardScreenOrigin();
         c.host.chooseEraser();
     }
@@ -55,7 +55,7 @@ private:
         const Rect area{o.x(), o.y(), o.x() + o.width(), o.y() + o.height()};
         clearArea(c.board.canvases.mainBoard, area);
         notifyMainBoardChanged(c.board.canvases);
-        eraseShapesInRect(c.board, area, EraseMode::All);
+        eraseShapesInRect(c.board.document, c.board.canvases, area, EraseMode::All);
     }
 
     QPoint screenOrigin_; // 主画板's window on the screen when the eraser was chosen
@@ -63,15 +63,15 @@ private:
 
 } // namespace
 
-void placeEraserOutline(BoardGlobals& board, BoardHost& host)
+void placeEraserOutline(const WorkBoards& canvases, ToolState& tools, BoardHost& host)
 {
-    const auto* eraser = dynamic_cast<const EraserTool*>(board.tools.current.get());
+    const auto* eraser = dynamic_cast<const EraserTool*>(tools.current.get());
     if (!eraser)
         return;
     const QRect outline = host.eraserOutline();
     const QPoint mouse = host.pointerScreenPosition();
     QPoint at = outline.topLeft();
-    QPoint& last = board.tools.options.eraserLastMouse;
+    QPoint& last = tools.options.eraserLastMouse;
     if (mouse.x() != last.x() && mouse.y() != last.y()) {
         const QPoint origin = eraser->screenOrigin();
         at = QPoint(truncateToInt(mouse.x() - origin.x() - outline.width() / 2.0 - 1),
@@ -79,8 +79,8 @@ void placeEraserOutline(BoardGlobals& board, BoardHost& host)
         last = mouse;
     }
     // The pointer may be anywhere on the screen: the outline stays where it can be seen.
-    at.setX(std::clamp(at.x(), 0, std::max(0, board.canvases.mainBoard.width() - outline.width())));
-    at.setY(std::clamp(at.y(), 0, std::max(0, board.canvases.mainBoard.height() - outline.height())));
+    at.setX(std::clamp(at.x(), 0, std::max(0, canvases.mainBoard.width() - outline.width())));
+    at.setY(std::clamp(at.y(), 0, std::max(0, canvases.mainBoard.height() - outline.height())));
     host.moveEraserOutline(at);
 }
 

@@ -3,8 +3,9 @@
 #pragma once
 
 #include "board/board_host.h"
-#include "board/board_state.h"
+#include "board/tool_state.h"
+#include "board/work_boards.h"
 
 // Puts the eraser outline under the pointer when the pointer moved since the outline was
 // last placed this way, and keeps it on the board either way.
-void placeEraserOutline(BoardGlobals& board, BoardHost& host);
+void placeEraserOutline(const WorkBoards& canvases, ToolState& tools, BoardHost& host);

@@ -27,7 +27,7 @@ public:
     void release(ToolContext c, QPoint at, KeyState keys) override
     {
         (void)at, (void)keys;
-        if (dropPreview(c.board)) {
+        if (dropPreview(c.board.canvases)) {
             ShapeRecord shape;
             shape.kind = kKindFreehand;
             shape.points = stroke_.points;

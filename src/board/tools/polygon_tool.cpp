@@ -31,7 +31,7 @@ void PolygonTool::release(ToolContext c, QPoint at, KeyState keys)
     if (mouseState_ == MouseState::Resting) {
         mouseState_ = MouseState::Up;
         if (c.board.canvases.previewDrawn)
-            finish(c.board);
+            finish(c.board.document, c.board.canvases);
         return;
     }
     stroke_.grow(at);
@@ -41,17 +41,17 @@ void PolygonTool::release(ToolContext c, QPoint at, KeyState keys)
         c.board.canvases.previewDrawn = true;
 }
 
-void PolygonTool::finish(BoardGlobals& board)
+void PolygonTool::finish(BoardDocument& document, WorkBoards& canvases)
 {
-    board.canvases.previewDrawn = false;
+    canvases.previewDrawn = false;
     if (stroke_.points.size() <= 2)
         return;
     ShapeRecord shape;
     shape.kind = kKindPolygon;
     shape.points = stroke_.points;
     shape.rect = stroke_.dirty;
-    shape.style = readBoardStyle(board.canvases);
-    board.document.addShape(shape);
+    shape.style = readBoardStyle(canvases);
+    document.addShape(shape);
 }
 
 std::unique_ptr<BoardTool> makePolygonTool()

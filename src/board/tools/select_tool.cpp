@@ -43,15 +43,15 @@ void releaseSelected(BoardGlobals& board, const BoardHost& host)
             shape.points[0].setY(shape.points[0].y() == 1 ? 0 : 1);
     }
     board.overlay.selectionRect = r;
-    redrawShapes(board);
-    drawHandles(board, host);
+    redrawShapes(board.document, board.canvases);
+    drawHandles(board.overlay, host);
 }
 
 // The band's part of 主画板 becomes a picture shape on top, selected; the shapes under
 // it lose those pixels.
 void cutOut(BoardGlobals& board, const BoardHost& host)
 {
-    removeFocusBand(board);
+    removeFocusBand(board.overlay);
     const Rect band = board.overlay.rubberBand;
     if (!(std::abs(qint64(band.right) - band.left) > 1 && std::abs(qint64(band.bottom) - band.top) > 1))
         return;
@@ -78,8 +78,8 @@ void cutOut(BoardGlobals& board, const BoardHost& host)
     shape.rect = r;
     board.overlay.selectionRect = r;
     board.document.addShape(shape, PictureHold::Adopt);
-    drawHandles(board, host);
-    eraseShapesInRect(board, r, EraseMode::AllButTop);
+    drawHandles(board.overlay, host);
+    eraseShapesInRect(board.document, board.canvases, r, EraseMode::AllButTop);
     board.document.selectedShape = board.document.shapeList.count();
 }
 
@@ -90,23 +90,23 @@ void SelectTool::press(ToolContext c, QPoint at, KeyState keys)
     BoardGlobals& board = c.board;
     if (keys == KeyState::Ctrl) {
         board.document.selectedShape = 0;
-        setBoardPointer(board, kPointerCross);
+        setBoardPointer(board.overlay, kPointerCross);
         startGesture(c, at);
         return;
     }
-    const int d = hitTestShapes(board, at.x(), at.y());
+    const int d = hitTestShapes(board.document, board.canvases, at.x(), at.y());
     if (d > 0) {
         board.document.selectedShape = d;
-        redrawShapes(board, Redraw::KeepSelectedOut);
+        redrawShapes(board.document, board.canvases, Redraw::KeepSelectedOut);
         board.overlay.selectionRect = board.document.shapeList.at(d).rect;
-        drawHandles(board, c.host);
+        drawHandles(board.overlay, c.host);
         const ShapeRecord& shape = board.document.shapeList.at(d);
         if (c.host.propertiesPanelLoaded() && shape.kind != kKindPicture)
             c.host.showShapeStyleInPanel(shape);
         mouseState_ = MouseState::Held;
         return;
     }
-    grabbed_ = handleAtPoint(board, at.x(), at.y());
+    grabbed_ = handleAtPoint(board.overlay, at.x(), at.y());
     if (grabbed_ != Handle::None) {
         mouseState_ = MouseState::Held;
         return;
@@ -114,7 +114,7 @@ void SelectTool::press(ToolContext c, QPoint at, KeyState keys)
     if (board.document.selectedShape != 0) {
         board.document.selectedShape = 0;
         if (board.overlay.handlesDrawn) {
-            repaintBoard(board);
+            repaintBoard(board.canvases, board.overlay);
             board.overlay.handlesDrawn = false;
         }
         if (c.host.propertiesPanelLoaded())
@@ -126,10 +126,10 @@ void SelectTool::press(ToolContext c, QPoint at, KeyState keys)
 void SelectTool::move(ToolContext c, QPoint at, KeyState keys)
 {
     if (c.board.document.shapeList.isValidIndex(c.board.document.selectedShape)) {
-        dragSelectedShape(c.board, grabbed_, dragStart_, at.x(), at.y(), keys);
+        dragSelectedShape(c.board.document, c.board.canvases, grabbed_, dragStart_, at.x(), at.y(), keys);
     } else if (at.x() != dragStart_.x() && at.y() != dragStart_.y()) {
         showSavedBoard(c.board.canvases);
-        showBand(c.board, dragStart_, at);
+        showBand(c.board.overlay, dragStart_, at);
     }
 }
 
@@ -142,18 +142,18 @@ void SelectTool::release(ToolContext c, QPoint at, KeyState keys)
     else if (board.document.selectedShape == 0 && board.overlay.rubberBand.right != 0)
         cutOut(board, c.host);
     else
-        dropPreview(board);
-    endBand(board);
+        dropPreview(board.canvases);
+    endBand(board.overlay);
     mouseState_ = MouseState::Up;
 }
 
 void SelectTool::hover(ToolContext c, QPoint at, KeyState keys)
 {
     BoardGlobals& board = c.board;
-    if (hitTestShapes(board, at.x(), at.y()) > 0)
-        setBoardPointer(board, keys == KeyState::Ctrl ? kPointerCross : kPointerMove);
-    else if (board.document.selectedShape == 0 || handleAtPoint(board, at.x(), at.y()) == Handle::None)
-        setBoardPointer(board, kPointerCross);
+    if (hitTestShapes(board.document, board.canvases, at.x(), at.y()) > 0)
+        setBoardPointer(board.overlay, keys == KeyState::Ctrl ? kPointerCross : kPointerMove);
+    else if (board.document.selectedShape == 0 || handleAtPoint(board.overlay, at.x(), at.y()) == Handle::None)
+        setBoardPointer(board.overlay, kPointerCross);
 }
 
 std::unique_ptr<BoardTool> makeSelectTool()

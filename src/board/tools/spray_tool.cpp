@@ -55,7 +55,7 @@ public:
     }
     void release(ToolContext c, QPoint at, KeyState keys) override;
 
-    void tick(BoardGlobals& board);
+    void tick(WorkBoards& canvases, ToolOptions& options);
 
     int cursor() const override { return kPointerDrawing; }
 
@@ -65,17 +65,16 @@ private:
     bool dotDrawn_ = false;
 };
 
-void SprayTool::tick(BoardGlobals& board)
+void SprayTool::tick(WorkBoards& canvases, ToolOptions& options)
 {
     if (mouseState_ != MouseState::Held)
         return;
-    ToolOptions& options = board.tools.options;
     const int radius = std::max(options.sprayRadius, 1);
     std::uniform_int_distribution<int> radii(1, radius);
     std::uniform_int_distribution<int> angles(1, 360);
     const DegreeTable& table = degrees();
     const Colour colour = options.sprayColour;
-    const int width = board.canvases.mainBoard.width(), height = board.canvases.mainBoard.height();
+    const int width = canvases.mainBoard.width(), height = canvases.mainBoard.height();
     bool drawn = false;
     for (int i = 0; i < options.sprayDotsPerTick; ++i) {
         const int r = radii(options.sprayRandom);
@@ -89,13 +88,13 @@ void SprayTool::tick(BoardGlobals& board)
         dirty_.right = std::max(dirty_.right, x);
         dirty_.top = std::min(dirty_.top, y);
         dirty_.bottom = std::max(dirty_.bottom, y);
-        board.canvases.mainBoard.setPixel(x, y, colour);
-        board.canvases.compositeBoard.setPixel(x, y, colour);
+        canvases.mainBoard.setPixel(x, y, colour);
+        canvases.compositeBoard.setPixel(x, y, colour);
         drawn = true;
     }
     if (drawn) {
         dotDrawn_ = true;
-        notifyMainBoardChanged(board.canvases);
+        notifyMainBoardChanged(canvases);
     }
 }
 
@@ -104,7 +103,7 @@ void SprayTool::release(ToolContext c, QPoint at, KeyState keys)
     (void)at, (void)keys;
     BoardGlobals& board = c.board;
     c.host.stopSprayTimer();
-    dropPreview(board);
+    dropPreview(board.canvases);
     if (mouseState_ == MouseState::Held && dotDrawn_) {
         // The box is inclusive: the picture takes the last column and row of dots too,
         // so a redraw shows every dot the board showed.
@@ -131,10 +130,10 @@ void SprayTool::release(ToolContext c, QPoint at, KeyState keys)
 
 } // namespace
 
-void sprayTick(BoardGlobals& board)
+void sprayTick(WorkBoards& canvases, ToolState& tools)
 {
-    if (auto* spray = dynamic_cast<SprayTool*>(board.tools.current.get()))
-        spray->tick(board);
+    if (auto* spray = dynamic_cast<SprayTool*>(tools.current.get()))
+        spray->tick(canvases, tools.options);
 }
 
 std::unique_ptr<BoardTool> makeSprayTool()
