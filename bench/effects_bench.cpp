@@ -70,11 +70,9 @@ public:
     FrameListView& frameView() override { return rows; }
     QWidget* dialogParent() override { return nullptr; }
     QString delayBoxText() const override { return QStringLiteral("100"); }
-    QList<QList<QPoint>>& snowPaths() override { return paths; }
     bool framesBusy() const override { return false; }
     void setProgress(int, int) override {}
     bool letEventsThrough() override { return true; }
-    QList<QList<QPoint>> paths;
 };
 
 // Lines of 60 letters and digits.

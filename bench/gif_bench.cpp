@@ -301,6 +301,7 @@ GifAnimationSettings settingsFor(const Options& o, QSize screen, int frames)
     settings.loops = o.loop >= 0;
     settings.loopCount = std::max(o.loop, 0);
     settings.interlaced = o.interlace;
+    settings.dither = [dither = o.dither] { return dither; };
     return settings;
 }
 
@@ -335,13 +336,11 @@ bool writeOurs(const Options& o, const Clip& clip, const QString& out, QSize& sc
         std::fprintf(stderr, "%s: no frame\n", qPrintable(clip.name));
         return false;
     }
-    GifSaveHooks hooks;
-    hooks.dither = [&o] { return o.dither; };
     QElapsedTimer timer;
     timer.start();
     QString error;
-    if (writeGifAnimation(store, settingsFor(o, screen, store.count()), PictureFormat::asCaptured, out, hooks, &error)
-        != GifSaveResult::saved) {
+    if (writeGifAnimation(store, settingsFor(o, screen, store.count()), PictureFormat::asCaptured, out, {}, &error)
+        != WriteResult::saved) {
         std::fprintf(stderr, "writing %s failed: %s\n", qPrintable(out), qPrintable(error));
         return false;
     }

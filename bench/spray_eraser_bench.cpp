@@ -31,7 +31,7 @@ namespace {
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 
-// The host the two tools need: a timer that the bench drives, an outline it keeps.
+// The host the two tools need: an outline it keeps. The bench fires the spray's ticks itself.
 class BenchHost final : public BoardHost {
 public:
     QRect outline{0, 0, 20, 20};
@@ -47,7 +47,6 @@ public:
     bool askYesNo(const QString&) override { return false; }
     void openBoardPopupMenu() override {}
     void focusMainWindow() override {}
-    void stopSprayTimer() override {}
     bool propertiesPanelLoaded() const override { return true; }
     QRect eraserOutline() const override { return outline; }
     void moveEraserOutline(QPoint topLeft) override { outline.moveTopLeft(topLeft); }
@@ -71,12 +70,13 @@ void benchSpray(int runs)
     board.tools.options.sprayColour = 0x0000FF;
     board.tools.options.sprayRandom.seed(7);
     boardLeftDown(board, host, 200, 200, 0);
+    ToolTimer& sprayTimer = board.tools.timers.timer(kSprayTimer);
     std::vector<double> ticks;
     QElapsedTimer timer;
     for (int i = 0; i < runs; ++i) {
         boardMouseMove(board, host, 200 + i * 5 % 1500, 200 + i * 3 % 700, 0);
         timer.start();
-        sprayTick(board.canvases, board.tools);
+        sprayTimer.fire();
         ticks.push_back(timer.nsecsElapsed() / 1e6);
     }
     timer.start();

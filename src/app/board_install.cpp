@@ -33,7 +33,12 @@ public:
         , host_(window)
     {
     }
-    ~BoardEditing() override { board_.overlay.pointerChanged = nullptr; }
+    // The tools' timers stop with the host their ticks talk to.
+    ~BoardEditing() override
+    {
+        board_.overlay.pointerChanged = nullptr;
+        board_.tools.timers.stopAll();
+    }
 
     WindowBoardHost& host() { return host_; }
 

@@ -4,11 +4,8 @@
 #include "app/app_state.h"
 #include "app/frame_panel.h"
 #include "app/main_window.h"
-#include "effects/colour_text_effect_dialog.h"
+#include "effects/effect_table.h"
 #include "effects/effects_host.h"
-#include "effects/picture_motion_effect_dialog.h"
-#include "effects/snow_effect_dialog.h"
-#include "effects/typing_effect_dialog.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -33,7 +30,6 @@ public:
         const FramePanel* panel = window_.framePanel();
         return panel ? panel->delayBox()->text() : QString();
     }
-    QList<QList<QPoint>>& snowPaths() override { return snowPaths_; }
     bool framesBusy() const override
     {
         const AppState& state = window_.state();
@@ -55,7 +51,6 @@ public:
 
 private:
     MainWindow& window_;
-    QList<QList<QPoint>> snowPaths_;
 };
 
 } // namespace
@@ -70,8 +65,6 @@ void installEffects(MainWindow& window)
 {
     auto* host = new WindowEffectsHost(window);
     MainMenus& menus = window.menus();
-    menus.setHandler(QStringLiteral("openSnowEffectDialog"), [host] { openSnowEffectDialog(*host); });
-    menus.setHandler(QStringLiteral("openPictureMotionEffectDialog"), [host] { openPictureMotionEffectDialog(*host); });
-    menus.setHandler(QStringLiteral("openTypingEffectDialog"), [host] { openTypingEffectDialog(*host); });
-    menus.setHandler(QStringLiteral("openColorTextEffectDialog"), [host] { openColorTextEffectDialog(*host); });
+    for (const EffectEntry& effect : effectTable())
+        menus.setHandler(QString::fromUtf8(effect.operation), [host, open = effect.open] { open(*host); });
 }

@@ -174,9 +174,6 @@ void MainWindow::createControls()
 
     recordTimer_ = timer(this, "时钟_录制", 0);
     findWindowTimer_ = timer(this, "时钟_找句柄", 200);
-    sprayTimer_ = timer(this, "时钟_喷射", 10);
-    eraserTimer_ = timer(this, "橡皮时钟", 50);
-    eraserTimer_->setSingleShot(true);
 }
 
 void MainWindow::connectMenus()

@@ -56,8 +56,6 @@ public:
     QLabel* handleCorner() const { return handleCorner_; }
     QTimer* recordTimer() const { return recordTimer_; }
     QTimer* findWindowTimer() const { return findWindowTimer_; }
-    QTimer* sprayTimer() const { return sprayTimer_; }
-    QTimer* eraserTimer() const { return eraserTimer_; }
     AppState& state() { return state_; }
     FramePanel* framePanel() const { return framePanel_; }
     RecordingPanel* recordingPanel() const { return recordingPanel_; }
@@ -119,8 +117,6 @@ private:
     QProgressBar* progress_ = nullptr;
     QTimer* recordTimer_ = nullptr;
     QTimer* findWindowTimer_ = nullptr;
-    QTimer* sprayTimer_ = nullptr;
-    QTimer* eraserTimer_ = nullptr;
     FramePanel* framePanel_ = nullptr;
     RecordingPanel* recordingPanel_ = nullptr;
     UsageWindow* usageWindow_ = nullptr;

@@ -1,10 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/menus.h"
 
+#include "effects/effect_table.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStringList>
+
+#include <cstring>
+
+namespace {
+
+// Stands in a menu for the effects' items there: one item per effect that has a caption
+// in that menu, in the effect table's order.
+constexpr char kEffectItems[] = "(effects)";
+
+} // namespace
 
 const std::vector<const char*>& mainMenuTitles()
 {
@@ -15,7 +27,7 @@ const std::vector<const char*>& mainMenuTitles()
 const std::vector<MenuItemEntry>& mainMenuItems()
 {
     // menu, submenu, caption, shortcut, checked, operation, checkable
-    static const std::vector<MenuItemEntry> items = {
+    static const MenuItemEntry table[] = {
         {"文件", "", "保存动画", "", false, "openSaveAnimationDialog", false},
         {"文件", "", "导入图片", "", false, "openAddPictureDialog", false},
         {"文件", "", "保存图片", "", false, "savePicture", false},
@@ -69,10 +81,7 @@ const std::vector<MenuItemEntry>& mainMenuItems()
         {"帧操作", "", "清除连续相同帧", "", false, "trimRepeatedCycle", false},
         {"帧操作", "", "保存当前帧", "", false, "saveCurrentFrame", false},
         {"帧操作", "", "保存所有帧", "", false, "saveAllFrames", false},
-        {"特效", "", "雪花效果", "", false, "openSnowEffectDialog", false},
-        {"特效", "", "动态显示图片", "", false, "openPictureMotionEffectDialog", false},
-        {"特效", "", "打字效果", "", false, "openTypingEffectDialog", false},
-        {"特效", "", "变色文字", "", false, "openColorTextEffectDialog", false},
+        {"特效", "", kEffectItems, "", false, "", false},
         {"格式", "", "属性", "", false, "togglePropertiesPanel", false},
         {"格式", "", "字体", "", false, "chooseFont", false},
         {"工具", "", "帧控制面板", "", false, "toggleFramePanel", true},
@@ -92,10 +101,24 @@ const std::vector<MenuItemEntry>& mainMenuItems()
         {"弹出", "", "移至顶层", "", false, "moveShapeToTop", false},
         {"弹出", "", "移至底层", "", false, "moveShapeToBottom", false},
         {"弹出", "", "-", "", false, "", false},
-        {"弹出", "", "添加动态显示图片效果", "", false, "openPictureMotionEffectDialog", false},
-        {"弹出", "", "添加打字效果", "", false, "openTypingEffectDialog", false},
-        {"弹出", "", "添加变色文字", "", false, "openColorTextEffectDialog", false},
+        {"弹出", "", kEffectItems, "", false, "", false},
     };
+    static const std::vector<MenuItemEntry> items = [] {
+        std::vector<MenuItemEntry> all;
+        for (const MenuItemEntry& entry : table) {
+            if (entry.caption != kEffectItems) {
+                all.push_back(entry);
+                continue;
+            }
+            const bool popup = std::strcmp(entry.menu, "弹出") == 0;
+            for (const EffectEntry& effect : effectTable()) {
+                const char* caption = popup ? effect.popupCaption : effect.menuCaption;
+                if (*caption)
+                    all.push_back({entry.menu, "", caption, "", false, effect.operation, false});
+            }
+        }
+        return all;
+    }();
     return items;
 }
 

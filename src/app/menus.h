@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's menus in one table: menu bar menus, their items in order, the
 // hidden pop-up menu of the board, shortcuts, check marks and the operation each runs.
+// The items that open the effects' windows come from the effects' own table.
 #pragma once
 
 #include <QHash>

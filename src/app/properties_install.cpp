@@ -8,8 +8,6 @@
 #include <QActionGroup>
 #include "board/board_widget.h"
 #include "board/properties_panel.h"
-#include "board/tools/eraser_tool.h"
-#include "board/tools/spray_tool.h"
 
 #include <QAction>
 #include <QLabel>
@@ -178,11 +176,6 @@ void installProperties(MainWindow& window, WindowBoardHost& host)
     // Whatever gives the board another size (a GIF or draft opened, a capture, a crop, a
     // drag of the handles), the size boxes show it.
     QObject::connect(window.board(), &BoardWidget::resizedToBoard, link, [link] { link->showBoardSize(); });
-
-    BoardGlobals& board = window.state().board;
-    QObject::connect(window.sprayTimer(), &QTimer::timeout, link, [&board] { sprayTick(board.canvases, board.tools); });
-    QObject::connect(window.eraserTimer(), &QTimer::timeout, link,
-                     [&board, &host] { placeEraserOutline(board.canvases, board.tools, host); });
 
     // The outline shows where the eraser works; the board gets every mouse event under it.
     QLabel* outline = window.eraserLabel();

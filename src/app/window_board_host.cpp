@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QMenu>
-#include <QTimer>
 
 WindowBoardHost::WindowBoardHost(MainWindow& window)
     : window_(window)
@@ -89,11 +88,6 @@ void WindowBoardHost::focusMainWindow()
     window_.activateWindow();
 }
 
-void WindowBoardHost::stopSprayTimer()
-{
-    window_.sprayTimer()->stop();
-}
-
 void WindowBoardHost::showToolChosen(int index)
 {
     if (!tools_)
@@ -110,12 +104,10 @@ QPoint WindowBoardHost::boardScreenOrigin() const
 
 void WindowBoardHost::chooseEraser()
 {
-    // The outline follows the pointer from the eraser timer's first tick on.
     window_.eraserLabel()->show();
     window_.eraserLabel()->raise();
     if (properties_)
         properties_->showEraserControls(true);
-    window_.eraserTimer()->start(50);
 }
 
 void WindowBoardHost::hideEraserControls()
@@ -123,11 +115,6 @@ void WindowBoardHost::hideEraserControls()
     window_.eraserLabel()->hide();
     if (properties_)
         properties_->showEraserControls(false);
-}
-
-void WindowBoardHost::startSprayTimer()
-{
-    window_.sprayTimer()->start(10);
 }
 
 QPoint WindowBoardHost::pointerScreenPosition() const

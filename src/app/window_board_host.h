@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The board host over the main window's controls: 文字框, the pop-up menu "弹出", the
-// spray timer, the toolbar 工具条1 and the question boxes.
+// toolbar 工具条1, the eraser outline and the question boxes.
 #pragma once
 
 #include "board/board_host.h"
@@ -28,12 +28,10 @@ public:
     bool askYesNo(const QString& question) override;
     void openBoardPopupMenu() override;
     void focusMainWindow() override;
-    void stopSprayTimer() override;
     void showToolChosen(int index) override;
     QPoint boardScreenOrigin() const override;
     void chooseEraser() override;
     void hideEraserControls() override;
-    void startSprayTimer() override;
     QPoint pointerScreenPosition() const override;
     QRect eraserOutline() const override;
     void moveEraserOutline(QPoint topLeft) override;

@@ -34,7 +34,7 @@ QLabel* label(QWidget* parent, const QString& text, int x, int y)
 } // namespace
 
 bool addPictureShape(BoardGlobals& board, const QByteArray& pictureBytes, int x, int y, int width, int height,
-                     Colour transparentColor)
+                     Colour transparentColour)
 {
     ShapeRecord shape;
     shape.kind = kKindPicture;
@@ -44,10 +44,11 @@ bool addPictureShape(BoardGlobals& board, const QByteArray& pictureBytes, int x,
     const QSize size = board.document.pictures.size(shape.picture);
     const int w = width != 0 ? width : size.width();
     const int h = width != 0 ? height : size.height();
-    shape.points = {QPoint(int(transparentColor), 0)};
+    shape.points = {QPoint(int(transparentColour), 0)};
     shape.rect = Rect{x, y, clampToInt32(qint64(x) + w), clampToInt32(qint64(y) + h)};
-    board.canvases.mainBoard.drawPicture(*board.document.pictures.picture(shape.picture), x, y, w, h,
-                                transparentColor != 0 ? std::optional<Colour>(transparentColor) : std::nullopt);
+    board.canvases.mainBoard.drawPicture(
+        *board.document.pictures.picture(shape.picture), x, y, w, h,
+        transparentColour != 0 ? std::optional<Colour>(transparentColour) : std::nullopt);
     board.document.addShape(shape, PictureHold::Adopt);
     notifyMainBoardChanged(board.canvases);
     drawSelectionHandles(board.overlay);

@@ -22,7 +22,7 @@ inline constexpr qint64 kMaxPictureFileBytes = qint64(64) * 1024 * 1024;
 // (else at its own size), keyed by the transparent colour when that is not 0, and appends
 // it as an unselected picture shape. False, with nothing changed, for bytes that are no picture.
 bool addPictureShape(BoardGlobals& board, const QByteArray& pictureBytes, int x, int y, int width, int height,
-                     Colour transparentColor);
+                     Colour transparentColour);
 
 // 组合框1's text as a transparent colour: "左上角色" the picture's top-left pixel, else the
 // leading number of the text (so "无" is 0, none).

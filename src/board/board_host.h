@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the board's mouse handlers and tools need beyond the board's own state: the text
 // box 文字框, the mouse capture, the questions and menus of the main window, and the
-// seams where the properties panel, the spray gun, the eraser, cropping and the resize
-// handles join in. Seams do nothing until the part that owns them fills them in.
+// seams where the properties panel, the eraser, cropping and the resize handles join in.
+// Seams do nothing until the part that owns them fills them in. The tools' timers are the
+// board's own (ToolContext::timers).
 #pragma once
 
 #include "board/shape.h"
@@ -29,7 +30,6 @@ public:
     virtual bool askYesNo(const QString& question) = 0;   // question icon, no title
     virtual void openBoardPopupMenu() = 0;                // the pop-up menu "弹出"
     virtual void focusMainWindow() = 0;
-    virtual void stopSprayTimer() = 0;
 
     // Toolbar: which button shows as chosen.
     virtual void showToolChosen(int index) { (void)index; }
@@ -48,11 +48,10 @@ public:
     virtual bool pickerControlsShown() const { return false; }
     virtual bool roundedCorners() const { return false; }
 
-    // Spray gun and eraser seams.
-    virtual void startSprayTimer() {}                 // 时钟_喷射, 10 ms
+    // Eraser seams.
     virtual QPoint boardScreenOrigin() const { return {}; } // 主画板's window on the screen
     virtual QPoint pointerScreenPosition() const { return {}; }
-    virtual void chooseEraser() {}                    // outline, its controls, its timer
+    virtual void chooseEraser() {}                    // the outline and its controls
     virtual void hideEraserControls() {}
     virtual QRect eraserOutline() const { return {}; } // the outline 橡皮 on 主画板
     virtual void moveEraserOutline(QPoint topLeft) { (void)topLeft; }

@@ -180,7 +180,7 @@ void PropertiesPanel::connectControls()
             // The spray gun reads its colour from the picker, whatever the panel's state.
             if (tag == PickerTag::Spray)
                 board_.tools.options.sprayColour = picker(tag)->colour();
-            onPickerColourChanged(tag);
+            onPickerColorChanged(tag);
         });
     }
     auto style = [this](QComboBox* box, StyleControl control) {
@@ -232,7 +232,7 @@ PanelContext PropertiesPanel::context()
     return PanelContext{board_, settings_, textBox_};
 }
 
-void PropertiesPanel::onPickerColourChanged(PickerTag raisedBy)
+void PropertiesPanel::onPickerColorChanged(PickerTag raisedBy)
 {
     if (!board_.tools.options.panelReady)
         return;
@@ -324,7 +324,7 @@ void PropertiesPanel::applyPickedColour()
     options.pickerTag = options.pickerControl;
     if (options.pickerTag == PickerTag::Spray)
         options.sprayColour = target->colour();
-    onPickerColourChanged(options.pickerTag);
+    onPickerColorChanged(options.pickerTag);
 }
 
 void PropertiesPanel::showCornerControls(bool shown)

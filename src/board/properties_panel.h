@@ -59,7 +59,7 @@ private:
     PanelContext context();
     void createControls();
     void connectControls();
-    void onPickerColourChanged(PickerTag raisedBy);
+    void onPickerColorChanged(PickerTag raisedBy);
     void applyEraserSize();
 
     BoardGlobals& board_;

@@ -25,14 +25,16 @@ bool holdsTool(const ToolState& tools, const ToolRow& row)
     return tools.current && tools.toolIndex == row.index;
 }
 
-// A fresh tool of the row takes the place of the one there.
+// A fresh tool of the row takes the place of the one there, whose timers stop.
 void putTool(ToolState& tools, const ToolRow& row)
 {
+    tools.timers.stopAll();
     tools.current = row.make();
     tools.toolIndex = row.index;
 }
 
-// Puts the row's tool in place unless it is there already; the tool left is ended.
+// Puts the row's tool in place unless it is there already; the tool left is ended and
+// its timers stop.
 void switchTool(BoardGlobals& board, BoardHost& host, const ToolRow& row)
 {
     if (holdsTool(board.tools, row))
@@ -67,7 +69,8 @@ void selectTool(BoardGlobals& board, BoardHost& host, int index)
 {
     if (host.textBoxVisible())
         host.hideTextBox();
-    host.stopSprayTimer();
+    // Whatever gesture a timer drives (the spray gun's) ends with any click on the toolbar.
+    board.tools.timers.stopRepeating();
 
     const ToolRow* row = toolRow(index);
     const bool choosesTool = row && row->make;

@@ -8,7 +8,8 @@
 
 #include <optional>
 
-// 工具条1's button clicked: hides the text box, stops the spray, then a tool's button
+// 工具条1's button clicked: hides the text box, stops the repeating tool timers (the
+// spray's), then a tool's button
 // chooses its tool, 清空 empties the board and the blank button does nothing more.
 void selectTool(BoardGlobals& board, BoardHost& host, int index);
 

@@ -8,7 +8,7 @@
 #include "effects/placement.h"
 #include "platform/text_number.h"
 
-bool addColourTextEffect(EffectsHost& host, const ColourTextRequest& request, const std::function<bool()>& stop)
+bool addColorTextEffect(EffectsHost& host, const ColourTextRequest& request, const std::function<bool()>& stop)
 {
     CoreGlobals& core = host.core();
     BoardGlobals& board = host.board();

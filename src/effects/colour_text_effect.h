@@ -22,4 +22,4 @@ struct ColourTextRequest {
 
 // 添加 of the colour-text dialog. True when the run ended with "添加完毕" or was stopped by
 // `stop` (the frames made until then stay); false when it was refused with a message.
-bool addColourTextEffect(EffectsHost& host, const ColourTextRequest& request, const std::function<bool()>& stop = {});
+bool addColorTextEffect(EffectsHost& host, const ColourTextRequest& request, const std::function<bool()>& stop = {});

@@ -15,7 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-ColourTextEffectDialog::ColourTextEffectDialog(EffectsHost& host) : QDialog(host.dialogParent()), host_(host)
+ColorTextEffectDialog::ColorTextEffectDialog(EffectsHost& host) : QDialog(host.dialogParent()), host_(host)
 {
     setObjectName(QStringLiteral("ColorTextEffectDialog"));
     setWindowTitle(QStringLiteral("变色动画添加"));
@@ -59,12 +59,12 @@ ColourTextEffectDialog::ColourTextEffectDialog(EffectsHost& host) : QDialog(host
     connect(addColour_, &QPushButton::clicked, this, [this] { addColorValue(); });
     connect(colour_, &ColourPicker::colourPicked, this, [this](Colour c) { addPickedColor(c); });
     connect(add_, &QPushButton::clicked, this, [this] {
-        addGuard_.run(this, add_, [this](const std::function<bool()>& stop) { return addColourTextEffect(host_, request(), stop); });
+        addGuard_.run(this, add_, [this](const std::function<bool()>& stop) { return addColorTextEffect(host_, request(), stop); });
     });
     connect(cancel_, &QPushButton::clicked, this, [this] { close(); });
 }
 
-void ColourTextEffectDialog::addColorValue()
+void ColorTextEffectDialog::addColorValue()
 {
     if (colourValue_->text().isEmpty()) {
         host_.core().prompts->message(QStringLiteral("请输入要变的颜色值"));
@@ -73,12 +73,12 @@ void ColourTextEffectDialog::addColorValue()
     colours_->addItem(colourValue_->text());
 }
 
-void ColourTextEffectDialog::addPickedColor(Colour colour)
+void ColorTextEffectDialog::addPickedColor(Colour colour)
 {
     colours_->addItem(QString::number(colour));
 }
 
-ColourTextRequest ColourTextEffectDialog::request() const
+ColourTextRequest ColorTextEffectDialog::request() const
 {
     ColourTextRequest r;
     r.text = text_->toPlainText();
@@ -91,14 +91,14 @@ ColourTextRequest ColourTextEffectDialog::request() const
     return r;
 }
 
-ColourTextEffectDialog* openColorTextEffectDialog(EffectsHost& host)
+ColorTextEffectDialog* openColorTextEffectDialog(EffectsHost& host)
 {
-    auto* dialog = new ColourTextEffectDialog(host);
+    auto* dialog = new ColorTextEffectDialog(host);
     dialog->show();
     return dialog;
 }
 
-void ColourTextEffectDialog::reject()
+void ColorTextEffectDialog::reject()
 {
     // While a run goes, closing the window, 取消 and Esc stop the run; the window closes
     // when it has.

@@ -14,12 +14,12 @@ class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 
-class ColourTextEffectDialog final : public QDialog {
+class ColorTextEffectDialog final : public QDialog {
     Q_OBJECT
 public:
     void reject() override;
     // Builds the controls and fills them (initColorTextDialog).
-    explicit ColourTextEffectDialog(EffectsHost& host);
+    explicit ColorTextEffectDialog(EffectsHost& host);
 
     QPlainTextEdit* textBox() const { return text_; }      // 效果文字框
     QLineEdit* xBox() const { return position_.x; }        // 编辑框X
@@ -59,4 +59,4 @@ private:
 };
 
 // 特效/变色文字 and the pop-up's 添加变色文字: a new window, shown; returns at once.
-ColourTextEffectDialog* openColorTextEffectDialog(EffectsHost& host);
+ColorTextEffectDialog* openColorTextEffectDialog(EffectsHost& host);

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the effect dialogs need of the program around it: the frame store and the frame
 // panel's list, the board and its work boards, the frame panel's delay box, the window
-// the dialogs stand over, the snow paths, whether the frames are busy elsewhere, and the
-// progress bar and the event loop while a run goes.
+// the dialogs stand over, whether the frames are busy elsewhere, and the progress bar and
+// the event loop while a run goes. The host holds what the effects keep between their
+// windows; the effects alone look at it.
 #pragma once
 
-#include <QList>
-#include <QPoint>
+#include "effects/effects_state.h"
+
 #include <QString>
 
 class FrameListView;
@@ -26,9 +27,6 @@ public:
     virtual QWidget* dialogParent() = 0;
     // The frame panel's 延迟框; empty while there is no panel.
     virtual QString delayBoxText() const = 0;
-    // The snow paths kept so far: they last for the whole run of the program, kept paths
-    // are only ever added to.
-    virtual QList<QList<QPoint>>& snowPaths() = 0;
     // True while a recording, a playback or a save runs: no frames may be added then.
     virtual bool framesBusy() const = 0;
     // 进度条1 while a run goes (0 of 0 when it ends).
@@ -36,4 +34,10 @@ public:
     // Lets the window's pending events through during a run; false when the program is
     // closing.
     virtual bool letEventsThrough() = 0;
+
+    // Made with the host and kept as long as it lives.
+    EffectsState& effectsState() { return state_; }
+
+private:
+    EffectsState state_;
 };

@@ -119,7 +119,7 @@ void Snowfall::moveAndDrawFlakes(Canvas& board, const std::function<void()>& bet
     }
 }
 
-Colour flakeTransparentColour(const QString& text, const QImage& picture)
+Colour flakeTransparentColor(const QString& text, const QImage& picture)
 {
     if (text == QStringLiteral("自动获取")) {
         // The flake as the white drawing board shows it at (0, 0).
@@ -139,7 +139,7 @@ bool addSnowEffect(EffectsHost& host, const SnowRequest& request, const std::fun
     BoardGlobals& board = host.board();
     if (!framesFree(host))
         return false;
-    const SnowPathList& paths = host.snowPaths();
+    const SnowPathList& paths = host.effectsState().snowPaths;
     if (paths.isEmpty()) {
         core.prompts->message(QStringLiteral("请先在左画板上绘制雪花下落的路线"));
         return false;
@@ -168,7 +168,7 @@ bool addSnowEffect(EffectsHost& host, const SnowRequest& request, const std::fun
     Snowfall::Settings settings;
     settings.count = textToInt(request.flakeCount);
     settings.picture = picture;
-    settings.transparent = flakeTransparentColour(request.transparency, picture);
+    settings.transparent = flakeTransparentColor(request.transparency, picture);
     settings.smallestWidth = textToInt(request.smallestWidth);
     settings.largestWidth = textToInt(request.largestWidth);
     settings.startMin = textToInt(request.startMin);

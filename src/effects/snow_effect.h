@@ -100,7 +100,7 @@ struct SnowRequest {
 
 // The transparent colour 组合框1 names for this flake picture: "自动获取" its top-left
 // pixel as the drawing board shows it, "无" 0 (opaque), any other text its number.
-Colour flakeTransparentColour(const QString& text, const QImage& picture);
+Colour flakeTransparentColor(const QString& text, const QImage& picture);
 
 // 添加 of the snow dialog with the paths kept so far. `starting` runs once the run
 // begins (after the path check). True when the run ended with "添加完毕" or was stopped by

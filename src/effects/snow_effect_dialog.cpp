@@ -203,7 +203,7 @@ void SnowEffectDialog::keepSnowPath()
     if (path.isEmpty())
         qCWarning(lcEffects) << "nothing black was drawn at or below row" << speed_->text() << ": no path kept";
     else
-        host_.snowPaths().append(path);
+        host_.effectsState().snowPaths.append(path);
     board_->clearBoard();
 }
 

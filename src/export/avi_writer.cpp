@@ -257,7 +257,7 @@ WriteResult writeAviFile(FrameStore& store, const AviVideo& video, const std::op
     }
     const QRgb background = video.background;
     FramesAhead<std::optional<DibFrame>> frames(
-        store,
+        store, count,
         [size, background](std::optional<QByteArray> picture) {
             if (!picture)
                 return std::optional<DibFrame>();
@@ -354,5 +354,5 @@ void saveAvi(ExportHost& host, const SaveAnimationRequest& request)
                               windowWriteHooks(host, [&host, total](int done) { host.setProgress(done * 100 / total); }),
                               &error);
     }
-    reportWrite(host, result, error);
+    reportWrite(host, AnimationFormat::avi, result, error);
 }

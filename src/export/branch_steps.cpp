@@ -50,15 +50,17 @@ WriteHooks windowWriteHooks(ExportHost& host, std::function<void(int)> progress)
     return hooks;
 }
 
-void reportWrite(ExportHost& host, WriteResult result, const QString& errorText)
+void reportWrite(ExportHost& host, AnimationFormat format, WriteResult result, const QString& errorText)
 {
     if (result == WriteResult::stopped)
         return;  // the program is ending
     if (result == WriteResult::saved) {
         reportSaveSuccess(host.core());
     } else {
+        const AnimationFormatEntry& entry = animationFormatEntry(format);
         qCWarning(lcExport) << "save failed:" << errorText;
-        host.core().prompts->message(QStringLiteral("保存失败"), QString(), PromptIcon::Warning);
+        const QString title = entry.failedTitle ? QString::fromUtf8(entry.failedTitle) : QString();
+        host.core().prompts->message(QStringLiteral("保存失败"), title, entry.failedIcon);
     }
     host.setProgress(0);
 }

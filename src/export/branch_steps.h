@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Steps the AVI, SWF and self-playing branches of 保存钮 share after the common
-// steps: the output and sound dialogs, the rate check, and how a write is reported.
+// Steps the branches of 保存钮 share after the common steps: the output and sound
+// dialogs, the rate check, and how a write is reported.
 #pragma once
 
 #include "export/frames_out.h"
+#include "export/save_animation.h"
 
 #include <QString>
 
 class ExportHost;
-struct SaveAnimationRequest;
 
 // The save dialog of a branch (title "保存"); false when cancelled.
 bool askOutputFile(ExportHost& host, const QString& filter, const QString& defaultExtension, QString& path);
@@ -25,6 +25,6 @@ void refuseFrameRate(ExportHost& host);
 // Hooks that let the window's events through, stop when it closes and move 进度条1.
 WriteHooks windowWriteHooks(ExportHost& host, std::function<void(int)> progress);
 
-// "保存成功" or "保存失败" (with the reason logged); nothing when the program is
-// ending. 进度条1 goes back to 0 either way.
-void reportWrite(ExportHost& host, WriteResult result, const QString& errorText);
+// "保存成功" or "保存失败" (with the reason logged; the box's title and icon the
+// format's); nothing when the program is ending. 进度条1 goes back to 0 either way.
+void reportWrite(ExportHost& host, AnimationFormat format, WriteResult result, const QString& errorText);

@@ -445,5 +445,5 @@ void saveExe(ExportHost& host, const SaveAnimationRequest& request)
         result = writeExeFile(core.frameStore, playerProgram(), sound, path,
                               windowWriteHooks(host, [&host](int done) { host.setProgress(done); }), &error);
     }
-    reportWrite(host, result, error);
+    reportWrite(host, AnimationFormat::exe, result, error);
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What the AVI, SWF and self-playing writers share: how a write ends, what the
-// write loop asks of its caller, and the frames read in list order and decoded a
-// few ahead on other threads.
+// What every animation writer shares: how a write ends, what the write loop asks
+// of its caller, and the frames read in list order and decoded a few ahead on
+// other threads.
 #pragma once
 
 #include "core/frame_store.h"
@@ -10,6 +10,7 @@
 #include <QRgb>
 #include <QSize>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <future>
@@ -48,36 +49,40 @@ QImage framePictureAt(const std::optional<QByteArray>& picture, QSize size, QRgb
 QSize firstFrameSize(FrameStore& store, QSize fallback);
 
 // Frames 1..count of the store, read here in list order and handed to `decode` on
-// other threads a few frames ahead of the one being written.
+// other threads up to `ahead` frames beyond the one being written.
 template <typename T>
 class FramesAhead {
 public:
     using Decode = std::function<T(std::optional<QByteArray>)>;
     // Frames for which `skip` says true are neither read nor decoded nor taken.
     using Skip = std::function<bool(int n)>;
-    FramesAhead(FrameStore& store, Decode decode, Skip skip = {})
-        : store_(store), decode_(std::move(decode)), skip_(std::move(skip))
+    static constexpr int kDefaultAhead = 3;
+    FramesAhead(FrameStore& store, int count, Decode decode, Skip skip = {}, int ahead = kDefaultAhead)
+        : store_(store), count_(count), ahead_(ahead), decode_(std::move(decode)), skip_(std::move(skip))
     {
     }
 
-    // Frame `n`'s result; frames are asked for in order from 1.
+    // Frame `n`'s result; frames are asked for in order from 1, each while the
+    // store still holds it.
     T take(int n)
     {
-        while (next_ <= store_.count() && next_ < n + kAhead) {
+        const int last = std::min(count_, store_.count());
+        while (next_ <= last && next_ <= n + ahead_) {
             if (!skip_ || !skip_(next_))
-                ahead_.push_back(std::async(std::launch::async, decode_, store_.readFramePicture(next_)));
+                decoding_.push_back(std::async(std::launch::async, decode_, store_.readFramePicture(next_)));
             ++next_;
         }
-        T out = ahead_.front().get();
-        ahead_.pop_front();
+        T out = decoding_.front().get();
+        decoding_.pop_front();
         return out;
     }
 
 private:
-    static constexpr int kAhead = 4;
     FrameStore& store_;
+    int count_;
+    int ahead_;
     Decode decode_;
     Skip skip_;
-    std::deque<std::future<T>> ahead_;
+    std::deque<std::future<T>> decoding_;
     int next_ = 1;
 };

@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "export/gif_export.h"
 
+#include "board/board_state.h"
+#include "core/core_state.h"
 #include "core/frame_store.h"
 #include "core/picture_convert.h"
+#include "export/branch_steps.h"
+#include "export/export_host.h"
+#include "export/save_animation.h"
 #include "platform/log.h"
 #include "platform/picture.h"
 #include "platform/text_number.h"
@@ -11,9 +16,7 @@
 #include <QSize>
 
 #include <algorithm>
-#include <deque>
 #include <functional>
-#include <future>
 #include <optional>
 #include <thread>
 
@@ -49,7 +52,7 @@ GifOptions gifOptionsFor(const GifAnimationSettings& settings)
 namespace {
 
 // Frames decoded ahead of the one being added.
-constexpr int kDecodeAhead = 3;
+constexpr int kDecodeAhead = FramesAhead<std::optional<QImage>>::kDefaultAhead;
 
 // The picture converted to the frame format (kept as it is when that fails), decoded.
 std::optional<QImage> decodeFrame(const std::optional<QByteArray>& picture, PictureFormat frameFormat)
@@ -66,13 +69,13 @@ std::optional<QImage> decodeFrame(const std::optional<QByteArray>& picture, Pict
 
 }  // namespace
 
-GifSaveResult writeGifAnimation(FrameStore& store, const GifAnimationSettings& settings, PictureFormat frameFormat,
-                                const QString& path, const GifSaveHooks& hooks, QString* errorText)
+WriteResult writeGifAnimation(FrameStore& store, const GifAnimationSettings& settings, PictureFormat frameFormat,
+                              const QString& path, const WriteHooks& hooks, QString* errorText)
 {
     const auto failed = [&](const QString& why) {
         if (errorText)
             *errorText = why;
-        return GifSaveResult::failed;
+        return WriteResult::failed;
     };
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -84,28 +87,19 @@ GifSaveResult writeGifAnimation(FrameStore& store, const GifAnimationSettings& s
     // threads; the store itself is read here, in order, only when the frame is due.
     // `take` gets each frame (nothing when it cannot be read) and says whether to go on.
     const auto eachFrame = [&](int ahead, const std::function<bool(int, const std::optional<QImage>&)>& take) {
-        std::deque<std::future<std::optional<QImage>>> decoded;
-        int read = 0;
+        FramesAhead<std::optional<QImage>> frames(
+            store, settings.frameCount,
+            [frameFormat](std::optional<QByteArray> picture) { return decodeFrame(picture, frameFormat); }, {},
+            ahead);
         for (int i = 1; i <= settings.frameCount; ++i) {
-            if (hooks.letEventsThrough)
-                hooks.letEventsThrough();
-            if (hooks.stopRequested && hooks.stopRequested())
-                return GifSaveResult::stopped;
+            if (!hooks.carryOn())
+                return WriteResult::stopped;
             if (i > store.count())
                 return failed(QStringLiteral("frame %1 is gone").arg(i));
-            while (read < std::min(i + ahead, settings.frameCount) && read < store.count()) {
-                ++read;
-                std::optional<QByteArray> picture = store.readFramePicture(read);
-                decoded.push_back(std::async(std::launch::async, [picture = std::move(picture), frameFormat] {
-                    return decodeFrame(picture, frameFormat);
-                }));
-            }
-            const std::optional<QImage> image = decoded.front().get();
-            decoded.pop_front();
-            if (!take(i, image))
-                return GifSaveResult::failed;
+            if (!take(i, frames.take(i)))
+                return WriteResult::failed;
         }
-        return GifSaveResult::saved;
+        return WriteResult::saved;
     };
 
     // A first pass makes one palette for the whole clip, which frames of many colours
@@ -113,12 +107,12 @@ GifSaveResult writeGifAnimation(FrameStore& store, const GifAnimationSettings& s
     GifClipSurvey survey(screen, options);
     // Nothing else runs meanwhile: frames are decoded on every core.
     const int surveyAhead = std::max(kDecodeAhead, int(std::thread::hardware_concurrency()));
-    GifSaveResult surveyed = eachFrame(surveyAhead, [&](int, const std::optional<QImage>& image) {
+    WriteResult surveyed = eachFrame(surveyAhead, [&](int, const std::optional<QImage>& image) {
         if (image)
             survey.addFrame(*image);
         return true;
     });
-    if (surveyed != GifSaveResult::saved) {
+    if (surveyed != WriteResult::saved) {
         file.cancelWriting();
         return surveyed;
     }
@@ -131,10 +125,10 @@ GifSaveResult writeGifAnimation(FrameStore& store, const GifAnimationSettings& s
     }
 
     GifDelayCarry delays;
-    const GifSaveResult written = eachFrame(kDecodeAhead, [&](int i, const std::optional<QImage>& image) {
+    const WriteResult written = eachFrame(kDecodeAhead, [&](int i, const std::optional<QImage>& image) {
         GifFrameSettings frame;
         frame.delay = delays.next(store.frame(i).delayMs);
-        frame.dithered = hooks.dither ? hooks.dither() : true;
+        frame.dithered = settings.dither ? settings.dither() : true;
         if (!image)
             qCWarning(lcExport) << "frame" << i << "could not be read or decoded - written as an unchanged frame";
         const bool added = image ? writer.addFrame(*image, frame.delay, frame.dithered)
@@ -144,11 +138,10 @@ GifSaveResult writeGifAnimation(FrameStore& store, const GifAnimationSettings& s
                 *errorText = writer.errorText();
             return false;
         }
-        if (hooks.progress)
-            hooks.progress(i);
+        hooks.done(i);
         return true;
     });
-    if (written != GifSaveResult::saved) {
+    if (written != WriteResult::saved) {
         file.cancelWriting();
         return written;
     }
@@ -158,5 +151,32 @@ GifSaveResult writeGifAnimation(FrameStore& store, const GifAnimationSettings& s
     }
     if (!file.commit())
         return failed(file.errorString());
-    return GifSaveResult::saved;
+    return WriteResult::saved;
+}
+
+void saveGif(ExportHost& host, const SaveAnimationRequest& request)
+{
+    CoreGlobals& core = host.core();
+    QString path;
+    if (!askOutputFile(host, QStringLiteral("gif动画格式(*.gif)|*.gif"), QStringLiteral("gif"), path))
+        return;
+
+    GifAnimationSettings settings;
+    settings.width = host.board().canvases.mainBoard.width();
+    settings.height = host.board().canvases.mainBoard.height();
+    settings.background = toQRgb(host.board().canvases.mainBoard.backgroundColour());
+    settings.frameCount = core.frameStore.count();
+    applyLoopText(request.loopText, settings);
+    settings.interlaced = request.interlaced;
+    settings.dither = request.dither;
+
+    host.setProgressMaximum(settings.frameCount);
+    QString error;
+    WriteResult result;
+    {
+        const FlagGuard busy(core.longLoopRunning);
+        result = writeGifAnimation(core.frameStore, settings, request.frameFormat, path,
+                                   windowWriteHooks(host, [&host](int done) { host.setProgress(done); }), &error);
+    }
+    reportWrite(host, AnimationFormat::gif, result, error);
 }

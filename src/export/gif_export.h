@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Writing the frame list as an animated GIF: the records the writer is driven
-// with, the loop count typed into the dialog, and the save loop itself.
+// with, the loop count typed into the dialog, the save loop itself, and the GIF
+// branch of 保存钮.
 #pragma once
 
 #include "core/picture_format.h"
+#include "export/frames_out.h"
 #include "platform/gif_writer.h"
 
 #include <QRgb>
@@ -12,7 +14,9 @@
 
 #include <functional>
 
+class ExportHost;
 class FrameStore;
+struct SaveAnimationRequest;
 
 // What the animation as a whole is begun with.
 struct GifAnimationSettings {
@@ -25,6 +29,9 @@ struct GifAnimationSettings {
     // The board's background colour: frames are drawn over it, and it fills the
     // board wherever a frame does not reach, as on the board itself.
     QRgb background = qRgb(255, 255, 255);
+    // Whether a frame is dithered, asked anew for every frame as it is written
+    // (dithered when empty).
+    std::function<bool()> dither;
 };
 
 // What goes with each frame.
@@ -52,24 +59,15 @@ private:
 // The writer's options for the record: no loop block when it does not loop.
 GifOptions gifOptionsFor(const GifAnimationSettings& settings);
 
-enum class GifSaveResult {
-    saved,
-    failed,   // nothing was left at the path
-    stopped,  // the loop was told to stop; nothing was left at the path
-};
-
-// What the save loop asks of its caller, once per frame.
-struct GifSaveHooks {
-    std::function<void()> letEventsThrough;  // before each frame
-    std::function<bool()> stopRequested;     // after letting events through
-    std::function<bool()> dither;            // the dithering choice now
-    std::function<void(int)> progress;       // frames done so far
-};
-
 // Writes frames 1..settings.frameCount of the store, each converted to
 // `frameFormat` first when that is not PictureFormat::asCaptured (kept as stored when the conversion
 // fails). The file is written beside `path` and renamed onto it at the end, so
 // a failed or stopped save leaves whatever was there before. A frame whose
 // picture cannot be read or decoded leaves the screen as it was for its delay.
-GifSaveResult writeGifAnimation(FrameStore& store, const GifAnimationSettings& settings, PictureFormat frameFormat,
-                                const QString& path, const GifSaveHooks& hooks, QString* errorText = nullptr);
+// The loop runs twice, once for the palette and once to write: events are let
+// through before every frame of both, progress is told in the second.
+WriteResult writeGifAnimation(FrameStore& store, const GifAnimationSettings& settings, PictureFormat frameFormat,
+                              const QString& path, const WriteHooks& hooks, QString* errorText = nullptr);
+
+// The GIF branch of saveAnimation.
+void saveGif(ExportHost& host, const SaveAnimationRequest& request);

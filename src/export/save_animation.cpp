@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "export/save_animation.h"
 
-#include "board/board_state.h"
 #include "core/core_state.h"
 #include "export/export_host.h"
 #include "export/export_state.h"
@@ -17,51 +16,16 @@
 
 namespace {
 
-void saveGif(ExportHost& host, const SaveAnimationRequest& request)
-{
-    CoreGlobals& core = host.core();
-    QString path;
-    if (!core.commonDialog->showFileDialog(FileDialogKind::save, QStringLiteral("gif动画格式(*.gif)|*.gif"), path, QStringLiteral("gif"),
-                                            QStringLiteral("保存")))
-        return;
-
-    GifAnimationSettings settings;
-    settings.width = host.board().canvases.mainBoard.width();
-    settings.height = host.board().canvases.mainBoard.height();
-    settings.background = toQRgb(host.board().canvases.mainBoard.backgroundColour());
-    settings.frameCount = core.frameStore.count();
-    applyLoopText(request.loopText, settings);
-    settings.interlaced = request.interlaced;
-
-    host.setProgressMaximum(settings.frameCount);
-    GifSaveResult result;
-    {
-        const FlagGuard busy(core.longLoopRunning);
-        GifSaveHooks hooks;
-        hooks.letEventsThrough = [&host] { host.letEventsThrough(); };
-        hooks.stopRequested = [&host] { return host.closing(); };
-        hooks.dither = request.dither;
-        hooks.progress = [&host](int done) { host.setProgress(done); };
-        result = writeGifAnimation(core.frameStore, settings, request.frameFormat, path, hooks);
-    }
-    if (result == GifSaveResult::stopped)
-        return;  // the program is ending
-    if (result == GifSaveResult::saved)
-        reportSaveSuccess(core);
-    else
-        core.prompts->message(QStringLiteral("保存失败"), QStringLiteral("提示信息"), PromptIcon::None);
-    host.setProgress(0);
-}
-
 constexpr OptionSwitch off = OptionSwitch::off, on = OptionSwitch::on, kept = OptionSwitch::kept;
 
-// AVI keeps 保存格式框 as the previous format left it.
+// AVI keeps 保存格式框 as the previous format left it. GIF tells of a failed write
+// in a plain box of its own title.
 constexpr AnimationFormatEntry kAnimationFormats[] = {
-    // format              name   gif  frame format  frame rate  new sound  writer
-    {AnimationFormat::gif, "GIF", on,  on,           off,        off,       saveGif},
-    {AnimationFormat::swf, "SWF", off, off,          on,         on,        saveSwf},
-    {AnimationFormat::avi, "AVI", off, kept,         off,        on,        saveAvi},
-    {AnimationFormat::exe, "EXE", off, on,           off,        on,        saveExe},
+    // format              name   caption    control       left  gif  frame format  frame rate  new sound  writer   failed: title, icon
+    {AnimationFormat::gif, "GIF", "GIF格式", "单选框_GIF", 8,    on,  on,           off,        off,       saveGif, "提示信息", PromptIcon::None},
+    {AnimationFormat::swf, "SWF", "SWF格式", "单选框_SWF", 84,   off, off,          on,         on,        saveSwf, nullptr, PromptIcon::Warning},
+    {AnimationFormat::avi, "AVI", "AVI格式", "单选框_avi", 160,  off, kept,         off,        on,        saveAvi, nullptr, PromptIcon::Warning},
+    {AnimationFormat::exe, "EXE", "EXE格式", "单选框_exe", 237,  off, on,           off,        on,        saveExe, nullptr, PromptIcon::Warning},
 };
 static_assert([] {
     for (size_t i = 0; i < std::size(kAnimationFormats); ++i)
@@ -71,6 +35,11 @@ static_assert([] {
 }());
 
 }  // namespace
+
+std::span<const AnimationFormatEntry> animationFormats()
+{
+    return kAnimationFormats;
+}
 
 const AnimationFormatEntry& animationFormatEntry(AnimationFormat format)
 {

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// 保存钮 of the save-animation dialog: the steps every format shares, the sound
-// choice, and the GIF branch with its progress on 进度条1.
+// 保存钮 of the save-animation dialog: the table of output formats, the steps
+// every format shares and the sound choice.
 #pragma once
 
 #include "core/picture_format.h"
+#include "platform/prompts.h"
 
 #include <QString>
 
 #include <functional>
+#include <span>
 
 class ExportHost;
 struct CoreGlobals;
@@ -18,18 +20,25 @@ struct SaveAnimationRequest;
 // What choosing a format does to one of the dialog's controls.
 enum class OptionSwitch { off, on, kept };
 
-// One output format: its name, the dialog's options it switches, and its writer.
+// One output format: its name, its button in the dialog, the dialog's options it
+// switches, its writer, and how a failed write is told.
 struct AnimationFormatEntry {
     AnimationFormat format;
     const char* name;
+    const char* caption;          // the button's text
+    const char* control;          // the button's object name
+    int buttonLeft;               // the button's place in 分组框1; the buttons follow the table's order
     OptionSwitch gifOptions;      // 次数框, 选择框_算法 and 选择框_交错
     OptionSwitch frameFormat;     // 保存格式框
     OptionSwitch frameRate;       // 帧频框
     OptionSwitch newSound;        // 新配音_选框
     void (*write)(ExportHost& host, const SaveAnimationRequest& request);
+    const char* failedTitle;      // the title of "保存失败" (none when null)
+    PromptIcon failedIcon;        // and its icon
 };
 
 // The entry of every format, in AnimationFormat order.
+std::span<const AnimationFormatEntry> animationFormats();
 const AnimationFormatEntry& animationFormatEntry(AnimationFormat format);
 
 // The dialog's choices when 保存钮 was pressed.

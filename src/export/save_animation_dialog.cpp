@@ -37,9 +37,9 @@ SaveAnimationDialog::SaveAnimationDialog(ExportHost& host) : QDialog(host.dialog
     connect(frameFormat_, &QComboBox::currentIndexChanged, this, [this] { saveFrameFormatOption(); });
     connect(dither_, &QCheckBox::clicked, this, [this] { saveDitherOption(); });
     connect(interlace_, &QCheckBox::clicked, this, [this] { saveInterlaceOption(); });
-    for (const AnimationFormat format : {AnimationFormat::gif, AnimationFormat::swf, AnimationFormat::avi,
-                                         AnimationFormat::exe})
-        connect(formatButton(format), &QRadioButton::clicked, this, [this, format] { selectFormat(format); });
+    for (const AnimationFormatEntry& entry : animationFormats())
+        connect(formatButton(entry.format), &QRadioButton::clicked, this,
+                [this, format = entry.format] { selectFormat(format); });
     connect(save_, &QPushButton::clicked, this, [this] { saveAnimation(host_, request()); });
     connect(cancel_, &QPushButton::clicked, this, [this] { closeSaveAnimationDialog(); });
 }
@@ -47,11 +47,11 @@ SaveAnimationDialog::SaveAnimationDialog(ExportHost& host) : QDialog(host.dialog
 void SaveAnimationDialog::createControls()
 {
     group_ = placed(new QGroupBox(QStringLiteral("选择动画格式"), this), "分组框1", 8, 8, 308, 43);
-    gif_ = placed(new QRadioButton(QStringLiteral("GIF格式"), group_), "单选框_GIF", 8, 17, 72, 20);
-    swf_ = placed(new QRadioButton(QStringLiteral("SWF格式"), group_), "单选框_SWF", 84, 17, 72, 20);
-    avi_ = placed(new QRadioButton(QStringLiteral("AVI格式"), group_), "单选框_avi", 160, 17, 72, 20);
-    exe_ = placed(new QRadioButton(QStringLiteral("EXE格式"), group_), "单选框_exe", 237, 17, 72, 20);
-    gif_->setChecked(true);
+    // One button a format, made (and so tabbed through) in the table's order.
+    for (const AnimationFormatEntry& entry : animationFormats())
+        formats_.push_back(placed(new QRadioButton(QString::fromUtf8(entry.caption), group_), entry.control,
+                                  entry.buttonLeft, 17, 72, 20));
+    formatButton(AnimationFormat::gif)->setChecked(true);
 
     placed(new QLabel(QStringLiteral("帧图片格式："), this), "标签26", 11, 57, 72, 20);
     frameFormat_ = placed(new QComboBox(this), "保存格式框", 86, 58, 55, 20);
@@ -110,17 +110,6 @@ void SaveAnimationDialog::saveInterlaceOption()
         settings->writeBool(kSectionRecording, kKeyInterlace, interlace_->isChecked());
 }
 
-QRadioButton* SaveAnimationDialog::formatButton(AnimationFormat format) const
-{
-    switch (format) {
-    case AnimationFormat::swf: return swf_;
-    case AnimationFormat::avi: return avi_;
-    case AnimationFormat::exe: return exe_;
-    case AnimationFormat::gif: break;
-    }
-    return gif_;
-}
-
 void SaveAnimationDialog::selectFormat(AnimationFormat format)
 {
     const AnimationFormatEntry& entry = animationFormatEntry(format);
@@ -144,13 +133,10 @@ void SaveAnimationDialog::closeSaveAnimationDialog()
 SaveAnimationRequest SaveAnimationDialog::request() const
 {
     SaveAnimationRequest r;
-    // The first checked button in the order GIF, AVI, SWF, EXE.
-    r.format = AnimationFormat::exe;
-    for (const AnimationFormat format : {AnimationFormat::gif, AnimationFormat::avi, AnimationFormat::swf})
-        if (formatButton(format)->isChecked()) {
-            r.format = format;
-            break;
-        }
+    // The buttons are exclusive: one of them is always checked.
+    for (const AnimationFormatEntry& entry : animationFormats())
+        if (formatButton(entry.format)->isChecked())
+            r.format = entry.format;
     r.frameFormat = pictureFormatFromNumber(frameFormat_->currentIndex()).value_or(PictureFormat::asCaptured);
     r.loopText = loops_->currentText();
     r.interlaced = interlace_->isChecked();

@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+#include <vector>
+
 class ExportHost;
 class QCheckBox;
 class QComboBox;
@@ -20,10 +22,8 @@ public:
     // Builds the controls and fills them from the recording panel and the settings file.
     explicit SaveAnimationDialog(ExportHost& host);
 
-    QRadioButton* gifButton() const { return gif_; }         // 单选框_GIF
-    QRadioButton* swfButton() const { return swf_; }         // 单选框_SWF
-    QRadioButton* aviButton() const { return avi_; }         // 单选框_avi
-    QRadioButton* exeButton() const { return exe_; }         // 单选框_exe
+    // The format's button in 分组框1, as its entry describes it.
+    QRadioButton* formatButton(AnimationFormat format) const { return formats_[size_t(format)]; }
     QComboBox* frameFormatBox() const { return frameFormat_; } // 保存格式框
     QComboBox* loopBox() const { return loops_; }            // 次数框
     QCheckBox* ditherCheck() const { return dither_; }       // 选择框_算法
@@ -41,7 +41,6 @@ public:
     SaveAnimationRequest request() const;
 
 private:
-    QRadioButton* formatButton(AnimationFormat format) const;
     void createControls();
     void initSaveAnimationDialog();
     void saveFrameFormatOption();
@@ -50,10 +49,7 @@ private:
 
     ExportHost& host_;
     QGroupBox* group_ = nullptr;
-    QRadioButton* gif_ = nullptr;
-    QRadioButton* swf_ = nullptr;
-    QRadioButton* avi_ = nullptr;
-    QRadioButton* exe_ = nullptr;
+    std::vector<QRadioButton*> formats_;  // in AnimationFormat order
     QComboBox* frameFormat_ = nullptr;
     QComboBox* loops_ = nullptr;
     QCheckBox* dither_ = nullptr;

@@ -410,7 +410,7 @@ WriteResult writeSwfFile(FrameStore& store, const SwfMovie& movie, const SwfSoun
         put(blocks->headTag());  // the sound starts with the first movie frame
     }
 
-    FramesAhead<QByteArray> frames(store, [](std::optional<QByteArray> picture) {
+    FramesAhead<QByteArray> frames(store, count, [](std::optional<QByteArray> picture) {
         if (!picture)
             return QByteArray();
         const std::optional<QImage> image = decodePicture(*picture);
@@ -500,5 +500,5 @@ void saveSwf(ExportHost& host, const SaveAnimationRequest& request)
         hooks.progress = [&host](int done) { host.setProgress(done); };
         result = writeSwfFile(core.frameStore, movie, sound ? &*sound : nullptr, path, hooks, &error);
     }
-    reportWrite(host, result, error);
+    reportWrite(host, AnimationFormat::swf, result, error);
 }

@@ -24,7 +24,7 @@ namespace {
 bool afterStoredFrame(RecordingHost& host)
 {
     RecordingGlobals& rec = host.recording();
-    const double size = std::round(rec.recordedBytes / 1048576.0 * 100.0) / 100.0;
+    const double size = std::round(rec.pipeline.stored().recordedBytes() / 1048576.0 * 100.0) / 100.0;
     host.setStatusPart(1, QStringLiteral("帧数：%1").arg(rec.frameCounter));
     host.setStatusPart(2, QStringLiteral("大小：%1Mb").arg(QString::number(size, 'g', 15)));
     const bool frameLimitReached = rec.frameLimit != 0 && rec.frameCounter >= rec.frameLimit;
@@ -39,26 +39,23 @@ enum class Stored { Going, LimitReached, Failed };
 Stored storeRecorded(RecordingHost& host, RecordedPicture&& picture)
 {
     RecordingGlobals& rec = host.recording();
+    StoredFrames& stored = rec.pipeline.stored();
     FrameStore& store = host.core().frameStore;
-    rec.pendingDelayMs += picture.elapsedMs;
+    stored.addTime(picture.elapsedMs);
     // Equal pixels were found on the worker; equal bytes (a change the encoding does not
     // keep, or one the cursor covers) are caught here.
-    if (picture.duplicate
-        || (picture.digest == rec.lastCaptureDigest && picture.bytes == rec.lastCapture))
+    if (picture.duplicate || stored.sameAsLast(picture))
         return Stored::Going;
     // Frames added elsewhere while recording give way to the recorded one.
     while (store.count() > rec.frameCounter - 1 && store.count() > 0)
         if (store.deleteFrame(store.count()) == 0)
             break;
-    const qint32 delay = qint32(std::clamp<qint64>(rec.pendingDelayMs, 1, std::numeric_limits<qint32>::max()));
+    const qint32 delay = qint32(std::clamp<qint64>(stored.pendingDelayMs(), 1, std::numeric_limits<qint32>::max()));
     if (!store.addFrame(picture.bytes, 0, false, delay, picture.digest))
         return Stored::Failed; // its time stays pending
-    rec.pendingDelayMs = 0;
     // Frames deleted elsewhere meanwhile: the number follows the list.
     rec.frameCounter = store.count();
-    rec.recordedBytes += double(picture.bytes.size());
-    rec.lastCapture = std::move(picture.bytes);
-    rec.lastCaptureDigest = std::move(picture.digest);
+    stored.stored(std::move(picture));
     return afterStoredFrame(host) ? Stored::LimitReached : Stored::Going;
 }
 

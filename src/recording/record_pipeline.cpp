@@ -58,6 +58,27 @@ QImage drawCursorOver(const QImage& picture, const CursorOverlay& overlay)
     return board.image();
 }
 
+void StoredFrames::reset()
+{
+    pendingDelayMs_ = 0;
+    lastBytes_.clear();
+    lastDigest_.clear();
+    recordedBytes_ = 0;
+}
+
+bool StoredFrames::sameAsLast(const RecordedPicture& picture) const
+{
+    return picture.digest == lastDigest_ && picture.bytes == lastBytes_;
+}
+
+void StoredFrames::stored(RecordedPicture&& picture)
+{
+    pendingDelayMs_ = 0;
+    recordedBytes_ += double(picture.bytes.size());
+    lastBytes_ = std::move(picture.bytes);
+    lastDigest_ = std::move(picture.digest);
+}
+
 RecordPipeline::RecordPipeline(int workers)
 {
     if (workers <= 0)
@@ -88,6 +109,7 @@ void RecordPipeline::setResultNotifier(std::function<void()> notify)
 void RecordPipeline::restart(QSize pictureSize)
 {
     discard();
+    stored_.reset();
     const std::lock_guard lock(mutex_);
     const qint64 pictureBytes = std::max<qint64>(1, qint64(pictureSize.width()) * pictureSize.height() * 4);
     const qint64 byMemory = kInFlightBytes / pictureBytes;

@@ -64,6 +64,30 @@ struct RecordedPicture {
     QString digest;         // digest text of `bytes`
 };
 
+// What the frames a recording has stored so far leave for the next one: the recording
+// time no frame has taken yet, the last stored frame's bytes (a picture with the same
+// bytes is the same frame) and how many bytes were stored in all. Used on the owner's
+// thread only.
+class StoredFrames {
+public:
+    // Nothing stored, no time pending: a recording starts.
+    void reset();
+    // A finished picture's time, owed to the next frame stored.
+    void addTime(qint64 ms) { pendingDelayMs_ += ms; }
+    qint64 pendingDelayMs() const { return pendingDelayMs_; }
+    // True when `picture` has the bytes of the last stored frame.
+    bool sameAsLast(const RecordedPicture& picture) const;
+    // `picture` was stored with the pending time as its delay: it is the last frame now.
+    void stored(RecordedPicture&& picture);
+    double recordedBytes() const { return recordedBytes_; }
+
+private:
+    qint64 pendingDelayMs_ = 0;
+    QByteArray lastBytes_;
+    QString lastDigest_;
+    double recordedBytes_ = 0;
+};
+
 class RecordPipeline {
 public:
     // `workers` threads (0: one per processor core but one, at least one).
@@ -76,9 +100,13 @@ public:
     // its own thread. Once this returns, the old notifier is not called any more.
     void setResultNotifier(std::function<void()> notify);
 
-    // Forgets the last capture and the results still to come: the next capture is
-    // compared with nothing. `pictureSize` bounds how many pictures may be in flight.
+    // Forgets the last capture, the results still to come and the frames stored: the
+    // next capture is compared with nothing. `pictureSize` bounds how many pictures may
+    // be in flight.
     void restart(QSize pictureSize);
+    // The frames stored from the results so far.
+    StoredFrames& stored() { return stored_; }
+    const StoredFrames& stored() const { return stored_; }
     int workerCount() const { return int(threads_.size()); }
     // How many captures may be in flight at once.
     int capacity() const;
@@ -120,6 +148,7 @@ private:
     std::optional<CursorOverlay> lastCursor_;
     bool hasLast_ = false;
     int capacity_ = 2;
+    StoredFrames stored_; // the owner's thread only
     std::mutex notifyMutex_;
     std::function<void()> notify_;
     std::vector<std::thread> threads_;

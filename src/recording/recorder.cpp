@@ -71,17 +71,14 @@ void startRecording(RecordingHost& host)
     rec.recorderState = RecorderState::recording;
     rec.recordingOpen = true;
     rec.paused = false;
-    rec.lastCapture.clear();
-    rec.lastCaptureDigest.clear();
-    rec.pendingDelayMs = 0;
     rec.unclaimedMs = 0;
     rec.toldFallingBehind = false;
     rec.frameLimit = readLimit(host.frameLimitText());
     rec.sizeLimitMb = readLimit(host.sizeLimitText());
-    rec.recordedBytes = 0;
     rec.frameCounter = 1;
     rec.captureIntervalMs = readCaptureInterval(host.rateText());
-    // The size of the pictures to come bounds how many may be in flight.
+    // The pipeline starts from nothing stored; the size of the pictures to come bounds
+    // how many may be in flight.
     const std::optional<QSize> pictureSize = snapshotSize(rec);
     rec.pipeline.restart(pictureSize.value_or(QSize(1920, 1080)));
     if (host.recordCursor() && rec.cursorPicture.isNull())

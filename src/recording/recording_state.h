@@ -7,7 +7,6 @@
 #include "recording/hotkey_manager.h"
 #include "recording/record_pipeline.h"
 
-#include <QByteArray>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPointer>
@@ -63,16 +62,13 @@ struct RecordingGlobals {
     qint64 unclaimedMs = 0;          // ticked time that no capture has taken yet
     bool toldFallingBehind = false;  // the user was told that captures were left out
 
-    qint64 pendingDelayMs = 0;       // time since the last stored recorded frame
-    QByteArray lastCapture;          // bytes of the last stored recorded frame
-    QString lastCaptureDigest;       // and their digest
     int frameCounter = 0;            // number of the next stored frame / next frame played
-    double recordedBytes = 0;
     int frameLimit = 0;              // 0: none
     int sizeLimitMb = 0;             // 0: none
     QElapsedTimer recordClock;       // started when a recording starts
     int captureIntervalMs = 1;
-    RecordPipeline pipeline;         // draws the cursor in, compares and encodes on workers
+    RecordPipeline pipeline;         // draws the cursor in, compares and encodes on workers;
+                                     // keeps the delay pending, the last stored frame, the size
     bool tickRunning = false;        // a tick is under way (a message box inside it lets the timer fire)
 
     bool minimisedForRecording = false; // the start of the recording hid the main window

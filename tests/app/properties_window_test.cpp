@@ -5,6 +5,8 @@
 #include "app/main_window.h"
 #include "board/board_widget.h"
 #include "board/properties_panel.h"
+#include "board/tools/eraser_tool.h"
+#include "board/tools/spray_tool.h"
 #include "core/settings.h"
 #include "export/decompose_gif_dialog.h"
 #include "platform/colour_picker.h"
@@ -21,7 +23,6 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QScreen>
-#include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -139,7 +140,7 @@ TEST_F(PropertiesWindow, ASprayStrokeChangesTheStoredFrame)
     QTest::mouseMove(board(), QPoint(140, 110));
     QTest::qWait(60);
     QTest::mouseRelease(board(), Qt::LeftButton, {}, QPoint(140, 110));
-    EXPECT_FALSE(window->sprayTimer()->isActive());
+    EXPECT_FALSE(state->board.tools.timers.timer(kSprayTimer).isActive());
     ASSERT_EQ(state->board.document.shapeList.count(), 1);
 
     const QImage after = storeBoardAsFrame();
@@ -173,6 +174,17 @@ TEST_F(PropertiesWindow, AnEraserStrokeChangesTheStoredFrame)
     EXPECT_EQ(before.pixel(20, 60), qRgb(0, 0, 0)) << "the rectangle's left edge";
     EXPECT_EQ(after.pixel(20, 60), qRgb(255, 255, 255));
     EXPECT_EQ(state->board.document.shapeList.at(1).kind, QStringLiteral("图片"));
+}
+
+// The eraser's timer ticks into the window's controls: it must not come due once the
+// window is gone (the address sanitizer would see the freed outline).
+TEST_F(PropertiesWindow, TheEraserTimerStopsWithTheWindow)
+{
+    chooseTool(10);
+    ASSERT_TRUE(state->board.tools.timers.timer(kEraserTimer).isActive());
+    window.reset();
+    QTest::qWait(80);
+    EXPECT_FALSE(state->board.tools.timers.timer(kEraserTimer).isActive());
 }
 
 TEST_F(PropertiesWindow, ColourPickHandsTheHoveredColourToThePressedPicker)

@@ -17,7 +17,6 @@ public:
     std::deque<bool> answers;       // Yes/No answers; an unscripted question answers No
     QStringList questions;
     int popups = 0;
-    int sprayStops = 0;
     bool armed = false;
     int colourApplied = 0;
     std::vector<int> chosenButtons;
@@ -26,7 +25,6 @@ public:
     bool panelLoaded = true;        // most tests keep the properties panel out of the way
     int panelOpened = 0;
     std::vector<quint32> hoverColours;
-    int sprayStarts = 0;
     QRect outline{680, 208, 10, 10}; // the eraser outline 橡皮
     QPoint pointer;                  // the mouse on the screen
     QPoint origin;                   // 主画板 on the screen
@@ -51,7 +49,6 @@ public:
     }
     void openBoardPopupMenu() override { ++popups; }
     void focusMainWindow() override {}
-    void stopSprayTimer() override { ++sprayStops; }
     void showToolChosen(int index) override { chosenButtons.push_back(index); }
     bool propertiesPanelLoaded() const override { return panelLoaded; }
     void togglePropertiesPanel() override
@@ -64,7 +61,6 @@ public:
     void applyPickedColour() override { ++colourApplied; }
     void cropFramesToBand(const Rect& band) override { cropBands.push_back(band); }
     void hideResizeHandles() override { ++resizeHandlesHidden; }
-    void startSprayTimer() override { ++sprayStarts; }
     QPoint boardScreenOrigin() const override { return origin; }
     QPoint pointerScreenPosition() const override { return pointer; }
     QRect eraserOutline() const override { return outline; }

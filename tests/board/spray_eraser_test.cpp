@@ -9,6 +9,8 @@
 #include "board/tools/eraser_tool.h"
 #include "board/tools/spray_tool.h"
 
+#include <QTest>
+
 #include <cmath>
 
 namespace {
@@ -26,6 +28,9 @@ struct Spray : SmallBoard {
         board.tools.options.sprayColour = kRed;
         board.tools.options.sprayRandom.seed(12345);
     }
+    ToolTimer& timer() { return board.tools.timers.timer(kSprayTimer); }
+    // One tick of the spray timer, as if it came due; false while it is stopped.
+    bool tick() { return timer().fire(); }
     // The red pixels of 主画板.
     std::vector<QPoint> dots() const
     {
@@ -43,9 +48,10 @@ TEST_F(Spray, DotsFallWithinTheRadiusNeverOnTheCentreAndSurviveARedraw)
     board.tools.options.sprayRadius = 5;
     board.tools.options.sprayDotsPerTick = 200;
     boardLeftDown(board, host, 40, 30, 0);
-    EXPECT_EQ(host.sprayStarts, 1);
-    sprayTick(board.canvases, board.tools);
-    sprayTick(board.canvases, board.tools);
+    EXPECT_TRUE(timer().isActive());
+    EXPECT_FALSE(timer().isSingleShot());
+    ASSERT_TRUE(tick());
+    ASSERT_TRUE(tick());
     const std::vector<QPoint> drawn = dots();
     ASSERT_FALSE(drawn.empty());
     for (const QPoint& p : drawn) {
@@ -53,7 +59,7 @@ TEST_F(Spray, DotsFallWithinTheRadiusNeverOnTheCentreAndSurviveARedraw)
         EXPECT_LE(d, 5 + 1.5) << p.x() << "," << p.y(); // truncation moves a dot by under a pixel each way
     }
     boardLeftUp(board, host, 40, 30, 0);
-    EXPECT_GE(host.sprayStops, 1);
+    EXPECT_FALSE(timer().isActive());
 
     ASSERT_EQ(board.document.shapeList.count(), 1);
     const ShapeRecord& shape = board.document.shapeList.at(1);
@@ -79,7 +85,7 @@ TEST_F(Spray, TheRectCoversThePressPointWhenTheDotsLieLeftAndAbove)
     board.tools.options.sprayDotsPerTick = 50;
     boardLeftDown(board, host, 40, 30, 0);
     boardMouseMove(board, host, 20, 10, 0); // the spray follows the pointer away
-    sprayTick(board.canvases, board.tools);
+    ASSERT_TRUE(tick());
     boardLeftUp(board, host, 20, 10, 0);
     ASSERT_EQ(board.document.shapeList.count(), 1);
     const Rect r = board.document.shapeList.at(1).rect;
@@ -105,7 +111,7 @@ TEST_F(Spray, NoShapeWithoutADot)
         board.tools.options.sprayDotsPerTick = row.dotsPerTick;
         boardLeftDown(board, host, row.at.x(), row.at.y(), 0);
         for (int i = 0; i < row.ticks; ++i)
-            sprayTick(board.canvases, board.tools);
+            ASSERT_TRUE(tick());
         boardLeftUp(board, host, row.at.x(), row.at.y(), 0);
         EXPECT_TRUE(board.document.shapeList.isEmpty());
         EXPECT_EQ(board.canvases.compositeBoard.backgroundColour(), board.canvases.mainBoard.backgroundColour());
@@ -114,12 +120,59 @@ TEST_F(Spray, NoShapeWithoutADot)
 
 TEST_F(Spray, ATickWithTheButtonUpOrAnotherToolDrawsNothing)
 {
-    sprayTick(board.canvases, board.tools);
+    EXPECT_FALSE(tick()) << "no timer before the press";
     EXPECT_TRUE(dots().empty());
     boardLeftDown(board, host, 40, 30, 0);
     selectTool(board, host, 4); // 矩形
-    sprayTick(board.canvases, board.tools);
+    EXPECT_FALSE(tick());
     EXPECT_TRUE(dots().empty());
+}
+
+// A right press ends the gesture but leaves the timer to the release: its ticks draw nothing.
+TEST_F(Spray, ATickAfterARightPressDrawsNothing)
+{
+    boardLeftDown(board, host, 40, 30, 0);
+    boardRightDown(board, host, 40, 30);
+    ASSERT_TRUE(tick());
+    EXPECT_TRUE(dots().empty());
+}
+
+TEST_F(Spray, EveryToolbarClickStopsTheTimer)
+{
+    // The spray's own button, the blank one and 清空 leave the spray gun in place.
+    for (int index = 0; index <= kEmptyBoardButton; ++index) {
+        SCOPED_TRACE(index);
+        selectTool(board, host, kSprayButton);
+        boardLeftDown(board, host, 40, 30, 0);
+        ASSERT_TRUE(timer().isActive());
+        selectTool(board, host, index);
+        EXPECT_FALSE(timer().isActive());
+        boardLeftUp(board, host, 40, 30, 0);
+    }
+}
+
+// Under the address sanitizer: a tick into a tool that is gone would read freed memory.
+TEST_F(Spray, NoTickReachesAToolThatIsGone)
+{
+    struct Row {
+        const char* name;
+        std::function<void(BoardGlobals&, FakeBoardHost&)> drop;
+    };
+    const Row rows[] = {
+        {"another tool chosen", [](BoardGlobals& b, FakeBoardHost& h) { selectTool(b, h, 4); }},
+        {"the tool let go of", [](BoardGlobals& b, FakeBoardHost&) { b.tools.current.reset(); }},
+    };
+    board.tools.options.sprayDotsPerTick = 50;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        selectTool(board, host, kSprayButton);
+        boardLeftDown(board, host, 40, 30, 0);
+        ASSERT_TRUE(timer().isActive());
+        row.drop(board, host);
+        QTest::qWait(50); // five ticks' worth
+        EXPECT_TRUE(dots().empty());
+        EXPECT_FALSE(timer().isActive()) << "a timer whose tool is gone stops";
+    }
 }
 
 struct EraserGestures : SmallBoard {
@@ -135,6 +188,7 @@ struct EraserGestures : SmallBoard {
         redrawShapes(board.document, board.canvases);
         selectTool(board, host, kEraserButton);
     }
+    ToolTimer& timer() { return board.tools.timers.timer(kEraserTimer); }
 };
 
 TEST_F(EraserGestures, TheOutlineFollowsThePointerAndErasesOnlyWhileHeld)
@@ -176,13 +230,34 @@ TEST_F(EraserGestures, TheTimerPutsTheOutlineUnderThePointerAndOnTheBoard)
         host.origin = QPoint(100, 200);
         selectTool(board, host, kEraserButton);
         host.pointer = row.pointer;
-        placeEraserOutline(board.canvases, board.tools, host);
+        ASSERT_TRUE(timer().fire());
         EXPECT_EQ(host.outline.topLeft(), row.expected);
     }
     // The pointer has not moved since (nor on one axis only): the outline stays, but on the board.
+    selectTool(board, host, kEraserButton);
     host.outline.moveTopLeft(QPoint(680, 208));
-    placeEraserOutline(board.canvases, board.tools, host);
+    ASSERT_TRUE(timer().fire());
     EXPECT_EQ(host.outline.topLeft(), QPoint(70, 50));
+}
+
+// The timer runs once for each choice of the eraser, whatever else the toolbar does
+// meanwhile, unless another tool is chosen.
+TEST_F(EraserGestures, TheTimerComesDueOncePerChoiceOfTheEraser)
+{
+    host.pointer = QPoint(40, 30);
+    EXPECT_TRUE(timer().isActive());
+    EXPECT_TRUE(timer().isSingleShot());
+    selectTool(board, host, kEmptyBoardButton);
+    EXPECT_TRUE(timer().isActive()) << "清空 keeps the eraser, and its timer";
+    ASSERT_TRUE(timer().fire());
+    EXPECT_EQ(host.outline.topLeft(), QPoint(34, 26));
+    EXPECT_FALSE(timer().isActive());
+    EXPECT_FALSE(timer().fire());
+
+    selectTool(board, host, kEraserButton);
+    EXPECT_TRUE(timer().isActive());
+    selectTool(board, host, 4); // 矩形
+    EXPECT_FALSE(timer().isActive());
 }
 
 TEST(BoardSizeDrag, EachHandleChangesItsSides)

@@ -26,7 +26,6 @@ TEST_F(Tools, IndexesChooseTools)
     selectTool(board, host, 12); // no tool answers to 12
     EXPECT_EQ(currentToolName(board.tools), names.last());
     EXPECT_EQ(board.tools.previousToolIndex, 10);
-    EXPECT_EQ(host.sprayStops, 13);
 }
 
 TEST_F(Tools, FirstDrawingToolOpensThePropertiesPanelOnce)

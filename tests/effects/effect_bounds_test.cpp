@@ -18,7 +18,7 @@ struct EffectBounds : EffectsFixture {
         QImage picture(8, 8, QImage::Format_RGB32);
         picture.fill(qRgb(200, 0, 0));
         ASSERT_TRUE(folder.write(QStringLiteral("p.png"), encodePng(picture)));
-        host.paths = {QList<QPoint>{QPoint(1, 1), QPoint(1, 3), QPoint(1, 5)}};
+        host.effectsState().snowPaths = {QList<QPoint>{QPoint(1, 1), QPoint(1, 3), QPoint(1, 5)}};
     }
     MotionRequest motion(const QString& frames, const QString& totalMs = QStringLiteral("1000"))
     {
@@ -94,9 +94,9 @@ TEST_F(EffectBounds, RunsBeyondABoundAreRefusedBeforeAnythingIsAdded)
          tooManyCopies},
         {"typing a text longer than the bound", [this](FakeEffectsHost& h) { return addTypingEffect(h, typing(QString(10001, QLatin1Char('x')), QStringLiteral("50"), kAppend)); },
          tooManyFrames.arg(10001)},
-        {"colour text with too many colours", [this](FakeEffectsHost& h) { return addColourTextEffect(h, colours(10001, QStringLiteral("50"), kAppend)); },
+        {"colour text with too many colours", [this](FakeEffectsHost& h) { return addColorTextEffect(h, colours(10001, QStringLiteral("50"), kAppend)); },
          tooManyFrames.arg(10001)},
-        {"colour text laid over with too long a delay", [this](FakeEffectsHost& h) { return addColourTextEffect(h, colours(2, QStringLiteral("700000"), kLayOver)); },
+        {"colour text laid over with too long a delay", [this](FakeEffectsHost& h) { return addColorTextEffect(h, colours(2, QStringLiteral("700000"), kLayOver)); },
          stepTooLong.arg(700000)},
         {"snow with too many frames", [this](FakeEffectsHost& h) { return addSnowEffect(h, snow(QStringLiteral("20000"), QStringLiteral("50"), kAppend)); },
          tooManyFrames.arg(20000)},
@@ -154,7 +154,7 @@ TEST_F(EffectBounds, ARunLetsEventsThroughAndStopsWhenAsked)
         {"picture motion", [this](FakeEffectsHost& h, const std::function<bool()>& stop) { return addPictureMotionEffect(h, motion(QStringLiteral("6")), stop); }, 6, false},
         {"typing", [this](FakeEffectsHost& h, const std::function<bool()>& stop) { return addTypingEffect(h, typing(QStringLiteral("abcdef"), QStringLiteral("50"), kAppend), stop); }, 6, false},
         {"typing laid over", [this](FakeEffectsHost& h, const std::function<bool()>& stop) { return addTypingEffect(h, typing(QStringLiteral("abcdef"), QStringLiteral("100"), kLayOver), stop); }, 5, true},
-        {"colour text", [this](FakeEffectsHost& h, const std::function<bool()>& stop) { return addColourTextEffect(h, colours(6, QStringLiteral("50"), kAppend), stop); }, 6, false},
+        {"colour text", [this](FakeEffectsHost& h, const std::function<bool()>& stop) { return addColorTextEffect(h, colours(6, QStringLiteral("50"), kAppend), stop); }, 6, false},
         {"snow", [this](FakeEffectsHost& h, const std::function<bool()>& stop) { return addSnowEffect(h, snow(QStringLiteral("6"), QStringLiteral("50"), kAppend), {}, stop); }, 6, false},
         {"snow laid over", [this](FakeEffectsHost& h, const std::function<bool()>& stop) { return addSnowEffect(h, snow(QStringLiteral("6"), QStringLiteral("100"), kLayOver), {}, stop); }, 5, true},
     };

@@ -27,7 +27,7 @@ TEST_F(EffectDialogs, PlacementComboFollowsTheSelectedRowWhenAWindowOpens)
         if (row >= 0)
             makeFrames({100}, row);
         std::unique_ptr<TypingEffectDialog> typing(openTypingEffectDialog(host));
-        std::unique_ptr<ColourTextEffectDialog> colour(openColorTextEffectDialog(host));
+        std::unique_ptr<ColorTextEffectDialog> colour(openColorTextEffectDialog(host));
         std::unique_ptr<PictureMotionEffectDialog> motion(openPictureMotionEffectDialog(host));
         EXPECT_TRUE(typing->isVisible());
         EXPECT_EQ(typing->placementBox()->currentText(), row < 0 ? "帧列表后" : "附加到选中帧及后面帧");
@@ -47,7 +47,7 @@ TEST_F(EffectDialogs, TextPositionBoxesWriteThePlacementPointAtOnceMotionBoxesOn
     typing->xBox()->setText(QStringLiteral("12px"));
     typing->yBox()->setText(QStringLiteral("-7"));
     EXPECT_EQ(host.boardState.document.placementPoint, QPoint(12, -7));
-    std::unique_ptr<ColourTextEffectDialog> colour(openColorTextEffectDialog(host));
+    std::unique_ptr<ColorTextEffectDialog> colour(openColorTextEffectDialog(host));
     colour->yBox()->setText(QStringLiteral("9"));
     EXPECT_EQ(host.boardState.document.placementPoint, QPoint(12, 9));
 
@@ -62,7 +62,7 @@ TEST_F(EffectDialogs, TextPositionBoxesWriteThePlacementPointAtOnceMotionBoxesOn
 
 TEST_F(EffectDialogs, ColourListTakesTypedValuesAsTheyAreAndPickedColours)
 {
-    std::unique_ptr<ColourTextEffectDialog> dialog(openColorTextEffectDialog(host));
+    std::unique_ptr<ColorTextEffectDialog> dialog(openColorTextEffectDialog(host));
     dialog->addColorValue();
     EXPECT_EQ(messages(), QStringList{"请输入要变的颜色值"});
     dialog->colourValueBox()->setText(QStringLiteral("0x12 绿"));

@@ -25,14 +25,12 @@ public:
     FakeFrameList list;
     QString delayText = QStringLiteral("100");
     bool busy = false;
-    QList<QList<QPoint>> paths;
 
     CoreGlobals& core() override { return coreState; }
     BoardGlobals& board() override { return boardState; }
     FrameListView& frameView() override { return list; }
     QWidget* dialogParent() override { return nullptr; }
     QString delayBoxText() const override { return delayText; }
-    QList<QList<QPoint>>& snowPaths() override { return paths; }
     bool framesBusy() const override { return busy; }
     void setProgress(int value, int maximum) override
     {

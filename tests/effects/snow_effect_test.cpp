@@ -187,11 +187,11 @@ TEST(SnowFlakes, BuiltInPicturesHaveTheirSizesAndKeyedBackgrounds)
                 const Colour colour = fromQRgb(picture.pixel(x, y));
                 ASSERT_TRUE(colour == 0xFFFFFF || colour == c.background) << x << "," << y;
             }
-        EXPECT_EQ(flakeTransparentColour(QStringLiteral("自动获取"), picture), c.background);
+        EXPECT_EQ(flakeTransparentColor(QStringLiteral("自动获取"), picture), c.background);
     }
     EXPECT_TRUE(builtinFlakePicture(3).isNull());
-    EXPECT_EQ(flakeTransparentColour(QStringLiteral("无"), builtinFlakePicture(0)), 0u);
-    EXPECT_EQ(flakeTransparentColour(QStringLiteral("255abc"), builtinFlakePicture(0)), 255u);
+    EXPECT_EQ(flakeTransparentColor(QStringLiteral("无"), builtinFlakePicture(0)), 0u);
+    EXPECT_EQ(flakeTransparentColor(QStringLiteral("255abc"), builtinFlakePicture(0)), 255u);
 }
 
 constexpr QRgb kFlakeRed = qRgb(220, 0, 0);
@@ -217,13 +217,13 @@ struct SnowRuns : EffectsFixture {
         return r;
     }
     // A vertical path: the flake moves down from frame to frame, or starts again at the top.
-    void vertical() { host.paths = {column(1, 1, 161, 20)}; }
+    void vertical() { host.effectsState().snowPaths = {column(1, 1, 161, 20)}; }
     // Frames from..to each show the flake one path point further than the frame before.
     void expectFlakeMovesAlongThePath(int from, int to)
     {
         // The rows of the path's points on the main board.
         std::vector<int> rows;
-        for (const QPoint p : host.paths[0])
+        for (const QPoint p : host.effectsState().snowPaths[0])
             rows.push_back(int(float(p.y()) / (float(kSnowPathBoardSize.height()) / float(kHeight))));
         std::optional<size_t> previous;
         for (int n = from; n <= to; ++n) {
@@ -395,12 +395,12 @@ TEST_F(SnowDialog, AStrokeKeptBecomesAPathAndTheBoardIsCleared)
 
     dialog->speedBox()->setText(QStringLiteral("10"));
     dialog->keepPathButton()->click();
-    ASSERT_EQ(host.paths.size(), 1);
-    EXPECT_EQ(host.paths[0], column(1, 1, 41, 10));
+    ASSERT_EQ(host.effectsState().snowPaths.size(), 1);
+    EXPECT_EQ(host.effectsState().snowPaths[0], column(1, 1, 41, 10));
     EXPECT_EQ(board->canvas().pixel(40, 30), 0xFFFFFFu);
     // Nothing drawn: no path kept.
     dialog->keepPathButton()->click();
-    EXPECT_EQ(host.paths.size(), 1);
+    EXPECT_EQ(host.effectsState().snowPaths.size(), 1);
     // Paths outlive the window.
     dialog.reset();
     std::unique_ptr<SnowEffectDialog> again(openSnowEffectDialog(host));
@@ -451,7 +451,7 @@ TEST_F(SnowDialog, AddShowsItIsBusyAndClosesAfterARun)
     ASSERT_TRUE(dialog); // no path yet
     EXPECT_EQ(dialog->addButton()->text(), "添加");
 
-    host.paths = {column(1, 1, 100, 5)};
+    host.effectsState().snowPaths = {column(1, 1, 100, 5)};
     dialog->placementBox()->setCurrentText(QStringLiteral("选中帧后"));
     dialog->addButton()->click();
     ASSERT_TRUE(dialog); // refused: no selected row

@@ -160,7 +160,7 @@ TEST_F(TextEffects, RefusedRunsSayWhyAndAddNothing)
         colour.delayMs = QString::fromUtf8(c.speed);
         colour.placement = QString::fromUtf8(c.placement);
         colour.colours = {QStringLiteral("255")};
-        EXPECT_FALSE(addColourTextEffect(host, colour));
+        EXPECT_FALSE(addColorTextEffect(host, colour));
         EXPECT_EQ(messages(), QStringList(2, QString::fromUtf8(c.message)));
         EXPECT_EQ(store.frameList(), before);
     }
@@ -175,7 +175,7 @@ TEST_F(TextEffects, ColourTextMakesOneFramePerColourOfTheList)
     r.fontName = QStringLiteral("宋体");
     r.placement = QStringLiteral("帧列表后");
     r.colours = {QStringLiteral("255"), QStringLiteral("65280"), QStringLiteral("16711680"), QStringLiteral("abc")};
-    ASSERT_TRUE(addColourTextEffect(host, r));
+    ASSERT_TRUE(addColorTextEffect(host, r));
     EXPECT_TRUE(finished());
     EXPECT_EQ(delays(), (std::vector<int>{90, 90, 90, 90}));
     // Red, green, blue, and black for an item that is no number.
@@ -197,7 +197,7 @@ TEST_F(TextEffects, ColourTextLaidOverColoursTheFramesItReaches)
     r.fontName = QStringLiteral("宋体");
     r.placement = QStringLiteral("附加到选中帧及后面帧");
     r.colours = {QStringLiteral("255"), QStringLiteral("65280"), QStringLiteral("16711680")};
-    ASSERT_TRUE(addColourTextEffect(host, r));
+    ASSERT_TRUE(addColorTextEffect(host, r));
     ASSERT_EQ(store.count(), 5);
     EXPECT_EQ(picture(1), plain(baseColour(1)));
     EXPECT_EQ(picture(5), plain(baseColour(5)));
@@ -215,7 +215,7 @@ TEST_F(TextEffects, ColourTextWithoutColoursEndsWithoutFrames)
     r.text = QStringLiteral("ab");
     r.delayMs = QStringLiteral("100");
     r.placement = QStringLiteral("帧列表后");
-    EXPECT_TRUE(addColourTextEffect(host, r));
+    EXPECT_TRUE(addColorTextEffect(host, r));
     EXPECT_TRUE(finished());
     EXPECT_EQ(store.count(), 0);
 }

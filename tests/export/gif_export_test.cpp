@@ -98,14 +98,14 @@ TEST_F(GifExportSave, FailureKeepsWhatWasThere)
 {
     const QString path = out.file(QStringLiteral("old.gif"));
     ASSERT_TRUE(out.write(QStringLiteral("old.gif"), "old bytes"));
-    GifSaveHooks hooks;
+    WriteHooks hooks;
     hooks.progress = [&](int done) {
         if (done == 2)
             while (store.count() > 2)
                 store.deleteFrame(store.count()); // frames vanish under the save
     };
     QString why;
-    EXPECT_EQ(writeGifAnimation(store, settings, PictureFormat::asCaptured, path, hooks, &why), GifSaveResult::failed);
+    EXPECT_EQ(writeGifAnimation(store, settings, PictureFormat::asCaptured, path, hooks, &why), WriteResult::failed);
     EXPECT_FALSE(why.isEmpty());
     EXPECT_EQ(out.read(QStringLiteral("old.gif")), QByteArray("old bytes"));
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.gif"});
@@ -114,11 +114,11 @@ TEST_F(GifExportSave, FailureKeepsWhatWasThere)
 TEST_F(GifExportSave, DitheringIsAskedForEveryFrame)
 {
     int asked = 0, events = 0;
-    GifSaveHooks hooks;
-    hooks.dither = [&] { return ++asked % 2 == 0; };
+    settings.dither = [&] { return ++asked % 2 == 0; };
+    WriteHooks hooks;
     hooks.letEventsThrough = [&] { ++events; };
     const QString path = out.file(QStringLiteral("d.gif"));
-    ASSERT_EQ(writeGifAnimation(store, settings, PictureFormat::gif, path, hooks), GifSaveResult::saved);
+    ASSERT_EQ(writeGifAnimation(store, settings, PictureFormat::gif, path, hooks), WriteResult::saved);
     EXPECT_EQ(asked, 5);
     EXPECT_EQ(events, 10);  // every frame, in the palette pass and in the writing pass
     const auto first = decodePicture(out.read(QStringLiteral("d.gif")));
@@ -159,9 +159,8 @@ TEST(GifExport, FrameFormatReachesTheWriter)
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.frameFormat));
         const QString path = out.file(QStringLiteral("f.gif"));
-        GifSaveHooks hooks;
-        hooks.dither = [] { return false; };
-        ASSERT_EQ(writeGifAnimation(store, settings, c.frameFormat, path, hooks), GifSaveResult::saved);
+        settings.dither = [] { return false; };
+        ASSERT_EQ(writeGifAnimation(store, settings, c.frameFormat, path, {}), WriteResult::saved);
         const std::optional<QImage> written = decodePicture(out.read(QStringLiteral("f.gif")));
         ASSERT_TRUE(written);
         EXPECT_EQ(written->convertToFormat(QImage::Format_RGB32), c.expected);
@@ -201,7 +200,7 @@ TEST(GifExport, FramesShowOverTheBoardBackground)
     settings.frameCount = store.count();
     settings.background = background;
     const QString path = out.file(QStringLiteral("b.gif"));
-    ASSERT_EQ(writeGifAnimation(store, settings, PictureFormat::asCaptured, path, {}), GifSaveResult::saved);
+    ASSERT_EQ(writeGifAnimation(store, settings, PictureFormat::asCaptured, path, {}), WriteResult::saved);
     const std::vector<QImage> shown = gifFramesAsViewed(out.read(QStringLiteral("b.gif")));
     ASSERT_EQ(shown.size(), 4u);
 

@@ -7,6 +7,7 @@
 #include "platform/picture.h"
 #include "recording/recording_panel.h"
 #include "support/fakes.h"
+#include "support/log_capture.h"
 #include "support/temp_folder.h"
 
 #include <QAction>
@@ -23,6 +24,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRect>
 #include <gtest/gtest.h>
 
 namespace {
@@ -111,17 +113,17 @@ TEST_F(SaveAnimation, FormatButtonsSwitchTheOptions)
     };
     // Clicked in this order: AVI after SWF leaves the frame format box off, after GIF on.
     const Case cases[] = {
-        {d.swfButton(), false, false, false, false, true, true},
-        {d.aviButton(), false, false, false, false, false, true},
-        {d.gifButton(), true, true, true, true, false, false},
-        {d.aviButton(), false, false, false, true, false, true},
-        {d.exeButton(), false, false, false, true, false, true},
-        {d.swfButton(), false, false, false, false, true, true},
-        {d.exeButton(), false, false, false, true, false, true},
-        {d.gifButton(), true, true, true, true, false, false},
+        {d.formatButton(AnimationFormat::swf), false, false, false, false, true, true},
+        {d.formatButton(AnimationFormat::avi), false, false, false, false, false, true},
+        {d.formatButton(AnimationFormat::gif), true, true, true, true, false, false},
+        {d.formatButton(AnimationFormat::avi), false, false, false, true, false, true},
+        {d.formatButton(AnimationFormat::exe), false, false, false, true, false, true},
+        {d.formatButton(AnimationFormat::swf), false, false, false, false, true, true},
+        {d.formatButton(AnimationFormat::exe), false, false, false, true, false, true},
+        {d.formatButton(AnimationFormat::gif), true, true, true, true, false, false},
     };
     // As loaded: GIF chosen, frame rate and new sound off.
-    EXPECT_TRUE(d.gifButton()->isChecked());
+    EXPECT_TRUE(d.formatButton(AnimationFormat::gif)->isChecked());
     EXPECT_FALSE(d.frameRateBox()->isEnabled());
     EXPECT_FALSE(d.newSoundCheck()->isEnabled());
     d.interlaceCheck()->setChecked(true);
@@ -137,6 +139,41 @@ TEST_F(SaveAnimation, FormatButtonsSwitchTheOptions)
         EXPECT_EQ(d.frameRateBox()->isEnabled(), c.frameRate);
         EXPECT_EQ(d.newSoundCheck()->isEnabled(), c.newSound);
         EXPECT_TRUE(d.interlaceCheck()->isChecked()); // disabling keeps the check
+    }
+}
+
+// The format buttons of 分组框1, tabbed through from left to right; the checked one
+// is the format 保存钮 writes.
+TEST_F(SaveAnimation, FormatButtonsInTheirPlaces)
+{
+    openDialog();
+    const struct {
+        AnimationFormat format;
+        const char* name;
+        const char* caption;
+        QRect geometry;
+    } cases[] = {
+        {AnimationFormat::gif, "单选框_GIF", "GIF格式", {8, 17, 72, 20}},
+        {AnimationFormat::swf, "单选框_SWF", "SWF格式", {84, 17, 72, 20}},
+        {AnimationFormat::avi, "单选框_avi", "AVI格式", {160, 17, 72, 20}},
+        {AnimationFormat::exe, "单选框_exe", "EXE格式", {237, 17, 72, 20}},
+    };
+    EXPECT_EQ(dialog->findChildren<QRadioButton*>().size(), std::size(cases));
+    QWidget* previous = nullptr;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QRadioButton* button = dialog->formatButton(c.format);
+        ASSERT_TRUE(button);
+        EXPECT_EQ(dialog->findChild<QRadioButton*>(QString::fromUtf8(c.name)), button);
+        EXPECT_EQ(button->text(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(button->geometry(), c.geometry);
+        EXPECT_EQ(button->parentWidget()->objectName(), QStringLiteral("分组框1"));
+        if (previous) {
+            EXPECT_EQ(previous->nextInFocusChain(), button);
+        }
+        previous = button;
+        button->click();
+        EXPECT_EQ(dialog->request().format, c.format);
     }
 }
 
@@ -310,6 +347,40 @@ TEST_F(SaveAnimation, WriteFailureLeavesNoFile)
     EXPECT_EQ(prompts->shown[0].title, QStringLiteral("提示信息"));
     EXPECT_EQ(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"taken.gif"});
     EXPECT_EQ(window->progressBar()->value(), 0);
+}
+
+// Every format tells of a failed write alike: "保存失败" in a box of the format's own
+// title, the reason logged, 进度条1 back at 0.
+TEST_F(SaveAnimation, AFailedWriteIsToldAndItsReasonLogged)
+{
+    addFrames({100, 100});
+    window->recordingPanel()->rateBox()->setCurrentText(QStringLiteral("5"));
+    openDialog();
+    QDir(out.path()).mkdir(QStringLiteral("taken")); // a folder where the file should go
+    const struct {
+        AnimationFormat format;
+        QString title;
+    } cases[] = {
+        {AnimationFormat::gif, QStringLiteral("提示信息")},
+        {AnimationFormat::swf, {}},
+        {AnimationFormat::avi, {}},
+        {AnimationFormat::exe, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.format));
+        prompts->shown.clear();
+        dialog->formatButton(c.format)->click();
+        window->progressBar()->setValue(1);
+        const WarningCapture log;
+        save(out.file(QStringLiteral("taken")));
+        ASSERT_EQ(prompts->texts(), QStringList{QStringLiteral("保存失败")});
+        EXPECT_EQ(prompts->shown[0].title, c.title);
+        const QStringList failures = log.warnings("tamberly.export").filter(QStringLiteral("save failed:"));
+        ASSERT_EQ(failures.size(), 1) << log.warnings("tamberly.export").join('\n').toStdString();
+        EXPECT_FALSE(failures[0].endsWith(QStringLiteral("\"\""))) << "no reason: " << failures[0].toStdString();
+        EXPECT_EQ(window->progressBar()->value(), 0);
+    }
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"taken"});
 }
 
 TEST_F(SaveAnimation, UnreadableFrameKeepsItsPlaceAndDelay)

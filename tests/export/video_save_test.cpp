@@ -153,9 +153,9 @@ struct VideoSave : SaveDialogWindow {
         }
     }
     // Presses 保存钮 with the file dialogs answered in turn.
-    void save(QRadioButton* format, const QStringList& answers)
+    void save(AnimationFormat format, const QStringList& answers)
     {
-        format->click();
+        dialog->formatButton(format)->click();
         for (const QString& a : answers)
             dialogs->answers.push_back(a);
         prompts->shown.clear();
@@ -172,10 +172,10 @@ TEST_F(VideoSave, AviHoldsEveryFrameAtThePanelsRateWithTheWavSound)
     addFrames({100, 2000, 50, 100, 2000, 50, 100, 2000, 50, 100});
     window->recordingPanel()->rateBox()->setCurrentText(QStringLiteral("5"));
     const QString wav = makeSound(out, QStringLiteral("s.wav"), {"-c:a", "pcm_s16le"});
-    dialog->aviButton()->click();
+    dialog->formatButton(AnimationFormat::avi)->click();
     dialog->newSoundCheck()->setChecked(true);
     const QString path = out.file(QStringLiteral("a.avi"));
-    save(dialog->aviButton(), {path, wav});
+    save(AnimationFormat::avi, {path, wav});
     ASSERT_EQ(prompts->texts(), QStringList{QStringLiteral("保存成功")});
     // The dialogs of the branch.
     ASSERT_EQ(dialogs->requests.size(), 2u);
@@ -214,7 +214,7 @@ TEST_F(VideoSave, AviOfMixedSizesAndNoSound)
     ASSERT_TRUE(state->core.frameStore.addFrame(encodeBmp(solid(5, 5, qRgb(10, 10, 200))), 0, false, 100));
     window->recordingPanel()->rateBox()->setCurrentText(QStringLiteral("2秒"));  // "2" of it
     const QString path = out.file(QStringLiteral("m.avi"));
-    save(dialog->aviButton(), {path});
+    save(AnimationFormat::avi, {path});
     ASSERT_EQ(prompts->texts(), QStringList{QStringLiteral("保存成功")});
     const QString info = probe(path);
     EXPECT_TRUE(info.contains("width=31") && info.contains("height=17")) << info.toStdString();
@@ -278,29 +278,29 @@ TEST_F(VideoSave, RefusedSavesWriteNothing)
     const QString taken = out.file(QStringLiteral("taken"));
     struct Case {
         const char* name;
-        QRadioButton* format;
+        AnimationFormat format;
         QString panelRate, dialogRate;
         bool newSound;
         QStringList answers;
         QString message;
     };
     const Case cases[] = {
-        {"avi rate 自定", dialog->aviButton(), "自定", "12", false, {out.file("x.avi")}, "帧率必须是大于0的数字"},
-        {"avi rate 0", dialog->aviButton(), "0", "12", false, {out.file("x.avi")}, "帧率必须是大于0的数字"},
-        {"swf rate abc", dialog->swfButton(), "5", "abc", false, {out.file("x.swf")}, "帧率必须是大于0的数字"},
-        {"swf rate -3", dialog->swfButton(), "5", "-3", false, {out.file("x.swf")}, "帧率必须是大于0的数字"},
-        {"avi damaged wav", dialog->aviButton(), "5", "12", true, {out.file("x.avi"), sounds.file("bad.wav")},
+        {"avi rate 自定", AnimationFormat::avi, "自定", "12", false, {out.file("x.avi")}, "帧率必须是大于0的数字"},
+        {"avi rate 0", AnimationFormat::avi, "0", "12", false, {out.file("x.avi")}, "帧率必须是大于0的数字"},
+        {"swf rate abc", AnimationFormat::swf, "5", "abc", false, {out.file("x.swf")}, "帧率必须是大于0的数字"},
+        {"swf rate -3", AnimationFormat::swf, "5", "-3", false, {out.file("x.swf")}, "帧率必须是大于0的数字"},
+        {"avi damaged wav", AnimationFormat::avi, "5", "12", true, {out.file("x.avi"), sounds.file("bad.wav")},
          "无法使用声音文件：bad.wav"},
-        {"swf no mp3 frames", dialog->swfButton(), "5", "12", true, {out.file("x.swf"), sounds.file("bad.mp3")},
+        {"swf no mp3 frames", AnimationFormat::swf, "5", "12", true, {out.file("x.swf"), sounds.file("bad.mp3")},
          "无法使用声音文件：bad.mp3"},
-        {"avi write fails", dialog->aviButton(), "5", "12", false, {taken}, "保存失败"},
-        {"swf write fails", dialog->swfButton(), "5", "12", false, {taken}, "保存失败"},
-        {"exe write fails", dialog->exeButton(), "5", "12", false, {taken}, "保存失败"},
+        {"avi write fails", AnimationFormat::avi, "5", "12", false, {taken}, "保存失败"},
+        {"swf write fails", AnimationFormat::swf, "5", "12", false, {taken}, "保存失败"},
+        {"exe write fails", AnimationFormat::exe, "5", "12", false, {taken}, "保存失败"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         window->recordingPanel()->rateBox()->setCurrentText(c.panelRate);
-        c.format->click();
+        dialog->formatButton(c.format)->click();
         dialog->frameRateBox()->setText(c.dialogRate);
         dialog->newSoundCheck()->setChecked(c.newSound);
         dialogs->answers.clear();
@@ -364,11 +364,11 @@ TEST_F(VideoSave, SwfPlacesEveryFrameAndPlaysTheSoundFromFirstToLast)
     state->board.canvases.mainBoard.resize(60, 45);
     state->board.canvases.mainBoard.setBackgroundColour(0x00332211);
     const QString mp3 = makeSound(out, QStringLiteral("s.mp3"), {"-c:a", "libmp3lame", "-b:a", "32k"});
-    dialog->swfButton()->click();
+    dialog->formatButton(AnimationFormat::swf)->click();
     dialog->frameRateBox()->setText(QStringLiteral("12"));
     dialog->newSoundCheck()->setChecked(true);
     const QString path = out.file(QStringLiteral("m.swf"));
-    save(dialog->swfButton(), {path, mp3});
+    save(AnimationFormat::swf, {path, mp3});
     ASSERT_EQ(prompts->texts(), QStringList{QStringLiteral("保存成功")});
     EXPECT_EQ(dialogs->requests[0].filter, QStringLiteral("SWF视频格式(*.swf)|*.swf"));
     EXPECT_EQ(dialogs->requests[1].filter, QStringLiteral("声音文件(*.mp3;*.flv)|*.flv;*.mp3"));
@@ -441,10 +441,10 @@ TEST_F(VideoSave, SwfTakesTheRecordedWavAndFlvSound)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.codec);
-        dialog->swfButton()->click();
+        dialog->formatButton(AnimationFormat::swf)->click();
         dialog->newSoundCheck()->setChecked(true);
         const QString path = out.file(QStringLiteral("s.swf"));
-        save(dialog->swfButton(), {path, c.sound});
+        save(AnimationFormat::swf, {path, c.sound});
         ASSERT_EQ(prompts->texts(), QStringList{QStringLiteral("保存成功")});
         const QString info = probe(path);
         EXPECT_TRUE(info.contains(c.codec)) << info.toStdString();
@@ -464,7 +464,7 @@ TEST_F(VideoSave, TheRecordedSoundIsTakenFromTheProgramsOwnFolderOnly)
               0);
     window->recordingPanel()->soundCheck()->setChecked(true);
     const QString path = out.file(QStringLiteral("r.swf"));
-    save(dialog->swfButton(), {path});
+    save(AnimationFormat::swf, {path});
     ASSERT_EQ(prompts->texts(), QStringList{QStringLiteral("保存成功")});
     EXPECT_TRUE(probe(path).contains(QStringLiteral("codec_type=audio"))) << probe(path).toStdString();
 
@@ -473,7 +473,7 @@ TEST_F(VideoSave, TheRecordedSoundIsTakenFromTheProgramsOwnFolderOnly)
     if (QFileInfo::exists(shared))
         GTEST_SKIP() << "a file of that name is already in the temporary folder";
     ASSERT_TRUE(QFile::rename(wav, shared));
-    save(dialog->swfButton(), {path});
+    save(AnimationFormat::swf, {path});
     QFile::remove(shared);
     ASSERT_EQ(prompts->texts(), QStringList{QStringLiteral("保存成功")});
     EXPECT_FALSE(probe(path).contains(QStringLiteral("codec_type=audio"))) << probe(path).toStdString();
@@ -506,13 +506,13 @@ TEST_F(VideoSave, ExeCarriesThePlayerThePayloadAndTheSound)
     } cases[] = {{"plain", false, 3}, {"with_mp3", true, 4}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        dialog->exeButton()->click();
+        dialog->formatButton(AnimationFormat::exe)->click();
         dialog->newSoundCheck()->setChecked(c.withSound);
         const QString path = out.file(QString::fromUtf8(c.name));  // typed without ".exe": kept so
         QStringList answers{path};
         if (c.withSound)
             answers << mp3;
-        save(dialog->exeButton(), answers);
+        save(AnimationFormat::exe, answers);
         ASSERT_EQ(prompts->texts(), QStringList{QStringLiteral("保存成功")});
         EXPECT_EQ(dialogs->requests.back().filter,
                   c.withSound ? QStringLiteral("声音文件(*.mp3)|*.mp3") : QStringLiteral("录像文件(*.exe)|*.exe"));

@@ -246,6 +246,23 @@ TEST_F(Recording, CursorIsDrawnWithItsTipOnThePointerUnlessTheBoardIsRecorded)
     EXPECT_EQ(framePicture(1).pixel(40, 40) & 0xffffff, 0xffffffu);
 }
 
+// Pixels that differ only under the drawn cursor give the same frame bytes: no new frame,
+// its time goes to the next one.
+TEST_F(Recording, AChangeTheCursorCoversIsNoNewFrame)
+{
+    host.panel.format = 0;
+    host.panel.cursor = true;
+    const QImage white = solidPicture(60, 60, qRgb(255, 255, 255));
+    QImage dotUnderTip = white;
+    dotUnderTip.setPixel(20, 30, qRgb(255, 0, 0));
+    source->pointer = QPoint(20, 30);
+    source->screens = {white, dotUnderTip, solidPicture(60, 60, qRgb(0, 255, 0))};
+    start();
+    tick(3);
+    EXPECT_EQ(store().count(), 2);
+    EXPECT_EQ(delays(), (std::vector<int>{200, 400}));
+}
+
 TEST_F(Recording, AFailedSnapshotStoresNothingButItsTimeCounts)
 {
     source->screens = {QImage(), A};

@@ -10,6 +10,7 @@
 
 #include <QPoint>
 
+#include <memory>
 #include <optional>
 
 // Where a tool's gesture is.
@@ -23,9 +24,14 @@ enum class MouseState {
 struct ToolContext {
     BoardGlobals& board;
     BoardHost& host;
+
+    // The board's timers: a tool that needs time starts one of them by name, with itself
+    // as the owner (weak_from_this) and a tick that calls it back with this context.
+    ToolTimers& timers() const { return board.tools.timers; }
 };
 
-class BoardTool {
+// Shared from itself so that the timers it starts tick only while it lives.
+class BoardTool : public std::enable_shared_from_this<BoardTool> {
 public:
     virtual ~BoardTool() = default;
 

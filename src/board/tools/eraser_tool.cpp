@@ -17,6 +17,8 @@ public:
         setBoardPointer(c.board.overlay, cursor());
         screenOrigin_ = c.host.boardScreenOrigin();
         c.host.chooseEraser();
+        // The outline follows the pointer from the timer's one tick on.
+        c.timers().timer(kEraserTimer).startOnce(50, weak_from_this(), [this, c] { placeOutline(c); });
     }
     void end(ToolContext c) override { c.host.hideEraserControls(); }
     void press(ToolContext c, QPoint at, KeyState keys) override
@@ -40,9 +42,9 @@ public:
     }
     int cursor() const override { return kPointerEraser; }
 
-    QPoint screenOrigin() const { return screenOrigin_; }
-
 private:
+    // The eraser timer's tick.
+    void placeOutline(ToolContext c);
     static void followPointer(ToolContext c, QPoint at)
     {
         const QRect outline = c.host.eraserOutline();
@@ -61,28 +63,26 @@ private:
     QPoint screenOrigin_; // 主画板's window on the screen when the eraser was chosen
 };
 
-} // namespace
-
-void placeEraserOutline(const WorkBoards& canvases, ToolState& tools, BoardHost& host)
+void EraserTool::placeOutline(ToolContext c)
 {
-    const auto* eraser = dynamic_cast<const EraserTool*>(tools.current.get());
-    if (!eraser)
-        return;
+    BoardGlobals& board = c.board;
+    BoardHost& host = c.host;
     const QRect outline = host.eraserOutline();
     const QPoint mouse = host.pointerScreenPosition();
     QPoint at = outline.topLeft();
-    QPoint& last = tools.options.eraserLastMouse;
+    QPoint& last = board.tools.options.eraserLastMouse;
     if (mouse.x() != last.x() && mouse.y() != last.y()) {
-        const QPoint origin = eraser->screenOrigin();
-        at = QPoint(truncateToInt(mouse.x() - origin.x() - outline.width() / 2.0 - 1),
-                    truncateToInt(mouse.y() - origin.y() - outline.height() / 2.0 + 1));
+        at = QPoint(truncateToInt(mouse.x() - screenOrigin_.x() - outline.width() / 2.0 - 1),
+                    truncateToInt(mouse.y() - screenOrigin_.y() - outline.height() / 2.0 + 1));
         last = mouse;
     }
     // The pointer may be anywhere on the screen: the outline stays where it can be seen.
-    at.setX(std::clamp(at.x(), 0, std::max(0, canvases.mainBoard.width() - outline.width())));
-    at.setY(std::clamp(at.y(), 0, std::max(0, canvases.mainBoard.height() - outline.height())));
+    at.setX(std::clamp(at.x(), 0, std::max(0, board.canvases.mainBoard.width() - outline.width())));
+    at.setY(std::clamp(at.y(), 0, std::max(0, board.canvases.mainBoard.height() - outline.height())));
     host.moveEraserOutline(at);
 }
+
+} // namespace
 
 std::unique_ptr<BoardTool> makeEraserTool()
 {

@@ -1,11 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The eraser's one-shot timer tick (橡皮时钟): the window's timer calls it.
+// The eraser's one-shot timer: it comes due 50 ms after the eraser is chosen and puts the
+// outline under the pointer when the pointer moved since the outline was last placed this
+// way, and keeps it on the board either way.
 #pragma once
 
-#include "board/board_host.h"
-#include "board/tool_state.h"
-#include "board/work_boards.h"
-
-// Puts the eraser outline under the pointer when the pointer moved since the outline was
-// last placed this way, and keeps it on the board either way.
-void placeEraserOutline(const WorkBoards& canvases, ToolState& tools, BoardHost& host);
+// The board timer (ToolContext::timers) the eraser ticks with.
+inline constexpr char kEraserTimer[] = "橡皮时钟";

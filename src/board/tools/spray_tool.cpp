@@ -45,7 +45,7 @@ public:
         dotDrawn_ = false;
         c.board.canvases.compositeBoard.setBackgroundColour(kEmptyBoardColour);
         c.board.canvases.compositeBoard.clear();
-        c.host.startSprayTimer();
+        c.timers().timer(kSprayTimer).start(10, weak_from_this(), [this, c] { tick(c); });
         startGesture(c, at);
     }
     void move(ToolContext c, QPoint at, KeyState keys) override
@@ -55,26 +55,29 @@ public:
     }
     void release(ToolContext c, QPoint at, KeyState keys) override;
 
-    void tick(WorkBoards& canvases, ToolOptions& options);
-
     int cursor() const override { return kPointerDrawing; }
 
 private:
+    // Every tick of the spray timer while the button is held.
+    void tick(ToolContext c);
+
     QPoint centre_;    // where the pointer is
     Rect dirty_;       // the box of the press point and the dots drawn, inclusive
     bool dotDrawn_ = false;
 };
 
-void SprayTool::tick(WorkBoards& canvases, ToolOptions& options)
+void SprayTool::tick(ToolContext c)
 {
     if (mouseState_ != MouseState::Held)
         return;
+    BoardGlobals& board = c.board;
+    ToolOptions& options = board.tools.options;
     const int radius = std::max(options.sprayRadius, 1);
     std::uniform_int_distribution<int> radii(1, radius);
     std::uniform_int_distribution<int> angles(1, 360);
     const DegreeTable& table = degrees();
     const Colour colour = options.sprayColour;
-    const int width = canvases.mainBoard.width(), height = canvases.mainBoard.height();
+    const int width = board.canvases.mainBoard.width(), height = board.canvases.mainBoard.height();
     bool drawn = false;
     for (int i = 0; i < options.sprayDotsPerTick; ++i) {
         const int r = radii(options.sprayRandom);
@@ -88,13 +91,13 @@ void SprayTool::tick(WorkBoards& canvases, ToolOptions& options)
         dirty_.right = std::max(dirty_.right, x);
         dirty_.top = std::min(dirty_.top, y);
         dirty_.bottom = std::max(dirty_.bottom, y);
-        canvases.mainBoard.setPixel(x, y, colour);
-        canvases.compositeBoard.setPixel(x, y, colour);
+        board.canvases.mainBoard.setPixel(x, y, colour);
+        board.canvases.compositeBoard.setPixel(x, y, colour);
         drawn = true;
     }
     if (drawn) {
         dotDrawn_ = true;
-        notifyMainBoardChanged(canvases);
+        notifyMainBoardChanged(board.canvases);
     }
 }
 
@@ -102,7 +105,7 @@ void SprayTool::release(ToolContext c, QPoint at, KeyState keys)
 {
     (void)at, (void)keys;
     BoardGlobals& board = c.board;
-    c.host.stopSprayTimer();
+    c.timers().timer(kSprayTimer).stop();
     dropPreview(board.canvases);
     if (mouseState_ == MouseState::Held && dotDrawn_) {
         // The box is inclusive: the picture takes the last column and row of dots too,
@@ -129,12 +132,6 @@ void SprayTool::release(ToolContext c, QPoint at, KeyState keys)
 }
 
 } // namespace
-
-void sprayTick(WorkBoards& canvases, ToolState& tools)
-{
-    if (auto* spray = dynamic_cast<SprayTool*>(tools.current.get()))
-        spray->tick(canvases, tools.options);
-}
 
 std::unique_ptr<BoardTool> makeSprayTool()
 {
