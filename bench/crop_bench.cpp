@@ -115,11 +115,11 @@ int main(int argc, char** argv)
     const double rssBefore = peakRssMb();
 
     BoardGlobals board;
-    board.mainBoard.setBackgroundColour(0xFFFFFF);
+    board.canvases.mainBoard.setBackgroundColour(0xFFFFFF);
     QElapsedTimer timer;
     timer.start();
-    const bool ok = cropFramesToBand(store, board, Rect{band.left(), band.top(), band.left() + band.width(),
-                                                       band.top() + band.height()}, 2, 0);
+    const Rect cut{band.left(), band.top(), band.left() + band.width(), band.top() + band.height()};
+    const bool ok = cropFramesToBand(store, board.document, board.canvases, cut, 2, 0);
     const double oursMs = double(timer.nsecsElapsed()) / 1e6;
     const double rssAfter = peakRssMb();
 

@@ -92,8 +92,8 @@ double typingRun(const QString& dir, int chars, double& quarterRss)
     BenchHost host;
     host.coreState.prompts = std::make_unique<SilentPrompts>();
     host.coreState.frameStore.create(dir);
-    host.boardState.mainBoard.resize(1920, 1080);
-    host.boardState.placementPoint = QPoint(40, 40);
+    host.boardState.canvases.mainBoard.resize(1920, 1080);
+    host.boardState.document.placementPoint = QPoint(40, 40);
     TypingRequest r;
     r.speedMs = QStringLiteral("100");
     r.letterSpacing = QStringLiteral("1");

@@ -212,7 +212,7 @@ public:
         core_.settings = std::make_unique<Settings>(core_.settingsPath);
         if (!core_.frameStore.create(folder))
             std::fprintf(stderr, "no frame store in %s\n", qPrintable(folder));
-        createWorkBoards(board_);
+        createWorkBoards(board_.canvases);
         rec_.captureSource = std::move(source);
         timer_.setTimerType(Qt::PreciseTimer);
         QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {

@@ -67,7 +67,7 @@ ShapeRecord styled(const QString& kind, Rect rect, int i)
     return shape;
 }
 
-void addShapes(BoardGlobals& board)
+void addShapes(BoardDocument& document)
 {
     unsigned seed = 12345;
     auto next = [&seed](int range) {
@@ -82,11 +82,11 @@ void addShapes(BoardGlobals& board)
     for (int i = 0; i < 200; ++i) {
         const int kindIndex = i % 10;
         if (kindIndex == 0) { // 20 pictures
-            const int number = board.pictures.add(keyedPicture(160 + i, 120 + i / 2, i));
+            const int number = document.pictures.add(keyedPicture(160 + i, 120 + i / 2, i));
             ShapeRecord shape = styled(kKindPicture, randomRect(400), i);
             shape.points = {QPoint(int(kKey), 0)};
             shape.picture = number;
-            board.addShape(shape, PictureHold::Adopt);
+            document.addShape(shape, PictureHold::Adopt);
         } else if (kindIndex == 1 && i < 80) { // 8 freehand lines of 500 points
             ShapeRecord shape = styled(kKindFreehand, Rect{}, i);
             shape.points.clear();
@@ -96,7 +96,7 @@ void addShapes(BoardGlobals& board)
                 y = std::clamp(y + std::sin(p * 0.13 + i) * 8.0, 0.0, kHeight - 1.0);
                 shape.points << QPoint(int(x), int(y));
             }
-            board.addShape(shape);
+            document.addShape(shape);
         } else {
             static const QString kinds[] = {kKindRectangle, kKindRectangle, kKindEllipse, kKindText,
                                             kKindArrow, kKindLine, kKindPolygon, kKindEllipse};
@@ -113,7 +113,7 @@ void addShapes(BoardGlobals& board)
                 shape.points = {QPoint(r.left, r.top), QPoint(r.right, r.top), QPoint(r.right, r.bottom),
                                 QPoint(r.left, r.bottom), QPoint((r.left + r.right) / 2, r.top)};
             }
-            board.addShape(shape);
+            document.addShape(shape);
         }
     }
 }
@@ -211,22 +211,22 @@ int main(int argc, char** argv)
             runs = std::max(1, std::atoi(argv[++i]));
 
     BoardGlobals board;
-    board.mainBoard.resize(kWidth, kHeight);
-    createWorkBoards(board);
-    addShapes(board);
+    board.canvases.mainBoard.resize(kWidth, kHeight);
+    createWorkBoards(board.canvases);
+    addShapes(board.document);
 
-    redrawShapes(board); // warm-up: fonts, pattern brushes
+    redrawShapes(board.document, board.canvases); // warm-up: fonts, pattern brushes
     std::vector<double> times;
     for (int r = 0; r < runs; ++r) {
         QElapsedTimer timer;
         timer.start();
-        redrawShapes(board);
+        redrawShapes(board.document, board.canvases);
         times.push_back(timer.nsecsElapsed() / 1e6);
     }
     std::sort(times.begin(), times.end());
     std::printf("full redraw, %d shapes on %dx%d: median %.2f ms, fastest %.2f ms (%d runs)\n",
-                board.shapeList.count(), kWidth, kHeight, times[times.size() / 2], times.front(), runs);
+                board.document.shapeList.count(), kWidth, kHeight, times[times.size() / 2], times.front(), runs);
 
-    board.clearShapes();
+    board.document.clearShapes();
     return benchMarks();
 }

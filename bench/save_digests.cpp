@@ -113,21 +113,21 @@ bool loadClip(const QDir& dir, FrameStore& store, QSize& size)
 }
 
 // A picture shape showing the clip's first frame and a rectangle over it.
-void addShapes(BoardGlobals& board, const QImage& first)
+void addShapes(BoardDocument& document, const QImage& first)
 {
     ShapeRecord picture;
     picture.kind = kKindPicture;
     picture.points = {QPoint(4, 6)};
     picture.rect = Rect{4, 6, 4 + first.width() / 2, 6 + first.height() / 2};
-    picture.picture = board.pictures.add(first.scaled(first.width() / 2, first.height() / 2));
-    board.addShape(picture, PictureHold::Adopt);
+    picture.picture = document.pictures.add(first.scaled(first.width() / 2, first.height() / 2));
+    document.addShape(picture, PictureHold::Adopt);
     ShapeRecord rectangle;
     rectangle.kind = kKindRectangle;
     rectangle.points = {QPoint(10, 12), QPoint(60, 40)};
     rectangle.rect = Rect{10, 12, 60, 40};
     rectangle.style.penWidth = 3;
     rectangle.style.penColor = 0x0000FF;
-    board.addShape(rectangle);
+    document.addShape(rectangle);
 }
 
 QStringList digestsOf(const QString& clip, const QDir& dir, const QString& out)
@@ -140,7 +140,8 @@ QStringList digestsOf(const QString& clip, const QDir& dir, const QString& out)
     QSize size;
     if (!loadClip(dir, store, size))
         return {};
-    addShapes(board, QImage(dir.filePath(dir.entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name).first())));
+    const QString firstPicture = dir.entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name).first();
+    addShapes(board.document, QImage(dir.filePath(firstPicture)));
 
     QStringList lines;
     const WriteHooks writeHooks;
@@ -185,7 +186,7 @@ QStringList digestsOf(const QString& clip, const QDir& dir, const QString& out)
     path = out + QStringLiteral("/a.gpz");
     writeDraft(host, path);
     lines << digestLine(clip, "draft", path);
-    board.clearShapes();
+    board.document.clearShapes();
     return lines;
 }
 

@@ -61,16 +61,16 @@ double median(std::vector<double> v)
 void benchSpray(int runs)
 {
     BoardGlobals board;
-    board.mainBoard.resize(kWidth, kHeight);
-    createWorkBoards(board);
+    board.canvases.mainBoard.resize(kWidth, kHeight);
+    createWorkBoards(board.canvases);
     BenchHost host;
     selectTool(board, host, 8);
-    board.options.sprayRadius = 50;
-    board.options.sprayDotsPerTick = 10000;
-    board.options.sprayColour = 0x0000FF;
-    board.options.sprayRandom.seed(7);
+    board.tools.options.sprayRadius = 50;
+    board.tools.options.sprayDotsPerTick = 10000;
+    board.tools.options.sprayColour = 0x0000FF;
+    board.tools.options.sprayRandom.seed(7);
     boardLeftDown(board, host, 200, 200, 0);
-    ToolTimer& sprayTimer = board.toolTimers.timer(kSprayTimer);
+    ToolTimer& sprayTimer = board.tools.timers.timer(kSprayTimer);
     std::vector<double> ticks;
     QElapsedTimer timer;
     for (int i = 0; i < runs; ++i) {
@@ -113,8 +113,8 @@ void benchSpray(int runs)
 void benchEraser(int runs)
 {
     BoardGlobals board;
-    board.mainBoard.resize(kWidth, kHeight);
-    createWorkBoards(board);
+    board.canvases.mainBoard.resize(kWidth, kHeight);
+    createWorkBoards(board.canvases);
     std::mt19937 random(11);
     const QString kinds[] = {kKindRectangle, kKindEllipse, kKindLine, kKindArrow, kKindText};
     for (int i = 0; i < 500; ++i) {
@@ -125,12 +125,12 @@ void benchEraser(int runs)
         shape.rect = Rect{x, y, x + std::uniform_int_distribution<int>(10, 120)(random),
                           y + std::uniform_int_distribution<int>(10, 80)(random)};
         shape.text = QStringLiteral("橡皮");
-        shape.style = readBoardStyle(board);
+        shape.style = readBoardStyle(board.canvases);
         shape.style.penType = 1;
         shape.style.brushType = i % 2;
-        board.addShape(shape);
+        board.document.addShape(shape);
     }
-    redrawShapes(board);
+    redrawShapes(board.document, board.canvases);
     BenchHost host;
     selectTool(board, host, 10);
     boardLeftDown(board, host, 10, 540, 0);

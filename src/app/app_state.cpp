@@ -36,8 +36,8 @@ void releaseGlobals(AppState& state)
 {
     // The store file itself went with the main window; only the records are left.
     state.core.frameStore.closeAndDelete();
-    state.board.clearShapes();
-    state.board.clearShapeClipboard();
+    state.board.document.clearShapes();
+    state.board.document.clearShapeClipboard();
     state.core.settings.reset();
     state.core.settingsPath.clear();
     state.core.commonDialog.reset();

@@ -36,8 +36,8 @@ public:
     // The tools' timers stop with the host their ticks talk to.
     ~BoardEditing() override
     {
-        board_.pointerChanged = nullptr;
-        board_.toolTimers.stopAll();
+        board_.overlay.pointerChanged = nullptr;
+        board_.tools.timers.stopAll();
     }
 
     WindowBoardHost& host() { return host_; }
@@ -87,7 +87,7 @@ void installMouse(MainWindow& window, BoardEditing& editing)
 {
     BoardGlobals& board = window.state().board;
     BoardWidget* widget = window.board();
-    board.pointerChanged = [widget](int pointer) { widget->setCursor(cursorForPointer(pointer)); };
+    board.overlay.pointerChanged = [widget](int pointer) { widget->setCursor(cursorForPointer(pointer)); };
     QObject::connect(widget, &BoardWidget::mousePressed, &editing,
                      [&board, &editing](Qt::MouseButton button, int keyState, QPoint at) {
                          if (button == Qt::LeftButton)

@@ -15,7 +15,7 @@
 BoardSizeLink::BoardSizeLink(MainWindow& window)
     : QObject(&window)
     , window_(window)
-    , board_(window.state().board)
+    , canvases_(window.state().board.canvases)
 {
     const struct {
         QLabel* label;
@@ -37,7 +37,7 @@ BoardSizeLink::BoardSizeLink(MainWindow& window)
 
 QRect BoardSizeLink::boardGeometry() const
 {
-    return QRect(window_.board()->pos(), board_.mainBoard.size());
+    return QRect(window_.board()->pos(), canvases_.mainBoard.size());
 }
 
 void BoardSizeLink::placeHandles()
@@ -106,7 +106,7 @@ bool BoardSizeLink::eventFilter(QObject* watched, QEvent* event)
             return false;
         {
             const QSize size = drag_.sizeAt(at, boardGeometry());
-            setBoardSize(board_, size.width(), size.height(), false);
+            setBoardSize(canvases_, size.width(), size.height(), false);
             placeHandles();
         }
         return true;
@@ -114,7 +114,7 @@ bool BoardSizeLink::eventFilter(QObject* watched, QEvent* event)
         if (mouse->button() != Qt::LeftButton)
             return false;
         drag_.end();
-        resizeWorkBoards(board_);
+        resizeWorkBoards(canvases_);
         return true;
     }
 }

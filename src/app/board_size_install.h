@@ -10,7 +10,7 @@
 class MainWindow;
 class QLabel;
 class WindowBoardHost;
-struct BoardGlobals;
+struct WorkBoards;
 
 class BoardSizeLink final : public QObject {
 public:
@@ -29,7 +29,7 @@ private:
     QRect boardGeometry() const;
 
     MainWindow& window_;
-    BoardGlobals& board_;
+    WorkBoards& canvases_;
     BoardResizeDrag drag_;
 };
 

@@ -94,12 +94,12 @@ QByteArray FramePanelView::boardPicture()
 void FramePanelView::showFramePicture(int frame)
 {
     AppState& state = window_.state();
-    ::showFramePicture(state.core.frameStore, state.board, frame);
+    ::showFramePicture(state.core.frameStore, state.board.canvases, frame);
 }
 
 void FramePanelView::clearBoardPicture()
 {
-    ::clearBoardPicture(window_.state().board);
+    ::clearBoardPicture(window_.state().board.canvases);
 }
 
 bool FramePanelView::letEventsThrough()

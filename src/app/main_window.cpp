@@ -84,8 +84,8 @@ bool openFrameStore(AppState& state, const QString& programFolder)
 
 void tearDownMainWindow(AppState& state)
 {
-    unloadShapePictures(state.board);
-    state.board.shapeList.clear();
+    unloadShapePictures(state.board.document);
+    state.board.document.shapeList.clear();
     state.core.frameStore.closeAndDelete();
 }
 
@@ -137,8 +137,8 @@ void MainWindow::createControls()
     toolBar_ = named(new QToolBar(client_), "工具条1");
     toolBar_->setGeometry(0, 0, 685, 28);
 
-    board_ = named(new BoardWidget(state_.board, client_), "主画板");
-    board_->setGeometry(0, 29, state_.board.mainBoard.width(), state_.board.mainBoard.height());
+    board_ = named(new BoardWidget(state_.board.canvases, state_.board.overlay, client_), "主画板");
+    board_->setGeometry(0, 29, state_.board.canvases.mainBoard.width(), state_.board.canvases.mainBoard.height());
 
     // Enter breaks the line; Ctrl+Enter stores the text (board_install.cpp).
     textBox_ = named(new PlainTextBox(board_), "文字框");
@@ -187,7 +187,7 @@ void MainWindow::connectMenus()
 void MainWindow::onCreated(const QString& programFolder)
 {
     setUpSettings(state_, programFolder);
-    createWorkBoards(state_.board);
+    createWorkBoards(state_.board.canvases);
     toggleFramePanel();
     toggleRecordingPanel();
     installHotkeys(*this);
@@ -204,7 +204,7 @@ void MainWindow::onCreated(const QString& programFolder)
     recordingHost_->showMinimiseWhileRecording();
     if (!openFrameStore(state_, programFolder))
         return;
-    applyDrawingDefaults(state_.board, *state_.core.settings, [this](int fontSize, Colour textColour) {
+    applyDrawingDefaults(state_.board.canvases, *state_.core.settings, [this](int fontSize, Colour textColour) {
         QFont font = textBox_->font();
         font.setPointSize(std::max(1, fontSize));
         textBox_->setFont(font);
@@ -212,8 +212,8 @@ void MainWindow::onCreated(const QString& programFolder)
         palette.setColor(QPalette::Text, QColor(toQRgb(textColour)));
         textBox_->setPalette(palette);
     });
-    state_.board.cornerWidth = 10;
-    state_.board.cornerHeight = 10;
+    state_.board.tools.cornerWidth = 10;
+    state_.board.tools.cornerHeight = 10;
     ready_ = true;
     installUpdate(*this, programFolder);
 }
@@ -250,7 +250,7 @@ void MainWindow::toggleFramePanel()
         state_.core.frameStore.setRefreshHook([this] { refreshFrameMarks(state_.core.frameStore, *frameView_, true); });
         connect(framePanel_, &FramePanel::currentRowChanged, this, [this] {
             const int row = framePanel_->currentRow();
-            if (showSelectedFrame(state_.core, state_.board, *frameView_) != 0)
+            if (showSelectedFrame(state_.core, state_.board.document, state_.board.canvases, *frameView_) != 0)
                 framePanel_->delayBox()->setText(framePanel_->delayCell(row));
         });
     }

@@ -20,8 +20,8 @@ void installPictureFiles(MainWindow& window)
     // The board's size and background when the command runs.
     const auto run = [context, &state](void (*command)(PictureFilesContext&)) {
         return [context, &state, command] {
-            context->boardSize = state.board.mainBoard.size();
-            context->boardBackground = state.board.compositeBoard.backgroundColour();
+            context->boardSize = state.board.canvases.mainBoard.size();
+            context->boardBackground = state.board.canvases.compositeBoard.backgroundColour();
             command(*context);
         };
     };

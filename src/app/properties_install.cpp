@@ -56,9 +56,9 @@ void PropertiesLink::load()
     panel_->setEraserSizeHook([outline](int w, int h) { outline->resize(w, h); });
     panel_->setOnClose([this] { panelItem(window_)->setChecked(false); });
     // A tool chosen before the panel was there shows its options now.
-    panel_->showCornerControls(board_.toolIndex == 4);
-    panel_->showEraserControls(board_.toolIndex == 10);
-    panel_->showPickerControls(board_.toolIndex == 11);
+    panel_->showCornerControls(board_.tools.toolIndex == 4);
+    panel_->showEraserControls(board_.tools.toolIndex == 10);
+    panel_->showPickerControls(board_.tools.toolIndex == 11);
 }
 
 void PropertiesLink::toggle()
@@ -98,7 +98,7 @@ void PropertiesLink::place()
 
 void PropertiesLink::chooseFont()
 {
-    const Canvas& main = board_.mainBoard;
+    const Canvas& main = board_.canvases.mainBoard;
     const std::optional<FontChoice> chosen = chooseFont_(FontChoice{main.font(), main.textColour()}, &window_);
     if (!chosen)
         return;

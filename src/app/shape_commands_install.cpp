@@ -24,32 +24,36 @@ void installShapeCommands(MainWindow& window)
     };
 
     const std::pair<const char*, void (*)(BoardGlobals&)> plain[] = {
-        {"copyShape", copyShape},
+        {"copyShape", [](BoardGlobals& b) { copyShape(b.document); }},
         {"cutShape", cutShape},
-        {"pasteShape", pasteShape},
+        {"pasteShape", [](BoardGlobals& b) { pasteShape(b.document, b.canvases); }},
         {"deleteShape", deleteShape},
-        {"undoLastShape", undoLastShape},
+        {"undoLastShape", [](BoardGlobals& b) { undoLastShape(b.document, b.canvases); }},
         {"pasteFromClipboard", pasteFromClipboard},
-        {"copyBoardToClipboard", copyBoardToClipboard},
+        {"copyBoardToClipboard", [](BoardGlobals& b) { copyBoardToClipboard(b.canvases); }},
     };
     for (const auto& [operation, run] : plain)
         on(operation, [&board, run = run] { run(board); });
 
-    const std::pair<const char*, void (*)(BoardGlobals&, Prompts&)> asking[] = {
+    const std::pair<const char*, void (*)(BoardDocument&, WorkBoards&, Prompts&)> layers[] = {
         {"moveShapeUp", moveShapeUp},
         {"moveShapeDown", moveShapeDown},
         {"moveShapeToTop", moveShapeToTop},
         {"moveShapeToBottom", moveShapeToBottom},
-        {"rotatePicture", rotatePicture},
     };
-    for (const auto& [operation, run] : asking)
-        on(operation, [&board, &core, run = run] { run(board, *core.prompts); });
+    for (const auto& [operation, run] : layers)
+        on(operation, [&board, &core, run = run] { run(board.document, board.canvases, *core.prompts); });
 
-    on("flipPictureHorizontal", [&board, &core] { flipPicture(board, *core.prompts, true, false); });
-    on("flipPictureVertical", [&board, &core] { flipPicture(board, *core.prompts, false, true); });
+    on("rotatePicture", [&board, &core] { rotatePicture(board, *core.prompts); });
+    on("flipPictureHorizontal", [&board, &core] {
+        flipPicture(board.document, board.canvases, *core.prompts, true, false);
+    });
+    on("flipPictureVertical", [&board, &core] {
+        flipPicture(board.document, board.canvases, *core.prompts, false, true);
+    });
     on("copyShapeToClipboard", [&board] {
-        if (board.selectedShape != 0)
-            copyShapeToClipboard(board, board.selectedShape);
+        if (board.document.selectedShape != 0)
+            copyShapeToClipboard(board.document, board.canvases, board.document.selectedShape);
     });
     auto host = std::make_shared<WindowBoardHost>(window);
     on("clearBoard", [&board, host] { clearBoard(board, *host); });

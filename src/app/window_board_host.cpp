@@ -163,7 +163,7 @@ void WindowBoardHost::showPickedColour(quint32 colour)
 
 bool WindowBoardHost::pickerArmed() const
 {
-    return window_.state().board.options.pickerArmed;
+    return window_.state().board.tools.options.pickerArmed;
 }
 
 void WindowBoardHost::applyPickedColour()
@@ -196,7 +196,7 @@ bool WindowBoardHost::pickerControlsShown() const
 
 bool WindowBoardHost::roundedCorners() const
 {
-    return window_.state().board.options.roundedCorners;
+    return window_.state().board.tools.options.roundedCorners;
 }
 
 void WindowBoardHost::hideResizeHandles()
@@ -208,5 +208,6 @@ void WindowBoardHost::hideResizeHandles()
 void WindowBoardHost::cropFramesToBand(const Rect& band)
 {
     AppState& state = window_.state();
-    ::cropFramesToBand(state.core.frameStore, state.board, band, state.core.frameFormat, state.core.currentFrame);
+    ::cropFramesToBand(state.core.frameStore, state.board.document, state.board.canvases, band, state.core.frameFormat,
+                       state.core.currentFrame);
 }

@@ -38,19 +38,20 @@ bool addPictureShape(BoardGlobals& board, const QByteArray& pictureBytes, int x,
 {
     ShapeRecord shape;
     shape.kind = kKindPicture;
-    shape.picture = board.pictures.load(pictureBytes);
+    shape.picture = board.document.pictures.load(pictureBytes);
     if (shape.picture == 0)
         return false;
-    const QSize size = board.pictures.size(shape.picture);
+    const QSize size = board.document.pictures.size(shape.picture);
     const int w = width != 0 ? width : size.width();
     const int h = width != 0 ? height : size.height();
     shape.points = {QPoint(int(transparentColour), 0)};
     shape.rect = Rect{x, y, clampToInt32(qint64(x) + w), clampToInt32(qint64(y) + h)};
-    board.mainBoard.drawPicture(*board.pictures.picture(shape.picture), x, y, w, h,
-                                transparentColour != 0 ? std::optional<Colour>(transparentColour) : std::nullopt);
-    board.addShape(shape, PictureHold::Adopt);
-    notifyMainBoardChanged(board);
-    drawSelectionHandles(board);
+    board.canvases.mainBoard.drawPicture(
+        *board.document.pictures.picture(shape.picture), x, y, w, h,
+        transparentColour != 0 ? std::optional<Colour>(transparentColour) : std::nullopt);
+    board.document.addShape(shape, PictureHold::Adopt);
+    notifyMainBoardChanged(board.canvases);
+    drawSelectionHandles(board.overlay);
     return true;
 }
 
@@ -152,7 +153,7 @@ void AddPictureDialog::add()
     const QString path = path_->text();
     if (!path.isEmpty() && QFileInfo::exists(path)) {
         const std::optional<QByteArray> bytes = readPictureFile(path);
-        saveMainBoard(board_);
+        saveMainBoard(board_.canvases);
         const Colour transparent = bytes ? transparentColourFromText(transparency_->currentText(), *bytes) : 0;
         if (!bytes
             || !addPictureShape(board_, *bytes, 0, 0, textToInt(width_->text()), textToInt(height_->text()),

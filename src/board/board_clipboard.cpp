@@ -7,11 +7,11 @@
 #include "platform/geometry.h"
 #include "platform/log.h"
 
-void copyShapeToClipboard(BoardGlobals& board, int position)
+void copyShapeToClipboard(const BoardDocument& document, WorkBoards& canvases, int position)
 {
-    if (!board.shapeList.isValidIndex(position))
+    if (!document.shapeList.isValidIndex(position))
         return;
-    const Rect r = board.shapeList.at(position).rect;
+    const Rect r = document.shapeList.at(position).rect;
     const qint64 w = qint64(r.right) - r.left;
     const qint64 h = qint64(r.bottom) - r.top;
     if (w <= 0 || h <= 0)
@@ -23,14 +23,14 @@ void copyShapeToClipboard(BoardGlobals& board, int position)
     }
     const int width = int(w);
     const int height = int(h);
-    board.scratchBoard.resize(width, height);
-    board.scratchBoard.copyFrom(board.mainBoard, r.left, r.top, width, height, 0, 0);
-    putPictureOnClipboard(encodeBmp(board.scratchBoard.image()));
+    canvases.scratchBoard.resize(width, height);
+    canvases.scratchBoard.copyFrom(canvases.mainBoard, r.left, r.top, width, height, 0, 0);
+    putPictureOnClipboard(encodeBmp(canvases.scratchBoard.image()));
 }
 
-void copyBoardToClipboard(BoardGlobals& board)
+void copyBoardToClipboard(const WorkBoards& canvases)
 {
-    putPictureOnClipboard(encodeBmp(board.mainBoard.image()));
+    putPictureOnClipboard(encodeBmp(canvases.mainBoard.image()));
 }
 
 void pasteFromClipboard(BoardGlobals& board)
@@ -40,26 +40,26 @@ void pasteFromClipboard(BoardGlobals& board)
         return;
     ShapeRecord shape;
     shape.kind = kKindPicture;
-    shape.picture = board.pictures.load(bytes);
+    shape.picture = board.document.pictures.load(bytes);
     if (shape.picture == 0)
         return;
-    const QSize size = board.pictures.size(shape.picture);
-    board.selectionRect = Rect{};
-    const qint32 left = board.placementPoint.x();
-    const qint32 top = board.placementPoint.y();
+    const QSize size = board.document.pictures.size(shape.picture);
+    board.overlay.selectionRect = Rect{};
+    const qint32 left = board.document.placementPoint.x();
+    const qint32 top = board.document.placementPoint.y();
     shape.rect = Rect{left, top, clampToInt32(qint64(left) + size.width() - 1),
                       clampToInt32(qint64(top) + size.height() - 1)};
-    board.addShape(shape, PictureHold::Adopt);
-    drawShapeOnMainBoard(board, board.shapeList.count());
-    notifyMainBoardChanged(board);
+    board.document.addShape(shape, PictureHold::Adopt);
+    drawShapeOnMainBoard(board.document, board.canvases, board.document.shapeList.count());
+    notifyMainBoardChanged(board.canvases);
 }
 
 void clearBoard(BoardGlobals& board, BoardHost& host)
 {
-    board.selectedShape = 0;
-    board.mainBoard.clear();
-    board.clearShapes();
-    board.handlesDrawn = false;
-    notifyMainBoardChanged(board);
+    board.document.selectedShape = 0;
+    board.canvases.mainBoard.clear();
+    board.document.clearShapes();
+    board.overlay.handlesDrawn = false;
+    notifyMainBoardChanged(board.canvases);
     host.hideTextBox();
 }

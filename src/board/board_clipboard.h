@@ -8,9 +8,9 @@
 
 // What 主画板 shows under shape `position`'s rect (frame, other shapes and all) goes to the
 // clipboard as a bitmap. Nothing for an invalid position or an empty rect.
-void copyShapeToClipboard(BoardGlobals& board, int position);
+void copyShapeToClipboard(const BoardDocument& document, WorkBoards& canvases, int position);
 // The whole of 主画板 goes to the clipboard.
-void copyBoardToClipboard(BoardGlobals& board);
+void copyBoardToClipboard(const WorkBoards& canvases);
 // The clipboard's bitmap becomes a picture shape on top, its rect starting at
 // placementPoint and one pixel short of the picture's size each way; only it is drawn.
 // Nothing when the clipboard holds no bitmap.

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "board/board_widget.h"
 
-#include "board/board_state.h"
-
 #include "board/handles.h"
 #include "board/key_state.h"
 
@@ -18,22 +16,23 @@ int boardKeyState(Qt::KeyboardModifiers modifiers)
     return state;
 }
 
-BoardWidget::BoardWidget(BoardGlobals& board, QWidget* parent)
+BoardWidget::BoardWidget(WorkBoards& canvases, BoardOverlay& overlay, QWidget* parent)
     : QWidget(parent)
-    , board_(board)
+    , canvases_(canvases)
+    , boardOverlay_(overlay)
 {
     setObjectName(QStringLiteral("主画板"));
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    resize(board_.mainBoard.size());
-    board_.mainBoardChanged = [this] { boardChanged(); };
-    board_.overlayChanged = [this] { update(); };
+    resize(canvases_.mainBoard.size());
+    canvases_.mainBoardChanged = [this] { boardChanged(); };
+    boardOverlay_.overlayChanged = [this] { update(); };
 }
 
 BoardWidget::~BoardWidget()
 {
-    board_.mainBoardChanged = nullptr;
-    board_.overlayChanged = nullptr;
+    canvases_.mainBoardChanged = nullptr;
+    boardOverlay_.overlayChanged = nullptr;
 }
 
 void BoardWidget::setOverlay(std::function<void(QPainter&)> overlay)
@@ -52,18 +51,18 @@ void BoardWidget::clearOverlay()
 
 QSize BoardWidget::sizeHint() const
 {
-    return board_.mainBoard.size();
+    return canvases_.mainBoard.size();
 }
 
 void BoardWidget::boardChanged()
 {
     overlay_ = nullptr;
     // A repaint of the board takes the handles and the band off the screen.
-    board_.handlesOnScreen = false;
-    board_.bandOnScreen = false;
-    const bool resized = size() != board_.mainBoard.size();
+    boardOverlay_.handlesOnScreen = false;
+    boardOverlay_.bandOnScreen = false;
+    const bool resized = size() != canvases_.mainBoard.size();
     if (resized) {
-        resize(board_.mainBoard.size());
+        resize(canvases_.mainBoard.size());
         updateGeometry();
     }
     update();
@@ -74,15 +73,15 @@ void BoardWidget::boardChanged()
 void BoardWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const QImage& picture = board_.mainBoard.image();
+    const QImage& picture = canvases_.mainBoard.image();
     painter.drawImage(0, 0, picture);
     // Whatever the widget shows beyond the picture is the board's background.
-    const QColor background(toQRgb(board_.mainBoard.backgroundColour()));
+    const QColor background(toQRgb(canvases_.mainBoard.backgroundColour()));
     if (width() > picture.width())
         painter.fillRect(picture.width(), 0, width() - picture.width(), height(), background);
     if (height() > picture.height())
         painter.fillRect(0, picture.height(), picture.width(), height() - picture.height(), background);
-    paintBoardOverlay(painter, board_);
+    paintBoardOverlay(painter, boardOverlay_);
     if (overlay_)
         overlay_(painter);
 }

@@ -9,7 +9,8 @@
 
 #include <functional>
 
-struct BoardGlobals;
+struct BoardOverlay;
+struct WorkBoards;
 class QPainter;
 
 // The key state of a board mouse event: 1 with Ctrl, 2 with Shift, added together.
@@ -18,8 +19,9 @@ int boardKeyState(Qt::KeyboardModifiers modifiers);
 class BoardWidget final : public QWidget {
     Q_OBJECT
 public:
-    // Shows board.mainBoard and repaints whenever the board says it changed.
-    explicit BoardWidget(BoardGlobals& board, QWidget* parent = nullptr);
+    // Shows canvases.mainBoard with the overlay over it, and repaints whenever either says
+    // it changed.
+    BoardWidget(WorkBoards& canvases, BoardOverlay& overlay, QWidget* parent = nullptr);
     ~BoardWidget() override;
 
     // Painted after the board picture until the next board change or clearOverlay().
@@ -47,6 +49,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    BoardGlobals& board_;
+    WorkBoards& canvases_;
+    BoardOverlay& boardOverlay_;
     std::function<void(QPainter&)> overlay_;
 };

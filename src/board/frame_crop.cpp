@@ -38,11 +38,12 @@ std::optional<QByteArray> cropFramePicture(const QByteArray& picture, const Rect
     return bytes;
 }
 
-bool cropFramesToBand(FrameStore& store, BoardGlobals& board, const Rect& band, int frameFormat, int currentFrame)
+bool cropFramesToBand(FrameStore& store, BoardDocument& document, const WorkBoards& canvases, const Rect& band,
+                      int frameFormat, int currentFrame)
 {
     if (store.count() == 0)
         return true;
-    const Colour background = board.mainBoard.backgroundColour();
+    const Colour background = canvases.mainBoard.backgroundColour();
     // Frames are read here in order and cut on workers; a small window of them is in
     // flight, so memory stays bounded whatever the frame count.
     const int workers = int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
@@ -77,8 +78,8 @@ bool cropFramesToBand(FrameStore& store, BoardGlobals& board, const Rect& band, 
     });
     pending.clear(); // waits for any worker still running after a failure
 
-    if (!board.shapeList.isEmpty() && isFrameBackground(board.shapeList.at(1)) && currentFrame >= 1
+    if (!document.shapeList.isEmpty() && isFrameBackground(document.shapeList.at(1)) && currentFrame >= 1
         && currentFrame <= store.count())
-        setFrameBackgroundShape(store, board, currentFrame);
+        setFrameBackgroundShape(store, document, currentFrame);
     return stored;
 }

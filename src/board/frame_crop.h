@@ -2,7 +2,8 @@
 // Cutting every frame of the animation to the band dragged with 剪裁.
 #pragma once
 
-#include "board/board_state.h"
+#include "board/board_document.h"
+#include "board/work_boards.h"
 
 #include <QByteArray>
 
@@ -21,4 +22,5 @@ std::optional<QByteArray> cropFramePicture(const QByteArray& picture, const Rect
 // a time on worker threads with only a few frames in memory. All or nothing: false, with
 // every frame as it was, when any frame could not be stored. The frame-background shape,
 // if any, then shows frame `currentFrame` as cut. No frames: nothing, true.
-bool cropFramesToBand(FrameStore& store, BoardGlobals& board, const Rect& band, int frameFormat, int currentFrame);
+bool cropFramesToBand(FrameStore& store, BoardDocument& document, const WorkBoards& canvases, const Rect& band,
+                      int frameFormat, int currentFrame);

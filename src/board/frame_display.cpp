@@ -7,22 +7,22 @@
 #include "core/core_state.h"
 #include "core/frame_list_view.h"
 
-void setFrameBackgroundShape(FrameStore& store, BoardGlobals& board, int n)
+void setFrameBackgroundShape(FrameStore& store, BoardDocument& document, int n)
 {
     const std::optional<QByteArray> bytes = store.readFramePicture(n);
     ShapeRecord shape;
     shape.kind = kKindPicture;
     shape.points = {QPoint(0, frameBackgroundMarker)};
     // A frame whose bytes are no picture still replaces the old background: it shows nothing.
-    shape.picture = bytes ? board.pictures.load(*bytes) : 0;
-    const QSize size = board.pictures.size(shape.picture);
+    shape.picture = bytes ? document.pictures.load(*bytes) : 0;
+    const QSize size = document.pictures.size(shape.picture);
     shape.rect = Rect{0, 0, size.isValid() ? size.width() : 0, size.isValid() ? size.height() : 0};
-    if (!board.shapeList.isEmpty() && isFrameBackground(board.shapeList.at(1)))
-        board.removeShape(1);
-    board.insertShape(1, shape, PictureHold::Adopt);
+    if (!document.shapeList.isEmpty() && isFrameBackground(document.shapeList.at(1)))
+        document.removeShape(1);
+    document.insertShape(1, shape, PictureHold::Adopt);
 }
 
-void showFramePicture(FrameStore& store, BoardGlobals& board, int n)
+void showFramePicture(FrameStore& store, WorkBoards& canvases, int n)
 {
     if (n < 1 || n > store.count())
         return;
@@ -31,39 +31,39 @@ void showFramePicture(FrameStore& store, BoardGlobals& board, int n)
         return;
     const std::optional<QImage> picture = decodePicture(*bytes);
     if (picture)
-        board.compositeBoard.setBackgroundPicture(*picture);
+        canvases.compositeBoard.setBackgroundPicture(*picture);
     else
-        board.compositeBoard.clearBackgroundPicture();
-    board.compositeBoard.clear();
-    board.mainBoard.copyAll(board.compositeBoard);
-    notifyMainBoardChanged(board);
+        canvases.compositeBoard.clearBackgroundPicture();
+    canvases.compositeBoard.clear();
+    canvases.mainBoard.copyAll(canvases.compositeBoard);
+    notifyMainBoardChanged(canvases);
 }
 
-int showSelectedFrame(CoreGlobals& core, BoardGlobals& board, FrameListView& view)
+int showSelectedFrame(CoreGlobals& core, BoardDocument& document, WorkBoards& canvases, FrameListView& view)
 {
     const int row = view.currentRow();
     if (row < 0 || row + 1 > core.frameStore.count())
         return 0; // no row, or a row left from before a recording
     core.currentFrame = row + 1;
-    setFrameBackgroundShape(core.frameStore, board, core.currentFrame);
+    setFrameBackgroundShape(core.frameStore, document, core.currentFrame);
     view.setStatusText(QStringLiteral("当前帧：%1").arg(core.currentFrame));
-    redrawShapes(board);
+    redrawShapes(document, canvases);
     return core.currentFrame;
 }
 
 QByteArray boardPictureForFrame(BoardGlobals& board)
 {
-    if (board.handlesDrawn) {
-        redrawShapes(board);
-        board.handlesDrawn = false;
+    if (board.overlay.handlesDrawn) {
+        redrawShapes(board.document, board.canvases);
+        board.overlay.handlesDrawn = false;
     }
-    return encodeBmp(board.mainBoard.image());
+    return encodeBmp(board.canvases.mainBoard.image());
 }
 
-void clearBoardPicture(BoardGlobals& board)
+void clearBoardPicture(WorkBoards& canvases)
 {
-    board.compositeBoard.clearBackgroundPicture();
-    board.mainBoard.clearBackgroundPicture();
-    board.mainBoard.clear();
-    notifyMainBoardChanged(board);
+    canvases.compositeBoard.clearBackgroundPicture();
+    canvases.mainBoard.clearBackgroundPicture();
+    canvases.mainBoard.clear();
+    notifyMainBoardChanged(canvases);
 }

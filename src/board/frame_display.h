@@ -5,23 +5,25 @@
 
 #include <QByteArray>
 
+struct BoardDocument;
 struct BoardGlobals;
 struct CoreGlobals;
+struct WorkBoards;
 class FrameListView;
 class FrameStore;
 
 // Puts frame n under the shapes: the bottom "图片" shape marked as the frame background,
 // replacing the one there before.
-void setFrameBackgroundShape(FrameStore& store, BoardGlobals& board, int n);
+void setFrameBackgroundShape(FrameStore& store, BoardDocument& document, int n);
 // Shows frame n as the board's picture, without the shapes. Nothing for a frame that
 // does not exist.
-void showFramePicture(FrameStore& store, BoardGlobals& board, int n);
+void showFramePicture(FrameStore& store, WorkBoards& canvases, int n);
 // The frame list's current row changed: that frame becomes the current frame and goes
 // under the shapes, and the panel's status says so. Returns the frame's number, 0 for
 // no row or a row left from before a recording (nothing changes then).
-int showSelectedFrame(CoreGlobals& core, BoardGlobals& board, FrameListView& view);
+int showSelectedFrame(CoreGlobals& core, BoardDocument& document, WorkBoards& canvases, FrameListView& view);
 // The board's picture (background and shapes) as BMP bytes, the handles removed first.
 QByteArray boardPictureForFrame(BoardGlobals& board);
 // The board lets go of the frame it showed: the main board is emptied, and the
 // composite board drops it too (or the next redraw would bring it back under the shapes).
-void clearBoardPicture(BoardGlobals& board);
+void clearBoardPicture(WorkBoards& canvases);

@@ -24,10 +24,10 @@ qint32 truncate32(double value)
                              double(std::numeric_limits<qint32>::max())));
 }
 
-void overlayChanged(BoardGlobals& board)
+void overlayChanged(BoardOverlay& overlay)
 {
-    if (board.overlayChanged)
-        board.overlayChanged();
+    if (overlay.overlayChanged)
+        overlay.overlayChanged();
 }
 
 } // namespace
@@ -52,77 +52,77 @@ std::array<Rect, 8> handleGeometry(const Rect& r)
     return boxes;
 }
 
-void drawSelectionHandles(BoardGlobals& board, std::optional<Rect> textBox)
+void drawSelectionHandles(BoardOverlay& overlay, std::optional<Rect> textBox)
 {
     if (textBox)
-        board.selectionRect = *textBox;
-    board.handleRects = handleGeometry(board.selectionRect);
-    board.handlesDrawn = true;
-    board.handlesOnScreen = true;
-    overlayChanged(board);
+        overlay.selectionRect = *textBox;
+    overlay.handleRects = handleGeometry(overlay.selectionRect);
+    overlay.handlesDrawn = true;
+    overlay.handlesOnScreen = true;
+    overlayChanged(overlay);
 }
 
-void hideSelectionHandles(BoardGlobals& board)
+void hideSelectionHandles(BoardOverlay& overlay)
 {
-    if (!board.handlesOnScreen)
+    if (!overlay.handlesOnScreen)
         return;
-    board.handlesOnScreen = false;
-    overlayChanged(board);
+    overlay.handlesOnScreen = false;
+    overlayChanged(overlay);
 }
 
-Handle handleAtPoint(BoardGlobals& board, int x, int y)
+Handle handleAtPoint(BoardOverlay& overlay, int x, int y)
 {
-    if (!board.handlesDrawn)
+    if (!overlay.handlesDrawn)
         return Handle::None;
     for (size_t i = 0; i < kHandleRows.size(); ++i) {
-        const Rect& box = board.handleRects[i];
+        const Rect& box = overlay.handleRects[i];
         if (x >= box.left && x <= box.right && y >= box.top && y <= box.bottom) {
-            setBoardPointer(board, kHandleRows[i].pointer);
+            setBoardPointer(overlay, kHandleRows[i].pointer);
             return kHandleRows[i].handle;
         }
     }
     return Handle::None;
 }
 
-void setBoardPointer(BoardGlobals& board, int pointer)
+void setBoardPointer(BoardOverlay& overlay, int pointer)
 {
-    if (board.boardPointer == pointer)
+    if (overlay.boardPointer == pointer)
         return;
-    board.boardPointer = pointer;
-    if (board.pointerChanged)
-        board.pointerChanged(pointer);
+    overlay.boardPointer = pointer;
+    if (overlay.pointerChanged)
+        overlay.pointerChanged(pointer);
 }
 
-void showFocusBand(BoardGlobals& board)
+void showFocusBand(BoardOverlay& overlay)
 {
-    board.bandOnScreen = true;
-    overlayChanged(board);
+    overlay.bandOnScreen = true;
+    overlayChanged(overlay);
 }
 
-void removeFocusBand(BoardGlobals& board)
+void removeFocusBand(BoardOverlay& overlay)
 {
     // The band is painted on the screen only, so removing one that is not there is harmless.
-    if (!board.bandOnScreen)
+    if (!overlay.bandOnScreen)
         return;
-    board.bandOnScreen = false;
-    overlayChanged(board);
+    overlay.bandOnScreen = false;
+    overlayChanged(overlay);
 }
 
-void paintBoardOverlay(QPainter& painter, const BoardGlobals& board)
+void paintBoardOverlay(QPainter& painter, const BoardOverlay& overlay)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
-    if (board.handlesOnScreen) {
+    if (overlay.handlesOnScreen) {
         painter.setPen(Qt::NoPen);
-        for (const Rect& box : board.handleRects) {
+        for (const Rect& box : overlay.handleRects) {
             // Rectangle(L, T, R, B): a one-pixel black outline around a white inside, L..R-1.
             const QRect outer(box.left, box.top, kHandleSize, kHandleSize);
             painter.fillRect(outer, Qt::black);
             painter.fillRect(outer.adjusted(1, 1, -1, -1), Qt::white);
         }
     }
-    if (board.bandOnScreen) {
-        const Rect& b = board.rubberBand;
+    if (overlay.bandOnScreen) {
+        const Rect& b = overlay.rubberBand;
         const QRect band(QPoint(b.left, b.top), QPoint(b.right - 1, b.bottom - 1));
         if (band.width() > 0 && band.height() > 0) {
             painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
@@ -144,16 +144,17 @@ qint32 ratioKeepingRight(const Rect& before, qint32 newBottom)
     return truncate32(double(before.left) + double(ratio) * (double(newBottom) - before.top));
 }
 
-void dragSelectedShape(BoardGlobals& board, Handle grabbed, QPoint& from, int x, int y, KeyState keys)
+void dragSelectedShape(BoardDocument& document, WorkBoards& canvases, Handle grabbed, QPoint& from, int x, int y,
+                       KeyState keys)
 {
-    if (!board.shapeList.isValidIndex(board.selectedShape))
+    if (!document.shapeList.isValidIndex(document.selectedShape))
         return;
-    ShapeRecord& shape = board.shapeList.at(board.selectedShape);
+    ShapeRecord& shape = document.shapeList.at(document.selectedShape);
     const qint64 dx = qint64(x) - from.x();
     const qint64 dy = qint64(y) - from.y();
-    restoreCompositeBoard(board);
+    restoreCompositeBoard(canvases);
     if (shape.picture == 0)
-        applyShapeStyle(board, shape.style);
+        applyShapeStyle(canvases, shape.style);
 
     Rect& r = shape.rect;
     auto moveBy = [](qint32& edge, qint64 step) { edge = clampToInt32(qint64(edge) + step); };
@@ -182,7 +183,7 @@ void dragSelectedShape(BoardGlobals& board, Handle grabbed, QPoint& from, int x,
         for (QPoint& p : shape.points)
             p = QPoint(clampToInt32(p.x() + dx), clampToInt32(p.y() + dy));
 
-    drawShape(board.compositeBoard, shape, board.pictures);
+    drawShape(canvases.compositeBoard, shape, document.pictures);
     from = QPoint(x, y);
-    showCompositeBoard(board);
+    showCompositeBoard(canvases);
 }

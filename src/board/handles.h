@@ -3,7 +3,9 @@
 // boxes and pointers, the board's pointer, and one drag step of the selected shape.
 #pragma once
 
-#include "board/board_state.h"
+#include "board/board_document.h"
+#include "board/board_overlay.h"
+#include "board/work_boards.h"
 #include "board/key_state.h"
 
 #include <optional>
@@ -63,23 +65,23 @@ std::array<Rect, 8> handleGeometry(const Rect& around);
 
 // Draws the handles around selectionRect, or around the text box's rectangle (which then
 // becomes selectionRect) when it is given; fills handleRects, sets handlesDrawn.
-void drawSelectionHandles(BoardGlobals& board, std::optional<Rect> textBox = std::nullopt);
+void drawSelectionHandles(BoardOverlay& overlay, std::optional<Rect> textBox = std::nullopt);
 // Takes the handles off the screen without a board repaint.
-void hideSelectionHandles(BoardGlobals& board);
+void hideSelectionHandles(BoardOverlay& overlay);
 
 // The first handle (1..8) whose hit box holds the point, edges included, after setting its
 // resize pointer; None when no handle holds it or handlesDrawn is false.
-Handle handleAtPoint(BoardGlobals& board, int x, int y);
+Handle handleAtPoint(BoardOverlay& overlay, int x, int y);
 
 // Sets the board's pointer when it differs from the current one.
-void setBoardPointer(BoardGlobals& board, int pointer);
+void setBoardPointer(BoardOverlay& overlay, int pointer);
 
 // Shows or removes the focus band around rubberBand.
-void showFocusBand(BoardGlobals& board);
-void removeFocusBand(BoardGlobals& board);
+void showFocusBand(BoardOverlay& overlay);
+void removeFocusBand(BoardOverlay& overlay);
 
 // Paints the handles and the band that are on the screen.
-void paintBoardOverlay(QPainter& painter, const BoardGlobals& board);
+void paintBoardOverlay(QPainter& painter, const BoardOverlay& overlay);
 
 // Handle 4 dragged with Shift alone: the new right edge that keeps the width-to-height
 // ratio after the bottom moved by dy. A rectangle of zero height keeps its width.
@@ -88,4 +90,5 @@ qint32 ratioKeepingRight(const Rect& before, qint32 newBottom);
 // One drag step of the selected shape from `from` to (x, y) by the grabbed handle (None
 // moves it whole), shown over savedBoard; `from` becomes (x, y). Shift alone on the
 // bottom-right handle keeps the width-to-height ratio. Nothing without a valid selection.
-void dragSelectedShape(BoardGlobals& board, Handle grabbed, QPoint& from, int x, int y, KeyState keys);
+void dragSelectedShape(BoardDocument& document, WorkBoards& canvases, Handle grabbed, QPoint& from, int x, int y,
+                       KeyState keys);

@@ -27,10 +27,10 @@ ShapeRecord movedToProbe(const ShapeRecord& shape, const ShapeKind& kind, const 
 
 } // namespace
 
-int hitTestShapes(BoardGlobals& board, int x, int y)
+int hitTestShapes(const BoardDocument& document, WorkBoards& canvases, int x, int y)
 {
-    for (int n = board.shapeList.count(); n >= 1; --n) {
-        const ShapeRecord& shape = board.shapeList.at(n);
+    for (int n = document.shapeList.count(); n >= 1; --n) {
+        const ShapeRecord& shape = document.shapeList.at(n);
         if (isFrameBackground(shape))
             continue;
         const Rect box = shape.rect.normalised();
@@ -42,7 +42,7 @@ int hitTestShapes(BoardGlobals& board, int x, int y)
         // A point on the right or bottom edge lies outside the shape's own board: a hit.
         if (qint64(x) - box.left >= qint64(box.right) - box.left || qint64(y) - box.top >= qint64(box.bottom) - box.top)
             return n;
-        Canvas& probe = board.hitTestBoard;
+        Canvas& probe = canvases.hitTestBoard;
         if (probe.width() != 1 || probe.height() != 1)
             probe.resize(1, 1);
         probe.setBackgroundColour(kEmptyBoardColour);
@@ -51,7 +51,7 @@ int hitTestShapes(BoardGlobals& board, int x, int y)
         // with whatever pen the probe board has.
         if (kind->pointsFollowDrag && probe.penWidth() != shape.style.penWidth)
             probe.setPenWidth(shape.style.penWidth);
-        kind->draw(probe, movedToProbe(shape, *kind, box, x, y), board.pictures, Drawing::Full);
+        kind->draw(probe, movedToProbe(shape, *kind, box, x, y), document.pictures, Drawing::Full);
         if (readBmpPixel(encodeBmp(probe.image()), 0, 0) != qint32(kEmptyBoardColour))
             return n;
     }

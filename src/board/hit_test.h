@@ -3,8 +3,9 @@
 // kinds by drawing them alone and probing the pixel under the point.
 #pragma once
 
-#include "board/board_state.h"
+#include "board/board_document.h"
+#include "board/work_boards.h"
 
 // The 1-based index of the topmost shape under (x, y), 0 for none. The frame-background
 // shape is never hit. hitTestBoard becomes a 1 x 1 probe of the point.
-int hitTestShapes(BoardGlobals& board, int x, int y);
+int hitTestShapes(const BoardDocument& document, WorkBoards& canvases, int x, int y);

@@ -15,34 +15,34 @@ public:
 };
 
 // The current tool, held for the length of one event: a tool may choose another one.
-std::shared_ptr<BoardTool> heldTool(BoardGlobals& board)
+std::shared_ptr<BoardTool> heldTool(ToolState& tools)
 {
-    if (!board.tool)
-        board.tool = std::make_shared<NoTool>();
-    return board.tool;
+    if (!tools.current)
+        tools.current = std::make_shared<NoTool>();
+    return tools.current;
 }
 
 } // namespace
 
-BoardTool& currentTool(BoardGlobals& board)
+BoardTool& currentTool(ToolState& tools)
 {
-    return *heldTool(board);
+    return *heldTool(tools);
 }
 
-QString currentToolName(const BoardGlobals& board)
+QString currentToolName(const ToolState& tools)
 {
-    const ToolRow* row = toolRow(board.toolIndex);
+    const ToolRow* row = toolRow(tools.toolIndex);
     return row ? QString::fromUtf8(row->caption) : QString();
 }
 
 void boardLeftDown(BoardGlobals& board, BoardHost& host, int x, int y, int keyState)
 {
-    heldTool(board)->leftDown({board, host}, QPoint(x, y), keyStateOf(keyState));
+    heldTool(board.tools)->leftDown({board, host}, QPoint(x, y), keyStateOf(keyState));
 }
 
 void boardMouseMove(BoardGlobals& board, BoardHost& host, int x, int y, int keyState)
 {
-    const std::shared_ptr<BoardTool> tool = heldTool(board);
+    const std::shared_ptr<BoardTool> tool = heldTool(board.tools);
     if (tool->mouseState() == MouseState::Up)
         tool->hover({board, host}, QPoint(x, y), keyStateOf(keyState));
     else
@@ -51,17 +51,17 @@ void boardMouseMove(BoardGlobals& board, BoardHost& host, int x, int y, int keyS
 
 void boardLeftUp(BoardGlobals& board, BoardHost& host, int x, int y, int keyState)
 {
-    heldTool(board)->leftUp({board, host}, QPoint(x, y), keyStateOf(keyState));
+    heldTool(board.tools)->leftUp({board, host}, QPoint(x, y), keyStateOf(keyState));
 }
 
 void boardRightDown(BoardGlobals& board, BoardHost& host, int x, int y)
 {
-    heldTool(board)->rightPress({board, host}, QPoint(x, y));
+    heldTool(board.tools)->rightPress({board, host}, QPoint(x, y));
 }
 
 void finishPolygon(BoardGlobals& board)
 {
-    board.previewDrawn = false;
-    if (auto* polygon = dynamic_cast<PolygonTool*>(board.tool.get()))
-        polygon->finish(board);
+    board.canvases.previewDrawn = false;
+    if (auto* polygon = dynamic_cast<PolygonTool*>(board.tools.current.get()))
+        polygon->finish(board.document, board.canvases);
 }

@@ -8,9 +8,9 @@
 #include "board/tools/board_tool.h"
 
 // The current tool; before the first toolbar click, one that only holds the gesture.
-BoardTool& currentTool(BoardGlobals& board);
+BoardTool& currentTool(ToolState& tools);
 // The current tool's name (its button's caption), "" until the first toolbar click.
-QString currentToolName(const BoardGlobals& board);
+QString currentToolName(const ToolState& tools);
 
 // keyState is the number boardKeyState gives.
 void boardLeftDown(BoardGlobals& board, BoardHost& host, int x, int y, int keyState);

@@ -22,17 +22,17 @@ constexpr TransformTexts kFlipTexts{"请先要翻转的图片", "只能对图片
 
 // The shape a transform works on: the selection, else the frame background; 0 after the
 // user was told why there is none.
-int transformTarget(const BoardGlobals& board, Prompts& prompts, const TransformTexts& texts)
+int transformTarget(const BoardDocument& document, Prompts& prompts, const TransformTexts& texts)
 {
-    int target = board.selectedShape;
-    if (!board.shapeList.isValidIndex(target)) {
-        if (board.shapeList.isEmpty() || !isFrameBackground(board.shapeList.at(1))) {
+    int target = document.selectedShape;
+    if (!document.shapeList.isValidIndex(target)) {
+        if (document.shapeList.isEmpty() || !isFrameBackground(document.shapeList.at(1))) {
             prompts.message(QString::fromUtf8(texts.noPicture), QString(), PromptIcon::Information);
             return 0;
         }
         target = 1;
     }
-    if (board.shapeList.at(target).kind != kKindPicture) {
+    if (document.shapeList.at(target).kind != kKindPicture) {
         prompts.message(QString::fromUtf8(texts.notPicture), QString(), PromptIcon::Warning);
         return 0;
     }
@@ -45,24 +45,25 @@ bool fitsPicture(qint64 w, qint64 h)
 }
 
 // The target's picture drawn unscaled at (0, 0) on a w × h scratch board.
-std::optional<QImage> cutOut(BoardGlobals& board, const ShapeRecord& shape, int w, int h)
+std::optional<QImage> cutOut(const BoardDocument& document, WorkBoards& canvases, const ShapeRecord& shape, int w,
+                             int h)
 {
-    const QImage* picture = board.pictures.picture(shape.picture);
+    const QImage* picture = document.pictures.picture(shape.picture);
     if (!picture)
         return std::nullopt;
-    board.scratchBoard.resize(w, h);
-    board.scratchBoard.drawPicture(*picture, 0, 0, picture->width(), picture->height());
-    return board.scratchBoard.image();
+    canvases.scratchBoard.resize(w, h);
+    canvases.scratchBoard.drawPicture(*picture, 0, 0, picture->width(), picture->height());
+    return canvases.scratchBoard.image();
 }
 
 // The shape shows `picture` from now on; its old picture's hold goes. False (nothing
 // changed) when the picture cannot be stored.
-bool replacePicture(BoardGlobals& board, ShapeRecord& shape, const QImage& picture)
+bool replacePicture(BoardDocument& document, ShapeRecord& shape, const QImage& picture)
 {
-    const int number = board.pictures.add(picture);
+    const int number = document.pictures.add(picture);
     if (number == 0)
         return false;
-    board.pictures.release(shape.picture);
+    document.pictures.release(shape.picture);
     shape.picture = number;
     return true;
 }
@@ -71,7 +72,7 @@ bool replacePicture(BoardGlobals& board, ShapeRecord& shape, const QImage& pictu
 
 void rotatePicture(BoardGlobals& board, Prompts& prompts)
 {
-    const int target = transformTarget(board, prompts, kRotateTexts);
+    const int target = transformTarget(board.document, prompts, kRotateTexts);
     if (target == 0)
         return;
     const std::optional<QString> answer = prompts.askText(QStringLiteral("输入要旋转的角度："));
@@ -79,18 +80,18 @@ void rotatePicture(BoardGlobals& board, Prompts& prompts)
         return;
     const float degrees = float(textToReal(*answer));
 
-    ShapeRecord& shape = board.shapeList.at(target);
+    ShapeRecord& shape = board.document.shapeList.at(target);
     const qint64 w = qint64(shape.rect.right) - shape.rect.left;
     const qint64 h = qint64(shape.rect.bottom) - shape.rect.top;
     if (!fitsPicture(w, h)) {
         qCWarning(lcBoard) << "rotate: the picture's rect has no usable size" << w << h;
         return;
     }
-    const std::optional<QImage> cut = cutOut(board, shape, int(w), int(h));
+    const std::optional<QImage> cut = cutOut(board.document, board.canvases, shape, int(w), int(h));
     if (!cut)
         return;
-    const QImage turned = rotateBitmap(*cut, degrees, board.mainBoard.backgroundColour());
-    if (!replacePicture(board, shape, turned))
+    const QImage turned = rotateBitmap(*cut, degrees, board.canvases.mainBoard.backgroundColour());
+    if (!replacePicture(board.document, shape, turned))
         return;
     const qint64 dx = (qint64(turned.width()) - w) / 2; // C++ division truncates toward zero
     const qint64 dy = (qint64(turned.height()) - h) / 2;
@@ -98,22 +99,22 @@ void rotatePicture(BoardGlobals& board, Prompts& prompts)
     const qint64 top = qint64(shape.rect.top) - dy;
     shape.rect = Rect{clampToInt32(left), clampToInt32(top), clampToInt32(left + turned.width()),
                       clampToInt32(top + turned.height())};
-    redrawShapes(board);
-    drawSelectionHandles(board);
+    redrawShapes(board.document, board.canvases);
+    drawSelectionHandles(board.overlay);
 }
 
-void flipPicture(BoardGlobals& board, Prompts& prompts, bool horizontal, bool vertical)
+void flipPicture(BoardDocument& document, WorkBoards& canvases, Prompts& prompts, bool horizontal, bool vertical)
 {
-    const int target = transformTarget(board, prompts, kFlipTexts);
+    const int target = transformTarget(document, prompts, kFlipTexts);
     if (target == 0)
         return;
-    ShapeRecord& shape = board.shapeList.at(target);
-    const QSize size = board.pictures.size(shape.picture);
+    ShapeRecord& shape = document.shapeList.at(target);
+    const QSize size = document.pictures.size(shape.picture);
     if (!size.isValid() || !fitsPicture(size.width(), size.height()))
         return;
-    const std::optional<QImage> cut = cutOut(board, shape, size.width(), size.height());
-    if (!cut || !replacePicture(board, shape, flipBitmap(*cut, horizontal, vertical)))
+    const std::optional<QImage> cut = cutOut(document, canvases, shape, size.width(), size.height());
+    if (!cut || !replacePicture(document, shape, flipBitmap(*cut, horizontal, vertical)))
         return;
-    drawShapeOnMainBoard(board, target);
-    notifyMainBoardChanged(board);
+    drawShapeOnMainBoard(document, canvases, target);
+    notifyMainBoardChanged(canvases);
 }

@@ -11,4 +11,4 @@ class Prompts;
 // colour and re-centres the rect on the turned picture's natural size.
 void rotatePicture(BoardGlobals& board, Prompts& prompts);
 // Mirrors the target's whole picture; the rect stays. Only the target is drawn again.
-void flipPicture(BoardGlobals& board, Prompts& prompts, bool horizontal, bool vertical);
+void flipPicture(BoardDocument& document, WorkBoards& canvases, Prompts& prompts, bool horizontal, bool vertical);

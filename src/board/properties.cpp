@@ -10,9 +10,10 @@
 namespace {
 
 // The selected shape, or nullptr with none.
-ShapeRecord* selected(BoardGlobals& board)
+ShapeRecord* selected(BoardDocument& document)
 {
-    return board.shapeList.isValidIndex(board.selectedShape) ? &board.shapeList.at(board.selectedShape) : nullptr;
+    return document.shapeList.isValidIndex(document.selectedShape) ? &document.shapeList.at(document.selectedShape)
+                                                                   : nullptr;
 }
 
 bool takesPenAndBrush(const ShapeRecord& shape)
@@ -33,16 +34,16 @@ int clampedNumber(const QString& typed, int low, int high)
 
 // Both boards, 主画板 and compositeBoard.
 template <typename F>
-void onBothBoards(BoardGlobals& board, F&& set)
+void onBothBoards(WorkBoards& canvases, F&& set)
 {
-    set(board.mainBoard);
-    set(board.compositeBoard);
+    set(canvases.mainBoard);
+    set(canvases.compositeBoard);
 }
 
 void showTextBoxStyle(const PanelContext& c)
 {
     if (c.textBox)
-        c.textBox(c.board.mainBoard.font(), c.board.mainBoard.textColour());
+        c.textBox(c.board.canvases.mainBoard.font(), c.board.canvases.mainBoard.textColour());
 }
 
 } // namespace
@@ -50,10 +51,10 @@ void showTextBoxStyle(const PanelContext& c)
 void changeStyle(PanelContext c, StyleControl control, int index, const QString& typed)
 {
     BoardGlobals& board = c.board;
-    if (!board.options.panelReady)
+    if (!board.tools.options.panelReady)
         return;
     const int value = control == StyleControl::PenWidth ? clampedNumber(typed, 0, kMaxPenWidth) : index;
-    if (ShapeRecord* shape = selected(board)) {
+    if (ShapeRecord* shape = selected(board.document)) {
         if (!takesPenAndBrush(*shape))
             return;
         StyleRecord& s = shape->style;
@@ -64,10 +65,10 @@ void changeStyle(PanelContext c, StyleControl control, int index, const QString&
         case StyleControl::DrawMode: s.drawMode = value; break;
         case StyleControl::PenWidth: s.penWidth = value; break;
         }
-        redrawShapes(board);
+        redrawShapes(board.document, board.canvases);
         return;
     }
-    onBothBoards(board, [&](Canvas& canvas) {
+    onBothBoards(board.canvases, [&](Canvas& canvas) {
         switch (control) {
         case StyleControl::PenType: canvas.setPenType(value); break;
         case StyleControl::BrushType: canvas.setBrushType(value); break;
@@ -83,19 +84,19 @@ void changeStyle(PanelContext c, StyleControl control, int index, const QString&
 void changeFontSize(PanelContext c, const QString& typed)
 {
     BoardGlobals& board = c.board;
-    if (!board.options.panelReady)
+    if (!board.tools.options.panelReady)
         return;
     const int size = clampedNumber(typed, kMinFontSize, kMaxFontSize);
-    if (ShapeRecord* shape = selected(board)) {
+    if (ShapeRecord* shape = selected(board.document)) {
         if (shape->kind == kKindText) {
             shape->style.font.size = size;
-            redrawShapes(board);
+            redrawShapes(board.document, board.canvases);
         }
         return;
     }
-    CanvasFont font = board.mainBoard.font();
+    CanvasFont font = board.canvases.mainBoard.font();
     font.size = size;
-    board.mainBoard.setFont(font);
+    board.canvases.mainBoard.setFont(font);
     showTextBoxStyle(c);
     save(c, kKeyFontSize, typed);
 }
@@ -117,7 +118,7 @@ PickerTag resolvePickerTag(ToolOptions& options, PickerTag raisedBy)
 void changePickerColour(PanelContext c, PickerTag tag, Colour colour)
 {
     BoardGlobals& board = c.board;
-    ShapeRecord* shape = selected(board);
+    ShapeRecord* shape = selected(board.document);
     const QString text = QString::number(colour);
     switch (tag) {
     case PickerTag::Pen:
@@ -126,16 +127,17 @@ void changePickerColour(PanelContext c, PickerTag tag, Colour colour)
         if (shape) {
             if (takesPenAndBrush(*shape)) {
                 (pen ? shape->style.penColor : shape->style.brushColor) = qint32(colour);
-                redrawShapes(board);
+                redrawShapes(board.document, board.canvases);
             }
             return;
         }
-        onBothBoards(board, [&](Canvas& canvas) { pen ? canvas.setPenColour(colour) : canvas.setBrushColour(colour); });
+        onBothBoards(board.canvases,
+                     [&](Canvas& canvas) { pen ? canvas.setPenColour(colour) : canvas.setBrushColour(colour); });
         save(c, pen ? kKeyPenColour : kKeyBrushColour, text);
         return;
     }
     case PickerTag::Spray:
-        board.options.sprayColour = colour;
+        board.tools.options.sprayColour = colour;
         save(c, kKeySprayColour, text);
         return;
     case PickerTag::Text:
@@ -144,22 +146,22 @@ void changePickerColour(PanelContext c, PickerTag tag, Colour colour)
         if (shape) {
             if (shape->kind == kKindText) {
                 (fore ? shape->style.textColor : shape->style.textBackColor) = qint32(colour);
-                redrawShapes(board);
+                redrawShapes(board.document, board.canvases);
             }
             return;
         }
         if (fore) {
-            board.mainBoard.setTextColour(colour);
+            board.canvases.mainBoard.setTextColour(colour);
             showTextBoxStyle(c);
             save(c, kKeyTextColour, text);
         } else {
-            onBothBoards(board, [&](Canvas& canvas) { canvas.setTextBackColour(colour); });
+            onBothBoards(board.canvases, [&](Canvas& canvas) { canvas.setTextBackColour(colour); });
         }
         return;
     }
     case PickerTag::Background:
-        onBothBoards(board, [&](Canvas& canvas) { canvas.setBackgroundColour(colour); });
-        redrawShapes(board);
+        onBothBoards(board.canvases, [&](Canvas& canvas) { canvas.setBackgroundColour(colour); });
+        redrawShapes(board.document, board.canvases);
         save(c, kKeyBoardBackground, text);
         return;
     case PickerTag::None:
@@ -170,24 +172,24 @@ void changePickerColour(PanelContext c, PickerTag tag, Colour colour)
 void setSprayRange(PanelContext c, const QString& typed)
 {
     // A range below 2 would leave no radius to choose from: the dots keep to radius 1.
-    c.board.options.sprayRadius = std::clamp(textToInt(typed) / 2, 1, kMaxSprayRadius);
+    c.board.tools.options.sprayRadius = std::clamp(textToInt(typed) / 2, 1, kMaxSprayRadius);
     save(c, kKeySprayRange, typed);
 }
 
 void setSprayRate(PanelContext c, const QString& typed)
 {
-    c.board.options.sprayDotsPerTick = clampedNumber(typed, 0, kMaxSprayDotsPerTick);
+    c.board.tools.options.sprayDotsPerTick = clampedNumber(typed, 0, kMaxSprayDotsPerTick);
     save(c, kKeySpraySpeed, typed);
 }
 
-void setCornerWidth(BoardGlobals& board, const QString& typed)
+void setCornerWidth(ToolState& tools, const QString& typed)
 {
-    board.cornerWidth = clampedNumber(typed, 0, kMaxCornerSize);
+    tools.cornerWidth = clampedNumber(typed, 0, kMaxCornerSize);
 }
 
-void setCornerHeight(BoardGlobals& board, const QString& typed)
+void setCornerHeight(ToolState& tools, const QString& typed)
 {
-    board.cornerHeight = clampedNumber(typed, 0, kMaxCornerSize);
+    tools.cornerHeight = clampedNumber(typed, 0, kMaxCornerSize);
 }
 
 int eraserSide(const QString& typed)
@@ -195,40 +197,40 @@ int eraserSide(const QString& typed)
     return clampedNumber(typed, 1, kMaxEraserSide);
 }
 
-void setBoardSize(BoardGlobals& board, int width, int height, bool workBoardsToo)
+void setBoardSize(WorkBoards& canvases, int width, int height, bool workBoardsToo)
 {
     width = std::clamp(width, 1, kMaxBoardSide);
     height = std::clamp(height, 1, kMaxBoardSide);
-    if (board.mainBoard.width() != width || board.mainBoard.height() != height) {
-        const Canvas before = board.mainBoard;
-        board.mainBoard.resize(width, height);
-        board.mainBoard.copyFrom(before, 0, 0, before.width(), before.height(), 0, 0);
+    if (canvases.mainBoard.width() != width || canvases.mainBoard.height() != height) {
+        const Canvas before = canvases.mainBoard;
+        canvases.mainBoard.resize(width, height);
+        canvases.mainBoard.copyFrom(before, 0, 0, before.width(), before.height(), 0, 0);
     }
     if (workBoardsToo)
-        resizeWorkBoards(board);
-    notifyMainBoardChanged(board);
+        resizeWorkBoards(canvases);
+    notifyMainBoardChanged(canvases);
 }
 
 void applyChosenFont(PanelContext c, const CanvasFont& chosen, Colour colour)
 {
     BoardGlobals& board = c.board;
     CanvasFont font = chosen;
-    font.angle = board.mainBoard.font().angle;
+    font.angle = board.canvases.mainBoard.font().angle;
     font.size = std::clamp(font.size, kMinFontSize, kMaxFontSize);
-    ShapeRecord* shape = selected(board);
+    ShapeRecord* shape = selected(board.document);
     if (shape && shape->kind == kKindText) {
         shape->style.font = font;
-        redrawShapes(board);
+        redrawShapes(board.document, board.canvases);
         return;
     }
-    board.mainBoard.setFont(font);
-    board.mainBoard.setTextColour(colour);
+    board.canvases.mainBoard.setFont(font);
+    board.canvases.mainBoard.setTextColour(colour);
     showTextBoxStyle(c);
 }
 
-PanelValues panelValues(const BoardGlobals& board)
+PanelValues panelValues(const WorkBoards& canvases)
 {
-    const Canvas& b = board.mainBoard;
+    const Canvas& b = canvases.mainBoard;
     return PanelValues{b.width(),      b.height(),     b.penColour(),        b.brushColour(),
                        b.textColour(), b.textBackColour(), b.backgroundColour(), b.font().size,
                        b.penWidth(),   b.penType(),    b.brushType()};

@@ -41,14 +41,14 @@ void changePickerColour(PanelContext c, PickerTag tag, Colour colour);
 void setSprayRange(PanelContext c, const QString& typed);
 void setSprayRate(PanelContext c, const QString& typed);
 // 编辑框3 / 编辑框4: corner size of new rounded rectangles. Not saved.
-void setCornerWidth(BoardGlobals& board, const QString& typed);
-void setCornerHeight(BoardGlobals& board, const QString& typed);
+void setCornerWidth(ToolState& tools, const QString& typed);
+void setCornerHeight(ToolState& tools, const QString& typed);
 // 编辑框_橡皮宽 / 编辑框_橡皮高: a side of the eraser outline.
 int eraserSide(const QString& typed);
 
 // 主画板 takes the size (each side 1 .. kMaxBoardSide), keeping what it shows where it
 // still fits; compositeBoard and savedBoard follow when workBoardsToo.
-void setBoardSize(BoardGlobals& board, int width, int height, bool workBoardsToo = true);
+void setBoardSize(WorkBoards& canvases, int width, int height, bool workBoardsToo = true);
 
 // 格式/字体 answered OK: the selected text shape's font, else the board's font and text colour.
 void applyChosenFont(PanelContext c, const CanvasFont& chosen, Colour colour);
@@ -67,4 +67,4 @@ struct PanelValues {
     int penType = 0;
     int brushType = 0;
 };
-PanelValues panelValues(const BoardGlobals& board);
+PanelValues panelValues(const WorkBoards& canvases);

@@ -90,7 +90,7 @@ PropertiesPanel::PropertiesPanel(BoardGlobals& board, Settings* settings, QWidge
     setObjectName(QStringLiteral("PropertiesPanel"));
     setWindowTitle(QStringLiteral("属性设置"));
     setFixedSize(kPanelWidth, kPanelHeight);
-    board_.options.panelReady = false;
+    board_.tools.options.panelReady = false;
     createControls();
     connectControls();
 
@@ -102,10 +102,10 @@ PropertiesPanel::PropertiesPanel(BoardGlobals& board, Settings* settings, QWidge
     sprayRate_->setText(setting(kKeySpraySpeed, "50"));
     const Colour spray = Colour(textToInt(setting(kKeySprayColour, ""))) & 0xFFFFFF;
     picker(PickerTag::Spray)->setColour(spray);
-    board_.options.sprayColour = spray;
-    cornerWidth_->setText(decimal(board_.cornerWidth));
-    cornerHeight_->setText(decimal(board_.cornerHeight));
-    rounded_->setChecked(board_.options.roundedCorners);
+    board_.tools.options.sprayColour = spray;
+    cornerWidth_->setText(decimal(board_.tools.cornerWidth));
+    cornerHeight_->setText(decimal(board_.tools.cornerHeight));
+    rounded_->setChecked(board_.tools.options.roundedCorners);
     fill();
     showCornerControls(false);
     showEraserControls(false);
@@ -175,11 +175,11 @@ void PropertiesPanel::connectControls()
     for (const PickerRow& p : kPickers) {
         ColourPicker* control = picker(p.tag);
         const PickerTag tag = p.tag;
-        connect(control, &QPushButton::pressed, this, [this, tag] { pressPicker(board_.options, tag); });
+        connect(control, &QPushButton::pressed, this, [this, tag] { pressPicker(board_.tools.options, tag); });
         connect(control, &ColourPicker::colourChanged, this, [this, tag] {
             // The spray gun reads its colour from the picker, whatever the panel's state.
             if (tag == PickerTag::Spray)
-                board_.options.sprayColour = picker(tag)->colour();
+                board_.tools.options.sprayColour = picker(tag)->colour();
             onPickerColorChanged(tag);
         });
     }
@@ -200,16 +200,19 @@ void PropertiesPanel::connectControls()
     connect(sprayRate_, &QLineEdit::textChanged, this, [this](const QString& t) { setSprayRate(context(), t); });
     connect(eraserWidth_, &QLineEdit::textChanged, this, [this] { applyEraserSize(); });
     connect(eraserHeight_, &QLineEdit::textChanged, this, [this] { applyEraserSize(); });
-    connect(rounded_, &QCheckBox::clicked, this, [this] { board_.options.roundedCorners = rounded_->isChecked(); });
-    connect(cornerWidth_, &QLineEdit::textChanged, this, [this](const QString& t) { setCornerWidth(board_, t); });
-    connect(cornerHeight_, &QLineEdit::textChanged, this, [this](const QString& t) { setCornerHeight(board_, t); });
+    connect(rounded_, &QCheckBox::clicked, this,
+            [this] { board_.tools.options.roundedCorners = rounded_->isChecked(); });
+    connect(cornerWidth_, &QLineEdit::textChanged, this,
+            [this](const QString& t) { setCornerWidth(board_.tools, t); });
+    connect(cornerHeight_, &QLineEdit::textChanged, this,
+            [this](const QString& t) { setCornerHeight(board_.tools, t); });
     connect(boardWidth_, &QLineEdit::textChanged, this, [this](const QString& t) {
-        if (board_.options.panelReady)
-            setBoardSize(board_, textToInt(t), board_.mainBoard.height());
+        if (board_.tools.options.panelReady)
+            setBoardSize(board_.canvases, textToInt(t), board_.canvases.mainBoard.height());
     });
     connect(boardHeight_, &QLineEdit::textChanged, this, [this](const QString& t) {
-        if (board_.options.panelReady)
-            setBoardSize(board_, board_.mainBoard.width(), textToInt(t));
+        if (board_.tools.options.panelReady)
+            setBoardSize(board_.canvases, board_.canvases.mainBoard.width(), textToInt(t));
     });
 }
 
@@ -231,9 +234,9 @@ PanelContext PropertiesPanel::context()
 
 void PropertiesPanel::onPickerColorChanged(PickerTag raisedBy)
 {
-    if (!board_.options.panelReady)
+    if (!board_.tools.options.panelReady)
         return;
-    const PickerTag tag = resolvePickerTag(board_.options, raisedBy);
+    const PickerTag tag = resolvePickerTag(board_.tools.options, raisedBy);
     changePickerColour(context(), tag, picker(tag)->colour());
 }
 
@@ -252,8 +255,8 @@ void PropertiesPanel::fill()
 {
     // Only a mirror of the board: nothing of it goes back to the board or the settings
     // (the two size boxes one after the other would resize the board twice).
-    const bool ready = std::exchange(board_.options.panelReady, false);
-    const PanelValues v = panelValues(board_);
+    const bool ready = std::exchange(board_.tools.options.panelReady, false);
+    const PanelValues v = panelValues(board_.canvases);
     boardWidth_->setText(decimal(v.boardWidth));
     boardHeight_->setText(decimal(v.boardHeight));
     picker(PickerTag::Pen)->setColour(v.penColour);
@@ -265,26 +268,26 @@ void PropertiesPanel::fill()
     penType_->setCurrentIndex(v.penType);
     brushType_->setCurrentIndex(v.brushType);
     picker(PickerTag::TextBack)->setColour(v.textBackColour);
-    board_.options.panelReady = ready;
+    board_.tools.options.panelReady = ready;
 }
 
 void PropertiesPanel::showBoardSize()
 {
-    const bool ready = std::exchange(board_.options.panelReady, false);
+    const bool ready = std::exchange(board_.tools.options.panelReady, false);
     const auto follow = [](QLineEdit* box, int side) {
         if (std::clamp(textToInt(box->text()), 1, kMaxBoardSide) != side)
             box->setText(decimal(side));
     };
-    follow(boardWidth_, board_.mainBoard.width());
-    follow(boardHeight_, board_.mainBoard.height());
-    board_.options.panelReady = ready;
+    follow(boardWidth_, board_.canvases.mainBoard.width());
+    follow(boardHeight_, board_.canvases.mainBoard.height());
+    board_.tools.options.panelReady = ready;
 }
 
 void PropertiesPanel::showStyleOf(const ShapeRecord& shape)
 {
     if (shape.kind == kKindPicture)
         return;
-    const bool ready = std::exchange(board_.options.panelReady, false);
+    const bool ready = std::exchange(board_.tools.options.panelReady, false);
     const StyleRecord& s = shape.style;
     if (shape.kind != kKindText) {
         drawingUnit_->setCurrentIndex(s.drawingUnit);
@@ -299,7 +302,7 @@ void PropertiesPanel::showStyleOf(const ShapeRecord& shape)
         picker(PickerTag::TextBack)->setColour(Colour(s.textBackColor));
         fontSize_->setText(decimal(s.font.size));
     }
-    board_.options.panelReady = ready;
+    board_.tools.options.panelReady = ready;
 }
 
 void PropertiesPanel::showPickedColour(Colour colour)
@@ -313,7 +316,7 @@ void PropertiesPanel::showPickedColour(Colour colour)
 
 void PropertiesPanel::applyPickedColour()
 {
-    ToolOptions& options = board_.options;
+    ToolOptions& options = board_.tools.options;
     ColourPicker* target = picker(options.pickerControl);
     if (!target)
         return;
@@ -375,6 +378,6 @@ void PropertiesPanel::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!shownOnce_) {
         shownOnce_ = true;
-        board_.options.panelReady = true;
+        board_.tools.options.panelReady = true;
     }
 }

@@ -22,50 +22,51 @@ namespace {
 
 // Every shape the filter lets through, bottom to top, on a cleared compositeBoard.
 template <typename Keep>
-void composeShapes(BoardGlobals& board, Keep keep)
+void composeShapes(const BoardDocument& document, WorkBoards& canvases, Keep keep)
 {
-    board.compositeBoard.clear();
-    const int count = board.shapeList.count();
+    canvases.compositeBoard.clear();
+    const int count = document.shapeList.count();
     for (int i = 1; i <= count; ++i) {
-        const ShapeRecord& shape = board.shapeList.at(i);
+        const ShapeRecord& shape = document.shapeList.at(i);
         if (!keep(i, shape))
             continue;
         if (shape.picture == 0)
-            applyShapeStyle(board, shape.style);
-        drawShape(board.compositeBoard, shape, board.pictures);
+            applyShapeStyle(canvases, shape.style);
+        drawShape(canvases.compositeBoard, shape, document.pictures);
     }
 }
 
 } // namespace
 
-void redrawShapes(BoardGlobals& board, Redraw mode)
+void redrawShapes(const BoardDocument& document, WorkBoards& canvases, Redraw mode)
 {
     const bool keepSelectedOut = mode == Redraw::KeepSelectedOut;
-    composeShapes(board, [&](int i, const ShapeRecord&) { return !(keepSelectedOut && i == board.selectedShape); });
+    composeShapes(document, canvases,
+                  [&](int i, const ShapeRecord&) { return !(keepSelectedOut && i == document.selectedShape); });
     if (keepSelectedOut)
-        saveCompositeBoard(board);
+        saveCompositeBoard(canvases);
     else
-        showCompositeBoard(board);
+        showCompositeBoard(canvases);
 }
 
-void showShapesOverFrame(BoardGlobals& board, const std::optional<QImage>& frame)
+void showShapesOverFrame(const BoardDocument& document, WorkBoards& canvases, const std::optional<QImage>& frame)
 {
     if (frame)
-        board.compositeBoard.setBackgroundPicture(*frame);
+        canvases.compositeBoard.setBackgroundPicture(*frame);
     else
-        board.compositeBoard.clearBackgroundPicture();
-    composeShapes(board, [](int, const ShapeRecord& shape) { return !isFrameBackground(shape); });
-    showCompositeBoard(board);
+        canvases.compositeBoard.clearBackgroundPicture();
+    composeShapes(document, canvases, [](int, const ShapeRecord& shape) { return !isFrameBackground(shape); });
+    showCompositeBoard(canvases);
 }
 
-void drawShapeOnMainBoard(BoardGlobals& board, int index)
+void drawShapeOnMainBoard(const BoardDocument& document, WorkBoards& canvases, int index)
 {
-    if (!board.shapeList.isValidIndex(index))
+    if (!document.shapeList.isValidIndex(index))
         return;
-    const ShapeRecord& shape = board.shapeList.at(index);
+    const ShapeRecord& shape = document.shapeList.at(index);
     if (const ShapeKind* kind = shapeKind(shape.kind))
-        kind->draw(board.mainBoard, shape, board.pictures, Drawing::Quick);
-    notifyMainBoardChanged(board);
+        kind->draw(canvases.mainBoard, shape, document.pictures, Drawing::Quick);
+    notifyMainBoardChanged(canvases);
 }
 
 void drawShape(Canvas& canvas, const ShapeRecord& shape, const PictureStore& pictures)

@@ -8,7 +8,8 @@
 
 #include <optional>
 
-#include "board/board_state.h"
+#include "board/board_document.h"
+#include "board/work_boards.h"
 
 #include <QList>
 #include <QPoint>
@@ -23,15 +24,15 @@ enum class Redraw {
 
 // Draws every shape, bottom to top, on a cleared compositeBoard. A shape with no picture
 // is drawn in its own style; a picture shape in whatever style compositeBoard has.
-void redrawShapes(BoardGlobals& board, Redraw mode = Redraw::Show);
+void redrawShapes(const BoardDocument& document, WorkBoards& canvases, Redraw mode = Redraw::Show);
 // A played frame as compositeBoard's background with every shape but the frame
 // background over it, shown on 主画板 (nothing: no frame picture under the shapes).
-void showShapesOverFrame(BoardGlobals& board, const std::optional<QImage>& frame);
+void showShapesOverFrame(const BoardDocument& document, WorkBoards& canvases, const std::optional<QImage>& frame);
 
 // Draws shape index (1-based) straight onto 主画板 in the style 主画板 has now:
 // rectangles with square corners, pictures keyed by 主画板's background colour unless
 // that is 0. An invalid index draws nothing.
-void drawShapeOnMainBoard(BoardGlobals& board, int index);
+void drawShapeOnMainBoard(const BoardDocument& document, WorkBoards& canvases, int index);
 
 // One shape on a board in the board's current style, by its kind.
 void drawShape(Canvas& canvas, const ShapeRecord& shape, const PictureStore& pictures);

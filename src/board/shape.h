@@ -51,7 +51,7 @@ struct StyleRecord {
 // Picture numbers are shared by copies. A record in the shape list or the shape
 // clipboard holds its picture once in the picture store: whoever puts a copy of a
 // picture shape there retains the number, whoever takes one out releases it
-// (BoardGlobals::addShape, removeShape, clearShapes, setShapeClipboard do this).
+// (BoardDocument::addShape, removeShape, clearShapes, setShapeClipboard do this).
 struct ShapeRecord {
     QString kind;
     QList<QPoint> points{QPoint(0, 0)}; // never empty; the first carries per-kind data

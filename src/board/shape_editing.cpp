@@ -9,9 +9,9 @@
 
 namespace {
 
-bool hasSelection(const BoardGlobals& board)
+bool hasSelection(const BoardDocument& document)
 {
-    return board.shapeList.isValidIndex(board.selectedShape);
+    return document.shapeList.isValidIndex(document.selectedShape);
 }
 
 bool isPointShape(const ShapeRecord& shape)
@@ -25,121 +25,122 @@ qint32 shifted(qint32 value, qint64 by)
 }
 
 // Which shape the selected one trades places with; 0 for none.
-using PartnerRule = int (*)(const BoardGlobals& board);
+using PartnerRule = int (*)(const BoardDocument& document);
 
-int partnerAbove(const BoardGlobals& board)
+int partnerAbove(const BoardDocument& document)
 {
-    return board.selectedShape < board.shapeList.count() ? board.selectedShape + 1 : 0;
+    return document.selectedShape < document.shapeList.count() ? document.selectedShape + 1 : 0;
 }
 
-int partnerBelow(const BoardGlobals& board)
+int partnerBelow(const BoardDocument& document)
 {
     // The frame background stays the bottom shape: nothing goes under it.
-    if (board.selectedShape <= 1)
+    if (document.selectedShape <= 1)
         return 0;
-    const int below = board.selectedShape - 1;
-    return below == 1 && isFrameBackground(board.shapeList.at(1)) ? 0 : below;
+    const int below = document.selectedShape - 1;
+    return below == 1 && isFrameBackground(document.shapeList.at(1)) ? 0 : below;
 }
 
-int partnerTop(const BoardGlobals& board)
+int partnerTop(const BoardDocument& document)
 {
-    return board.selectedShape < board.shapeList.count() ? board.shapeList.count() : 0;
+    return document.selectedShape < document.shapeList.count() ? document.shapeList.count() : 0;
 }
 
-int partnerBottom(const BoardGlobals& board)
+int partnerBottom(const BoardDocument& document)
 {
-    if (board.selectedShape <= 1)
+    if (document.selectedShape <= 1)
         return 0;
-    const int bottom = isFrameBackground(board.shapeList.at(1)) ? 2 : 1;
-    return bottom == board.selectedShape ? 0 : bottom;
+    const int bottom = isFrameBackground(document.shapeList.at(1)) ? 2 : 1;
+    return bottom == document.selectedShape ? 0 : bottom;
 }
 
-void swapWithPartner(BoardGlobals& board, Prompts& prompts, const char* noSelection, PartnerRule partner)
+void swapWithPartner(BoardDocument& document, WorkBoards& canvases, Prompts& prompts, const char* noSelection,
+                     PartnerRule partner)
 {
-    if (!hasSelection(board)) {
+    if (!hasSelection(document)) {
         prompts.message(QString::fromUtf8(noSelection), QString(), PromptIcon::Information);
         return;
     }
-    const int other = partner(board);
+    const int other = partner(document);
     if (other == 0)
         return;
     // Records trade places; the picture holds go with them, so no hold changes.
-    std::swap(board.shapeList.at(board.selectedShape), board.shapeList.at(other));
-    redrawShapes(board);
+    std::swap(document.shapeList.at(document.selectedShape), document.shapeList.at(other));
+    redrawShapes(document, canvases);
 }
 
 } // namespace
 
-void copyShape(BoardGlobals& board)
+void copyShape(BoardDocument& document)
 {
-    if (hasSelection(board))
-        board.setShapeClipboard(board.shapeList.at(board.selectedShape));
+    if (hasSelection(document))
+        document.setShapeClipboard(document.shapeList.at(document.selectedShape));
 }
 
 void cutShape(BoardGlobals& board)
 {
-    if (!hasSelection(board))
+    if (!hasSelection(board.document))
         return;
-    copyShape(board);
-    board.removeShape(board.selectedShape);
-    board.selectedShape = 0;
-    redrawShapes(board);
-    board.handlesDrawn = false;
+    copyShape(board.document);
+    board.document.removeShape(board.document.selectedShape);
+    board.document.selectedShape = 0;
+    redrawShapes(board.document, board.canvases);
+    board.overlay.handlesDrawn = false;
 }
 
-void pasteShape(BoardGlobals& board)
+void pasteShape(BoardDocument& document, WorkBoards& canvases)
 {
-    if (board.shapeClipboard.kind.isEmpty())
+    if (document.shapeClipboard.kind.isEmpty())
         return;
-    ShapeRecord shape = board.shapeClipboard;
-    const qint64 dx = qint64(board.placementPoint.x()) - shape.rect.left;
-    const qint64 dy = qint64(board.placementPoint.y()) - shape.rect.top;
+    ShapeRecord shape = document.shapeClipboard;
+    const qint64 dx = qint64(document.placementPoint.x()) - shape.rect.left;
+    const qint64 dy = qint64(document.placementPoint.y()) - shape.rect.top;
     shape.rect = Rect{shifted(shape.rect.left, dx), shifted(shape.rect.top, dy), shifted(shape.rect.right, dx),
                       shifted(shape.rect.bottom, dy)};
     if (isPointShape(shape))
         for (QPoint& p : shape.points)
             p = QPoint(shifted(p.x(), dx), shifted(p.y(), dy));
-    board.addShape(shape);
-    drawShapeOnMainBoard(board, board.shapeList.count());
-    notifyMainBoardChanged(board);
+    document.addShape(shape);
+    drawShapeOnMainBoard(document, canvases, document.shapeList.count());
+    notifyMainBoardChanged(canvases);
 }
 
 void deleteShape(BoardGlobals& board)
 {
-    if (!hasSelection(board))
+    if (!hasSelection(board.document))
         return;
-    board.removeShape(board.selectedShape);
-    redrawShapes(board);
-    board.selectedShape = 0;
-    board.handlesDrawn = false;
+    board.document.removeShape(board.document.selectedShape);
+    redrawShapes(board.document, board.canvases);
+    board.document.selectedShape = 0;
+    board.overlay.handlesDrawn = false;
 }
 
-void undoLastShape(BoardGlobals& board)
+void undoLastShape(BoardDocument& document, WorkBoards& canvases)
 {
-    if (board.shapeList.isEmpty())
+    if (document.shapeList.isEmpty())
         return;
-    if (board.selectedShape == board.shapeList.count())
-        board.selectedShape = 0; // the selection must not point past the list
-    board.removeShape(board.shapeList.count());
-    redrawShapes(board);
+    if (document.selectedShape == document.shapeList.count())
+        document.selectedShape = 0; // the selection must not point past the list
+    document.removeShape(document.shapeList.count());
+    redrawShapes(document, canvases);
 }
 
-void moveShapeUp(BoardGlobals& board, Prompts& prompts)
+void moveShapeUp(BoardDocument& document, WorkBoards& canvases, Prompts& prompts)
 {
-    swapWithPartner(board, prompts, "请选择要上移的图形。", partnerAbove);
+    swapWithPartner(document, canvases, prompts, "请选择要上移的图形。", partnerAbove);
 }
 
-void moveShapeDown(BoardGlobals& board, Prompts& prompts)
+void moveShapeDown(BoardDocument& document, WorkBoards& canvases, Prompts& prompts)
 {
-    swapWithPartner(board, prompts, "请选择要上移的图形。", partnerBelow);
+    swapWithPartner(document, canvases, prompts, "请选择要上移的图形。", partnerBelow);
 }
 
-void moveShapeToTop(BoardGlobals& board, Prompts& prompts)
+void moveShapeToTop(BoardDocument& document, WorkBoards& canvases, Prompts& prompts)
 {
-    swapWithPartner(board, prompts, "请选择要移至顶层的图形。", partnerTop);
+    swapWithPartner(document, canvases, prompts, "请选择要移至顶层的图形。", partnerTop);
 }
 
-void moveShapeToBottom(BoardGlobals& board, Prompts& prompts)
+void moveShapeToBottom(BoardDocument& document, WorkBoards& canvases, Prompts& prompts)
 {
-    swapWithPartner(board, prompts, "请选择要移至顶层的图形。", partnerBottom);
+    swapWithPartner(document, canvases, prompts, "请选择要移至顶层的图形。", partnerBottom);
 }

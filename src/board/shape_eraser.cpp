@@ -11,10 +11,10 @@
 namespace {
 
 // The area of compositeBoard under `area`, copied onto scratchBoard, as BMP bytes.
-QByteArray snapshot(BoardGlobals& board, const Rect& area, int width, int height)
+QByteArray snapshot(WorkBoards& canvases, const Rect& area, int width, int height)
 {
-    board.scratchBoard.copyFrom(board.compositeBoard, area.left, area.top, width, height, 0, 0);
-    return encodeBmp(board.scratchBoard.image());
+    canvases.scratchBoard.copyFrom(canvases.compositeBoard, area.left, area.top, width, height, 0, 0);
+    return encodeBmp(canvases.scratchBoard.image());
 }
 
 void shrinkByCoveredSide(Rect& r, const Rect& e)
@@ -45,9 +45,9 @@ Rect rasterRect(const Rect& r, const Canvas& composite)
 
 } // namespace
 
-void eraseShapesInRect(BoardGlobals& board, const Rect& area, EraseMode mode)
+void eraseShapesInRect(BoardDocument& document, WorkBoards& canvases, const Rect& area, EraseMode mode)
 {
-    Canvas& composite = board.compositeBoard;
+    Canvas& composite = canvases.compositeBoard;
     const Colour oldBackground = composite.backgroundColour();
     composite.setBackgroundColour(kEmptyBoardColour);
     composite.clear();
@@ -57,23 +57,23 @@ void eraseShapesInRect(BoardGlobals& board, const Rect& area, EraseMode mode)
                        std::clamp(area.right, 0, composite.width()), std::clamp(area.bottom, 0, composite.height())};
     const int width = std::max(visible.right - visible.left, 0);
     const int height = std::max(visible.bottom - visible.top, 0);
-    board.scratchBoard.resize(width, height);
-    const QByteArray blank = snapshot(board, visible, width, height);
+    canvases.scratchBoard.resize(width, height);
+    const QByteArray blank = snapshot(canvases, visible, width, height);
 
-    const int last = board.shapeList.count() - (mode == EraseMode::All ? 0 : 1);
+    const int last = document.shapeList.count() - (mode == EraseMode::All ? 0 : 1);
     for (int i = last; i >= 1; --i) {
-        ShapeRecord& shape = board.shapeList.at(i);
+        ShapeRecord& shape = document.shapeList.at(i);
         Rect r = shape.rect;
         if (area.right < r.left || area.bottom < r.top || r.right < area.left || r.bottom < area.top)
             continue;
         if (r.left >= area.left && r.right <= area.right && r.top >= area.top && r.bottom <= area.bottom) {
-            board.removeShape(i);
+            document.removeShape(i);
             continue;
         }
         composite.clear();
-        applyShapeStyle(board, shape.style);
-        drawShape(composite, shape, board.pictures);
-        if (snapshot(board, visible, width, height) == blank)
+        applyShapeStyle(canvases, shape.style);
+        drawShape(composite, shape, document.pictures);
+        if (snapshot(canvases, visible, width, height) == blank)
             continue;
 
         shrinkByCoveredSide(r, area);
@@ -88,15 +88,15 @@ void eraseShapesInRect(BoardGlobals& board, const Rect& area, EraseMode mode)
         // empty colour, which the picture keys out.
         const int rasterWidth = std::max(clampToInt32(r.width()), 0);
         const int rasterHeight = std::max(clampToInt32(r.height()), 0);
-        board.rasterBoard.setBackgroundColour(kEmptyBoardColour);
-        board.rasterBoard.resize(rasterWidth, rasterHeight);
-        board.rasterBoard.copyFrom(composite, r.left, r.top, rasterWidth, rasterHeight, 0, 0);
+        canvases.rasterBoard.setBackgroundColour(kEmptyBoardColour);
+        canvases.rasterBoard.resize(rasterWidth, rasterHeight);
+        canvases.rasterBoard.copyFrom(composite, r.left, r.top, rasterWidth, rasterHeight, 0, 0);
 
         if (holdsPicture(shape))
-            board.pictures.release(shape.picture);
+            document.pictures.release(shape.picture);
         shape.kind = kKindPicture;
-        shape.picture = board.rasterBoard.width() > 0 && board.rasterBoard.height() > 0
-            ? board.pictures.add(board.rasterBoard.image())
+        shape.picture = canvases.rasterBoard.width() > 0 && canvases.rasterBoard.height() > 0
+            ? document.pictures.add(canvases.rasterBoard.image())
             : 0;
         QPoint first = firstPoint(shape);
         first.setX(int(kEmptyBoardColour));

@@ -3,7 +3,8 @@
 // with pixels under it become picture shapes without those pixels.
 #pragma once
 
-#include "board/board_state.h"
+#include "board/board_document.h"
+#include "board/work_boards.h"
 
 // Which shapes eraseShapesInRect handles.
 enum class EraseMode {
@@ -12,4 +13,4 @@ enum class EraseMode {
 };
 
 // Removes the pixels of `area` from the shapes, top to bottom. mainBoard is not touched.
-void eraseShapesInRect(BoardGlobals& board, const Rect& area, EraseMode mode);
+void eraseShapesInRect(BoardDocument& document, WorkBoards& canvases, const Rect& area, EraseMode mode);

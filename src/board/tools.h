@@ -15,7 +15,7 @@ void selectTool(BoardGlobals& board, BoardHost& host, int index);
 
 // Puts the tool of button index in place, without the toolbar's side effects: a fresh
 // one when another tool was in place. False for a button that chooses no tool.
-bool useTool(BoardGlobals& board, int index);
+bool useTool(ToolState& tools, int index);
 
 // 文字框's key down: Ctrl+Enter stores the box's text as a new "文字" shape or into the
 // reopened one, its rect grown where needed to cover every line, hides and empties the
@@ -25,4 +25,4 @@ std::optional<bool> commitTextBox(BoardGlobals& board, BoardHost& host, int keyC
 
 // The shape the reopened text box writes into, found by the record it had when it was
 // reopened: its old position first, otherwise the first equal record. 0 when it is gone.
-int findEditedTextShape(const BoardGlobals& board);
+int findEditedTextShape(const BoardDocument& document);

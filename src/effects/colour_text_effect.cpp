@@ -17,7 +17,7 @@ bool addColorTextEffect(EffectsHost& host, const ColourTextRequest& request, con
         return false;
     QString text = request.text;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    Canvas colourBoard = makeTextBoard(board.mainBoard, request.fontSize, request.fontName);
+    Canvas colourBoard = makeTextBoard(board.canvases.mainBoard, request.fontSize, request.fontName);
     const int h = textToInt(request.delayMs);
 
     const Placement placement = resolveEffectPlacement(host, request.placement);
@@ -37,7 +37,7 @@ bool addColorTextEffect(EffectsHost& host, const ColourTextRequest& request, con
         EffectRun run(host, plan.framesAdded + plan.framesDrawn, stop);
         FramePlacer placer(core.frameStore, core.frameFormat, placement, colourBoard, h);
         placer.setFrameHook([&run] { return run.frameWritten(); });
-        const QPoint at = board.placementPoint;
+        const QPoint at = board.document.placementPoint;
         for (const QString& item : request.colours) {
             if (placer.stopped())
                 break;

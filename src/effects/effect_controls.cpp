@@ -25,15 +25,15 @@ QComboBox* makePlacementCombo(QWidget* parent, const char* name, std::initialize
 
 PositionBoxes makePositionBoxes(QWidget* parent, EffectsHost& host, int left, int top, bool live)
 {
-    const QPoint p = host.board().placementPoint;
+    const QPoint p = host.board().document.placementPoint;
     PositionBoxes boxes;
     boxes.x = placed(new QLineEdit(QString::number(p.x()), parent), "编辑框X", left, top, 50, 20);
     boxes.y = placed(new QLineEdit(QString::number(p.y()), parent), "编辑框Y", left + 70, top, 50, 20);
     if (live) {
         QObject::connect(boxes.x, &QLineEdit::textChanged, parent,
-                         [&host](const QString& text) { host.board().placementPoint.setX(textToInt(text)); });
+                         [&host](const QString& text) { host.board().document.placementPoint.setX(textToInt(text)); });
         QObject::connect(boxes.y, &QLineEdit::textChanged, parent,
-                         [&host](const QString& text) { host.board().placementPoint.setY(textToInt(text)); });
+                         [&host](const QString& text) { host.board().document.placementPoint.setY(textToInt(text)); });
     }
     return boxes;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "effects/effect_run.h"
 
+#include "board/board_state.h"
 #include "board/frame_display.h"
 #include "codec/picture.h"
 #include "core/core_state.h"
@@ -167,7 +168,7 @@ void finishEffectRun(EffectsHost& host, bool stopped)
     refreshFrameMarks(host.core().frameStore, host.frameView(), true);
     // The run may have drawn over the selected frame, or put other frames in its row:
     // the board shows that row's frame as it is now.
-    showSelectedFrame(host.core(), host.board(), host.frameView());
+    showSelectedFrame(host.core(), host.board().document, host.board().canvases, host.frameView());
     if (!stopped)
         host.core().prompts->message(QStringLiteral("添加完毕"), {}, PromptIcon::Information);
 }

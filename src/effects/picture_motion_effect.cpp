@@ -137,7 +137,7 @@ bool addPictureMotionEffect(EffectsHost& host, const MotionRequest& request, con
     const Placement placement = resolveEffectPlacement(host, request.placement);
     if (placement.refused())
         return false;
-    board.placementPoint = QPoint(textToInt(request.x), textToInt(request.y));
+    board.document.placementPoint = QPoint(textToInt(request.x), textToInt(request.y));
     const int frames = textToInt(request.frames);
     if (frames <= 0) {
         core.prompts->message(QStringLiteral("请输入大于0的帧数"));
@@ -146,7 +146,8 @@ bool addPictureMotionEffect(EffectsHost& host, const MotionRequest& request, con
     const int delay = textToInt(request.totalMs) / frames;
     if (!stepTimeUsable(host, placement, delay))
         return false;
-    if (!effectPlanAllowed(host, planNewFrames(frames, boardFrameBytes(board.mainBoard.width(), board.mainBoard.height()))))
+    const Canvas& main = board.canvases.mainBoard;
+    if (!effectPlanAllowed(host, planNewFrames(frames, boardFrameBytes(main.width(), main.height()))))
         return false;
     const std::optional<QImage> picture = loadEffectPicture(request.path);
     if (!picture) {
@@ -156,12 +157,12 @@ bool addPictureMotionEffect(EffectsHost& host, const MotionRequest& request, con
 
     // The background, and the board each frame is composed on: both private to the run,
     // so the board's own composite stays as it is.
-    Canvas background = makeWorkBoard(board.mainBoard);
+    Canvas background = makeWorkBoard(board.canvases.mainBoard);
     if (request.colourBackground) {
         background.setBackgroundColour(request.backgroundColour);
         background.clear();
     } else {
-        background.copyAll(board.compositeBoard);
+        background.copyAll(board.canvases.compositeBoard);
     }
     Canvas compose = background;
 
@@ -170,7 +171,7 @@ bool addPictureMotionEffect(EffectsHost& host, const MotionRequest& request, con
         EffectRun run(host, frames, stop);
         FramePlacer placer(core.frameStore, core.frameFormat, placement, compose, delay);
         placer.setFrameHook([&run] { return run.frameWritten(); });
-        const QPoint p = board.placementPoint;
+        const QPoint p = board.document.placementPoint;
         for (const MotionBox& box :
              motionFrameBoxes(request.mode, p.x(), p.y(), picture->width(), picture->height(), frames)) {
             if (placer.stopped())

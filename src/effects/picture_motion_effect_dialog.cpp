@@ -48,7 +48,7 @@ PictureMotionEffectDialog::PictureMotionEffectDialog(EffectsHost& host) : QDialo
     background_ = placed(new QComboBox(this), "组合框2", 50, 94, 90, 20);
     background_->addItems({kColourBackground, QStringLiteral("画板图片")});
     colour_ = placed(new ColourPicker(this), "颜色选择器1", 150, 94, 40, 20);
-    colour_->setColourSilently(board.compositeBoard.backgroundColour());
+    colour_->setColourSilently(board.canvases.compositeBoard.backgroundColour());
     placed(new QLabel(QStringLiteral("插入位置："), this), "标签8", 200, 94, 60, 20);
     placement_ = makePlacementCombo(this, "组合框3", {PlacementMode::insertBefore, PlacementMode::appendAtEnd}, 0, host);
     placement_->setGeometry(260, 94, 120, 20);
@@ -83,7 +83,7 @@ QRadioButton* PictureMotionEffectDialog::modeButton(MotionMode mode) const
 
 void PictureMotionEffectDialog::chooseMotionPosition(const QString& item)
 {
-    const Canvas& composite = host_.board().compositeBoard;
+    const Canvas& composite = host_.board().canvases.compositeBoard;
     if (const std::optional<QPoint> p = motionPresetPoint(item, composite.width(), composite.height())) {
         position_.x->setText(QString::number(p->x()));
         position_.y->setText(QString::number(p->y()));

@@ -149,9 +149,9 @@ bool addSnowEffect(EffectsHost& host, const SnowRequest& request, const std::fun
         starting();
 
     const int h = textToInt(request.delayMs);
-    Canvas snowBoard = makeWorkBoard(board.mainBoard);
+    Canvas snowBoard = makeWorkBoard(board.canvases.mainBoard);
     snowBoard.setBackgroundColour(request.background);
-    snowBoard.copyAll(board.mainBoard);
+    snowBoard.copyAll(board.canvases.mainBoard);
 
     QImage picture;
     if (request.flakeType >= 0 && request.flakeType <= 2) {
@@ -174,7 +174,7 @@ bool addSnowEffect(EffectsHost& host, const SnowRequest& request, const std::fun
     settings.largestWidth = textToInt(request.largestWidth);
     settings.startMin = textToInt(request.startMin);
     settings.startMax = textToInt(request.startMax);
-    settings.board = board.mainBoard.size();
+    settings.board = board.canvases.mainBoard.size();
     settings.seed = request.seed.value_or(quint32(QDateTime::currentMSecsSinceEpoch()));
     Snowfall snowfall(paths, settings);
 
@@ -201,7 +201,7 @@ bool addSnowEffect(EffectsHost& host, const SnowRequest& request, const std::fun
             if (placer.layingOver()) {
                 placer.layOverStep(snow);
             } else {
-                snowBoard.copyAll(board.mainBoard);
+                snowBoard.copyAll(board.canvases.mainBoard);
                 snowfall.moveAndDrawFlakes(snowBoard, between);
                 if (run.stopped())
                     break;

@@ -47,14 +47,14 @@ bool addTypingEffect(EffectsHost& host, const TypingRequest& request, const std:
     BoardGlobals& board = host.board();
     if (!textEffectAllowed(host, request.text))
         return false;
-    Canvas typingBoard = makeTextBoard(board.mainBoard, request.fontSize, request.fontName);
+    Canvas typingBoard = makeTextBoard(board.canvases.mainBoard, request.fontSize, request.fontName);
     typingBoard.setTextColour(request.colour);
     const int fontSize = typingBoard.font().size;
 
     const qint64 xStep = qint64(measureLetterWidth(fontSize)) + textToInt(request.letterSpacing) - 1;
     const qint64 yStep = qint64(measureLetterHeight(fontSize)) + textToInt(request.lineSpacing) - 4;
     const int h = textToInt(request.speedMs);
-    const QPoint start = board.placementPoint;
+    const QPoint start = board.document.placementPoint;
 
     const Placement placement = resolveEffectPlacement(host, request.placement);
     if (placement.refused() || !stepTimeUsable(host, placement, h))

@@ -335,9 +335,10 @@ void saveAvi(ExportHost& host, const SaveAnimationRequest& request)
         }))
         return;
     AviVideo video;
-    video.size = firstFrameSize(core.frameStore, QSize(host.board().mainBoard.width(), host.board().mainBoard.height()));
+    const Canvas& main = host.board().canvases.mainBoard;
+    video.size = firstFrameSize(core.frameStore, QSize(main.width(), main.height()));
     video.rate = *rate;
-    video.background = toQRgb(host.board().mainBoard.backgroundColour());
+    video.background = toQRgb(main.backgroundColour());
     if (aviFileSize(video, core.frameStore.count(), sound) > kMaxAviFileSize) {
         core.prompts->message(QStringLiteral("文件超过4GB，无法保存为AVI格式"), QString(), PromptIcon::Warning);
         return;

@@ -23,28 +23,28 @@ namespace {
 const QString kOpenFailed = QStringLiteral("打开失败！请确定文件是否正确。");
 
 // The picture of a "图片" shape as BMP bytes at the picture's own size.
-QByteArray shapePictureBmp(BoardGlobals& board, const ShapeRecord& shape)
+QByteArray shapePictureBmp(const BoardDocument& document, WorkBoards& canvases, const ShapeRecord& shape)
 {
-    const QImage* picture = board.pictures.picture(shape.picture);
+    const QImage* picture = document.pictures.picture(shape.picture);
     if (!picture || picture->isNull())
         return {};
-    board.scratchBoard.resize(picture->width(), picture->height());
-    board.scratchBoard.drawPicture(*picture, 0, 0, picture->width(), picture->height());
-    return encodeBmp(board.scratchBoard.image());
+    canvases.scratchBoard.resize(picture->width(), picture->height());
+    canvases.scratchBoard.drawPicture(*picture, 0, 0, picture->width(), picture->height());
+    return encodeBmp(canvases.scratchBoard.image());
 }
 
 } // namespace
 
-QByteArray buildDraftShapes(BoardGlobals& board)
+QByteArray buildDraftShapes(const BoardDocument& document, WorkBoards& canvases)
 {
     QByteArray text;
     QByteArray pictures;
     int pictureShapes = 0;
-    for (const ShapeRecord& shape : board.shapeList) {
+    for (const ShapeRecord& shape : document.shapeList) {
         int number = 0;
         if (shape.kind == kKindPicture) {
             number = ++pictureShapes;
-            pictures += shapePictureBmp(board, shape);
+            pictures += shapePictureBmp(document, canvases, shape);
             pictures += kDraftPictureEnd;
         }
         text += encodeShapeRecord(shape, number);
@@ -98,8 +98,8 @@ DraftWriteResult writeDraft(AnimationFileHost& host, const QString& path, QStrin
     if (store.count() == 0)
         table = QByteArray(kFrameSeparator, kFrameSeparatorSize);
     BoardGlobals& board = host.board();
-    if (!board.shapeList.isEmpty())
-        table += kDraftShapesMarker + buildDraftShapes(board);
+    if (!board.document.shapeList.isEmpty())
+        table += kDraftShapesMarker + buildDraftShapes(board.document, board.canvases);
 
     QString why;
     QSaveFile out(path);
@@ -167,23 +167,23 @@ std::optional<std::vector<ShapeRecord>> loadDraftShapes(PictureStore& store, con
     return std::nullopt;
 }
 
-void replaceShapes(BoardGlobals& board, const std::vector<ShapeRecord>& shapes)
+void replaceShapes(BoardDocument& document, const std::vector<ShapeRecord>& shapes)
 {
-    unloadShapePictures(board);
-    board.shapeList.clear();
-    board.selectedShape = 0;
+    unloadShapePictures(document);
+    document.shapeList.clear();
+    document.selectedShape = 0;
     for (const ShapeRecord& shape : shapes)
-        board.addShape(shape, PictureHold::Adopt);
+        document.addShape(shape, PictureHold::Adopt);
 }
 
 } // namespace
 
-bool readDraftShapes(BoardGlobals& board, const DraftContents& contents)
+bool readDraftShapes(BoardDocument& document, const DraftContents& contents)
 {
-    const auto shapes = loadDraftShapes(board.pictures, contents);
+    const auto shapes = loadDraftShapes(document.pictures, contents);
     if (!shapes)
         return false;
-    replaceShapes(board, *shapes);
+    replaceShapes(document, *shapes);
     return true;
 }
 
@@ -217,36 +217,36 @@ bool loadDraft(AnimationFileHost& host, const QString& path)
     }
     // The shapes' pictures are loaded before anything is replaced, and the shapes put in
     // place only once the frames are.
-    const auto shapes = loadDraftShapes(board.pictures, *contents);
+    const auto shapes = loadDraftShapes(board.document.pictures, *contents);
     if (!shapes)
         return fail("a shape picture is no picture", path);
     if (!contents->frames.empty() && !core.frameStore.replaceContents(contents->picturePart, contents->frames)) {
         for (const ShapeRecord& shape : *shapes)
             if (holdsPicture(shape))
-                board.pictures.release(shape.picture);
+                board.document.pictures.release(shape.picture);
         return fail("frame store not replaced", core.frameStore.errorText());
     }
     if (!contents->frames.empty()) {
         core.currentFrame = 0;
         refreshFrameMarks(core.frameStore, host.frameView(), true);
-        board.mainBoard.resize(firstSize.width(), firstSize.height());
-        resizeWorkBoards(board);
+        board.canvases.mainBoard.resize(firstSize.width(), firstSize.height());
+        resizeWorkBoards(board.canvases);
     }
     // After the rows: a row the list makes current on its own puts its frame under the
     // shapes, and the draft's shapes (its own frame background among them) replace that.
-    replaceShapes(board, *shapes);
+    replaceShapes(board.document, *shapes);
     if (!contents->frames.empty())
-        showFramePicture(core.frameStore, board, 1);
-    if (!board.shapeList.isEmpty())
-        redrawShapes(board);
-    notifyMainBoardChanged(board);
+        showFramePicture(core.frameStore, board.canvases, 1);
+    if (!board.document.shapeList.isEmpty())
+        redrawShapes(board.document, board.canvases);
+    notifyMainBoardChanged(board.canvases);
     return true;
 }
 
 void saveDraft(AnimationFileHost& host)
 {
     CoreGlobals& core = host.core();
-    if (core.frameStore.count() == 0 && host.board().shapeList.isEmpty()) {
+    if (core.frameStore.count() == 0 && host.board().document.shapeList.isEmpty()) {
         core.prompts->message(QStringLiteral("没有可保存的图形或帧"), QStringLiteral("错误："), PromptIcon::Critical);
         return;
     }

@@ -8,7 +8,8 @@
 #include <QString>
 
 class AnimationFileHost;
-struct BoardGlobals;
+struct BoardDocument;
+struct WorkBoards;
 
 enum class DraftWriteResult {
     written,
@@ -23,14 +24,14 @@ enum class DraftWriteResult {
 // shape followed by "^&%$". Each picture is taken at its own size (a resized shape
 // keeps its picture, which is stretched only when drawn), on scratchBoard. A picture
 // shape without a picture gets an empty piece.
-QByteArray buildDraftShapes(BoardGlobals& board);
+QByteArray buildDraftShapes(const BoardDocument& document, WorkBoards& canvases);
 
 // Writes the draft to `path` through a temporary file that replaces it only when whole.
 // `error` gets the reason of a failure.
 DraftWriteResult writeDraft(AnimationFileHost& host, const QString& path, QString* error = nullptr);
 // The shapes of a parsed draft replace the shape list; nothing is selected. False, and
 // nothing changed, when a picture does not decode.
-bool readDraftShapes(BoardGlobals& board, const DraftContents& contents);
+bool readDraftShapes(BoardDocument& document, const DraftContents& contents);
 // Reads the draft at `path` and, when every part of it is sound, puts its frames and
 // shapes in place of the current ones. False ("打开失败！请确定文件是否正确。" shown) and
 // nothing changed otherwise.

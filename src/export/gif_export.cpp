@@ -162,9 +162,9 @@ void saveGif(ExportHost& host, const SaveAnimationRequest& request)
         return;
 
     GifAnimationSettings settings;
-    settings.width = host.board().mainBoard.width();
-    settings.height = host.board().mainBoard.height();
-    settings.background = toQRgb(host.board().mainBoard.backgroundColour());
+    settings.width = host.board().canvases.mainBoard.width();
+    settings.height = host.board().canvases.mainBoard.height();
+    settings.background = toQRgb(host.board().canvases.mainBoard.backgroundColour());
     settings.frameCount = core.frameStore.count();
     applyLoopText(request.loopText, settings);
     settings.interlaced = request.interlaced;

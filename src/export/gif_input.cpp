@@ -53,8 +53,8 @@ void replaceFramesWithGif(AnimationFileHost& host, const GifFrames& gif, bool pr
     FrameStore& store = core.frameStore;
     store.clearFrameStore();
     core.currentFrame = 0;
-    board.mainBoard.resize(gif.screen.width(), gif.screen.height());
-    resizeWorkBoards(board);
+    board.canvases.mainBoard.resize(gif.screen.width(), gif.screen.height());
+    resizeWorkBoards(board.canvases);
     if (progress)
         host.setProgressMaximum(int(gif.frames.size()));
     for (const GifFrame& frame : gif.frames) {
@@ -66,9 +66,9 @@ void replaceFramesWithGif(AnimationFileHost& host, const GifFrames& gif, bool pr
             host.setProgress(store.count());
     }
     if (store.count() > 0)
-        showFramePicture(store, board, 1);
+        showFramePicture(store, board.canvases, 1);
     else
-        notifyMainBoardChanged(board);
+        notifyMainBoardChanged(board.canvases);
     refreshFrameMarks(store, host.frameView(), true);
 }
 

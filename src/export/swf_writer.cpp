@@ -486,8 +486,8 @@ void saveSwf(ExportHost& host, const SaveAnimationRequest& request)
                          }))
         return;
     SwfMovie movie;
-    movie.size = QSize(host.board().mainBoard.width(), host.board().mainBoard.height());
-    movie.background = toQRgb(host.board().mainBoard.backgroundColour());
+    movie.size = QSize(host.board().canvases.mainBoard.width(), host.board().canvases.mainBoard.height());
+    movie.background = toQRgb(host.board().canvases.mainBoard.backgroundColour());
     movie.rate = *rate;
 
     host.setProgressMaximum(core.frameStore.count());

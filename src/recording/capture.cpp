@@ -95,7 +95,7 @@ void recordPicture(RecordingHost& host, const Snapshot& shot, std::optional<QPoi
         if (rec.cursorPicture.isNull())
             rec.cursorPicture = builtInCursorPicture();
         // As the composite board would draw it: a board of the main board's size.
-        const Canvas& composite = host.board().compositeBoard;
+        const Canvas& composite = host.board().canvases.compositeBoard;
         job.cursor = CursorOverlay{rec.cursorPicture, *mouse - shot.origin - kCursorHotSpot, composite.size(),
                                    composite.backgroundColour()};
     }
@@ -111,7 +111,7 @@ void appendScreenshot(RecordingHost& host, const QImage& picture)
         return;
     host.recording().frameCounter = store.count();
     host.refreshFrameRows();
-    setFrameBackgroundShape(store, host.board(), store.count());
+    setFrameBackgroundShape(store, host.board().document, store.count());
 }
 
 } // namespace
@@ -159,10 +159,10 @@ std::optional<Snapshot> takeSnapshot(RecordingGlobals& rec)
     return shot;
 }
 
-void showPictureOnBoard(BoardGlobals& board, const QImage& picture)
+void showPictureOnBoard(WorkBoards& canvases, const QImage& picture)
 {
-    board.mainBoard.drawPicture(picture, 0, 0, picture.width(), picture.height());
-    notifyMainBoardChanged(board);
+    canvases.mainBoard.drawPicture(picture, 0, 0, picture.width(), picture.height());
+    notifyMainBoardChanged(canvases);
 }
 
 namespace {
@@ -172,14 +172,14 @@ void actOnCapture(RecordingHost& host, const Snapshot& shot, std::optional<QPoin
     RecordingGlobals& rec = host.recording();
     if (rec.resizeOnNextCapture) {
         rec.resizeOnNextCapture = false;
-        sizeBoardTo(host.board(), shot.picture.size());
+        sizeBoardTo(host.board().canvases, shot.picture.size());
     }
 
     if (rec.recorderState == RecorderState::recording) {
         recordPicture(host, shot, mouse);
         return;
     }
-    showPictureOnBoard(host.board(), shot.picture);
+    showPictureOnBoard(host.board().canvases, shot.picture);
     if (rec.recorderState == RecorderState::oneShot) {
         rec.recorderState = RecorderState::idle;
         return;
@@ -189,14 +189,14 @@ void actOnCapture(RecordingHost& host, const Snapshot& shot, std::optional<QPoin
 
 } // namespace
 
-void sizeBoardTo(BoardGlobals& board, QSize size)
+void sizeBoardTo(WorkBoards& canvases, QSize size)
 {
     // The board keeps what it shows when it has that size already.
-    if (board.mainBoard.size() == size)
+    if (canvases.mainBoard.size() == size)
         return;
-    board.mainBoard.resize(size.width(), size.height());
-    resizeWorkBoards(board);
-    notifyMainBoardChanged(board);
+    canvases.mainBoard.resize(size.width(), size.height());
+    resizeWorkBoards(canvases);
+    notifyMainBoardChanged(canvases);
 }
 
 std::optional<QSize> snapshotSize(RecordingGlobals& rec)

@@ -9,7 +9,7 @@
 #include <QString>
 #include <optional>
 
-struct BoardGlobals;
+struct WorkBoards;
 class RecordingHost;
 struct RecordingGlobals;
 
@@ -49,6 +49,6 @@ void captureToFrame(RecordingHost& host);
 // The size the chosen source's snapshot will have now; nothing when it cannot be known.
 std::optional<QSize> snapshotSize(RecordingGlobals& rec);
 // Gives the main board (and the work boards) that size; nothing when it has it already.
-void sizeBoardTo(BoardGlobals& board, QSize size);
+void sizeBoardTo(WorkBoards& canvases, QSize size);
 // Draws the picture unscaled at (0, 0) on the main board.
-void showPictureOnBoard(BoardGlobals& board, const QImage& picture);
+void showPictureOnBoard(WorkBoards& canvases, const QImage& picture);

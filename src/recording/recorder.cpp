@@ -33,8 +33,8 @@ void endPlayback(RecordingHost& host)
     rec.recorderState = RecorderState::idle;
     rec.playbackOpen = false;
     BoardGlobals& board = host.board();
-    board.compositeBoard.clearBackgroundPicture();
-    redrawShapes(board);
+    board.canvases.compositeBoard.clearBackgroundPicture();
+    redrawShapes(board.document, board.canvases);
     host.showRecorderState();
 }
 
@@ -93,7 +93,7 @@ void startRecording(RecordingHost& host)
     // clock runs: the first ticks of the recording are as quick as the rest.
     if (pictureSize) {
         rec.captureSource->prepareSnapshots(*pictureSize);
-        sizeBoardTo(host.board(), *pictureSize);
+        sizeBoardTo(host.board().canvases, *pictureSize);
     }
     rec.lastTickMs = rec.clockMs();
     host.startTimer(rec.captureIntervalMs);
@@ -208,7 +208,7 @@ void recordingTick(RecordingHost& host)
         const int n = rec.frameCounter;
         if (n >= 1 && n <= store.count()) {
             if (const std::optional<QByteArray> bytes = store.readFramePicture(n)) {
-                showShapesOverFrame(host.board(), decodePicture(*bytes));
+                showShapesOverFrame(host.board().document, host.board().canvases, decodePicture(*bytes));
             }
             host.setStatusPart(1, QStringLiteral("第%1帧").arg(n));
             const int delay = store.frame(n).delayMs;

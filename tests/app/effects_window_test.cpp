@@ -55,7 +55,7 @@ TEST_F(EffectsWindow, TypingFromTheMenuAppendsAFramePerLetterToThePanel)
 TEST_F(EffectsWindow, TheBoardShowsTheSelectedFrameAsTheEffectLeftIt)
 {
     BoardGlobals& board = state->board;
-    const QSize size = board.mainBoard.size();
+    const QSize size = board.canvases.mainBoard.size();
     for (const QRgb colour : {qRgb(200, 30, 30), qRgb(30, 200, 30)}) {
         QImage frame(size, QImage::Format_RGB32);
         frame.fill(colour);
@@ -63,7 +63,7 @@ TEST_F(EffectsWindow, TheBoardShowsTheSelectedFrameAsTheEffectLeftIt)
     }
     window->framePanel()->selectRow(0);
     ASSERT_EQ(state->core.currentFrame, 1);
-    const QImage before = board.mainBoard.image().copy();
+    const QImage before = board.canvases.mainBoard.image().copy();
     auto frameOne = [&] {
         return decodePicture(*state->core.frameStore.readFramePicture(1))->convertToFormat(QImage::Format_RGB32);
     };
@@ -78,7 +78,7 @@ TEST_F(EffectsWindow, TheBoardShowsTheSelectedFrameAsTheEffectLeftIt)
     EXPECT_EQ(prompts->texts(), QStringList{"添加完毕"});
     EXPECT_EQ(window->framePanel()->currentRow(), 0);
     ASSERT_NE(frameOne(), before) << "the effect drew over the selected frame";
-    EXPECT_EQ(board.mainBoard.image(), frameOne()) << "the board shows it as it is now";
+    EXPECT_EQ(board.canvases.mainBoard.image(), frameOne()) << "the board shows it as it is now";
 }
 
 TEST_F(EffectsWindow, AddWaitsWhileRecordingPlayingOrSaving)

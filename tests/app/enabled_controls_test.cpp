@@ -84,20 +84,20 @@ struct EnabledControls : RealWindowTest {
     QString lastMessage() const { return prompts->shown.empty() ? QString() : prompts->shown.back().text; }
     int frames() const { return state->core.frameStore.count(); }
     BoardGlobals& board() { return state->board; }
-    const ShapeList& shapes() const { return state->board.shapeList; }
+    const ShapeList& shapes() const { return state->board.document.shapeList; }
     // A 30 × 20 rectangle on top, selected or not; the shape count after it.
     int addBox(bool select)
     {
         ShapeRecord box;
         box.kind = "矩形";
         box.rect = Rect{10, 10, 40, 30};
-        board().addShape(box);
-        board().selectedShape = select ? shapes().count() : 0;
+        board().document.addShape(box);
+        board().document.selectedShape = select ? shapes().count() : 0;
         return shapes().count();
     }
     void expectLayerMessage(const char* operation, const char* message)
     {
-        board().selectedShape = 0;
+        board().document.selectedShape = 0;
         trigger(QString::fromUtf8(operation));
         EXPECT_EQ(lastMessage(), QString::fromUtf8(message));
     }
@@ -288,10 +288,10 @@ TEST_F(EnabledControls, EveryEnabledMenuItemDoesSomethingVisible)
              EXPECT_EQ(t.shapes().count(), before - 1);
          }},
         {"copyShape", [](EnabledControls& t) {
-             t.board().clearShapeClipboard();
+             t.board().document.clearShapeClipboard();
              t.addBox(true);
              t.trigger("copyShape");
-             EXPECT_EQ(t.board().shapeClipboard.kind, "矩形");
+             EXPECT_EQ(t.board().document.shapeClipboard.kind, "矩形");
          }},
         {"cutShape", [](EnabledControls& t) {
              const int before = t.addBox(true);
@@ -317,13 +317,13 @@ TEST_F(EnabledControls, EveryEnabledMenuItemDoesSomethingVisible)
          }},
         {"copyBoardToClipboard", [](EnabledControls& t) {
              t.trigger("copyBoardToClipboard");
-             EXPECT_EQ(QGuiApplication::clipboard()->image().size(), t.board().mainBoard.size());
+             EXPECT_EQ(QGuiApplication::clipboard()->image().size(), t.board().canvases.mainBoard.size());
          }},
         {"pasteFromClipboard", [](EnabledControls& t) {
              QImage picture(40, 30, QImage::Format_RGB32);
              picture.fill(Qt::red);
              QGuiApplication::clipboard()->setImage(picture);
-             t.board().placementPoint = QPoint(5, 7);
+             t.board().document.placementPoint = QPoint(5, 7);
              t.trigger("pasteFromClipboard");
              EXPECT_EQ(t.shapes().at(t.shapes().count()).rect, (Rect{5, 7, 44, 36}));
          }},
@@ -333,13 +333,13 @@ TEST_F(EnabledControls, EveryEnabledMenuItemDoesSomethingVisible)
              EXPECT_TRUE(t.shapes().isEmpty());
          }},
         {"rotatePicture", [](EnabledControls& t) {
-             t.board().clearShapes();
+             t.board().document.clearShapes();
              ShapeRecord picture;
              picture.kind = "图片";
              picture.rect = Rect{0, 0, 100, 50};
-             picture.picture = t.board().pictures.add(QImage(100, 50, QImage::Format_RGB32));
-             t.board().addShape(picture, PictureHold::Adopt);
-             t.board().selectedShape = 1;
+             picture.picture = t.board().document.pictures.add(QImage(100, 50, QImage::Format_RGB32));
+             t.board().document.addShape(picture, PictureHold::Adopt);
+             t.board().document.selectedShape = 1;
              t.prompts->textAnswers = {QStringLiteral("90")};
              t.trigger("rotatePicture");
              EXPECT_EQ(t.shapes().at(1).rect, (Rect{25, -25, 75, 75}));
@@ -350,8 +350,8 @@ TEST_F(EnabledControls, EveryEnabledMenuItemDoesSomethingVisible)
              EXPECT_EQ(t.lastMessage(), "只能对图片进行翻转");
          }},
         {"flipPictureVertical", [](EnabledControls& t) {
-             t.board().clearShapes();
-             t.board().selectedShape = 0;
+             t.board().document.clearShapes();
+             t.board().document.selectedShape = 0;
              t.trigger("flipPictureVertical");
              EXPECT_EQ(t.lastMessage(), "请先要翻转的图片");
          }},

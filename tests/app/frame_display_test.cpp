@@ -22,10 +22,10 @@ QByteArray solidBmp(int w, int h, QRgb colour)
     return encodeBmp(image);
 }
 
-int markerShapes(const BoardGlobals& board)
+int markerShapes(const BoardDocument& document)
 {
     int n = 0;
-    for (const ShapeRecord& s : board.shapeList)
+    for (const ShapeRecord& s : document.shapeList)
         n += isFrameBackground(s) ? 1 : 0;
     return n;
 }
@@ -54,23 +54,23 @@ TEST_F(FrameDisplay, ChoosingARowPutsThatFrameUnderTheShapes)
     ShapeRecord user;
     user.kind = kKindRectangle;
     user.rect = Rect{1, 1, 5, 5};
-    state->board.addShape(user);
+    state->board.document.addShape(user);
 
     choose(2);
     EXPECT_EQ(window->framePanel()->statusText(), QStringLiteral("当前帧：3"));
     EXPECT_EQ(state->core.currentFrame, 3);
     EXPECT_EQ(window->framePanel()->delayBox()->text(), QStringLiteral("300"));
-    ASSERT_EQ(state->board.shapeList.count(), 2);
-    EXPECT_TRUE(isFrameBackground(state->board.shapeList.at(1)));
-    EXPECT_EQ(state->board.shapeList.at(1).rect, (Rect{0, 0, 32, 20}));
-    EXPECT_EQ(state->board.shapeList.at(2).kind, kKindRectangle);
+    ASSERT_EQ(state->board.document.shapeList.count(), 2);
+    EXPECT_TRUE(isFrameBackground(state->board.document.shapeList.at(1)));
+    EXPECT_EQ(state->board.document.shapeList.at(1).rect, (Rect{0, 0, 32, 20}));
+    EXPECT_EQ(state->board.document.shapeList.at(2).kind, kKindRectangle);
     // The redraw shows the frame on the board.
-    EXPECT_EQ(state->board.mainBoard.pixel(20, 15), 0xFF0000u); // blue as 0x00BBGGRR
+    EXPECT_EQ(state->board.canvases.mainBoard.pixel(20, 15), 0xFF0000u); // blue as 0x00BBGGRR
 
     choose(0);
-    EXPECT_EQ(markerShapes(state->board), 1);
-    EXPECT_EQ(state->board.shapeList.at(1).rect, (Rect{0, 0, 30, 20}));
-    EXPECT_EQ(state->board.pictures.liveCount(), 1); // the old frame's picture was let go
+    EXPECT_EQ(markerShapes(state->board.document), 1);
+    EXPECT_EQ(state->board.document.shapeList.at(1).rect, (Rect{0, 0, 30, 20}));
+    EXPECT_EQ(state->board.document.pictures.liveCount(), 1); // the old frame's picture was let go
 }
 
 TEST_F(FrameDisplay, AStaleRowChangesNothing)
@@ -87,25 +87,25 @@ TEST_F(FrameDisplay, ShowFramePictureShowsOnlyTheFrame)
     ShapeRecord user;
     user.kind = kKindRectangle;
     user.rect = Rect{0, 0, 10, 10};
-    state->board.addShape(user);
-    showFramePicture(state->core.frameStore, state->board, 4);
-    EXPECT_EQ(state->board.mainBoard.pixel(5, 5), 0x090909u);
-    EXPECT_EQ(state->board.shapeList.count(), 1);
-    const Colour before = state->board.mainBoard.pixel(1, 1);
-    showFramePicture(state->core.frameStore, state->board, 5); // no such frame
-    showFramePicture(state->core.frameStore, state->board, 0);
-    EXPECT_EQ(state->board.mainBoard.pixel(1, 1), before);
+    state->board.document.addShape(user);
+    showFramePicture(state->core.frameStore, state->board.canvases, 4);
+    EXPECT_EQ(state->board.canvases.mainBoard.pixel(5, 5), 0x090909u);
+    EXPECT_EQ(state->board.document.shapeList.count(), 1);
+    const Colour before = state->board.canvases.mainBoard.pixel(1, 1);
+    showFramePicture(state->core.frameStore, state->board.canvases, 5); // no such frame
+    showFramePicture(state->core.frameStore, state->board.canvases, 0);
+    EXPECT_EQ(state->board.canvases.mainBoard.pixel(1, 1), before);
 }
 
 TEST_F(FrameDisplay, TheBoardBecomesAFrameWithoutHandles)
 {
     BoardGlobals& board = state->board;
-    board.mainBoard.setPixel(3, 4, 0x0000FF);
-    board.handlesDrawn = true;
+    board.canvases.mainBoard.setPixel(3, 4, 0x0000FF);
+    board.overlay.handlesDrawn = true;
     window->menus().action(QStringLiteral("帧操作/添加画板内容"))->trigger();
     ASSERT_EQ(state->core.frameStore.count(), 5);
-    EXPECT_FALSE(board.handlesDrawn);
-    EXPECT_EQ(state->core.frameStore.readFramePicture(5), encodeBmp(board.mainBoard.image()));
+    EXPECT_FALSE(board.overlay.handlesDrawn);
+    EXPECT_EQ(state->core.frameStore.readFramePicture(5), encodeBmp(board.canvases.mainBoard.image()));
     EXPECT_EQ(window->framePanel()->rowCount(), 5);
 }
 

@@ -100,8 +100,8 @@ TEST_F(PropertiesWindow, ChoosingRectangleOpensThePanelLeftOfTheWindowWithItsCor
     QTest::mousePress(board(), Qt::LeftButton, {}, QPoint(10, 10));
     QTest::mouseMove(board(), QPoint(80, 60));
     QTest::mouseRelease(board(), Qt::LeftButton, {}, QPoint(80, 60));
-    ASSERT_EQ(state->board.shapeList.count(), 1);
-    EXPECT_EQ(state->board.shapeList.at(1).points.first(), QPoint(25, 10));
+    ASSERT_EQ(state->board.document.shapeList.count(), 1);
+    EXPECT_EQ(state->board.document.shapeList.at(1).points.first(), QPoint(25, 10));
 
     chooseTool(3);
     EXPECT_FALSE(control<QCheckBox>("选择框_圆角矩")->isVisible());
@@ -115,13 +115,13 @@ TEST_F(PropertiesWindow, APenColourWithNoSelectionIsSavedAsGbkAndUsedAfterAResta
     ColourPicker::setChooser([](Colour, QWidget*) -> std::optional<Colour> { return 255; });
     chooseTool(2);
     QTest::mouseClick(control<ColourPicker>("颜色器_画笔色"), Qt::LeftButton);
-    EXPECT_EQ(state->board.mainBoard.penColour(), 255u);
+    EXPECT_EQ(state->board.canvases.mainBoard.penColour(), 255u);
     const QByteArray ini = folder.read(kSettingsFileName);
     EXPECT_TRUE(ini.contains(toGbk(QStringLiteral("[绘图]"))));
     EXPECT_TRUE(ini.contains(toGbk(QStringLiteral("画笔颜色=255"))));
 
     start();
-    EXPECT_EQ(state->board.mainBoard.penColour(), 255u);
+    EXPECT_EQ(state->board.canvases.mainBoard.penColour(), 255u);
     chooseTool(2);
     EXPECT_EQ(control<ColourPicker>("颜色器_画笔色")->colour(), 255u);
 }
@@ -132,7 +132,7 @@ TEST_F(PropertiesWindow, ASprayStrokeChangesTheStoredFrame)
     ColourPicker::setChooser([](Colour, QWidget*) -> std::optional<Colour> { return 0x0000FF; });
     QTest::mouseClick(control<ColourPicker>("颜色器_喷枪"), Qt::LeftButton);
     control<QLineEdit>("编辑框1")->setText("25");
-    EXPECT_EQ(state->board.options.sprayRadius, 12);
+    EXPECT_EQ(state->board.tools.options.sprayRadius, 12);
     const QImage before = storeBoardAsFrame();
 
     QTest::mousePress(board(), Qt::LeftButton, {}, QPoint(100, 100));
@@ -140,8 +140,8 @@ TEST_F(PropertiesWindow, ASprayStrokeChangesTheStoredFrame)
     QTest::mouseMove(board(), QPoint(140, 110));
     QTest::qWait(60);
     QTest::mouseRelease(board(), Qt::LeftButton, {}, QPoint(140, 110));
-    EXPECT_FALSE(state->board.toolTimers.timer(kSprayTimer).isActive());
-    ASSERT_EQ(state->board.shapeList.count(), 1);
+    EXPECT_FALSE(state->board.tools.timers.timer(kSprayTimer).isActive());
+    ASSERT_EQ(state->board.document.shapeList.count(), 1);
 
     const QImage after = storeBoardAsFrame();
     ASSERT_EQ(after.size(), before.size());
@@ -173,7 +173,7 @@ TEST_F(PropertiesWindow, AnEraserStrokeChangesTheStoredFrame)
     const QImage after = storeBoardAsFrame();
     EXPECT_EQ(before.pixel(20, 60), qRgb(0, 0, 0)) << "the rectangle's left edge";
     EXPECT_EQ(after.pixel(20, 60), qRgb(255, 255, 255));
-    EXPECT_EQ(state->board.shapeList.at(1).kind, QStringLiteral("图片"));
+    EXPECT_EQ(state->board.document.shapeList.at(1).kind, QStringLiteral("图片"));
 }
 
 // The eraser's timer ticks into the window's controls: it must not come due once the
@@ -181,16 +181,16 @@ TEST_F(PropertiesWindow, AnEraserStrokeChangesTheStoredFrame)
 TEST_F(PropertiesWindow, TheEraserTimerStopsWithTheWindow)
 {
     chooseTool(10);
-    ASSERT_TRUE(state->board.toolTimers.timer(kEraserTimer).isActive());
+    ASSERT_TRUE(state->board.tools.timers.timer(kEraserTimer).isActive());
     window.reset();
     QTest::qWait(80);
-    EXPECT_FALSE(state->board.toolTimers.timer(kEraserTimer).isActive());
+    EXPECT_FALSE(state->board.tools.timers.timer(kEraserTimer).isActive());
 }
 
 TEST_F(PropertiesWindow, ColourPickHandsTheHoveredColourToThePressedPicker)
 {
     chooseTool(2);
-    state->board.mainBoard.setPixel(30, 40, 0x00FF00);
+    state->board.canvases.mainBoard.setPixel(30, 40, 0x00FF00);
     ColourPicker::setChooser([](Colour, QWidget*) -> std::optional<Colour> { return std::nullopt; });
     QTest::mouseClick(control<ColourPicker>("颜色器_刷子色"), Qt::LeftButton); // arms, cancels the dialog
 
@@ -200,7 +200,7 @@ TEST_F(PropertiesWindow, ColourPickHandsTheHoveredColourToThePressedPicker)
     EXPECT_EQ(control<QLineEdit>("编辑框_颜色值")->text(), "65280");
     QTest::mouseClick(board(), Qt::LeftButton, {}, QPoint(30, 40));
     EXPECT_EQ(control<ColourPicker>("颜色器_刷子色")->colour(), 0x00FF00u);
-    EXPECT_EQ(state->board.mainBoard.brushColour(), 0x00FF00u);
+    EXPECT_EQ(state->board.canvases.mainBoard.brushColour(), 0x00FF00u);
     EXPECT_TRUE(folder.read(kSettingsFileName).contains(toGbk(QStringLiteral("刷子颜色=65280"))));
     EXPECT_TRUE(window->toolBar()->findChild<QAction*>("工具条1/2")->isChecked()) << "back to 画线";
 }
@@ -209,12 +209,12 @@ TEST_F(PropertiesWindow, TypedBoardSizeResizesTheBoardAndTheWorkBoards)
 {
     chooseTool(2);
     control<QLineEdit>("画板宽框")->setText("320");
-    EXPECT_EQ(state->board.mainBoard.width(), 320);
+    EXPECT_EQ(state->board.canvases.mainBoard.width(), 320);
     EXPECT_EQ(board()->width(), 320);
-    EXPECT_EQ(state->board.compositeBoard.width(), 320);
-    EXPECT_EQ(state->board.savedBoard.width(), 320);
+    EXPECT_EQ(state->board.canvases.compositeBoard.width(), 320);
+    EXPECT_EQ(state->board.canvases.savedBoard.width(), 320);
     control<QLineEdit>("画板高框")->setText("-7");
-    EXPECT_EQ(state->board.mainBoard.height(), 1);
+    EXPECT_EQ(state->board.canvases.mainBoard.height(), 1);
     EXPECT_EQ(storeBoardAsFrame().size(), QSize(320, 1));
 }
 
@@ -236,11 +236,11 @@ TEST_F(PropertiesWindow, TheSizeBoxesFollowEveryCommandThatResizesTheBoard)
     };
     chooseTool(2);
     ASSERT_NE(panel(), nullptr);
-    ASSERT_EQ(shown(), state->board.mainBoard.size());
+    ASSERT_EQ(shown(), state->board.canvases.mainBoard.size());
 
     answers.answers = {gifFile("a.gif", 91, 73)};
     trigger("文件/打开GIF动画");
-    ASSERT_EQ(state->board.mainBoard.size(), QSize(91, 73));
+    ASSERT_EQ(state->board.canvases.mainBoard.size(), QSize(91, 73));
     EXPECT_EQ(shown(), QSize(91, 73)) << "打开GIF动画";
 
     const QString draft = folder.file(QStringLiteral("a.cg"));
@@ -253,17 +253,17 @@ TEST_F(PropertiesWindow, TheSizeBoxesFollowEveryCommandThatResizesTheBoard)
     ASSERT_NE(decompose, nullptr);
     decompose->showGif(gifFile("b.gif", 57, 39));
     decompose->decompose();
-    ASSERT_EQ(state->board.mainBoard.size(), QSize(57, 39));
+    ASSERT_EQ(state->board.canvases.mainBoard.size(), QSize(57, 39));
     EXPECT_EQ(shown(), QSize(57, 39)) << "分解GIF动画";
 
     answers.answers = {draft};
     trigger("文件/打开草稿");
-    ASSERT_EQ(state->board.mainBoard.size(), QSize(91, 73));
+    ASSERT_EQ(state->board.canvases.mainBoard.size(), QSize(91, 73));
     EXPECT_EQ(shown(), QSize(91, 73)) << "打开草稿";
 
     // A size typed into a box stays as typed while it gives the board's size.
     control<QLineEdit>("画板宽框")->setText("0");
-    EXPECT_EQ(state->board.mainBoard.width(), 1);
+    EXPECT_EQ(state->board.canvases.mainBoard.width(), 1);
     EXPECT_EQ(control<QLineEdit>("画板宽框")->text(), "0");
 }
 
@@ -282,10 +282,10 @@ TEST_F(PropertiesWindow, DraggingTheCornerHandleResizesTheBoardAndTheNextFrame)
     QMouseEvent move(QEvent::MouseMove, corner->mapFromGlobal(client->mapToGlobal(QPoint(404, 334))),
                      client->mapToGlobal(QPoint(404, 334)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(corner, &move);
-    EXPECT_EQ(state->board.mainBoard.size(), QSize(400, 334 - 5 - board()->y()));
+    EXPECT_EQ(state->board.canvases.mainBoard.size(), QSize(400, 334 - 5 - board()->y()));
     QTest::mouseRelease(corner, Qt::LeftButton, {}, QPoint(3, 4));
-    EXPECT_EQ(state->board.compositeBoard.size(), state->board.mainBoard.size());
-    EXPECT_EQ(storeBoardAsFrame().size(), state->board.mainBoard.size());
+    EXPECT_EQ(state->board.canvases.compositeBoard.size(), state->board.canvases.mainBoard.size());
+    EXPECT_EQ(storeBoardAsFrame().size(), state->board.canvases.mainBoard.size());
 
     QTest::mouseClick(client, Qt::LeftButton, {}, QPoint(client->width() - 5, 40));
     EXPECT_FALSE(corner->isVisible());

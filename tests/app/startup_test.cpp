@@ -61,10 +61,10 @@ TEST_F(MainWindowTest, CreatedEventSetsTheProgramUp)
         EXPECT_EQ(window.menus().action(QStringLiteral("录制/圈选录制区域"))->text(), QStringLiteral("圈选录制区域  Ctrl+Q"));
 
         // Work boards and drawing defaults.
-        EXPECT_EQ(state->board.compositeBoard.size(), state->board.mainBoard.size());
-        EXPECT_EQ(state->board.hitTestBoard.backgroundColour(), 0xEBEBEBu);
-        EXPECT_EQ(state->board.mainBoard.penWidth(), 1);
-        EXPECT_EQ(state->board.compositeBoard.brushColour(), 0xFFFFFFu);
+        EXPECT_EQ(state->board.canvases.compositeBoard.size(), state->board.canvases.mainBoard.size());
+        EXPECT_EQ(state->board.canvases.hitTestBoard.backgroundColour(), 0xEBEBEBu);
+        EXPECT_EQ(state->board.canvases.mainBoard.penWidth(), 1);
+        EXPECT_EQ(state->board.canvases.compositeBoard.brushColour(), 0xFFFFFFu);
     }
     EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("LSzsj.lz"))));
     // Another copy of the program takes the free store name before our exit steps run.
@@ -73,7 +73,7 @@ TEST_F(MainWindowTest, CreatedEventSetsTheProgramUp)
     EXPECT_EQ(folder.read(QStringLiteral("LSzsj.lz")), "theirs");
     EXPECT_FALSE(state->core.settings);
     EXPECT_FALSE(state->core.prompts);
-    EXPECT_EQ(state->board.shapeList.count(), 0);
+    EXPECT_EQ(state->board.document.shapeList.count(), 0);
     exitProgram(*state); // a second run of the exit routine finds nothing left to do
     EXPECT_EQ(folder.read(QStringLiteral("LSzsj.lz")), "theirs");
 }

@@ -28,10 +28,10 @@ struct AddPicture : SmallBoard {
 
     void SetUp() override
     {
-        board.mainBoard.resize(300, 200);
-        board.mainBoard.setBackgroundColour(kGreen);
-        board.mainBoard.clear();
-        createWorkBoards(board);
+        board.canvases.mainBoard.resize(300, 200);
+        board.canvases.mainBoard.setBackgroundColour(kGreen);
+        board.canvases.mainBoard.clear();
+        createWorkBoards(board.canvases);
         dialog = std::make_unique<AddPictureDialog>(board, common, prompts);
     }
     // A w × h picture file: white with a black centre pixel, the top-left pixel `corner`.
@@ -56,18 +56,18 @@ TEST_F(AddPicture, BrowsedPictureIsAddedAtItsOwnOrTypedSize)
     EXPECT_EQ(dialog->size(), QSize(443, 368));
     EXPECT_EQ(dialog->windowTitle(), "加入图片");
     dialog->okButton()->click();
-    ASSERT_EQ(board.shapeList.count(), 1);
-    EXPECT_EQ(board.shapeList.at(1).rect, (Rect{0, 0, 120, 80}));
-    EXPECT_EQ(board.shapeList.at(1).kind, kKindPicture);
-    EXPECT_EQ(board.selectedShape, 0);
-    EXPECT_EQ(board.mainBoard.pixel(60, 40), kBlack);
-    EXPECT_EQ(board.mainBoard.pixel(130, 40), kGreen);
+    ASSERT_EQ(board.document.shapeList.count(), 1);
+    EXPECT_EQ(board.document.shapeList.at(1).rect, (Rect{0, 0, 120, 80}));
+    EXPECT_EQ(board.document.shapeList.at(1).kind, kKindPicture);
+    EXPECT_EQ(board.document.selectedShape, 0);
+    EXPECT_EQ(board.canvases.mainBoard.pixel(60, 40), kBlack);
+    EXPECT_EQ(board.canvases.mainBoard.pixel(130, 40), kGreen);
 
     dialog->widthBox()->setText("240");
     dialog->heightBox()->setText("160");
     dialog->okButton()->click();
-    EXPECT_EQ(board.shapeList.at(2).rect, (Rect{0, 0, 240, 160}));
-    EXPECT_EQ(board.mainBoard.pixel(239, 159), kWhite);
+    EXPECT_EQ(board.document.shapeList.at(2).rect, (Rect{0, 0, 240, 160}));
+    EXPECT_EQ(board.canvases.mainBoard.pixel(239, 159), kWhite);
     EXPECT_TRUE(prompts.shown.empty());
 }
 
@@ -89,22 +89,22 @@ TEST_F(AddPicture, TransparencyBoxGivesTheKeyColour)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        board.clearShapes();
+        board.document.clearShapes();
         dialog->pathBox()->setText(pictureFile("t.pic", 10, 6, c.corner, c.encode));
         dialog->widthBox()->clear();
         dialog->transparencyBox()->setCurrentText(c.text);
         dialog->okButton()->click();
-        ASSERT_EQ(board.shapeList.count(), 1);
-        EXPECT_EQ(Colour(board.shapeList.at(1).points.at(0).x()), c.expected);
+        ASSERT_EQ(board.document.shapeList.count(), 1);
+        EXPECT_EQ(Colour(board.document.shapeList.at(1).points.at(0).x()), c.expected);
     }
     // White keyed out: the board shows through the white pixels, now and after a redraw.
-    board.clearShapes();
-    board.mainBoard.clear();
+    board.document.clearShapes();
+    board.canvases.mainBoard.clear();
     dialog->pathBox()->setText(pictureFile("w.bmp", 10, 6, qRgb(255, 255, 255), encodeBmp));
     dialog->transparencyBox()->setCurrentText("左上角色");
     dialog->okButton()->click();
-    EXPECT_EQ(board.mainBoard.pixel(1, 1), kGreen);
-    EXPECT_EQ(board.mainBoard.pixel(5, 3), kBlack);
+    EXPECT_EQ(board.canvases.mainBoard.pixel(1, 1), kGreen);
+    EXPECT_EQ(board.canvases.mainBoard.pixel(5, 3), kBlack);
 
     dialog->colourChosen(0x123456);
     EXPECT_EQ(dialog->transparencyBox()->currentText(), QString::number(0x123456));
@@ -142,7 +142,7 @@ TEST_F(AddPicture, EnterPressesOk)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        board.clearShapes();
+        board.document.clearShapes();
         dialog = std::make_unique<AddPictureDialog>(board, common, prompts);
         dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
@@ -154,7 +154,7 @@ TEST_F(AddPicture, EnterPressesOk)
         EXPECT_EQ(files.requests.size(), asked) << "no file dialog";
         EXPECT_FALSE(dialog->isVisible());
         EXPECT_EQ(dialog->result(), QDialog::Accepted);
-        EXPECT_EQ(board.shapeList.count(), 1);
+        EXPECT_EQ(board.document.shapeList.count(), 1);
     }
 }
 
@@ -177,9 +177,9 @@ TEST_F(AddPicture, NothingIsAddedForCancelAMissingPathOrAFileThatIsNoPicture)
         dialog->okButton()->click(); // a pipe would block a reader that opened it
         EXPECT_EQ(prompts.texts(), QStringList{"无法打开图片文件：" + path});
     }
-    EXPECT_TRUE(board.shapeList.isEmpty());
-    EXPECT_EQ(board.pictures.liveCount(), 0);
-    EXPECT_EQ(pixelsOtherThan(board.mainBoard, kGreen), 0);
+    EXPECT_TRUE(board.document.shapeList.isEmpty());
+    EXPECT_EQ(board.document.pictures.liveCount(), 0);
+    EXPECT_EQ(pixelsOtherThan(board.canvases.mainBoard, kGreen), 0);
 }
 
 } // namespace

@@ -17,86 +17,87 @@ struct BoardClipboard : SmallBoard {
     FakeBoardHost host;
     void SetUp() override
     {
-        board.mainBoard.resize(160, 90);
-        createWorkBoards(board);
+        board.canvases.mainBoard.resize(160, 90);
+        createWorkBoards(board.canvases);
         QGuiApplication::clipboard()->clear();
     }
 };
 
 TEST_F(BoardClipboard, ABitmapOnTheClipboardIsPastedAtThePlacementPoint)
 {
-    board.addShape(makeShape(kKindRectangle, Rect{0, 0, 20, 20}));
+    board.document.addShape(makeShape(kKindRectangle, Rect{0, 0, 20, 20}));
     QImage picture(40, 30, QImage::Format_RGB32);
     picture.fill(qRgb(255, 0, 0));
     picture.setPixel(0, 0, qRgb(0, 0, 255));
     QGuiApplication::clipboard()->setImage(picture);
-    board.selectedShape = 1;
-    board.placementPoint = QPoint(5, 7);
+    board.document.selectedShape = 1;
+    board.document.placementPoint = QPoint(5, 7);
     pasteFromClipboard(board);
-    ASSERT_EQ(board.shapeList.count(), 2);
-    const ShapeRecord& pasted = board.shapeList.at(2);
+    ASSERT_EQ(board.document.shapeList.count(), 2);
+    const ShapeRecord& pasted = board.document.shapeList.at(2);
     EXPECT_EQ(pasted.kind, kKindPicture);
     EXPECT_EQ(pasted.rect, (Rect{5, 7, 44, 36}));
     EXPECT_EQ(pasted.points, QList<QPoint>{QPoint(0, 0)});
-    EXPECT_EQ(board.selectedShape, 1);
-    EXPECT_EQ(board.mainBoard.pixel(5, 7), kBlue);
-    EXPECT_EQ(board.mainBoard.pixel(30, 20), kRed);
+    EXPECT_EQ(board.document.selectedShape, 1);
+    EXPECT_EQ(board.canvases.mainBoard.pixel(5, 7), kBlue);
+    EXPECT_EQ(board.canvases.mainBoard.pixel(30, 20), kRed);
 }
 
 TEST_F(BoardClipboard, NoBitmapOnTheClipboardPastesNothing)
 {
     QGuiApplication::clipboard()->setText(QStringLiteral("文字"));
     pasteFromClipboard(board);
-    EXPECT_TRUE(board.shapeList.isEmpty());
+    EXPECT_TRUE(board.document.shapeList.isEmpty());
 }
 
 TEST_F(BoardClipboard, CopyTakesWhatTheBoardShowsUnderTheShape)
 {
-    board.mainBoard.setBackgroundColour(kWhite);
+    board.canvases.mainBoard.setBackgroundColour(kWhite);
     ShapeRecord box = makeShape(kKindRectangle, Rect{10, 10, 110, 60});
     box.style.brushType = 0; // hollow: the shape under it shows through
-    board.addShape(box);
-    board.addShape(makeShape(kKindEllipse, Rect{100, 50, 140, 80})); // lies over its corner
+    board.document.addShape(box);
+    board.document.addShape(makeShape(kKindEllipse, Rect{100, 50, 140, 80})); // lies over its corner
     ShapeRecord under = makeShape(kKindRectangle, Rect{20, 20, 30, 30});
     under.style.brushColor = qint32(kGreen);
-    board.insertShape(1, under);
-    redrawShapes(board);
-    copyShapeToClipboard(board, 2);
+    board.document.insertShape(1, under);
+    redrawShapes(board.document, board.canvases);
+    copyShapeToClipboard(board.document, board.canvases, 2);
     const QImage copied = QGuiApplication::clipboard()->image();
     ASSERT_EQ(copied.size(), QSize(100, 50));
     for (const QPoint p : {QPoint(0, 0), QPoint(15, 15), QPoint(95, 45), QPoint(50, 25)})
-        EXPECT_EQ(fromQRgb(copied.pixel(p)), board.mainBoard.pixel(p.x() + 10, p.y() + 10)) << p.x() << "," << p.y();
+        EXPECT_EQ(fromQRgb(copied.pixel(p)), board.canvases.mainBoard.pixel(p.x() + 10, p.y() + 10))
+            << p.x() << "," << p.y();
     EXPECT_EQ(fromQRgb(copied.pixel(15, 15)), kGreen);
 
     // The whole board, then back in as one picture shape.
-    copyBoardToClipboard(board);
-    board.placementPoint = QPoint(0, 0);
+    copyBoardToClipboard(board.canvases);
+    board.document.placementPoint = QPoint(0, 0);
     pasteFromClipboard(board);
-    EXPECT_EQ(board.shapeList.at(board.shapeList.count()).rect, (Rect{0, 0, 159, 89}));
+    EXPECT_EQ(board.document.shapeList.at(board.document.shapeList.count()).rect, (Rect{0, 0, 159, 89}));
     EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(160, 90));
 }
 
 TEST_F(BoardClipboard, ClearBoardEmptiesTheBoardButKeepsTheShapeClipboard)
 {
-    board.mainBoard.setBackgroundColour(kWhite);
+    board.canvases.mainBoard.setBackgroundColour(kWhite);
     ShapeRecord picture = makeShape(kKindPicture, Rect{0, 0, 40, 20}, QPoint(0, frameBackgroundMarker));
-    picture.picture = board.pictures.add(blackWhitePicture());
-    board.addShape(picture, PictureHold::Adopt);
-    board.addShape(makeShape(kKindRectangle, Rect{50, 10, 70, 30}));
-    board.selectedShape = 2;
-    copyShape(board);
+    picture.picture = board.document.pictures.add(blackWhitePicture());
+    board.document.addShape(picture, PictureHold::Adopt);
+    board.document.addShape(makeShape(kKindRectangle, Rect{50, 10, 70, 30}));
+    board.document.selectedShape = 2;
+    copyShape(board.document);
     host.boxShown = true;
-    redrawShapes(board);
+    redrawShapes(board.document, board.canvases);
     clearBoard(board, host);
-    EXPECT_TRUE(board.shapeList.isEmpty());
-    EXPECT_EQ(board.selectedShape, 0);
+    EXPECT_TRUE(board.document.shapeList.isEmpty());
+    EXPECT_EQ(board.document.selectedShape, 0);
     EXPECT_FALSE(host.boxShown);
-    EXPECT_EQ(pixelsOtherThan(board.mainBoard, kWhite), 0);
-    EXPECT_EQ(board.pictures.liveCount(), 0);
-    board.placementPoint = QPoint(5, 5);
-    pasteShape(board);
-    ASSERT_EQ(board.shapeList.count(), 1);
-    EXPECT_EQ(board.shapeList.at(1).rect, (Rect{5, 5, 25, 25}));
+    EXPECT_EQ(pixelsOtherThan(board.canvases.mainBoard, kWhite), 0);
+    EXPECT_EQ(board.document.pictures.liveCount(), 0);
+    board.document.placementPoint = QPoint(5, 5);
+    pasteShape(board.document, board.canvases);
+    ASSERT_EQ(board.document.shapeList.count(), 1);
+    EXPECT_EQ(board.document.shapeList.at(1).rect, (Rect{5, 5, 25, 25}));
 }
 
 TEST_F(BoardClipboard, PicturesThatCannotBeUsedLeaveTheClipboardAsItWas)
@@ -104,9 +105,9 @@ TEST_F(BoardClipboard, PicturesThatCannotBeUsedLeaveTheClipboardAsItWas)
     QGuiApplication::clipboard()->setText(QStringLiteral("keep"));
     putPictureOnClipboard(QByteArray("not a picture"));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("keep"));
-    board.addShape(makeShape(kKindRectangle, Rect{0, 0, 2000000000, 10}));
-    copyShapeToClipboard(board, 1); // far too large a bitmap: nothing
-    copyShapeToClipboard(board, 5); // no such shape
+    board.document.addShape(makeShape(kKindRectangle, Rect{0, 0, 2000000000, 10}));
+    copyShapeToClipboard(board.document, board.canvases, 1); // far too large a bitmap: nothing
+    copyShapeToClipboard(board.document, board.canvases, 5); // no such shape
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("keep"));
 }
 

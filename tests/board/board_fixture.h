@@ -20,8 +20,8 @@ struct SmallBoard : ::testing::Test {
 
     void SetUp() override
     {
-        board.mainBoard.resize(80, 60);
-        createWorkBoards(board);
+        board.canvases.mainBoard.resize(80, 60);
+        createWorkBoards(board.canvases);
     }
 };
 

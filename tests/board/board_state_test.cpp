@@ -21,7 +21,7 @@ TEST(ShapeRecord, FreshRecordIsTheNewShapeTemplate)
     EXPECT_EQ(fresh.style.brushColor, 0);
     EXPECT_EQ(fresh.style.font.size, 9);
     EXPECT_EQ(fresh.style.font.name, QStringLiteral("宋体"));
-    EXPECT_EQ(BoardGlobals().shapeClipboard, fresh);
+    EXPECT_EQ(BoardDocument().shapeClipboard, fresh);
 }
 
 TEST(ShapeRecord, FrameBackgroundIsKnownByTheMarkerAlone)
@@ -82,34 +82,34 @@ TEST(StyleRecord, ReadBackWhatWasApplied)
     EXPECT_EQ(styleOf(canvas), style);
 }
 
-using WorkBoards = SmallBoard;
+using Canvases = SmallBoard;
 
-TEST_F(WorkBoards, CopiesOfTheMainBoardWithEmptyScratchAndHitTestBoards)
+TEST_F(Canvases, CopiesOfTheMainBoardWithEmptyScratchAndHitTestBoards)
 {
-    for (const Canvas* copy : {&board.compositeBoard, &board.savedBoard, &board.scratchBoard,
-                               &board.rasterBoard, &board.hitTestBoard})
+    for (const Canvas* copy : {&board.canvases.compositeBoard, &board.canvases.savedBoard, &board.canvases.scratchBoard,
+                               &board.canvases.rasterBoard, &board.canvases.hitTestBoard})
         EXPECT_EQ(copy->size(), QSize(80, 60));
-    EXPECT_EQ(board.savedBoard.backgroundColour(), kWhite);
-    EXPECT_EQ(board.rasterBoard.pixel(3, 3), kWhite);
-    for (const Canvas* empty : {&board.scratchBoard, &board.hitTestBoard}) {
+    EXPECT_EQ(board.canvases.savedBoard.backgroundColour(), kWhite);
+    EXPECT_EQ(board.canvases.rasterBoard.pixel(3, 3), kWhite);
+    for (const Canvas* empty : {&board.canvases.scratchBoard, &board.canvases.hitTestBoard}) {
         EXPECT_EQ(empty->backgroundColour(), kEmptyBoardColour);
         EXPECT_EQ(empty->pixel(3, 3), kEmptyBoardColour);
     }
 }
 
-TEST_F(WorkBoards, DefaultsWithoutSettingsFile)
+TEST_F(Canvases, DefaultsWithoutSettingsFile)
 {
     TempFolder folder;
     const Settings settings(settingsPathIn(folder.path()));
     int hookSize = -1;
     Colour hookColour = 1;
 
-    applyDrawingDefaults(board, settings, [&](int size, Colour colour) {
+    applyDrawingDefaults(board.canvases, settings, [&](int size, Colour colour) {
         hookSize = size;
         hookColour = colour;
     });
 
-    const StyleRecord style = readBoardStyle(board);
+    const StyleRecord style = readBoardStyle(board.canvases);
     EXPECT_EQ(style.penWidth, 1);
     EXPECT_EQ(style.penColor, 0);
     EXPECT_EQ(style.brushColor, 0xFFFFFF);
@@ -123,11 +123,11 @@ TEST_F(WorkBoards, DefaultsWithoutSettingsFile)
     EXPECT_EQ(hookSize, 9);
     EXPECT_EQ(hookColour, kBlack);
     // The other work boards were copied before the defaults: pen width 0.
-    EXPECT_EQ(board.compositeBoard.penWidth(), 1);
-    EXPECT_EQ(board.savedBoard.penWidth(), 0);
+    EXPECT_EQ(board.canvases.compositeBoard.penWidth(), 1);
+    EXPECT_EQ(board.canvases.savedBoard.penWidth(), 0);
 }
 
-TEST_F(WorkBoards, DefaultsFromTheSettingsFileReachBothBoards)
+TEST_F(Canvases, DefaultsFromTheSettingsFileReachBothBoards)
 {
     TempFolder folder;
     Settings settings(settingsPathIn(folder.path()));
@@ -137,11 +137,11 @@ TEST_F(WorkBoards, DefaultsFromTheSettingsFileReachBothBoards)
     ASSERT_TRUE(settings.writeDrawingSetting(QString::fromUtf8(kKeyTextColour), QStringLiteral("16711680")));
     ASSERT_TRUE(settings.writeDrawingSetting(QString::fromUtf8(kKeyFontSize), QStringLiteral("12")));
     ASSERT_TRUE(settings.writeDrawingSetting(QString::fromUtf8(kKeyBoardBackground), QStringLiteral("255")));
-    board.mainBoard.setTextBackColour(kGreen); // not one of the six: composite keeps its own
+    board.canvases.mainBoard.setTextBackColour(kGreen); // not one of the six: composite keeps its own
 
-    applyDrawingDefaults(board, settings);
+    applyDrawingDefaults(board.canvases, settings);
 
-    for (const Canvas* target : {&board.mainBoard, &board.compositeBoard}) {
+    for (const Canvas* target : {&board.canvases.mainBoard, &board.canvases.compositeBoard}) {
         EXPECT_EQ(target->penWidth(), 0); // no number
         EXPECT_EQ(target->penColour(), kRed);
         EXPECT_EQ(target->brushColour(), kGreen);
@@ -150,57 +150,57 @@ TEST_F(WorkBoards, DefaultsFromTheSettingsFileReachBothBoards)
         EXPECT_EQ(target->backgroundColour(), kRed);
         EXPECT_EQ(target->pixel(5, 5), kRed); // cleared to the new background
     }
-    EXPECT_EQ(board.compositeBoard.textBackColour(), kWhite);
+    EXPECT_EQ(board.canvases.compositeBoard.textBackColour(), kWhite);
 }
 
-TEST_F(WorkBoards, ApplyShapeStyleWritesCompositeBoardOnly)
+TEST_F(Canvases, ApplyShapeStyleWritesCompositeBoardOnly)
 {
-    StyleRecord style = readBoardStyle(board);
+    StyleRecord style = readBoardStyle(board.canvases);
     style.penColor = qint32(kBlue);
     style.font.size = 20;
-    applyShapeStyle(board, style);
-    EXPECT_EQ(styleOf(board.compositeBoard), style);
-    EXPECT_EQ(board.mainBoard.penColour(), kBlack);
+    applyShapeStyle(board.canvases, style);
+    EXPECT_EQ(styleOf(board.canvases.compositeBoard), style);
+    EXPECT_EQ(board.canvases.mainBoard.penColour(), kBlack);
 }
 
-TEST_F(WorkBoards, WholeBoardCopies)
+TEST_F(Canvases, WholeBoardCopies)
 {
-    board.mainBoard.setPixel(1, 1, kRed);
-    saveMainBoard(board);
-    EXPECT_EQ(board.savedBoard.pixel(1, 1), kRed);
+    board.canvases.mainBoard.setPixel(1, 1, kRed);
+    saveMainBoard(board.canvases);
+    EXPECT_EQ(board.canvases.savedBoard.pixel(1, 1), kRed);
 
-    board.compositeBoard.setPixel(2, 2, kBlue);
-    saveCompositeBoard(board);
-    EXPECT_EQ(board.savedBoard.pixel(2, 2), kBlue);
-    EXPECT_EQ(board.savedBoard.pixel(1, 1), kWhite);
+    board.canvases.compositeBoard.setPixel(2, 2, kBlue);
+    saveCompositeBoard(board.canvases);
+    EXPECT_EQ(board.canvases.savedBoard.pixel(2, 2), kBlue);
+    EXPECT_EQ(board.canvases.savedBoard.pixel(1, 1), kWhite);
 
-    board.savedBoard.setPixel(3, 3, kGreen);
-    restoreCompositeBoard(board);
-    EXPECT_EQ(board.compositeBoard.pixel(3, 3), kGreen);
+    board.canvases.savedBoard.setPixel(3, 3, kGreen);
+    restoreCompositeBoard(board.canvases);
+    EXPECT_EQ(board.canvases.compositeBoard.pixel(3, 3), kGreen);
 
-    showSavedBoard(board);
-    EXPECT_EQ(board.mainBoard.pixel(3, 3), kGreen);
-    EXPECT_FALSE(board.previewDrawn);
+    showSavedBoard(board.canvases);
+    EXPECT_EQ(board.canvases.mainBoard.pixel(3, 3), kGreen);
+    EXPECT_FALSE(board.canvases.previewDrawn);
 
-    board.compositeBoard.setPixel(4, 4, kRed);
+    board.canvases.compositeBoard.setPixel(4, 4, kRed);
     int notified = 0;
-    board.mainBoardChanged = [&] { ++notified; };
-    showCompositeBoard(board);
-    EXPECT_EQ(board.mainBoard.pixel(4, 4), kRed);
-    EXPECT_TRUE(board.previewDrawn);
+    board.canvases.mainBoardChanged = [&] { ++notified; };
+    showCompositeBoard(board.canvases);
+    EXPECT_EQ(board.canvases.mainBoard.pixel(4, 4), kRed);
+    EXPECT_TRUE(board.canvases.previewDrawn);
     EXPECT_EQ(notified, 1);
 }
 
-TEST_F(WorkBoards, ResizeGivesCompositeAndSavedTheMainSizeOnly)
+TEST_F(Canvases, ResizeGivesCompositeAndSavedTheMainSizeOnly)
 {
-    board.hitTestBoard.resize(5, 7);
-    board.scratchBoard.resize(9, 9);
-    board.mainBoard.resize(120, 90);
-    resizeWorkBoards(board);
-    EXPECT_EQ(board.compositeBoard.size(), QSize(120, 90));
-    EXPECT_EQ(board.savedBoard.size(), QSize(120, 90));
-    EXPECT_EQ(board.hitTestBoard.size(), QSize(5, 7));
-    EXPECT_EQ(board.scratchBoard.size(), QSize(9, 9));
+    board.canvases.hitTestBoard.resize(5, 7);
+    board.canvases.scratchBoard.resize(9, 9);
+    board.canvases.mainBoard.resize(120, 90);
+    resizeWorkBoards(board.canvases);
+    EXPECT_EQ(board.canvases.compositeBoard.size(), QSize(120, 90));
+    EXPECT_EQ(board.canvases.savedBoard.size(), QSize(120, 90));
+    EXPECT_EQ(board.canvases.hitTestBoard.size(), QSize(5, 7));
+    EXPECT_EQ(board.canvases.scratchBoard.size(), QSize(9, 9));
 }
 
 using PictureHolds = SmallBoard;
@@ -208,57 +208,57 @@ using PictureHolds = SmallBoard;
 TEST_F(PictureHolds, CopyOfAPictureShapeSharesTheNumberAndOutlivesTheOriginal)
 {
     ShapeRecord original = makeShape(kKindPicture, {0, 0, 4, 2});
-    original.picture = board.pictures.add(blackWhitePicture());
+    original.picture = board.document.pictures.add(blackWhitePicture());
     const int number = original.picture;
-    board.addShape(original, PictureHold::Adopt);
-    board.addShape(board.shapeList.at(1)); // a paste: a copy of shape 1
-    EXPECT_EQ(board.shapeList.at(2).picture, number);
-    EXPECT_EQ(board.pictures.holds(number), 2);
+    board.document.addShape(original, PictureHold::Adopt);
+    board.document.addShape(board.document.shapeList.at(1)); // a paste: a copy of shape 1
+    EXPECT_EQ(board.document.shapeList.at(2).picture, number);
+    EXPECT_EQ(board.document.pictures.holds(number), 2);
 
-    board.removeShape(1);
-    ASSERT_NE(board.pictures.picture(number), nullptr);
-    redrawShapes(board);
-    EXPECT_EQ(board.mainBoard.pixel(0, 0), kBlack);
+    board.document.removeShape(1);
+    ASSERT_NE(board.document.pictures.picture(number), nullptr);
+    redrawShapes(board.document, board.canvases);
+    EXPECT_EQ(board.canvases.mainBoard.pixel(0, 0), kBlack);
 
-    board.removeShape(1);
-    EXPECT_EQ(board.pictures.picture(number), nullptr);
+    board.document.removeShape(1);
+    EXPECT_EQ(board.document.pictures.picture(number), nullptr);
 }
 
 TEST_F(PictureHolds, ClipboardKeepsThePictureAfterTheListIsCleared)
 {
     ShapeRecord shape = makeShape(kKindPicture, {0, 0, 4, 2});
-    shape.picture = board.pictures.add(blackWhitePicture());
+    shape.picture = board.document.pictures.add(blackWhitePicture());
     const int number = shape.picture;
-    board.addShape(shape, PictureHold::Adopt);
-    board.setShapeClipboard(board.shapeList.at(1));
-    board.setShapeClipboard(board.shapeClipboard); // copying onto itself keeps one hold
-    EXPECT_EQ(board.pictures.holds(number), 2);
+    board.document.addShape(shape, PictureHold::Adopt);
+    board.document.setShapeClipboard(board.document.shapeList.at(1));
+    board.document.setShapeClipboard(board.document.shapeClipboard); // copying onto itself keeps one hold
+    EXPECT_EQ(board.document.pictures.holds(number), 2);
 
-    board.clearShapes();
-    EXPECT_EQ(board.pictures.holds(number), 1);
-    board.addShape(board.shapeClipboard);
-    board.clearShapeClipboard();
-    EXPECT_EQ(board.pictures.holds(number), 1);
-    board.clearShapes();
-    EXPECT_EQ(board.pictures.picture(number), nullptr);
+    board.document.clearShapes();
+    EXPECT_EQ(board.document.pictures.holds(number), 1);
+    board.document.addShape(board.document.shapeClipboard);
+    board.document.clearShapeClipboard();
+    EXPECT_EQ(board.document.pictures.holds(number), 1);
+    board.document.clearShapes();
+    EXPECT_EQ(board.document.pictures.picture(number), nullptr);
 }
 
 TEST_F(PictureHolds, UnloadReleasesOncePerRecordAndKeepsTheNumbers)
 {
     ShapeRecord shape = makeShape(kKindPicture, {0, 0, 4, 2});
-    shape.picture = board.pictures.add(blackWhitePicture());
+    shape.picture = board.document.pictures.add(blackWhitePicture());
     const int number = shape.picture;
-    board.addShape(shape, PictureHold::Adopt);
-    board.addShape(shape);
-    board.addShape(makeShape(kKindRectangle, {0, 0, 5, 5}));
-    const int other = board.pictures.add(blackWhitePicture()); // held elsewhere
-    EXPECT_EQ(board.pictures.holds(number), 2);
+    board.document.addShape(shape, PictureHold::Adopt);
+    board.document.addShape(shape);
+    board.document.addShape(makeShape(kKindRectangle, {0, 0, 5, 5}));
+    const int other = board.document.pictures.add(blackWhitePicture()); // held elsewhere
+    EXPECT_EQ(board.document.pictures.holds(number), 2);
 
-    unloadShapePictures(board);
+    unloadShapePictures(board.document);
 
-    EXPECT_EQ(board.pictures.picture(number), nullptr);
-    EXPECT_NE(board.pictures.picture(other), nullptr);
-    EXPECT_EQ(board.shapeList.at(2).picture, number);
+    EXPECT_EQ(board.document.pictures.picture(number), nullptr);
+    EXPECT_NE(board.document.pictures.picture(other), nullptr);
+    EXPECT_EQ(board.document.shapeList.at(2).picture, number);
 }
 
 } // namespace

@@ -19,18 +19,18 @@ using BoardWidgetTest = SmallBoard;
 
 TEST_F(BoardWidgetTest, ShowsTheBoardAndTheOverlayUntilTheBoardChanges)
 {
-    BoardWidget widget(board);
+    BoardWidget widget(board.canvases, board.overlay);
     EXPECT_EQ(widget.objectName(), QStringLiteral("主画板"));
     EXPECT_EQ(widget.size(), QSize(80, 60));
-    board.mainBoard.setPixel(10, 10, kRed);
+    board.canvases.mainBoard.setPixel(10, 10, kRed);
     widget.boardChanged();
     EXPECT_EQ(shownPixel(widget, 10, 10), qRgb(255, 0, 0));
 
     widget.setOverlay([](QPainter& painter) { painter.fillRect(20, 20, 5, 5, Qt::blue); });
     EXPECT_EQ(shownPixel(widget, 22, 22), qRgb(0, 0, 255));
-    EXPECT_EQ(board.mainBoard.pixel(22, 22), kWhite); // never enters the board
+    EXPECT_EQ(board.canvases.mainBoard.pixel(22, 22), kWhite); // never enters the board
 
-    showCompositeBoard(board); // a board change through the shared operations
+    showCompositeBoard(board.canvases); // a board change through the shared operations
     EXPECT_FALSE(widget.hasOverlay());
     EXPECT_EQ(shownPixel(widget, 22, 22), qRgb(255, 255, 255));
 }
@@ -38,17 +38,17 @@ TEST_F(BoardWidgetTest, ShowsTheBoardAndTheOverlayUntilTheBoardChanges)
 TEST_F(BoardWidgetTest, FollowsTheBoardSizeAndLetsGoOfTheBoardWhenDestroyed)
 {
     {
-        BoardWidget widget(board);
-        board.mainBoard.resize(120, 30);
-        notifyMainBoardChanged(board);
+        BoardWidget widget(board.canvases, board.overlay);
+        board.canvases.mainBoard.resize(120, 30);
+        notifyMainBoardChanged(board.canvases);
         EXPECT_EQ(widget.size(), QSize(120, 30));
     }
-    EXPECT_FALSE(bool(board.mainBoardChanged));
+    EXPECT_FALSE(bool(board.canvases.mainBoardChanged));
 }
 
 TEST_F(BoardWidgetTest, MouseEventsLeaveAsSignalsWithTheKeyState)
 {
-    BoardWidget widget(board);
+    BoardWidget widget(board.canvases, board.overlay);
     std::vector<std::tuple<int, int, QPoint>> presses; // button, key state, position
     QObject::connect(&widget, &BoardWidget::mousePressed, [&](Qt::MouseButton button, int keys, QPoint at) {
         presses.emplace_back(int(button), keys, at);

@@ -62,10 +62,10 @@ TEST_F(BoardWindow, RectangleDraggedAndStoredAsAFrame)
 {
     ASSERT_NE(toolButton(4), nullptr);
     toolButton(4)->trigger();
-    EXPECT_EQ(currentToolName(state->board), QStringLiteral("矩形"));
+    EXPECT_EQ(currentToolName(state->board.tools), QStringLiteral("矩形"));
     dragOnBoard(QPoint(20, 30), QPoint(60, 50));
-    ASSERT_EQ(state->board.shapeList.count(), 1);
-    EXPECT_EQ(state->board.shapeList.at(1).rect, (Rect{20, 30, 60, 50}));
+    ASSERT_EQ(state->board.document.shapeList.count(), 1);
+    EXPECT_EQ(state->board.document.shapeList.at(1).rect, (Rect{20, 30, 60, 50}));
 
     window->menus().action(QStringLiteral("帧操作/添加画板内容"))->trigger();
     ASSERT_EQ(panel().rowCount(), 1);
@@ -81,7 +81,7 @@ TEST_F(BoardWindow, ClickWithoutDragAddsNothing)
 {
     toolButton(5)->trigger();
     QTest::mouseClick(window->board(), Qt::LeftButton, {}, QPoint(40, 40));
-    EXPECT_TRUE(state->board.shapeList.isEmpty());
+    EXPECT_TRUE(state->board.document.shapeList.isEmpty());
 }
 
 TEST_F(BoardWindow, TextBoxCommitsOnCtrlEnter)
@@ -93,9 +93,9 @@ TEST_F(BoardWindow, TextBoxCommitsOnCtrlEnter)
     EXPECT_EQ(box->geometry(), QRect(30, 30, 100, 30));
     box->setPlainText(QStringLiteral("abc"));
     QTest::keyClick(box, Qt::Key_Return, Qt::ControlModifier);
-    ASSERT_EQ(state->board.shapeList.count(), 1);
-    EXPECT_EQ(state->board.shapeList.at(1).text, QStringLiteral("abc"));
-    EXPECT_EQ(state->board.shapeList.at(1).rect, (Rect{31, 31, 131, 61}));
+    ASSERT_EQ(state->board.document.shapeList.count(), 1);
+    EXPECT_EQ(state->board.document.shapeList.at(1).text, QStringLiteral("abc"));
+    EXPECT_EQ(state->board.document.shapeList.at(1).rect, (Rect{31, 31, 131, 61}));
     EXPECT_FALSE(box->isVisible());
 
     // Reopening it shows its text around its rectangle.
@@ -136,34 +136,34 @@ TEST_F(BoardWindow, KeysAfterTheTextBoxHidesReachTheWindowsCommands)
     // Each key on a board of its own: a text and a rectangle.
     commitText();
     rectangle();
-    ASSERT_EQ(board.shapeList.count(), 2);
+    ASSERT_EQ(board.document.shapeList.count(), 2);
     press(Qt::Key_Z);
-    EXPECT_EQ(board.shapeList.count(), 1) << "撤消 after a commit";
+    EXPECT_EQ(board.document.shapeList.count(), 1) << "撤消 after a commit";
 
-    board.clearShapes();
+    board.document.clearShapes();
     openText();
     rectangle(); // the tool change hides the box
-    ASSERT_EQ(board.shapeList.count(), 1);
+    ASSERT_EQ(board.document.shapeList.count(), 1);
     press(Qt::Key_Z);
-    EXPECT_EQ(board.shapeList.count(), 0) << "撤消 after a tool change";
+    EXPECT_EQ(board.document.shapeList.count(), 0) << "撤消 after a tool change";
 
-    board.clearShapes();
+    board.document.clearShapes();
     rectangle();
     commitText();
-    ASSERT_EQ(board.shapeList.count(), 2);
-    board.selectedShape = 1;
+    ASSERT_EQ(board.document.shapeList.count(), 2);
+    board.document.selectedShape = 1;
     press(Qt::Key_C);
-    EXPECT_EQ(board.shapeClipboard.kind, QStringLiteral("矩形")) << "复制 after a commit";
+    EXPECT_EQ(board.document.shapeClipboard.kind, QStringLiteral("矩形")) << "复制 after a commit";
 
-    board.clearShapes();
+    board.document.clearShapes();
     rectangle();
-    board.shapeClipboard = board.shapeList.at(1);
+    board.document.shapeClipboard = board.document.shapeList.at(1);
     QGuiApplication::clipboard()->setText(QStringLiteral("剪贴板文字"));
     commitText();
-    ASSERT_EQ(board.shapeList.count(), 2);
+    ASSERT_EQ(board.document.shapeList.count(), 2);
     press(Qt::Key_V);
-    ASSERT_EQ(board.shapeList.count(), 3) << "粘贴 after a commit";
-    EXPECT_EQ(board.shapeList.at(3).kind, QStringLiteral("矩形"));
+    ASSERT_EQ(board.document.shapeList.count(), 3) << "粘贴 after a commit";
+    EXPECT_EQ(board.document.shapeList.at(3).kind, QStringLiteral("矩形"));
     toolButton(1)->trigger();
     dragOnBoard(QPoint(150, 80), QPoint(250, 110));
     EXPECT_EQ(box->toPlainText(), QString()) << "the clipboard's text went nowhere";
@@ -181,28 +181,28 @@ TEST_F(BoardWindow, TextBoxTakesSeveralLines)
     EXPECT_EQ(box->objectName(), QStringLiteral("文字框"));
     QTest::keyClicks(box, QStringLiteral("ab"));
     QTest::keyClick(box, Qt::Key_Return);
-    EXPECT_TRUE(board.shapeList.isEmpty());
+    EXPECT_TRUE(board.document.shapeList.isEmpty());
     EXPECT_TRUE(box->isVisible());
     QTest::keyClicks(box, QStringLiteral("cd"));
     QTest::keyClick(box, Qt::Key_Return, Qt::ControlModifier);
-    ASSERT_EQ(board.shapeList.count(), 1);
-    const ShapeRecord& shape = board.shapeList.at(1);
+    ASSERT_EQ(board.document.shapeList.count(), 1);
+    const ShapeRecord& shape = board.document.shapeList.at(1);
     EXPECT_EQ(shape.kind, QStringLiteral("文字"));
     EXPECT_EQ(shape.text, QStringLiteral("ab\ncd"));
     EXPECT_FALSE(box->isVisible());
 
     // Ink in the band of each line, as committed and as the shape redraws itself.
-    const int lineHeight = board.mainBoard.textExtent(QStringLiteral("ab")).height();
+    const int lineHeight = board.canvases.mainBoard.textExtent(QStringLiteral("ab")).height();
     const auto inkInLine = [&](int line) {
         int ink = 0;
         for (int y = shape.rect.top + line * lineHeight; y < shape.rect.top + (line + 1) * lineHeight; ++y)
             for (int x = shape.rect.left; x < shape.rect.left + 40; ++x)
-                ink += board.mainBoard.pixel(x, y) == board.mainBoard.textColour();
+                ink += board.canvases.mainBoard.pixel(x, y) == board.canvases.mainBoard.textColour();
         return ink;
     };
     for (const char* drawing : {"committed", "redrawn"}) {
         if (drawing == std::string("redrawn"))
-            redrawShapes(board);
+            redrawShapes(board.document, board.canvases);
         EXPECT_GT(inkInLine(0), 0) << drawing;
         EXPECT_GT(inkInLine(1), 0) << drawing;
         EXPECT_EQ(inkInLine(2), 0) << drawing;
@@ -219,7 +219,7 @@ TEST_F(BoardWindow, RightPressRecordsThePlacementPoint)
 {
     toolButton(0)->trigger();
     QTest::mousePress(window->board(), Qt::RightButton, {}, QPoint(77, 66));
-    EXPECT_EQ(state->board.placementPoint, QPoint(77, 66));
+    EXPECT_EQ(state->board.document.placementPoint, QPoint(77, 66));
     window->menus().popupMenu()->hide();
 }
 
@@ -239,13 +239,13 @@ TEST_F(BoardWindow, ToolbarButtonsFollowTheToolTable)
         }
         // An enabled button does something: a tool's shows as chosen and the board takes
         // its tool; 清空 empties the board.
-        state->board.addShape(ShapeRecord{});
+        state->board.document.addShape(ShapeRecord{});
         button->trigger();
         if (row.make) {
             EXPECT_TRUE(button->isChecked()) << row.index;
-            EXPECT_EQ(currentToolName(state->board), caption);
+            EXPECT_EQ(currentToolName(state->board.tools), caption);
         } else {
-            EXPECT_TRUE(state->board.shapeList.isEmpty()) << row.index;
+            EXPECT_TRUE(state->board.document.shapeList.isEmpty()) << row.index;
         }
     }
     // The blank button only.
@@ -260,9 +260,9 @@ TEST_F(BoardWindow, EveryEnabledToolWorksThroughTheWindow)
     BoardGlobals& board = state->board;
     const auto click = [widget](QPoint at) { QTest::mouseClick(widget, Qt::LeftButton, {}, at); };
     const auto oneShape = [&board](const QString& kind, Rect rect) {
-        ASSERT_EQ(board.shapeList.count(), 1);
-        EXPECT_EQ(board.shapeList.at(1).kind, kind);
-        EXPECT_EQ(board.shapeList.at(1).rect, rect);
+        ASSERT_EQ(board.document.shapeList.count(), 1);
+        EXPECT_EQ(board.document.shapeList.at(1).kind, kind);
+        EXPECT_EQ(board.document.shapeList.at(1).rect, rect);
     };
     const auto dragged = [&](const QString& kind) {
         return std::function<void()>([&, kind] {
@@ -284,7 +284,7 @@ TEST_F(BoardWindow, EveryEnabledToolWorksThroughTheWindow)
              QTest::mouseMove(widget, QPoint(25, 40));
              QTest::mouseRelease(widget, Qt::LeftButton, {}, QPoint(25, 40));
              oneShape(QStringLiteral("画线"), Rect{10, 10, 30, 40});
-             EXPECT_EQ(board.shapeList.at(1).points, (QList<QPoint>{{10, 10}, {30, 20}, {25, 40}}));
+             EXPECT_EQ(board.document.shapeList.at(1).points, (QList<QPoint>{{10, 10}, {30, 20}, {25, 40}}));
          }},
         {6, [&] {
              click(QPoint(10, 10));
@@ -292,7 +292,7 @@ TEST_F(BoardWindow, EveryEnabledToolWorksThroughTheWindow)
              click(QPoint(40, 40));
              QTest::mousePress(widget, Qt::RightButton, {}, QPoint(40, 40));
              oneShape(QStringLiteral("多边"), Rect{10, 10, 40, 40});
-             EXPECT_EQ(board.shapeList.at(1).points, (QList<QPoint>{{10, 10}, {10, 10}, {40, 10}, {40, 40}}));
+             EXPECT_EQ(board.document.shapeList.at(1).points, (QList<QPoint>{{10, 10}, {10, 10}, {40, 10}, {40, 40}}));
              EXPECT_FALSE(window->menus().popupMenu()->isVisible()); // the right press ended the polygon
          }},
         {1, [&] {
@@ -300,16 +300,16 @@ TEST_F(BoardWindow, EveryEnabledToolWorksThroughTheWindow)
              window->textBox()->setPlainText(QStringLiteral("字"));
              QTest::keyClick(window->textBox(), Qt::Key_Return, Qt::ControlModifier);
              oneShape(QStringLiteral("文字"), Rect{31, 31, 131, 61});
-             EXPECT_EQ(board.shapeList.at(1).text, QStringLiteral("字"));
+             EXPECT_EQ(board.document.shapeList.at(1).text, QStringLiteral("字"));
          }},
         {0, [&] {
              ShapeRecord shape;
              shape.kind = QStringLiteral("矩形");
              shape.rect = Rect{20, 30, 60, 50};
-             board.addShape(shape);
+             board.document.addShape(shape);
              dragOnBoard(QPoint(40, 40), QPoint(50, 45));
              oneShape(QStringLiteral("矩形"), Rect{30, 35, 70, 55});
-             EXPECT_EQ(board.selectedShape, 1);
+             EXPECT_EQ(board.document.selectedShape, 1);
          }},
         {9, [&] {
              QImage frame(200, 150, QImage::Format_RGB32);
@@ -319,21 +319,21 @@ TEST_F(BoardWindow, EveryEnabledToolWorksThroughTheWindow)
              dragOnBoard(QPoint(10, 10), QPoint(110, 80));
              ASSERT_FALSE(prompts->shown.empty());
              EXPECT_EQ(prompts->shown.back().text, QStringLiteral("确定剪裁图片吗？"));
-             EXPECT_EQ(board.mainBoard.size(), QSize(100, 70));
+             EXPECT_EQ(board.canvases.mainBoard.size(), QSize(100, 70));
              EXPECT_EQ(widget->size(), QSize(100, 70));
              EXPECT_EQ(pictureSize(*state->core.frameStore.readFramePicture(1)), QSize(100, 70));
          }},
         {kEmptyBoardButton, [&] {
-             board.addShape(ShapeRecord{});
-             board.addShape(ShapeRecord{});
+             board.document.addShape(ShapeRecord{});
+             board.document.addShape(ShapeRecord{});
              toolButton(kEmptyBoardButton)->trigger();
-             EXPECT_TRUE(board.shapeList.isEmpty());
+             EXPECT_TRUE(board.document.shapeList.isEmpty());
          }},
     };
     for (const auto& c : cases) {
         const QAction* button = toolButton(c.button);
         SCOPED_TRACE(button->text().toStdString());
-        board.clearShapes();
+        board.document.clearShapes();
         toolButton(c.button)->trigger();
         c.gestureAndCheck();
     }

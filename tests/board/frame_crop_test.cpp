@@ -26,7 +26,7 @@ struct FrameCrop : SmallBoard {
     void SetUp() override
     {
         SmallBoard::SetUp();
-        board.mainBoard.setBackgroundColour(kGreen);
+        board.canvases.mainBoard.setBackgroundColour(kGreen);
         ASSERT_TRUE(store.create(folder.path()));
         ASSERT_TRUE(store.addFrame(encodeBmp(coordinates(200, 100, 1))));
         ASSERT_TRUE(store.addFrame(encodePng(coordinates(60, 40, 2)))); // smaller than the band reaches
@@ -42,7 +42,7 @@ struct FrameCrop : SmallBoard {
 TEST_F(FrameCrop, EveryFrameHoldsWhatLayInTheBand)
 {
     const Rect band{10, 20, 110, 70};
-    ASSERT_TRUE(cropFramesToBand(store, board, band, 0, 1));
+    ASSERT_TRUE(cropFramesToBand(store, board.document, board.canvases, band, 0, 1));
     for (int n = 1; n <= 3; ++n) {
         SCOPED_TRACE(n);
         const QImage cut = frame(n);
@@ -64,7 +64,7 @@ TEST_F(FrameCrop, EveryFrameHoldsWhatLayInTheBand)
 
 TEST_F(FrameCrop, AStoredFormatIsEncodedOnce)
 {
-    ASSERT_TRUE(cropFramesToBand(store, board, Rect{10, 20, 110, 70}, 2, 1));
+    ASSERT_TRUE(cropFramesToBand(store, board.document, board.canvases, Rect{10, 20, 110, 70}, 2, 1));
     for (int n = 1; n <= 3; ++n)
         EXPECT_TRUE(store.readFramePicture(n)->startsWith("\xFF\xD8")) << n;
     // The BMP frame's cut is exact, so one JPEG pass over it gives exactly these bytes;
@@ -74,12 +74,12 @@ TEST_F(FrameCrop, AStoredFormatIsEncodedOnce)
 
 TEST_F(FrameCrop, ShownFrameIsRebuiltFromTheCutFrame)
 {
-    setFrameBackgroundShape(store, board, 2);
-    ASSERT_TRUE(cropFramesToBand(store, board, Rect{5, 5, 25, 15}, 0, 2));
-    ASSERT_TRUE(isFrameBackground(board.shapeList.at(1)));
-    EXPECT_EQ(board.shapeList.at(1).rect, (Rect{0, 0, 20, 10}));
-    EXPECT_EQ(board.pictures.picture(board.shapeList.at(1).picture)->pixel(0, 0), qRgb(5, 5, 2));
-    EXPECT_EQ(board.pictures.liveCount(), 1);
+    setFrameBackgroundShape(store, board.document, 2);
+    ASSERT_TRUE(cropFramesToBand(store, board.document, board.canvases, Rect{5, 5, 25, 15}, 0, 2));
+    ASSERT_TRUE(isFrameBackground(board.document.shapeList.at(1)));
+    EXPECT_EQ(board.document.shapeList.at(1).rect, (Rect{0, 0, 20, 10}));
+    EXPECT_EQ(board.document.pictures.picture(board.document.shapeList.at(1).picture)->pixel(0, 0), qRgb(5, 5, 2));
+    EXPECT_EQ(board.document.pictures.liveCount(), 1);
 }
 
 TEST_F(FrameCrop, AFrameThatCannotBeReadLeavesEveryFrameAsItWas)
@@ -88,7 +88,7 @@ TEST_F(FrameCrop, AFrameThatCannotBeReadLeavesEveryFrameAsItWas)
     for (int n = 1; n <= 3; ++n)
         before.push_back(*store.readFramePicture(n));
     store.byteFileForTest().failReadOrWrite(2); // the third frame's read
-    EXPECT_FALSE(cropFramesToBand(store, board, Rect{10, 20, 110, 70}, 0, 1));
+    EXPECT_FALSE(cropFramesToBand(store, board.document, board.canvases, Rect{10, 20, 110, 70}, 0, 1));
     for (int n = 1; n <= 3; ++n)
         EXPECT_EQ(*store.readFramePicture(n), before[size_t(n - 1)]) << n;
 }

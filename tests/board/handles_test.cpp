@@ -22,18 +22,18 @@ struct HandleHits : SmallBoard {
     void SetUp() override
     {
         SmallBoard::SetUp();
-        board.pointerChanged = [this](int p) { pointers.push_back(p); };
+        board.overlay.pointerChanged = [this](int p) { pointers.push_back(p); };
     }
 };
 
 TEST_F(HandleHits, LowerNumberWinsAndSetsItsPointer)
 {
-    board.selectionRect = Rect{20, 20, 26, 40}; // 6 wide: handles 1 and 2 share x = 26
-    drawSelectionHandles(board);
-    EXPECT_TRUE(board.handlesDrawn);
-    EXPECT_TRUE(board.handlesOnScreen);
-    EXPECT_EQ(handleAtPoint(board, 26, 16), Handle::Top);
-    EXPECT_EQ(board.boardPointer, kPointerVertical);
+    board.overlay.selectionRect = Rect{20, 20, 26, 40}; // 6 wide: handles 1 and 2 share x = 26
+    drawSelectionHandles(board.overlay);
+    EXPECT_TRUE(board.overlay.handlesDrawn);
+    EXPECT_TRUE(board.overlay.handlesOnScreen);
+    EXPECT_EQ(handleAtPoint(board.overlay, 26, 16), Handle::Top);
+    EXPECT_EQ(board.overlay.boardPointer, kPointerVertical);
     const struct {
         QPoint at;
         int handle;
@@ -44,39 +44,39 @@ TEST_F(HandleHits, LowerNumberWinsAndSetsItsPointer)
         {{14, 14}, 8, kPointerDiagonal},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(handleAtPoint(board, c.at.x(), c.at.y()), Handle(c.handle)) << c.at.x() << "," << c.at.y();
-        EXPECT_EQ(board.boardPointer, c.pointer);
+        EXPECT_EQ(handleAtPoint(board.overlay, c.at.x(), c.at.y()), Handle(c.handle)) << c.at.x() << "," << c.at.y();
+        EXPECT_EQ(board.overlay.boardPointer, c.pointer);
     }
     const size_t before = pointers.size();
-    EXPECT_EQ(handleAtPoint(board, 23, 30), Handle::None); // inside the selection: no handle, pointer kept
+    EXPECT_EQ(handleAtPoint(board.overlay, 23, 30), Handle::None); // inside the selection: no handle, pointer kept
     EXPECT_EQ(pointers.size(), before);
 }
 
 TEST_F(HandleHits, StaleBoxesAreDeadWhileNoHandlesAreDrawn)
 {
-    board.selectionRect = Rect{20, 20, 40, 40};
-    drawSelectionHandles(board);
-    board.handlesDrawn = false;
-    board.boardPointer = kPointerCross;
-    EXPECT_EQ(handleAtPoint(board, 14, 14), Handle::None);
-    EXPECT_EQ(board.boardPointer, kPointerCross);
+    board.overlay.selectionRect = Rect{20, 20, 40, 40};
+    drawSelectionHandles(board.overlay);
+    board.overlay.handlesDrawn = false;
+    board.overlay.boardPointer = kPointerCross;
+    EXPECT_EQ(handleAtPoint(board.overlay, 14, 14), Handle::None);
+    EXPECT_EQ(board.overlay.boardPointer, kPointerCross);
     EXPECT_TRUE(pointers.empty());
 }
 
 TEST_F(HandleHits, PointerIsWrittenOnlyWhenItChanges)
 {
-    setBoardPointer(board, kPointerMove);
-    setBoardPointer(board, kPointerMove);
-    setBoardPointer(board, kPointerCross);
+    setBoardPointer(board.overlay, kPointerMove);
+    setBoardPointer(board.overlay, kPointerMove);
+    setBoardPointer(board.overlay, kPointerCross);
     EXPECT_EQ(pointers, (std::vector<int>{kPointerMove, kPointerCross}));
 }
 
 TEST_F(HandleHits, TextBoxRectangleTakesOverTheSelection)
 {
-    board.selectionRect = Rect{1, 1, 2, 2};
-    drawSelectionHandles(board, Rect{10, 10, 50, 30});
-    EXPECT_EQ(board.selectionRect, (Rect{10, 10, 50, 30}));
-    EXPECT_EQ(board.handleRects[7], (Rect{4, 4, 10, 10}));
+    board.overlay.selectionRect = Rect{1, 1, 2, 2};
+    drawSelectionHandles(board.overlay, Rect{10, 10, 50, 30});
+    EXPECT_EQ(board.overlay.selectionRect, (Rect{10, 10, 50, 30}));
+    EXPECT_EQ(board.overlay.handleRects[7], (Rect{4, 4, 10, 10}));
 }
 
 struct Drag : SmallBoard {
@@ -85,13 +85,16 @@ struct Drag : SmallBoard {
 
     ShapeRecord& start(const ShapeRecord& shape, int handle, QPoint from)
     {
-        board.addShape(shape);
-        board.selectedShape = board.shapeList.count();
+        board.document.addShape(shape);
+        board.document.selectedShape = board.document.shapeList.count();
         grabbed = Handle(handle);
         dragStart = from;
-        return board.shapeList.at(board.selectedShape);
+        return board.document.shapeList.at(board.document.selectedShape);
     }
-    void dragTo(int x, int y, int keys) { dragSelectedShape(board, grabbed, dragStart, x, y, keyStateOf(keys)); }
+    void dragTo(int x, int y, int keys)
+    {
+        dragSelectedShape(board.document, board.canvases, grabbed, dragStart, x, y, keyStateOf(keys));
+    }
 };
 
 TEST_F(Drag, EveryHandleMovesItsEdges)
@@ -106,12 +109,12 @@ TEST_F(Drag, EveryHandleMovesItsEdges)
         {8, {13, 15, 30, 20}},
     };
     for (const auto& c : cases) {
-        board.clearShapes();
+        board.document.clearShapes();
         ShapeRecord& shape = start(makeShape(kKindRectangle, r), c.handle, QPoint(50, 50));
         dragTo(53, 55, 0);
         EXPECT_EQ(shape.rect, c.after) << "handle " << c.handle;
         EXPECT_EQ(dragStart, QPoint(53, 55));
-        EXPECT_TRUE(board.previewDrawn);
+        EXPECT_TRUE(board.canvases.previewDrawn);
     }
 }
 
@@ -154,14 +157,14 @@ TEST_F(Drag, FreehandVerticesMoveByTheStep)
 
 TEST_F(Drag, PreviewShowsTheShapeOverTheSavedBoard)
 {
-    board.savedBoard.setBackgroundColour(kGreen);
-    board.savedBoard.clear();
+    board.canvases.savedBoard.setBackgroundColour(kGreen);
+    board.canvases.savedBoard.clear();
     ShapeRecord filled = makeShape(kKindRectangle, Rect{0, 0, 10, 10});
     filled.style.brushColor = qint32(kRed);
     start(filled, 0, QPoint(0, 0));
     dragTo(20, 20, 0);
-    EXPECT_EQ(board.mainBoard.pixel(25, 25), kRed);
-    EXPECT_EQ(board.mainBoard.pixel(5, 5), kGreen);
+    EXPECT_EQ(board.canvases.mainBoard.pixel(25, 25), kRed);
+    EXPECT_EQ(board.canvases.mainBoard.pixel(5, 5), kGreen);
 }
 
 } // namespace

@@ -18,11 +18,14 @@ struct PictureTransform : SmallBoard {
             for (int x = 0; x < w; ++x)
                 image.setPixel(x, y, qRgb(x * 2, y * 4, 128));
         ShapeRecord shape = makeShape(kKindPicture, rect, QPoint(0, frame ? frameBackgroundMarker : 0));
-        shape.picture = board.pictures.add(image);
-        board.addShape(shape, PictureHold::Adopt);
-        return board.shapeList.count();
+        shape.picture = board.document.pictures.add(image);
+        board.document.addShape(shape, PictureHold::Adopt);
+        return board.document.shapeList.count();
     }
-    const QImage& pictureOf(int index) { return *board.pictures.picture(board.shapeList.at(index).picture); }
+    const QImage& pictureOf(int index)
+    {
+        return *board.document.pictures.picture(board.document.shapeList.at(index).picture);
+    }
 };
 
 TEST_F(PictureTransform, TargetIsTheSelectionOrElseTheFrameBackground)
@@ -41,29 +44,29 @@ TEST_F(PictureTransform, TargetIsTheSelectionOrElseTheFrameBackground)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        board.clearShapes();
-        board.selectedShape = 0;
+        board.document.clearShapes();
+        board.document.selectedShape = 0;
         prompts.shown.clear();
         if (c.frame)
             addPicture(20, 10, Rect{0, 0, 20, 10}, true);
         if (c.rectangle) {
-            board.addShape(makeShape(kKindRectangle, Rect{1, 1, 9, 9}));
-            board.selectedShape = board.shapeList.count();
+            board.document.addShape(makeShape(kKindRectangle, Rect{1, 1, 9, 9}));
+            board.document.selectedShape = board.document.shapeList.count();
         }
-        const ShapeList before = board.shapeList;
+        const ShapeList before = board.document.shapeList;
         prompts.textAnswers = {QStringLiteral("90")};
         rotatePicture(board, prompts);
-        flipPicture(board, prompts, true, false);
+        flipPicture(board.document, board.canvases, prompts, true, false);
         QStringList expected;
         for (const char* m : {c.rotateMessage, c.flipMessage})
             if (*m)
                 expected << QString::fromUtf8(m);
         EXPECT_EQ(prompts.texts(), expected.isEmpty() ? QStringList{"输入要旋转的角度："} : expected);
         if (c.frame) {
-            EXPECT_EQ(board.shapeList.at(1).rect, (Rect{5, -5, 15, 15}));  // turned, still the frame
-            EXPECT_TRUE(isFrameBackground(board.shapeList.at(1)));
+            EXPECT_EQ(board.document.shapeList.at(1).rect, (Rect{5, -5, 15, 15}));  // turned, still the frame
+            EXPECT_TRUE(isFrameBackground(board.document.shapeList.at(1)));
         } else {
-            EXPECT_EQ(board.shapeList.count(), before.count());
+            EXPECT_EQ(board.document.shapeList.count(), before.count());
         }
     }
 }
@@ -84,17 +87,17 @@ TEST_F(PictureTransform, RotateRecentresTheRectOnTheTurnedPicture)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.angle);
-        board.clearShapes();
+        board.document.clearShapes();
         const int index = addPicture(100, 50, Rect{0, 0, 100, 50});
-        board.selectedShape = index;
+        board.document.selectedShape = index;
         prompts.textAnswers = {QString::fromUtf8(c.angle)};
         rotatePicture(board, prompts);
-        EXPECT_EQ(board.shapeList.at(index).rect, c.expected);
+        EXPECT_EQ(board.document.shapeList.at(index).rect, c.expected);
         EXPECT_EQ(pictureOf(index).size(), c.picture);
     }
     // A quarter turn moves each pixel exactly: the top-left corner goes to the top-right.
-    board.clearShapes();
-    board.selectedShape = addPicture(100, 50, Rect{0, 0, 100, 50});
+    board.document.clearShapes();
+    board.document.selectedShape = addPicture(100, 50, Rect{0, 0, 100, 50});
     prompts.textAnswers = {QStringLiteral("90")};
     rotatePicture(board, prompts);
     EXPECT_EQ(pictureOf(1).pixel(49, 0), qRgb(0, 0, 128));
@@ -104,15 +107,15 @@ TEST_F(PictureTransform, RotateRecentresTheRectOnTheTurnedPicture)
 TEST_F(PictureTransform, RotateCancelledOrSmallerRectChangesOnlyWhatItShould)
 {
     const int index = addPicture(100, 50, Rect{0, 0, 40, 20});
-    board.selectedShape = index;
-    const int before = board.shapeList.at(index).picture;
+    board.document.selectedShape = index;
+    const int before = board.document.shapeList.at(index).picture;
     rotatePicture(board, prompts); // cancelled: no answer
-    EXPECT_EQ(board.shapeList.at(index).picture, before);
+    EXPECT_EQ(board.document.shapeList.at(index).picture, before);
     // The picture is cut to the rect's size before it turns.
     prompts.textAnswers = {QStringLiteral("0")};
     rotatePicture(board, prompts);
     EXPECT_EQ(pictureOf(index).size(), QSize(40, 20));
-    EXPECT_EQ(board.pictures.liveCount(), 1); // the old picture was let go
+    EXPECT_EQ(board.document.pictures.liveCount(), 1); // the old picture was let go
 }
 
 TEST_F(PictureTransform, AnOddAngleFillsTheCornersWithTheBoardBackground)
@@ -130,18 +133,18 @@ TEST_F(PictureTransform, AnOddAngleFillsTheCornersWithTheBoardBackground)
 TEST_F(PictureTransform, FlippingTwiceGivesThePictureBack)
 {
     const int index = addPicture(6, 3, Rect{5, 5, 17, 11});
-    board.selectedShape = index;
+    board.document.selectedShape = index;
     const QImage original = pictureOf(index);
     for (const auto& [h, v] : {std::pair{true, false}, std::pair{false, true}, std::pair{true, true}}) {
-        flipPicture(board, prompts, h, v);
+        flipPicture(board.document, board.canvases, prompts, h, v);
         EXPECT_EQ(pictureOf(index), original.mirrored(h, v));
-        flipPicture(board, prompts, h, v);
+        flipPicture(board.document, board.canvases, prompts, h, v);
         EXPECT_EQ(pictureOf(index), original);
-        EXPECT_EQ(board.shapeList.at(index).rect, (Rect{5, 5, 17, 11}));
+        EXPECT_EQ(board.document.shapeList.at(index).rect, (Rect{5, 5, 17, 11}));
     }
     // The shape is drawn again stretched to its rect: its top-left pixel now shows the picture's top-right.
-    flipPicture(board, prompts, true, false);
-    EXPECT_EQ(board.mainBoard.pixel(5, 5), fromQRgb(qRgb(10, 0, 128)));
+    flipPicture(board.document, board.canvases, prompts, true, false);
+    EXPECT_EQ(board.canvases.mainBoard.pixel(5, 5), fromQRgb(qRgb(10, 0, 128)));
 }
 
 } // namespace

@@ -23,15 +23,15 @@ struct Case {
 
     explicit Case(const QString& kind = {})
     {
-        board.mainBoard.resize(80, 60);
-        createWorkBoards(board);
-        board.options.panelReady = true;
+        board.canvases.mainBoard.resize(80, 60);
+        createWorkBoards(board.canvases);
+        board.tools.options.panelReady = true;
         if (kind.isEmpty())
             return;
         ShapeRecord shape = makeShape(kind, Rect{10, 10, 40, 30});
         shape.text = QStringLiteral("字");
-        board.addShape(shape);
-        board.selectedShape = 1;
+        board.document.addShape(shape);
+        board.document.selectedShape = 1;
     }
     PanelContext context()
     {
@@ -86,15 +86,15 @@ TEST(Properties, EachControlLandsOnAShapeOfAFittingKindOrOnTheBoardAndOnlyTheBoa
         for (const QString& kind : kinds) {
             SCOPED_TRACE(std::string(change.name) + " with " + (kind.isEmpty() ? "no selection" : kind.toStdString()));
             Case t(kind);
-            const qint64 boardBefore = change.onBoard(t.board.mainBoard);
-            const StyleRecord shapeBefore = kind.isEmpty() ? StyleRecord{} : t.board.shapeList.at(1).style;
+            const qint64 boardBefore = change.onBoard(t.board.canvases.mainBoard);
+            const StyleRecord shapeBefore = kind.isEmpty() ? StyleRecord{} : t.board.document.shapeList.at(1).style;
             change.apply(t.context());
 
             if (kind.isEmpty()) {
-                EXPECT_NE(change.onBoard(t.board.mainBoard), boardBefore);
+                EXPECT_NE(change.onBoard(t.board.canvases.mainBoard), boardBefore);
             } else {
-                EXPECT_EQ(change.onBoard(t.board.mainBoard), boardBefore) << "the board keeps its style";
-                const StyleRecord after = t.board.shapeList.at(1).style;
+                EXPECT_EQ(change.onBoard(t.board.canvases.mainBoard), boardBefore) << "the board keeps its style";
+                const StyleRecord after = t.board.document.shapeList.at(1).style;
                 if (kind == change.takingKind)
                     EXPECT_NE(change.onShape(after), change.onShape(shapeBefore));
                 else
@@ -115,8 +115,8 @@ TEST(Properties, PenColourWithNoSelectionIsOnBothBoardsAndSavedAsDecimalGbk)
 {
     Case t;
     changePickerColour(t.context(), PickerTag::Pen, 255);
-    EXPECT_EQ(t.board.mainBoard.penColour(), 255u);
-    EXPECT_EQ(t.board.compositeBoard.penColour(), 255u);
+    EXPECT_EQ(t.board.canvases.mainBoard.penColour(), 255u);
+    EXPECT_EQ(t.board.canvases.compositeBoard.penColour(), 255u);
     EXPECT_TRUE(t.file().contains(toGbk(QStringLiteral("画笔颜色=255"))));
 }
 
@@ -127,9 +127,9 @@ TEST(Properties, SprayAndBackgroundPickersActAsWithoutSelectionWhatEverIsSelecte
         Case t(kind);
         changePickerColour(t.context(), PickerTag::Spray, 0x123456);
         changePickerColour(t.context(), PickerTag::Background, 0x00FF00);
-        EXPECT_EQ(t.board.options.sprayColour, 0x123456u);
-        EXPECT_EQ(t.board.mainBoard.backgroundColour(), 0x00FF00u);
-        EXPECT_EQ(t.board.compositeBoard.backgroundColour(), 0x00FF00u);
+        EXPECT_EQ(t.board.tools.options.sprayColour, 0x123456u);
+        EXPECT_EQ(t.board.canvases.mainBoard.backgroundColour(), 0x00FF00u);
+        EXPECT_EQ(t.board.canvases.compositeBoard.backgroundColour(), 0x00FF00u);
         EXPECT_TRUE(t.file().contains(toGbk(QStringLiteral("喷枪颜色=1193046"))));
         EXPECT_TRUE(t.file().contains(toGbk(QStringLiteral("画板背景色=65280"))));
     }
@@ -138,12 +138,12 @@ TEST(Properties, SprayAndBackgroundPickersActAsWithoutSelectionWhatEverIsSelecte
 TEST(Properties, NothingChangesUntilThePanelIsReady)
 {
     Case t;
-    t.board.options.panelReady = false;
-    const StyleRecord before = readBoardStyle(t.board);
+    t.board.tools.options.panelReady = false;
+    const StyleRecord before = readBoardStyle(t.board.canvases);
     changeStyle(t.context(), StyleControl::PenWidth, 0, "9");
     changeStyle(t.context(), StyleControl::PenType, 3);
     changeFontSize(t.context(), "30");
-    EXPECT_EQ(readBoardStyle(t.board), before);
+    EXPECT_EQ(readBoardStyle(t.board.canvases), before);
     EXPECT_TRUE(t.file().isEmpty());
 }
 
@@ -168,14 +168,14 @@ TEST(Properties, TypedNumbersAreReadAndBounded)
         setSprayRate(t.context(), typed);
         changeStyle(t.context(), StyleControl::PenWidth, 0, typed);
         changeFontSize(t.context(), typed);
-        setCornerWidth(t.board, typed);
-        setCornerHeight(t.board, typed);
-        EXPECT_EQ(t.board.options.sprayRadius, row.radius);
-        EXPECT_EQ(t.board.options.sprayDotsPerTick, row.rate);
-        EXPECT_EQ(t.board.mainBoard.penWidth(), row.penWidth);
-        EXPECT_EQ(t.board.mainBoard.font().size, row.fontSize);
-        EXPECT_EQ(t.board.cornerWidth, row.corner);
-        EXPECT_EQ(t.board.cornerHeight, row.corner);
+        setCornerWidth(t.board.tools, typed);
+        setCornerHeight(t.board.tools, typed);
+        EXPECT_EQ(t.board.tools.options.sprayRadius, row.radius);
+        EXPECT_EQ(t.board.tools.options.sprayDotsPerTick, row.rate);
+        EXPECT_EQ(t.board.canvases.mainBoard.penWidth(), row.penWidth);
+        EXPECT_EQ(t.board.canvases.mainBoard.font().size, row.fontSize);
+        EXPECT_EQ(t.board.tools.cornerWidth, row.corner);
+        EXPECT_EQ(t.board.tools.cornerHeight, row.corner);
         EXPECT_EQ(eraserSide(typed), row.eraser);
         // What was typed is what is saved.
         EXPECT_TRUE(t.file().contains(toGbk(QStringLiteral("喷射范围=") + typed)));
@@ -191,19 +191,19 @@ TEST(Properties, BoardSizeIsBoundedAndKeepsWhatTheBoardShows)
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.width << " x " << row.height);
         Case t;
-        t.board.mainBoard.setPixel(0, 0, kRed);
-        setBoardSize(t.board, row.width, row.height);
-        EXPECT_EQ(t.board.mainBoard.width(), row.expectWidth);
-        EXPECT_LE(t.board.mainBoard.height(), row.expectHeight); // the canvas caps the pixel count too
-        EXPECT_GE(t.board.mainBoard.height(), 1);
-        EXPECT_EQ(t.board.compositeBoard.size(), t.board.mainBoard.size());
-        EXPECT_EQ(t.board.savedBoard.size(), t.board.mainBoard.size());
-        EXPECT_EQ(t.board.mainBoard.pixel(0, 0), kRed);
+        t.board.canvases.mainBoard.setPixel(0, 0, kRed);
+        setBoardSize(t.board.canvases, row.width, row.height);
+        EXPECT_EQ(t.board.canvases.mainBoard.width(), row.expectWidth);
+        EXPECT_LE(t.board.canvases.mainBoard.height(), row.expectHeight); // the canvas caps the pixel count too
+        EXPECT_GE(t.board.canvases.mainBoard.height(), 1);
+        EXPECT_EQ(t.board.canvases.compositeBoard.size(), t.board.canvases.mainBoard.size());
+        EXPECT_EQ(t.board.canvases.savedBoard.size(), t.board.canvases.mainBoard.size());
+        EXPECT_EQ(t.board.canvases.mainBoard.pixel(0, 0), kRed);
     }
     Case t;
-    setBoardSize(t.board, 100, 70, false);
-    EXPECT_EQ(t.board.mainBoard.size(), QSize(100, 70));
-    EXPECT_EQ(t.board.compositeBoard.size(), QSize(80, 60)) << "a drag leaves the work boards to the release";
+    setBoardSize(t.board.canvases, 100, 70, false);
+    EXPECT_EQ(t.board.canvases.mainBoard.size(), QSize(100, 70));
+    EXPECT_EQ(t.board.canvases.compositeBoard.size(), QSize(80, 60)) << "a drag leaves the work boards to the release";
 }
 
 TEST(Properties, PickedColourGoesToThePickerOfItsTagOnce)
@@ -227,19 +227,19 @@ TEST(Properties, ChosenFontGoesToASelectedTextOtherwiseToTheBoardWithItsColour)
     chosen.angle = 45; // the board's angle stays
     {
         Case t(kKindText);
-        const CanvasFont boardFont = t.board.mainBoard.font();
+        const CanvasFont boardFont = t.board.canvases.mainBoard.font();
         applyChosenFont(t.context(), chosen, 255);
-        EXPECT_EQ(t.board.shapeList.at(1).style.font.name, chosen.name);
-        EXPECT_EQ(t.board.shapeList.at(1).style.font.angle, boardFont.angle);
-        EXPECT_EQ(t.board.mainBoard.font(), boardFont);
-        EXPECT_EQ(t.board.mainBoard.textColour(), 0u);
+        EXPECT_EQ(t.board.document.shapeList.at(1).style.font.name, chosen.name);
+        EXPECT_EQ(t.board.document.shapeList.at(1).style.font.angle, boardFont.angle);
+        EXPECT_EQ(t.board.canvases.mainBoard.font(), boardFont);
+        EXPECT_EQ(t.board.canvases.mainBoard.textColour(), 0u);
     }
     {
         Case t(kKindPicture);
         applyChosenFont(t.context(), chosen, 255);
-        EXPECT_EQ(t.board.mainBoard.font().size, 20);
-        EXPECT_TRUE(t.board.mainBoard.font().bold);
-        EXPECT_EQ(t.board.mainBoard.textColour(), 255u);
+        EXPECT_EQ(t.board.canvases.mainBoard.font().size, 20);
+        EXPECT_TRUE(t.board.canvases.mainBoard.font().bold);
+        EXPECT_EQ(t.board.canvases.mainBoard.textColour(), 255u);
         EXPECT_EQ(t.textBoxCalls, 1);
         EXPECT_TRUE(t.file().isEmpty());
     }

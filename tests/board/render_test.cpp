@@ -204,17 +204,17 @@ using Redrawing = SmallBoard;
 
 TEST_F(Redrawing, SkippingWithNothingSelectedFillsSavedBoardAndLeavesTheMainBoard)
 {
-    board.mainBoard.setPixel(1, 1, kGreen);
-    const QImage before = board.mainBoard.image();
-    board.addShape(makeShape(kKindRectangle, {10, 10, 30, 30}));
-    board.selectedShape = 0;
+    board.canvases.mainBoard.setPixel(1, 1, kGreen);
+    const QImage before = board.canvases.mainBoard.image();
+    board.document.addShape(makeShape(kKindRectangle, {10, 10, 30, 30}));
+    board.document.selectedShape = 0;
 
-    redrawShapes(board, ::Redraw::KeepSelectedOut);
+    redrawShapes(board.document, board.canvases, ::Redraw::KeepSelectedOut);
 
-    EXPECT_EQ(board.mainBoard.image(), before);
-    EXPECT_FALSE(board.previewDrawn);
-    EXPECT_EQ(board.savedBoard.pixel(10, 10), kBlack);
-    EXPECT_EQ(board.savedBoard.pixel(1, 1), kWhite);
+    EXPECT_EQ(board.canvases.mainBoard.image(), before);
+    EXPECT_FALSE(board.canvases.previewDrawn);
+    EXPECT_EQ(board.canvases.savedBoard.pixel(10, 10), kBlack);
+    EXPECT_EQ(board.canvases.savedBoard.pixel(1, 1), kWhite);
 }
 
 TEST_F(Redrawing, SkipsOnlyTheSelectedShapeAndDrawsEachInItsOwnStyle)
@@ -223,18 +223,18 @@ TEST_F(Redrawing, SkipsOnlyTheSelectedShapeAndDrawsEachInItsOwnStyle)
     red.style.penColor = qint32(kRed);
     ShapeRecord blue = makeShape(kKindEllipse, {40, 5, 70, 40});
     blue.style.brushColor = qint32(kBlue);
-    board.addShape(red);
-    board.addShape(blue);
-    board.selectedShape = 2;
+    board.document.addShape(red);
+    board.document.addShape(blue);
+    board.document.selectedShape = 2;
 
-    redrawShapes(board, ::Redraw::KeepSelectedOut);
-    EXPECT_EQ(board.savedBoard.pixel(5, 5), kRed);
-    EXPECT_EQ(board.savedBoard.pixel(55, 22), kWhite);
+    redrawShapes(board.document, board.canvases, ::Redraw::KeepSelectedOut);
+    EXPECT_EQ(board.canvases.savedBoard.pixel(5, 5), kRed);
+    EXPECT_EQ(board.canvases.savedBoard.pixel(55, 22), kWhite);
 
-    redrawShapes(board); // every shape, shown on the main board
-    EXPECT_EQ(board.mainBoard.pixel(5, 5), kRed);
-    EXPECT_EQ(board.mainBoard.pixel(55, 22), kBlue);
-    EXPECT_TRUE(board.previewDrawn);
+    redrawShapes(board.document, board.canvases); // every shape, shown on the main board
+    EXPECT_EQ(board.canvases.mainBoard.pixel(5, 5), kRed);
+    EXPECT_EQ(board.canvases.mainBoard.pixel(55, 22), kBlue);
+    EXPECT_TRUE(board.canvases.previewDrawn);
 }
 
 TEST_F(Redrawing, LaterShapesCoverEarlierOnes)
@@ -243,11 +243,11 @@ TEST_F(Redrawing, LaterShapesCoverEarlierOnes)
     bottom.style.brushColor = qint32(kRed);
     ShapeRecord top = makeShape(kKindRectangle, {10, 10, 30, 30});
     top.style.brushColor = qint32(kBlue);
-    board.addShape(bottom);
-    board.addShape(top);
-    redrawShapes(board);
-    EXPECT_EQ(board.mainBoard.pixel(20, 20), kBlue);
-    EXPECT_EQ(board.mainBoard.pixel(5, 5), kRed);
+    board.document.addShape(bottom);
+    board.document.addShape(top);
+    redrawShapes(board.document, board.canvases);
+    EXPECT_EQ(board.canvases.mainBoard.pixel(20, 20), kBlue);
+    EXPECT_EQ(board.canvases.mainBoard.pixel(5, 5), kRed);
 }
 
 TEST_F(Redrawing, PictureShapeKeepsTheStyleOfTheShapeBefore)
@@ -258,41 +258,41 @@ TEST_F(Redrawing, PictureShapeKeepsTheStyleOfTheShapeBefore)
     red.style.penColor = qint32(kRed);
     ShapeRecord picture = makeShape(kKindPicture, {20, 20, 24, 22});
     picture.style.penColor = qint32(kGreen);
-    picture.picture = board.pictures.add(blackWhitePicture());
-    board.addShape(red);
-    board.addShape(picture, PictureHold::Adopt);
-    redrawShapes(board);
-    EXPECT_EQ(board.compositeBoard.penColour(), kRed);
-    EXPECT_EQ(board.mainBoard.pixel(20, 20), kBlack);
+    picture.picture = board.document.pictures.add(blackWhitePicture());
+    board.document.addShape(red);
+    board.document.addShape(picture, PictureHold::Adopt);
+    redrawShapes(board.document, board.canvases);
+    EXPECT_EQ(board.canvases.compositeBoard.penColour(), kRed);
+    EXPECT_EQ(board.canvases.mainBoard.pixel(20, 20), kBlack);
 }
 
 using QuickDraw = SmallBoard;
 
 TEST_F(QuickDraw, RoundedRectangleShowsSquareCornersUntilTheNextRedraw)
 {
-    board.addShape(makeShape(kKindRectangle, {10, 10, 40, 40}, {12, 12}));
-    drawShapeOnMainBoard(board, 1);
-    EXPECT_EQ(board.mainBoard.pixel(10, 10), kBlack);
+    board.document.addShape(makeShape(kKindRectangle, {10, 10, 40, 40}, {12, 12}));
+    drawShapeOnMainBoard(board.document, board.canvases, 1);
+    EXPECT_EQ(board.canvases.mainBoard.pixel(10, 10), kBlack);
 
-    redrawShapes(board);
-    EXPECT_EQ(board.mainBoard.pixel(10, 10), kWhite);
+    redrawShapes(board.document, board.canvases);
+    EXPECT_EQ(board.canvases.mainBoard.pixel(10, 10), kWhite);
 }
 
 TEST_F(QuickDraw, UsesTheMainBoardStyleAndTouchesNoWorkBoard)
 {
-    board.mainBoard.setPenColour(kGreen);
+    board.canvases.mainBoard.setPenColour(kGreen);
     ShapeRecord red = makeShape(kKindLine, {0, 5, 30, 5});
     red.style.penColor = qint32(kRed);
-    board.addShape(red);
-    const QImage composite = board.compositeBoard.image();
-    const QImage saved = board.savedBoard.image();
+    board.document.addShape(red);
+    const QImage composite = board.canvases.compositeBoard.image();
+    const QImage saved = board.canvases.savedBoard.image();
 
-    drawShapeOnMainBoard(board, 1);
+    drawShapeOnMainBoard(board.document, board.canvases, 1);
 
-    EXPECT_EQ(board.mainBoard.pixel(10, 5), kGreen);
-    EXPECT_EQ(board.compositeBoard.image(), composite);
-    EXPECT_EQ(board.savedBoard.image(), saved);
-    EXPECT_FALSE(board.previewDrawn);
+    EXPECT_EQ(board.canvases.mainBoard.pixel(10, 5), kGreen);
+    EXPECT_EQ(board.canvases.compositeBoard.image(), composite);
+    EXPECT_EQ(board.canvases.savedBoard.image(), saved);
+    EXPECT_FALSE(board.canvases.previewDrawn);
 }
 
 TEST_F(QuickDraw, PictureIsKeyedByTheBackgroundColourThenOpaqueAfterRedraw)
@@ -300,41 +300,41 @@ TEST_F(QuickDraw, PictureIsKeyedByTheBackgroundColourThenOpaqueAfterRedraw)
     // A red rectangle under the picture shows where it is transparent.
     ShapeRecord under = makeShape(kKindRectangle, {0, 0, 80, 60});
     under.style.brushColor = qint32(kRed);
-    board.addShape(under);
-    redrawShapes(board);
+    board.document.addShape(under);
+    redrawShapes(board.document, board.canvases);
     ShapeRecord picture = makeShape(kKindPicture, {0, 0, 8, 4}); // first point x 0: opaque
-    picture.picture = board.pictures.add(blackWhitePicture());
-    board.addShape(picture, PictureHold::Adopt);
+    picture.picture = board.document.pictures.add(blackWhitePicture());
+    board.document.addShape(picture, PictureHold::Adopt);
 
-    drawShapeOnMainBoard(board, 2);
-    EXPECT_EQ(board.mainBoard.pixel(1, 1), kBlack);
-    EXPECT_EQ(board.mainBoard.pixel(6, 1), kRed); // white is the background: left out
+    drawShapeOnMainBoard(board.document, board.canvases, 2);
+    EXPECT_EQ(board.canvases.mainBoard.pixel(1, 1), kBlack);
+    EXPECT_EQ(board.canvases.mainBoard.pixel(6, 1), kRed); // white is the background: left out
 
-    redrawShapes(board);
-    EXPECT_EQ(board.mainBoard.pixel(6, 1), kWhite);
+    redrawShapes(board.document, board.canvases);
+    EXPECT_EQ(board.canvases.mainBoard.pixel(6, 1), kWhite);
 }
 
 TEST_F(QuickDraw, BlackBackgroundMeansOpaque)
 {
-    board.mainBoard.setBackgroundColour(kBlack);
-    board.mainBoard.setBrushColour(kRed);
-    board.mainBoard.drawRectangle(0, 0, 80, 60);
+    board.canvases.mainBoard.setBackgroundColour(kBlack);
+    board.canvases.mainBoard.setBrushColour(kRed);
+    board.canvases.mainBoard.drawRectangle(0, 0, 80, 60);
     ShapeRecord picture = makeShape(kKindPicture, {0, 0, 8, 4});
-    picture.picture = board.pictures.add(blackWhitePicture());
-    board.addShape(picture, PictureHold::Adopt);
+    picture.picture = board.document.pictures.add(blackWhitePicture());
+    board.document.addShape(picture, PictureHold::Adopt);
 
-    drawShapeOnMainBoard(board, 1);
-    EXPECT_EQ(board.mainBoard.pixel(1, 1), kBlack);
-    EXPECT_EQ(board.mainBoard.pixel(6, 1), kWhite);
+    drawShapeOnMainBoard(board.document, board.canvases, 1);
+    EXPECT_EQ(board.canvases.mainBoard.pixel(1, 1), kBlack);
+    EXPECT_EQ(board.canvases.mainBoard.pixel(6, 1), kWhite);
 }
 
 TEST_F(QuickDraw, InvalidIndexDrawsNothing)
 {
-    board.addShape(makeShape(kKindRectangle, {0, 0, 80, 60}));
-    const QImage before = board.mainBoard.image();
+    board.document.addShape(makeShape(kKindRectangle, {0, 0, 80, 60}));
+    const QImage before = board.canvases.mainBoard.image();
     for (int index : {0, 2, -1})
-        drawShapeOnMainBoard(board, index);
-    EXPECT_EQ(board.mainBoard.image(), before);
+        drawShapeOnMainBoard(board.document, board.canvases, index);
+    EXPECT_EQ(board.canvases.mainBoard.image(), before);
 }
 
 // Shapes from the far corners of the coordinate space cross a small board without an

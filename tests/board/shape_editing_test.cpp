@@ -17,24 +17,24 @@ ShapeRecord tagged(int tag)
     return makeShape(kKindRectangle, Rect{tag, 1, tag + 5, 6});
 }
 
-ShapeRecord frameBackground(BoardGlobals& board)
+ShapeRecord frameBackground(BoardDocument& document)
 {
     ShapeRecord shape = makeShape(kKindPicture, Rect{0, 0, 4, 2}, QPoint(0, frameBackgroundMarker));
-    shape.picture = board.pictures.add(blackWhitePicture());
+    shape.picture = document.pictures.add(blackWhitePicture());
     return shape;
 }
 
-std::vector<int> order(const BoardGlobals& board)
+std::vector<int> order(const BoardDocument& document)
 {
     std::vector<int> tags;
-    for (const ShapeRecord& s : board.shapeList)
+    for (const ShapeRecord& s : document.shapeList)
         tags.push_back(isFrameBackground(s) ? 0 : s.rect.left);
     return tags;
 }
 
 struct LayerCase {
     const char* name;
-    void (*command)(BoardGlobals&, Prompts&);
+    void (*command)(BoardDocument&, WorkBoards&, Prompts&);
     bool withFrameBackground; // shape 1 is the frame background (tag 0)
     int selected;
     std::vector<int> expected;
@@ -60,17 +60,17 @@ TEST_F(ShapeEditing, LayerCommandsSwapTheSelectedShapeWithItsPartner)
     };
     for (const LayerCase& c : cases) {
         SCOPED_TRACE(c.name);
-        board.clearShapes();
+        board.document.clearShapes();
         if (c.withFrameBackground)
-            board.addShape(frameBackground(board), PictureHold::Adopt);
+            board.document.addShape(frameBackground(board.document), PictureHold::Adopt);
         for (int tag : {10, 20, 30, 40})
             if (!(c.withFrameBackground && tag == 10))
-                board.addShape(tagged(tag));
-        board.selectedShape = c.selected;
+                board.document.addShape(tagged(tag));
+        board.document.selectedShape = c.selected;
         FakePrompts prompts;
-        c.command(board, prompts);
-        EXPECT_EQ(order(board), c.expected);
-        EXPECT_EQ(board.selectedShape, c.selected); // the selection keeps its position
+        c.command(board.document, board.canvases, prompts);
+        EXPECT_EQ(order(board.document), c.expected);
+        EXPECT_EQ(board.document.selectedShape, c.selected); // the selection keeps its position
         EXPECT_EQ(prompts.texts(), *c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList{});
     }
 }
@@ -82,80 +82,80 @@ TEST_F(ShapeEditing, PasteMovesTheCopyToThePlacementPointWithItsPoints)
     ShapeRecord box = makeShape(kKindRectangle, Rect{10, 20, 60, 50}, QPoint(7, 9)); // corner size
     for (const ShapeRecord& source : {line, box}) {
         SCOPED_TRACE(source.kind.toStdString());
-        board.clearShapes();
-        board.addShape(source);
-        board.selectedShape = 1;
-        copyShape(board);
-        board.placementPoint = QPoint(100, 50);
-        pasteShape(board);
-        ASSERT_EQ(board.shapeList.count(), 2);
-        const ShapeRecord& pasted = board.shapeList.at(2);
+        board.document.clearShapes();
+        board.document.addShape(source);
+        board.document.selectedShape = 1;
+        copyShape(board.document);
+        board.document.placementPoint = QPoint(100, 50);
+        pasteShape(board.document, board.canvases);
+        ASSERT_EQ(board.document.shapeList.count(), 2);
+        const ShapeRecord& pasted = board.document.shapeList.at(2);
         EXPECT_EQ(pasted.rect, (Rect{100, 50, 150, 80}));
         if (source.kind == kKindFreehand)
             EXPECT_EQ(pasted.points, (QList<QPoint>{{100, 50}, {150, 80}, {120, 70}}));
         else
             EXPECT_EQ(pasted.points, source.points);
-        EXPECT_EQ(board.selectedShape, 1);
-        EXPECT_EQ(board.shapeList.at(1), source); // the original stays where it was
+        EXPECT_EQ(board.document.selectedShape, 1);
+        EXPECT_EQ(board.document.shapeList.at(1), source); // the original stays where it was
     }
 }
 
 TEST_F(ShapeEditing, PasteWithAnEmptyClipboardDoesNothing)
 {
-    board.addShape(tagged(10));
-    pasteShape(board);
-    EXPECT_EQ(board.shapeList.count(), 1);
+    board.document.addShape(tagged(10));
+    pasteShape(board.document, board.canvases);
+    EXPECT_EQ(board.document.shapeList.count(), 1);
 }
 
 TEST_F(ShapeEditing, APictureSharedByCopiesOutlivesEachOfThem)
 {
-    board.mainBoard.setBackgroundColour(kGreen);
+    board.canvases.mainBoard.setBackgroundColour(kGreen);
     ShapeRecord picture = makeShape(kKindPicture, Rect{0, 0, 40, 20});
-    picture.picture = board.pictures.add(blackWhitePicture());
-    board.addShape(picture, PictureHold::Adopt);
-    board.selectedShape = 1;
-    copyShape(board);
+    picture.picture = board.document.pictures.add(blackWhitePicture());
+    board.document.addShape(picture, PictureHold::Adopt);
+    board.document.selectedShape = 1;
+    copyShape(board.document);
     deleteShape(board);
-    EXPECT_EQ(board.shapeList.count(), 0);
-    EXPECT_EQ(board.selectedShape, 0);
+    EXPECT_EQ(board.document.shapeList.count(), 0);
+    EXPECT_EQ(board.document.selectedShape, 0);
 
-    board.placementPoint = QPoint(30, 30);
-    pasteShape(board);
-    pasteShape(board);
-    board.selectedShape = 1;
+    board.document.placementPoint = QPoint(30, 30);
+    pasteShape(board.document, board.canvases);
+    pasteShape(board.document, board.canvases);
+    board.document.selectedShape = 1;
     cutShape(board); // the clipboard still holds it
-    undoLastShape(board);
-    EXPECT_TRUE(board.shapeList.isEmpty());
-    pasteShape(board);
-    redrawShapes(board);
-    EXPECT_EQ(board.mainBoard.pixel(35, 35), kBlack);
-    EXPECT_EQ(board.mainBoard.pixel(65, 35), kWhite);
-    board.clearShapes();
-    board.clearShapeClipboard();
-    EXPECT_EQ(board.pictures.liveCount(), 0); // and nothing is held twice
+    undoLastShape(board.document, board.canvases);
+    EXPECT_TRUE(board.document.shapeList.isEmpty());
+    pasteShape(board.document, board.canvases);
+    redrawShapes(board.document, board.canvases);
+    EXPECT_EQ(board.canvases.mainBoard.pixel(35, 35), kBlack);
+    EXPECT_EQ(board.canvases.mainBoard.pixel(65, 35), kWhite);
+    board.document.clearShapes();
+    board.document.clearShapeClipboard();
+    EXPECT_EQ(board.document.pictures.liveCount(), 0); // and nothing is held twice
 }
 
 TEST_F(ShapeEditing, CutAndUndoTakeShapesOffTheBoard)
 {
-    board.mainBoard.setBackgroundColour(kWhite);
-    board.addShape(frameBackground(board), PictureHold::Adopt);
-    board.addShape(tagged(10));
-    board.addShape(tagged(30));
-    board.selectedShape = 2;
+    board.canvases.mainBoard.setBackgroundColour(kWhite);
+    board.document.addShape(frameBackground(board.document), PictureHold::Adopt);
+    board.document.addShape(tagged(10));
+    board.document.addShape(tagged(30));
+    board.document.selectedShape = 2;
     cutShape(board);
-    EXPECT_EQ(order(board), (std::vector<int>{0, 30}));
-    EXPECT_EQ(board.selectedShape, 0);
-    EXPECT_EQ(board.shapeClipboard.rect.left, 10);
+    EXPECT_EQ(order(board.document), (std::vector<int>{0, 30}));
+    EXPECT_EQ(board.document.selectedShape, 0);
+    EXPECT_EQ(board.document.shapeClipboard.rect.left, 10);
 
-    board.selectedShape = 2;
-    undoLastShape(board);
-    EXPECT_EQ(order(board), (std::vector<int>{0}));
-    EXPECT_EQ(board.selectedShape, 0);
-    EXPECT_EQ(pixelsOtherThan(board.mainBoard, kWhite), 4); // the black half of the frame
-    undoLastShape(board); // the frame background goes last
-    undoLastShape(board);
-    EXPECT_TRUE(board.shapeList.isEmpty());
-    EXPECT_EQ(pixelsOtherThan(board.mainBoard, kWhite), 0);
+    board.document.selectedShape = 2;
+    undoLastShape(board.document, board.canvases);
+    EXPECT_EQ(order(board.document), (std::vector<int>{0}));
+    EXPECT_EQ(board.document.selectedShape, 0);
+    EXPECT_EQ(pixelsOtherThan(board.canvases.mainBoard, kWhite), 4); // the black half of the frame
+    undoLastShape(board.document, board.canvases); // the frame background goes last
+    undoLastShape(board.document, board.canvases);
+    EXPECT_TRUE(board.document.shapeList.isEmpty());
+    EXPECT_EQ(pixelsOtherThan(board.canvases.mainBoard, kWhite), 0);
 }
 
 } // namespace

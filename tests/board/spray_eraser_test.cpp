@@ -25,19 +25,19 @@ struct Spray : SmallBoard {
     {
         SmallBoard::SetUp();
         selectTool(board, host, kSprayButton);
-        board.options.sprayColour = kRed;
-        board.options.sprayRandom.seed(12345);
+        board.tools.options.sprayColour = kRed;
+        board.tools.options.sprayRandom.seed(12345);
     }
-    ToolTimer& timer() { return board.toolTimers.timer(kSprayTimer); }
+    ToolTimer& timer() { return board.tools.timers.timer(kSprayTimer); }
     // One tick of the spray timer, as if it came due; false while it is stopped.
     bool tick() { return timer().fire(); }
     // The red pixels of 主画板.
     std::vector<QPoint> dots() const
     {
         std::vector<QPoint> found;
-        for (int y = 0; y < board.mainBoard.height(); ++y)
-            for (int x = 0; x < board.mainBoard.width(); ++x)
-                if (board.mainBoard.pixel(x, y) == kRed)
+        for (int y = 0; y < board.canvases.mainBoard.height(); ++y)
+            for (int x = 0; x < board.canvases.mainBoard.width(); ++x)
+                if (board.canvases.mainBoard.pixel(x, y) == kRed)
                     found.emplace_back(x, y);
         return found;
     }
@@ -45,8 +45,8 @@ struct Spray : SmallBoard {
 
 TEST_F(Spray, DotsFallWithinTheRadiusNeverOnTheCentreAndSurviveARedraw)
 {
-    board.options.sprayRadius = 5;
-    board.options.sprayDotsPerTick = 200;
+    board.tools.options.sprayRadius = 5;
+    board.tools.options.sprayDotsPerTick = 200;
     boardLeftDown(board, host, 40, 30, 0);
     EXPECT_TRUE(timer().isActive());
     EXPECT_FALSE(timer().isSingleShot());
@@ -61,34 +61,34 @@ TEST_F(Spray, DotsFallWithinTheRadiusNeverOnTheCentreAndSurviveARedraw)
     boardLeftUp(board, host, 40, 30, 0);
     EXPECT_FALSE(timer().isActive());
 
-    ASSERT_EQ(board.shapeList.count(), 1);
-    const ShapeRecord& shape = board.shapeList.at(1);
+    ASSERT_EQ(board.document.shapeList.count(), 1);
+    const ShapeRecord& shape = board.document.shapeList.at(1);
     EXPECT_EQ(shape.kind, kKindPicture);
     EXPECT_EQ(firstPoint(shape).x(), int(kEmptyBoardColour));
-    EXPECT_EQ(board.selectedShape, 1);
+    EXPECT_EQ(board.document.selectedShape, 1);
     // The rect holds every dot, the last column and row included.
     for (const QPoint& p : drawn) {
         EXPECT_TRUE(p.x() >= shape.rect.left && p.x() < shape.rect.right);
         EXPECT_TRUE(p.y() >= shape.rect.top && p.y() < shape.rect.bottom);
     }
-    EXPECT_EQ(board.pictures.size(shape.picture), QSize(int(shape.rect.width()), int(shape.rect.height())));
+    EXPECT_EQ(board.document.pictures.size(shape.picture), QSize(int(shape.rect.width()), int(shape.rect.height())));
 
-    board.mainBoard.clear();
-    redrawShapes(board);
+    board.canvases.mainBoard.clear();
+    redrawShapes(board.document, board.canvases);
     EXPECT_EQ(dots(), drawn) << "every dot the board showed is in the picture";
-    EXPECT_EQ(pixelsOtherThan(board.mainBoard, kWhite), int(drawn.size())) << "the rest is transparent";
+    EXPECT_EQ(pixelsOtherThan(board.canvases.mainBoard, kWhite), int(drawn.size())) << "the rest is transparent";
 }
 
 TEST_F(Spray, TheRectCoversThePressPointWhenTheDotsLieLeftAndAbove)
 {
-    board.options.sprayRadius = 3;
-    board.options.sprayDotsPerTick = 50;
+    board.tools.options.sprayRadius = 3;
+    board.tools.options.sprayDotsPerTick = 50;
     boardLeftDown(board, host, 40, 30, 0);
     boardMouseMove(board, host, 20, 10, 0); // the spray follows the pointer away
     ASSERT_TRUE(tick());
     boardLeftUp(board, host, 20, 10, 0);
-    ASSERT_EQ(board.shapeList.count(), 1);
-    const Rect r = board.shapeList.at(1).rect;
+    ASSERT_EQ(board.document.shapeList.count(), 1);
+    const Rect r = board.document.shapeList.at(1).rect;
     EXPECT_LE(r.left, 17);
     EXPECT_GT(r.right, 40);
     EXPECT_GT(r.bottom, 30);
@@ -108,13 +108,13 @@ TEST_F(Spray, NoShapeWithoutADot)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        board.options.sprayDotsPerTick = row.dotsPerTick;
+        board.tools.options.sprayDotsPerTick = row.dotsPerTick;
         boardLeftDown(board, host, row.at.x(), row.at.y(), 0);
         for (int i = 0; i < row.ticks; ++i)
             ASSERT_TRUE(tick());
         boardLeftUp(board, host, row.at.x(), row.at.y(), 0);
-        EXPECT_TRUE(board.shapeList.isEmpty());
-        EXPECT_EQ(board.compositeBoard.backgroundColour(), board.mainBoard.backgroundColour());
+        EXPECT_TRUE(board.document.shapeList.isEmpty());
+        EXPECT_EQ(board.canvases.compositeBoard.backgroundColour(), board.canvases.mainBoard.backgroundColour());
     }
 }
 
@@ -160,9 +160,9 @@ TEST_F(Spray, NoTickReachesAToolThatIsGone)
     };
     const Row rows[] = {
         {"another tool chosen", [](BoardGlobals& b, FakeBoardHost& h) { selectTool(b, h, 4); }},
-        {"the tool let go of", [](BoardGlobals& b, FakeBoardHost&) { b.tool.reset(); }},
+        {"the tool let go of", [](BoardGlobals& b, FakeBoardHost&) { b.tools.current.reset(); }},
     };
-    board.options.sprayDotsPerTick = 50;
+    board.tools.options.sprayDotsPerTick = 50;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         selectTool(board, host, kSprayButton);
@@ -181,35 +181,35 @@ struct EraserGestures : SmallBoard {
     void SetUp() override
     {
         SmallBoard::SetUp();
-        board.mainBoard.setBackgroundColour(kWhite);
+        board.canvases.mainBoard.setBackgroundColour(kWhite);
         ShapeRecord bar = makeShape(kKindRectangle, Rect{0, 15, 80, 25});
         bar.style.brushColor = qint32(kBlack);
-        board.addShape(bar);
-        redrawShapes(board);
+        board.document.addShape(bar);
+        redrawShapes(board.document, board.canvases);
         selectTool(board, host, kEraserButton);
     }
-    ToolTimer& timer() { return board.toolTimers.timer(kEraserTimer); }
+    ToolTimer& timer() { return board.tools.timers.timer(kEraserTimer); }
 };
 
 TEST_F(EraserGestures, TheOutlineFollowsThePointerAndErasesOnlyWhileHeld)
 {
     boardMouseMove(board, host, 30, 20, 0);
     EXPECT_EQ(host.outline.topLeft(), QPoint(26, 16)); // x − w / 2 + 1
-    EXPECT_EQ(board.shapeList.at(1).kind, kKindRectangle) << "hovering erases nothing";
+    EXPECT_EQ(board.document.shapeList.at(1).kind, kKindRectangle) << "hovering erases nothing";
 
     boardLeftDown(board, host, 30, 20, 0); // on the outline: erases at once
-    EXPECT_EQ(board.mainBoard.pixel(30, 20), kWhite);
-    EXPECT_EQ(board.shapeList.at(1).kind, kKindPicture);
+    EXPECT_EQ(board.canvases.mainBoard.pixel(30, 20), kWhite);
+    EXPECT_EQ(board.document.shapeList.at(1).kind, kKindPicture);
     boardMouseMove(board, host, 50, 20, 0);
-    EXPECT_EQ(board.mainBoard.pixel(50, 20), kWhite);
+    EXPECT_EQ(board.canvases.mainBoard.pixel(50, 20), kWhite);
     boardLeftUp(board, host, 50, 20, 0);
     boardMouseMove(board, host, 70, 20, 0);
-    EXPECT_EQ(board.mainBoard.pixel(70, 20), kBlack);
+    EXPECT_EQ(board.canvases.mainBoard.pixel(70, 20), kBlack);
 
-    redrawShapes(board);
-    EXPECT_EQ(board.mainBoard.pixel(30, 20), kWhite) << "the shape lost the erased pixels";
-    EXPECT_EQ(board.mainBoard.pixel(50, 20), kWhite);
-    EXPECT_EQ(board.mainBoard.pixel(5, 20), kBlack);
+    redrawShapes(board.document, board.canvases);
+    EXPECT_EQ(board.canvases.mainBoard.pixel(30, 20), kWhite) << "the shape lost the erased pixels";
+    EXPECT_EQ(board.canvases.mainBoard.pixel(50, 20), kWhite);
+    EXPECT_EQ(board.canvases.mainBoard.pixel(5, 20), kBlack);
 }
 
 TEST_F(EraserGestures, TheTimerPutsTheOutlineUnderThePointerAndOnTheBoard)

@@ -21,11 +21,11 @@ TEST_F(Tools, IndexesChooseTools)
                                QStringLiteral("剪裁"), QStringLiteral("橡皮"), QStringLiteral("取色")};
     for (int i = 0; i < names.size(); ++i) {
         selectTool(board, host, i);
-        EXPECT_EQ(currentToolName(board), names[i]);
+        EXPECT_EQ(currentToolName(board.tools), names[i]);
     }
     selectTool(board, host, 12); // no tool answers to 12
-    EXPECT_EQ(currentToolName(board), names.last());
-    EXPECT_EQ(board.previousToolIndex, 10);
+    EXPECT_EQ(currentToolName(board.tools), names.last());
+    EXPECT_EQ(board.tools.previousToolIndex, 10);
 }
 
 TEST_F(Tools, FirstDrawingToolOpensThePropertiesPanelOnce)
@@ -42,15 +42,15 @@ TEST_F(Tools, FirstDrawingToolOpensThePropertiesPanelOnce)
 TEST_F(Tools, EmptyBoardButtonKeepsTheTool)
 {
     host.panelLoaded = false;
-    board.addShape(makeShape(kKindRectangle, Rect{1, 1, 5, 5}));
-    board.mainBoard.setBackgroundPicture(blackWhitePicture());
-    useTool(board, 5);
-    board.selectedShape = 1;
+    board.document.addShape(makeShape(kKindRectangle, Rect{1, 1, 5, 5}));
+    board.canvases.mainBoard.setBackgroundPicture(blackWhitePicture());
+    useTool(board.tools, 5);
+    board.document.selectedShape = 1;
     selectTool(board, host, kEmptyBoardButton);
-    EXPECT_TRUE(board.shapeList.isEmpty());
-    EXPECT_FALSE(board.mainBoard.hasBackgroundPicture());
-    EXPECT_EQ(currentToolName(board), kKindEllipse);
-    EXPECT_EQ(board.selectedShape, 0);
+    EXPECT_TRUE(board.document.shapeList.isEmpty());
+    EXPECT_FALSE(board.canvases.mainBoard.hasBackgroundPicture());
+    EXPECT_EQ(currentToolName(board.tools), kKindEllipse);
+    EXPECT_EQ(board.document.selectedShape, 0);
     EXPECT_EQ(host.panelOpened, 0);
 }
 
@@ -65,30 +65,30 @@ TEST_F(Tools, EmptyBoardButtonLeavesNoGhostPixels)
         {"shapes", [](BoardGlobals& b) {
              ShapeRecord square = makeShape(kKindRectangle, Rect{10, 10, 40, 40});
              square.style.brushColor = qint32(kRed);
-             b.addShape(square);
+             b.document.addShape(square);
          }},
         {"a frame picture under the shapes", [](BoardGlobals& b) {
-             b.compositeBoard.setBackgroundPicture(blackWhitePicture().scaled(80, 60));
-             b.addShape(makeShape(kKindRectangle, Rect{10, 10, 40, 40}));
+             b.canvases.compositeBoard.setBackgroundPicture(blackWhitePicture().scaled(80, 60));
+             b.document.addShape(makeShape(kKindRectangle, Rect{10, 10, 40, 40}));
          }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        board.clearShapes();
-        board.compositeBoard.clearBackgroundPicture();
+        board.document.clearShapes();
+        board.canvases.compositeBoard.clearBackgroundPicture();
         c.draw(board);
-        redrawShapes(board);
-        ASSERT_GT(pixelsOtherThan(board.mainBoard, kWhite), 0);
+        redrawShapes(board.document, board.canvases);
+        ASSERT_GT(pixelsOtherThan(board.canvases.mainBoard, kWhite), 0);
 
         selectTool(board, host, kEmptyBoardButton);
-        EXPECT_EQ(pixelsOtherThan(board.mainBoard, kWhite), 0);
+        EXPECT_EQ(pixelsOtherThan(board.canvases.mainBoard, kWhite), 0);
 
-        useTool(board, 0);
+        useTool(board.tools, 0);
         boardLeftDown(board, host, 5, 5, 1);
         boardMouseMove(board, host, 30, 30, 1);
         boardLeftUp(board, host, 30, 30, 1);
-        ASSERT_EQ(board.shapeList.count(), 1);
-        const QImage* cut = board.pictures.picture(board.shapeList.at(1).picture);
+        ASSERT_EQ(board.document.shapeList.count(), 1);
+        const QImage* cut = board.document.pictures.picture(board.document.shapeList.at(1).picture);
         ASSERT_NE(cut, nullptr);
         int ghosts = 0;
         for (int y = 0; y < cut->height(); ++y)
@@ -102,32 +102,32 @@ TEST_F(Tools, ChoosingAToolHidesTheTextBoxAndDropsTheHandles)
 {
     host.boxShown = true;
     host.boxText = QStringLiteral("keep");
-    board.editedTextShape = 3;
-    board.handlesDrawn = true;
-    board.selectedShape = 2;
+    board.document.editedTextShape = 3;
+    board.overlay.handlesDrawn = true;
+    board.document.selectedShape = 2;
     selectTool(board, host, 2);
     EXPECT_FALSE(host.boxShown);
     EXPECT_EQ(host.boxText, QStringLiteral("keep"));
-    EXPECT_EQ(board.editedTextShape, 3);
-    EXPECT_FALSE(board.handlesDrawn);
-    EXPECT_EQ(board.selectedShape, 0);
+    EXPECT_EQ(board.document.editedTextShape, 3);
+    EXPECT_FALSE(board.overlay.handlesDrawn);
+    EXPECT_EQ(board.document.selectedShape, 0);
 }
 
 TEST_F(Tools, CtrlEnterStoresANewTextShape)
 {
-    useTool(board, 1);
-    board.mainBoard.setTextColour(kRed);
+    useTool(board.tools, 1);
+    board.canvases.mainBoard.setTextColour(kRed);
     host.boxShown = true;
     host.box = QRect(10, 20, 40, 15);
     host.boxText = QStringLiteral("你好");
     EXPECT_FALSE(commitTextBox(board, host, 13, 0).has_value()); // plain Enter reaches the box
     EXPECT_FALSE(commitTextBox(board, host, 65, 1).has_value());
-    EXPECT_TRUE(board.shapeList.isEmpty());
+    EXPECT_TRUE(board.document.shapeList.isEmpty());
     const std::optional<bool> result = commitTextBox(board, host, 13, 1);
     ASSERT_TRUE(result.has_value());
     EXPECT_FALSE(*result);
-    ASSERT_EQ(board.shapeList.count(), 1);
-    const ShapeRecord& text = board.shapeList.at(1);
+    ASSERT_EQ(board.document.shapeList.count(), 1);
+    const ShapeRecord& text = board.document.shapeList.at(1);
     EXPECT_EQ(text.kind, kKindText);
     EXPECT_EQ(text.text, QStringLiteral("你好"));
     EXPECT_EQ(text.rect, (Rect{11, 21, 51, 36}));
@@ -140,24 +140,24 @@ struct Reopened : Tools {
     void SetUp() override
     {
         Tools::SetUp();
-        useTool(board, 1);
-        board.addShape(makeShape(kKindRectangle, Rect{0, 0, 5, 5}));
+        useTool(board.tools, 1);
+        board.document.addShape(makeShape(kKindRectangle, Rect{0, 0, 5, 5}));
         ShapeRecord text = makeShape(kKindText, Rect{20, 20, 60, 35});
         text.text = QStringLiteral("old");
-        board.addShape(text);
-        board.addShape(makeShape(kKindEllipse, Rect{70, 0, 79, 9}));
+        board.document.addShape(text);
+        board.document.addShape(makeShape(kKindEllipse, Rect{70, 0, 79, 9}));
         boardLeftDown(board, host, 30, 25, 0); // reopens shape 2
-        ASSERT_EQ(board.editedTextShape, 2);
+        ASSERT_EQ(board.document.editedTextShape, 2);
         ASSERT_TRUE(host.boxShown);
         EXPECT_EQ(host.box, QRect(19, 19, 50, 25));
         EXPECT_EQ(host.boxText, QStringLiteral("old"));
-        EXPECT_EQ(board.selectedShape, 0);
+        EXPECT_EQ(board.document.selectedShape, 0);
         host.boxText = QStringLiteral("new");
     }
     int textShapesSaying(const QString& s)
     {
         int n = 0;
-        for (const ShapeRecord& shape : board.shapeList)
+        for (const ShapeRecord& shape : board.document.shapeList)
             n += shape.kind == kKindText && shape.text == s;
         return n;
     }
@@ -166,14 +166,14 @@ struct Reopened : Tools {
 TEST_F(Reopened, CommitWritesTextAndStyleButNotTheRect)
 {
     host.box = QRect(0, 0, 10, 10);
-    board.mainBoard.setTextColour(kBlue);
+    board.canvases.mainBoard.setTextColour(kBlue);
     commitTextBox(board, host, 13, 1);
-    const ShapeRecord& text = board.shapeList.at(2);
+    const ShapeRecord& text = board.document.shapeList.at(2);
     EXPECT_EQ(text.text, QStringLiteral("new"));
     EXPECT_EQ(text.rect, (Rect{20, 20, 60, 35}));
     EXPECT_EQ(text.style.textColor, qint32(kBlue));
-    EXPECT_EQ(board.editedTextShape, 0);
-    EXPECT_EQ(board.shapeList.count(), 3);
+    EXPECT_EQ(board.document.editedTextShape, 0);
+    EXPECT_EQ(board.document.shapeList.count(), 3);
 }
 
 TEST_F(Reopened, CommitGrowsTheRectToCoverEveryLine)
@@ -181,36 +181,36 @@ TEST_F(Reopened, CommitGrowsTheRectToCoverEveryLine)
     const QString text = QStringLiteral("new\nsecond line, a long one\nthird");
     host.boxText = text;
     commitTextBox(board, host, 13, 1);
-    const QSize extent = board.mainBoard.textExtent(text);
-    const Rect& rect = board.shapeList.at(2).rect;
+    const QSize extent = board.canvases.mainBoard.textExtent(text);
+    const Rect& rect = board.document.shapeList.at(2).rect;
     EXPECT_EQ(rect.left, 20);
     EXPECT_EQ(rect.top, 20);
     EXPECT_EQ(rect.right, 20 + extent.width());
     EXPECT_EQ(rect.bottom, 20 + extent.height());
-    EXPECT_EQ(extent.height(), 3 * board.mainBoard.textExtent(QStringLiteral("new")).height());
+    EXPECT_EQ(extent.height(), 3 * board.canvases.mainBoard.textExtent(QStringLiteral("new")).height());
 }
 
 TEST_F(Reopened, CommitFollowsTheShapeAfterTheListChanged)
 {
     const struct {
         const char* what;
-        std::function<void(BoardGlobals&)> change;
+        std::function<void(BoardDocument&)> change;
         int wantNew;   // shapes saying "new" afterwards
         int wantCount;
     } cases[] = {
-        {"a shape below deleted", [](BoardGlobals& b) { b.removeShape(1); }, 1, 2},
-        {"moved to the top", [](BoardGlobals& b) { b.shapeList.move(2, 3); }, 1, 3},
-        {"the text deleted", [](BoardGlobals& b) { b.removeShape(2); }, 1, 3},
-        {"everything cleared", [](BoardGlobals& b) { b.clearShapes(); }, 1, 1},
+        {"a shape below deleted", [](BoardDocument& d) { d.removeShape(1); }, 1, 2},
+        {"moved to the top", [](BoardDocument& d) { d.shapeList.move(2, 3); }, 1, 3},
+        {"the text deleted", [](BoardDocument& d) { d.removeShape(2); }, 1, 3},
+        {"everything cleared", [](BoardDocument& d) { d.clearShapes(); }, 1, 1},
     };
     for (const auto& c : cases) {
-        board.clearShapes();
+        board.document.clearShapes();
         SetUp();
-        c.change(board);
+        c.change(board.document);
         commitTextBox(board, host, 13, 1);
         EXPECT_EQ(textShapesSaying(QStringLiteral("new")), c.wantNew) << c.what;
-        EXPECT_EQ(board.shapeList.count(), c.wantCount) << c.what;
-        for (const ShapeRecord& shape : board.shapeList)
+        EXPECT_EQ(board.document.shapeList.count(), c.wantCount) << c.what;
+        for (const ShapeRecord& shape : board.document.shapeList)
             EXPECT_TRUE(shape.kind == kKindText || shape.text.isEmpty()) << c.what; // no other shape got text
     }
 }

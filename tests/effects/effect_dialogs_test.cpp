@@ -21,7 +21,7 @@ using EffectDialogs = EffectsFixture;
 
 TEST_F(EffectDialogs, PlacementComboFollowsTheSelectedRowWhenAWindowOpens)
 {
-    host.boardState.placementPoint = QPoint(33, 44);
+    host.boardState.document.placementPoint = QPoint(33, 44);
     for (const int row : {-1, 0}) {
         SCOPED_TRACE(row);
         if (row >= 0)
@@ -46,16 +46,16 @@ TEST_F(EffectDialogs, TextPositionBoxesWriteThePlacementPointAtOnceMotionBoxesOn
     std::unique_ptr<TypingEffectDialog> typing(openTypingEffectDialog(host));
     typing->xBox()->setText(QStringLiteral("12px"));
     typing->yBox()->setText(QStringLiteral("-7"));
-    EXPECT_EQ(host.boardState.placementPoint, QPoint(12, -7));
+    EXPECT_EQ(host.boardState.document.placementPoint, QPoint(12, -7));
     std::unique_ptr<ColorTextEffectDialog> colour(openColorTextEffectDialog(host));
     colour->yBox()->setText(QStringLiteral("9"));
-    EXPECT_EQ(host.boardState.placementPoint, QPoint(12, 9));
+    EXPECT_EQ(host.boardState.document.placementPoint, QPoint(12, 9));
 
     std::unique_ptr<PictureMotionEffectDialog> motion(openPictureMotionEffectDialog(host));
     motion->chooseMotionPosition(QStringLiteral("右下角"));
     EXPECT_EQ(motion->xBox()->text(), QString::number(kWidth));
     EXPECT_EQ(motion->yBox()->text(), QString::number(kHeight));
-    EXPECT_EQ(host.boardState.placementPoint, QPoint(12, 9));
+    EXPECT_EQ(host.boardState.document.placementPoint, QPoint(12, 9));
     motion->chooseMotionPosition(QStringLiteral("自定"));
     EXPECT_EQ(motion->xBox()->text(), QString::number(kWidth));
 }

@@ -63,8 +63,8 @@ struct EffectsFixture : ::testing::Test {
         host.coreState.prompts = std::move(fake);
         ASSERT_TRUE(store.create(folder.path()));
         store.setDelayTextSource([this] { return host.delayText; });
-        host.boardState.mainBoard.resize(kWidth, kHeight);
-        createWorkBoards(host.boardState);
+        host.boardState.canvases.mainBoard.resize(kWidth, kHeight);
+        createWorkBoards(host.boardState.canvases);
     }
 
     // Frames of one plain colour each (grey 10, 20, … by number), with these delays; the

@@ -84,8 +84,8 @@ struct PictureMotion : EffectsFixture {
     void SetUp() override
     {
         EffectsFixture::SetUp();
-        host.boardState.mainBoard.resize(300, 200);
-        createWorkBoards(host.boardState);
+        host.boardState.canvases.mainBoard.resize(300, 200);
+        createWorkBoards(host.boardState.canvases);
         QImage picture(200, 100, QImage::Format_RGB32);
         picture.fill(kPicture);
         ASSERT_TRUE(folder.write(QStringLiteral("p.png"), encodePng(picture)));
@@ -115,7 +115,7 @@ struct PictureMotion : EffectsFixture {
 
 TEST_F(PictureMotion, DefaultRunGrowsThePictureDownOverTenFrames)
 {
-    host.boardState.compositeBoard.setPixel(299, 199, 0x123456);
+    host.boardState.canvases.compositeBoard.setPixel(299, 199, 0x123456);
     ASSERT_TRUE(addPictureMotionEffect(host, request(MotionMode::scaleTopDown)));
     EXPECT_TRUE(messages().contains(QStringLiteral("添加完毕")));
     ASSERT_EQ(store.count(), 10);
@@ -124,9 +124,9 @@ TEST_F(PictureMotion, DefaultRunGrowsThePictureDownOverTenFrames)
     EXPECT_EQ(pictureRows(picture(9), 50), 90);
     EXPECT_EQ(pictureRows(picture(10), 50), 100);
     EXPECT_EQ(picture(1).pixel(250, 150), toQRgb(kBackground));
-    EXPECT_EQ(host.boardState.placementPoint, QPoint(0, 0));
+    EXPECT_EQ(host.boardState.document.placementPoint, QPoint(0, 0));
     // The frames are composed on a board of the run's own.
-    EXPECT_EQ(host.boardState.compositeBoard.pixel(299, 199), 0x123456u);
+    EXPECT_EQ(host.boardState.canvases.compositeBoard.pixel(299, 199), 0x123456u);
 }
 
 TEST_F(PictureMotion, FinalFrameShowsNothingOfTheFrameBefore)
@@ -143,7 +143,7 @@ TEST_F(PictureMotion, FinalFrameShowsNothingOfTheFrameBefore)
 TEST_F(PictureMotion, BoardPictureBackgroundAndInsertBeforeTheSelectedFrame)
 {
     makeFrames({100, 100, 100}, 2);
-    host.boardState.compositeBoard.setPixel(299, 199, 0x123456);
+    host.boardState.canvases.compositeBoard.setPixel(299, 199, 0x123456);
     MotionRequest r = request(MotionMode::slideUp, "0", "200");
     r.colourBackground = false;
     r.frames = QStringLiteral("4");

@@ -120,7 +120,7 @@ TEST_F(LayOver, StepsSplitLongFramesCoverShortOnesAndAppendPastTheEnd)
         ASSERT_TRUE(store.clearFrameStore());
         makeFrames(c.delays, c.selectedRow);
         const Placement placement = resolvePlacement(QStringLiteral("附加到选中帧及后面帧"), c.selectedRow, store.count());
-        Canvas work = host.boardState.mainBoard;
+        Canvas work = host.boardState.canvases.mainBoard;
         // The run counted beforehand, on the delays alone, is the run that happens.
         const EffectPlan plan = planLayOver(store, placement, c.steps, c.stepMs, c.setsDelay,
                                             boardFrameBytes(work.width(), work.height()), 1000);
@@ -155,7 +155,7 @@ TEST_F(LayOver, InsertedFramesKeepTheOrderTheyWereMadeIn)
 {
     makeFrames({100, 100, 100}, 0);
     const Placement placement = resolvePlacement(QStringLiteral("选中帧前"), 0, store.count());
-    FramePlacer placer(store, 0, placement, host.boardState.mainBoard, 40);
+    FramePlacer placer(store, 0, placement, host.boardState.canvases.mainBoard, 40);
     for (int k = 1; k <= 2; ++k)
         placer.placeNewFrame(encodeBmp(plain(qRgb(0, 0, 100 + k))), 40);
     EXPECT_EQ(placer.lastEffectFrame(), 2);

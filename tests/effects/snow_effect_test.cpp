@@ -251,8 +251,8 @@ TEST_F(SnowRuns, WithoutAPathNothingHappens)
 TEST_F(SnowRuns, AppendedFramesShowTheFlakeMovingDownItsPath)
 {
     vertical();
-    host.boardState.mainBoard.setBackgroundColour(0x00FF00);
-    host.boardState.mainBoard.clear();
+    host.boardState.canvases.mainBoard.setBackgroundColour(0x00FF00);
+    host.boardState.canvases.mainBoard.clear();
     bool started = false;
     ASSERT_TRUE(addSnowEffect(host, request(), [&] { started = true; }));
     EXPECT_TRUE(started);
@@ -350,7 +350,7 @@ using SnowDialog = EffectsFixture;
 
 TEST_F(SnowDialog, OpensWithItsDefaults)
 {
-    host.boardState.mainBoard.setBackgroundColour(0x123456);
+    host.boardState.canvases.mainBoard.setBackgroundColour(0x123456);
     for (const int row : {-1, 0}) {
         SCOPED_TRACE(row);
         if (row >= 0)

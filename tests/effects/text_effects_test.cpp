@@ -12,7 +12,7 @@ struct TextEffects : EffectsFixture {
     void SetUp() override
     {
         EffectsFixture::SetUp();
-        host.boardState.placementPoint = QPoint(10, 20);
+        host.boardState.document.placementPoint = QPoint(10, 20);
     }
     TypingRequest typing(const QString& text, const QString& placement, const QString& speed = QStringLiteral("70"))
     {
@@ -30,7 +30,7 @@ struct TextEffects : EffectsFixture {
     // The board as a text effect draws on it: 主画板's picture, the request's font.
     Canvas textBoard(Colour colour, const QImage& under = {}) const
     {
-        Canvas b = host.boardState.mainBoard;
+        Canvas b = host.boardState.canvases.mainBoard;
         CanvasFont font = b.font();
         font.size = 12;
         font.name = QStringLiteral("宋体");

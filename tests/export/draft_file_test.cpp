@@ -74,8 +74,8 @@ struct DraftFile : AnimationFileWindow {
     void addPictureShape(const QImage& picture, Rect rect)
     {
         ShapeRecord s = shape(kKindPicture, {QPoint(rect.left, rect.top)}, rect);
-        s.picture = board().pictures.add(picture);
-        board().addShape(s, PictureHold::Adopt);
+        s.picture = board().document.pictures.add(picture);
+        board().document.addShape(s, PictureHold::Adopt);
     }
     std::vector<Frame> framesNow()
     {
@@ -90,7 +90,7 @@ struct DraftFile : AnimationFileWindow {
     std::vector<ShapeRecord> shapesNow() const
     {
         std::vector<ShapeRecord> out;
-        for (ShapeRecord s : state->board.shapeList) {
+        for (ShapeRecord s : state->board.document.shapeList) {
             if (isFrameBackground(s))
                 continue;
             s.picture = 0;
@@ -101,15 +101,17 @@ struct DraftFile : AnimationFileWindow {
     std::vector<QImage> picturesNow() const
     {
         std::vector<QImage> out;
-        for (const ShapeRecord& s : state->board.shapeList)
+        const PictureStore& pictures = state->board.document.pictures;
+        for (const ShapeRecord& s : state->board.document.shapeList)
             if (s.kind == kKindPicture && !isFrameBackground(s))
-                out.push_back(s.picture ? state->board.pictures.picture(s.picture)->convertToFormat(QImage::Format_RGB32) : QImage());
+                out.push_back(s.picture ? pictures.picture(s.picture)->convertToFormat(QImage::Format_RGB32)
+                                        : QImage());
         return out;
     }
     void clearEverything()
     {
         store().clearFrameStore();
-        board().clearShapes();
+        board().document.clearShapes();
     }
 };
 
@@ -161,27 +163,29 @@ TEST_F(DraftFile, RoundTripsThroughTheWindowAndARestart)
     const std::vector<Case> cases = {
         {"frames only", [](DraftFile& t) { t.addFrames({{bmp(30, 20, qRgb(1, 2, 3)), 100}, {bmp(30, 20, qRgb(9, 8, 7)), 0}}); }},
         {"shapes only", [](DraftFile& t) {
-             t.board().addShape(shape(kKindRectangle, {QPoint(0, 0)}, Rect{-10, -20, 30, 40}));
-             t.board().addShape(shape(kKindFreehand, {{1, 1}, {2, 5}, {-3, 4}, {8, -9}, {0, 0}}, Rect{-3, -9, 8, 5}));
+             t.board().document.addShape(shape(kKindRectangle, {QPoint(0, 0)}, Rect{-10, -20, 30, 40}));
+             t.board().document.addShape(
+                 shape(kKindFreehand, {{1, 1}, {2, 5}, {-3, 4}, {8, -9}, {0, 0}}, Rect{-3, -9, 8, 5}));
          }},
         {"frames and shapes, store order not list order, bold on one shape only", [](DraftFile& t) {
              t.addFrames({{bmp(40, 30, qRgb(200, 0, 0)), 50}, {bmp(40, 30, qRgb(0, 200, 0)), 60}, {bmp(40, 30, qRgb(0, 0, 200)), 70}});
              std::swap(t.store().frame(1), t.store().frame(3));
-             t.board().addShape(shape(kKindText, {QPoint(3, 4)}, Rect{3, 4, 60, 20}, QStringLiteral("粗体"), true));
-             t.board().addShape(shape(kKindText, {QPoint(5, 6)}, Rect{5, 6, 60, 20}, QStringLiteral("细体"), false));
+             BoardDocument& document = t.board().document;
+             document.addShape(shape(kKindText, {QPoint(3, 4)}, Rect{3, 4, 60, 20}, QStringLiteral("粗体"), true));
+             document.addShape(shape(kKindText, {QPoint(5, 6)}, Rect{5, 6, 60, 20}, QStringLiteral("细体"), false));
          }},
         {"two pictures with a rectangle between, one resized", [](DraftFile& t) {
              t.addFrames({{bmp(50, 40, qRgb(5, 5, 5)), 10}});
-             setFrameBackgroundShape(t.store(), t.board(), 1);
+             setFrameBackgroundShape(t.store(), t.board().document, 1);
              t.addPictureShape(pattern(12, 9, 1), Rect{1, 2, 13, 11});
-             t.board().addShape(shape(kKindRectangle, {QPoint(0, 0)}, Rect{0, 0, 5, 5}));
+             t.board().document.addShape(shape(kKindRectangle, {QPoint(0, 0)}, Rect{0, 0, 5, 5}));
              t.addPictureShape(pattern(7, 5, 2), Rect{10, 10, 40, 35}); // stretched when drawn
          }},
         {"texts holding the format's own characters", [](DraftFile& t) {
              ShapeRecord s = shape(QStringLiteral("文字"), {QPoint(1, 1)}, Rect{1, 1, 90, 30},
                                    QStringLiteral("a|b=c,d%e\x1b f(&^%##)g*&(!%h^&%$i#!%^&$!*j@*$\n第二行，珅"));
              s.style.font.name = QStringLiteral("Font,With|Odd=Name%");
-             t.board().addShape(s);
+             t.board().document.addShape(s);
          }},
     };
     for (const Case& c : cases) {
@@ -212,16 +216,16 @@ TEST_F(DraftFile, RoundTripsThroughTheWindowAndARestart)
         EXPECT_EQ(offsetsAfter, offsets);
         EXPECT_EQ(shapesNow(), shapes);
         EXPECT_EQ(picturesNow(), pictures);
-        EXPECT_EQ(board().selectedShape, 0);
-        if (!board().shapeList.isEmpty() && isFrameBackground(board().shapeList.at(1))) {
-            const QImage* shown = board().pictures.picture(board().shapeList.at(1).picture);
+        EXPECT_EQ(board().document.selectedShape, 0);
+        if (!board().document.shapeList.isEmpty() && isFrameBackground(board().document.shapeList.at(1))) {
+            const QImage* shown = board().document.pictures.picture(board().document.shapeList.at(1).picture);
             ASSERT_TRUE(shown);
             EXPECT_EQ(shown->convertToFormat(QImage::Format_RGB32), decodePicture(frames.front().bytes)->convertToFormat(QImage::Format_RGB32));
         }
         if (!frames.empty()) {
             const QSize first = decodePicture(frames.front().bytes)->size();
-            EXPECT_EQ(board().mainBoard.size(), first);
-            EXPECT_EQ(board().compositeBoard.size(), first);
+            EXPECT_EQ(board().canvases.mainBoard.size(), first);
+            EXPECT_EQ(board().canvases.compositeBoard.size(), first);
             EXPECT_EQ(window->framePanel()->rowCount(), int(frames.size()));
             // The store is open for reading and writing afterwards.
             EXPECT_TRUE(store().replaceFramePicture(1, bmp(3, 3, qRgb(1, 1, 1)), 0)) << lastMessage().toStdString();
@@ -301,17 +305,17 @@ TEST_F(DraftFile, ADraftHoldsOnlyTheFramesBytesAfterDeletes)
 
 TEST_F(DraftFile, ShapesWithoutFramesLeaveTheFramesAlone)
 {
-    board().addShape(shape(kKindEllipse, {QPoint(0, 0)}, Rect{1, 2, 3, 4}));
+    board().document.addShape(shape(kKindEllipse, {QPoint(0, 0)}, Rect{1, 2, 3, 4}));
     const QString path = files.file("shapes.cg");
     menu("保存草稿", path);
     ASSERT_TRUE(files.read("shapes.cg").startsWith("#!%^&$!*(&^%##)"));
-    board().clearShapes();
+    board().document.clearShapes();
     addFrames({{bmp(8, 8, qRgb(7, 7, 7)), 40}});
     const auto frames = framesNow();
     menu("打开草稿", path);
     EXPECT_TRUE(sameFrames(framesNow(), frames));
-    ASSERT_EQ(board().shapeList.count(), 1);
-    EXPECT_EQ(board().shapeList.at(1).kind, kKindEllipse);
+    ASSERT_EQ(board().document.shapeList.count(), 1);
+    EXPECT_EQ(board().document.shapeList.at(1).kind, kKindEllipse);
 }
 
 TEST_F(DraftFile, RecordsSharingABlockGetOneEach)
@@ -340,7 +344,7 @@ TEST_F(DraftFile, ADamagedDraftChangesNothing)
 {
     // A sound draft to damage: two frames and a picture shape after a text.
     addFrames({{bmp(20, 10, qRgb(9, 9, 9)), 30}, {bmp(20, 10, qRgb(8, 8, 8)), 40}});
-    board().addShape(shape(kKindText, {QPoint(2, 2)}, Rect{2, 2, 20, 20}, "t"));
+    board().document.addShape(shape(kKindText, {QPoint(2, 2)}, Rect{2, 2, 20, 20}, "t"));
     addPictureShape(pattern(4, 3, 5), Rect{0, 0, 4, 3});
     menu("保存草稿", files.file("good.cg"));
     const QByteArray good = files.read("good.cg");
@@ -381,7 +385,7 @@ TEST_F(DraftFile, ADamagedDraftChangesNothing)
     const auto framesBefore = framesNow();
     const auto shapesBefore = shapesNow();
     const auto picturesBefore = picturesNow();
-    const QSize boardBefore = board().mainBoard.size();
+    const QSize boardBefore = board().canvases.mainBoard.size();
     for (const auto& [name, bytes] : damaged) {
         SCOPED_TRACE(name);
         prompts->shown.clear();
@@ -391,7 +395,7 @@ TEST_F(DraftFile, ADamagedDraftChangesNothing)
         EXPECT_TRUE(sameFrames(framesNow(), framesBefore));
         EXPECT_EQ(shapesNow(), shapesBefore);
         EXPECT_EQ(picturesNow(), picturesBefore);
-        EXPECT_EQ(board().mainBoard.size(), boardBefore);
+        EXPECT_EQ(board().canvases.mainBoard.size(), boardBefore);
     }
     // The sound draft itself opens.
     prompts->shown.clear();

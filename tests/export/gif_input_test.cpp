@@ -408,8 +408,8 @@ TEST_F(GifInput, OpeningReplacesTheFramesWithTheGifsFramesAndDelays)
         EXPECT_EQ(window->framePanel()->delayCell(i - 1), QString::number(delays[i - 1]));
         EXPECT_EQ(decodePicture(*store().readFramePicture(i))->pixel(7, 7), kColours[size_t(i - 1)]);
     }
-    EXPECT_EQ(board().mainBoard.size(), QSize(30, 20));
-    EXPECT_EQ(board().mainBoard.pixel(3, 3), 0x0000FFu); // frame 1, red (0x00BBGGRR)
+    EXPECT_EQ(board().canvases.mainBoard.size(), QSize(30, 20));
+    EXPECT_EQ(board().canvases.mainBoard.pixel(3, 3), 0x0000FFu); // frame 1, red (0x00BBGGRR)
     EXPECT_TRUE(window->framePanel()->selectedRows().empty());
 }
 
@@ -417,7 +417,7 @@ TEST_F(GifInput, ABrokenGifChangesNothing)
 {
     ASSERT_TRUE(store().addFrame(encodeBmp(QImage(5, 5, QImage::Format_RGB32)), 0, false, 70));
     const FrameRecord before = store().frame(1);
-    const QSize boardBefore = board().mainBoard.size();
+    const QSize boardBefore = board().canvases.mainBoard.size();
     const QByteArray good = plainGif(sourceFrames());
     const std::vector<std::pair<const char*, QByteArray>> broken = {
         {"no GIF", QByteArray("plain text")},
@@ -433,7 +433,7 @@ TEST_F(GifInput, ABrokenGifChangesNothing)
         EXPECT_EQ(lastMessage(), "打开失败！");
         ASSERT_EQ(store().count(), 1);
         EXPECT_EQ(store().frame(1), before);
-        EXPECT_EQ(board().mainBoard.size(), boardBefore);
+        EXPECT_EQ(board().canvases.mainBoard.size(), boardBefore);
     }
 }
 
@@ -457,7 +457,7 @@ TEST_F(GifInput, GifsThatOtherReadersShowAreOpened)
         ASSERT_EQ(store().count(), int(c.delays.size()));
         for (int i = 1; i <= store().count(); ++i)
             EXPECT_EQ(store().frame(i).delayMs, c.delays[size_t(i - 1)]);
-        EXPECT_EQ(board().mainBoard.size(), QSize(8, 6));
+        EXPECT_EQ(board().canvases.mainBoard.size(), QSize(8, 6));
     }
 }
 
@@ -487,7 +487,7 @@ TEST_F(GifInput, DecomposingTakesEveryFrameAsTheBoxShowsIt)
         ASSERT_TRUE(picture);
         EXPECT_EQ(picture->convertToFormat(QImage::Format_RGB32), source[size_t(i - 1)]) << i;
     }
-    EXPECT_EQ(board().mainBoard.size(), QSize(48, 32));
+    EXPECT_EQ(board().canvases.mainBoard.size(), QSize(48, 32));
     EXPECT_EQ(window->progressBar()->value(), 0);
     EXPECT_EQ(window->progressBar()->maximum(), 8);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

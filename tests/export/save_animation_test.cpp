@@ -208,7 +208,7 @@ TEST_F(SaveAnimation, OptionsComeFromAndGoToTheSettingsFile)
 TEST_F(SaveAnimation, GifMatchesTheDialog)
 {
     addFrames({15, 9, 1000, 700000});
-    state->board.mainBoard.resize(40, 30); // frames of 50 × 40 are cropped to the board
+    state->board.canvases.mainBoard.resize(40, 30); // frames of 50 × 40 are cropped to the board
     const struct {
         QString loopText;
         QString loopLine; // empty: no loop block

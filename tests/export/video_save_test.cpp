@@ -361,8 +361,8 @@ TEST(SwfTiming, RateAndMovieFrames)
 TEST_F(VideoSave, SwfPlacesEveryFrameAndPlaysTheSoundFromFirstToLast)
 {
     addFrames({1000, 100, 250});
-    state->board.mainBoard.resize(60, 45);
-    state->board.mainBoard.setBackgroundColour(0x00332211);
+    state->board.canvases.mainBoard.resize(60, 45);
+    state->board.canvases.mainBoard.setBackgroundColour(0x00332211);
     const QString mp3 = makeSound(out, QStringLiteral("s.mp3"), {"-c:a", "libmp3lame", "-b:a", "32k"});
     dialog->formatButton(AnimationFormat::swf)->click();
     dialog->frameRateBox()->setText(QStringLiteral("12"));

@@ -79,13 +79,13 @@ public:
         if (!store.create(folder.path()))
             ADD_FAILURE() << "no frame store: " << store.errorText().toStdString();
         store.setErrorReporter([this](const QString& message) { coreState.prompts->message(message); });
-        createWorkBoards(boardState);
+        createWorkBoards(boardState.canvases);
         recordingState.captureSource = std::move(source);
     }
     ~FakeRecordingHost() override
     {
-        unloadShapePictures(boardState);
-        boardState.shapeList.clear();
+        unloadShapePictures(boardState.document);
+        boardState.document.shapeList.clear();
         coreState.frameStore.closeAndDelete();
     }
 
@@ -169,6 +169,6 @@ public:
         if (rows.rowCount() == 0)
             return;
         rows.setCurrentRow(0);
-        showSelectedFrame(coreState, boardState, rows);
+        showSelectedFrame(coreState, boardState.document, boardState.canvases, rows);
     }
 };

@@ -23,7 +23,7 @@ struct Playback : RecordingFixture {
             ASSERT_TRUE(store().addFrame(encodeBmp(solidPicture(20, 10, colours[i])), 0, false, delays[i]));
         store().frame(2).delayMs = 0; // a delay of 0 as a loaded animation may hold
     }
-    QRgb boardPixel() { return board().mainBoard.image().pixel(3, 3) & 0xffffff; }
+    QRgb boardPixel() { return board().canvases.mainBoard.image().pixel(3, 3) & 0xffffff; }
 };
 
 TEST_F(Playback, EachFrameStaysForItsDelayThenPlaybackEnds)
@@ -89,7 +89,7 @@ TEST_F(Playback, RecordingStopsPlaybackAndPlaybackStopsRecording)
 TEST_F(Playback, TheShapesStayOverThePlayedFramesAndComeBackOverTheCurrentFrame)
 {
     // Frame 1 under the shapes, a white box over it.
-    setFrameBackgroundShape(store(), board(), 1);
+    setFrameBackgroundShape(store(), board().document, 1);
     ShapeRecord box;
     box.kind = kKindRectangle;
     box.rect = Rect{10, 2, 18, 8};
@@ -99,9 +99,9 @@ TEST_F(Playback, TheShapesStayOverThePlayedFramesAndComeBackOverTheCurrentFrame)
     box.style.brushType = 1;
     box.style.brushColor = 0xffffff;
     box.style.drawMode = kDrawModeCopyPen;
-    board().addShape(box);
-    redrawShapes(board());
-    const QImage before = board().mainBoard.image();
+    board().document.addShape(box);
+    redrawShapes(board().document, board().canvases);
+    const QImage before = board().canvases.mainBoard.image();
     const QPoint inBox(14, 5);
     ASSERT_EQ(before.pixel(inBox) & 0xffffff, 0xffffffu);
     ASSERT_EQ(before.pixel(3, 3) & 0xffffff, colours[0] & 0xffffff);
@@ -120,11 +120,12 @@ TEST_F(Playback, TheShapesStayOverThePlayedFramesAndComeBackOverTheCurrentFrame)
         for (int i = 0; i < 3; ++i) {
             recordingTick(host);
             EXPECT_EQ(boardPixel(), colours[i] & 0xffffff) << s.name << ", frame " << i + 1;
-            EXPECT_EQ(board().mainBoard.image().pixel(inBox) & 0xffffff, 0xffffffu) << s.name << ", frame " << i + 1;
+            EXPECT_EQ(board().canvases.mainBoard.image().pixel(inBox) & 0xffffff, 0xffffffu)
+                << s.name << ", frame " << i + 1;
         }
         s.stop();
         EXPECT_NE(rec().recorderState, RecorderState::playing) << s.name;
-        EXPECT_EQ(board().mainBoard.image(), before) << s.name;
+        EXPECT_EQ(board().canvases.mainBoard.image(), before) << s.name;
     }
 }
 

@@ -58,7 +58,7 @@ TEST_F(Recording, EqualCapturesAreDroppedAndTheirTimeGoesToTheNextFrame)
     EXPECT_TRUE(host.status[2].endsWith(QStringLiteral("Mb")));
     EXPECT_TRUE(host.status[0].startsWith(QStringLiteral("时长：0分")));
     // The first capture gave the board its size.
-    EXPECT_EQ(board().mainBoard.size(), A.size());
+    EXPECT_EQ(board().canvases.mainBoard.size(), A.size());
 }
 
 // Delays are the time that really passed, not the timer's interval: a recording plays
@@ -270,7 +270,7 @@ TEST_F(Recording, AFailedSnapshotStoresNothingButItsTimeCounts)
     tick(2);
     ASSERT_EQ(store().count(), 1);
     EXPECT_EQ(delays(), (std::vector<int>{400}));
-    EXPECT_EQ(board().mainBoard.size(), A.size());
+    EXPECT_EQ(board().canvases.mainBoard.size(), A.size());
 }
 
 TEST_F(Recording, AFailedStoreEndsTheRecordingAfterOneMessage)
@@ -312,7 +312,7 @@ TEST_F(Recording, OnlyTheFirstCaptureSizesTheBoardAndTheCursorCutsFramesToIt)
         start();
         tick(3);
         toggleRecording(host);
-        EXPECT_EQ(board().mainBoard.size(), A.size());
+        EXPECT_EQ(board().canvases.mainBoard.size(), A.size());
         ASSERT_EQ(store().count(), 3);
         EXPECT_EQ(framePicture(1).size(), A.size());
         EXPECT_EQ(framePicture(2).size(), c.second);

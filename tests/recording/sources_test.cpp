@@ -93,9 +93,9 @@ TEST_F(Sources, ConfirmedRegionIsShownOnTheBoardAtItsSize)
     EXPECT_EQ(prompts->texts(), QStringList{QStringLiteral("确定以圈选的区域为截图区域吗？")});
     EXPECT_EQ(rec().recordRegion, (Rect{10, 5, 40, 25}));
     EXPECT_EQ(rec().recorderState, RecorderState::idle);
-    EXPECT_EQ(board().mainBoard.size(), QSize(30, 20));
-    EXPECT_EQ(board().mainBoard.image().pixel(0, 0), screen.pixel(10, 5));
-    EXPECT_EQ(board().mainBoard.image().pixel(29, 19), screen.pixel(39, 24));
+    EXPECT_EQ(board().canvases.mainBoard.size(), QSize(30, 20));
+    EXPECT_EQ(board().canvases.mainBoard.image().pixel(0, 0), screen.pixel(10, 5));
+    EXPECT_EQ(board().canvases.mainBoard.image().pixel(29, 19), screen.pixel(39, 24));
     EXPECT_EQ(store().count(), 0); // shown, not stored
 
     // The region source captures exactly that rectangle.
@@ -116,7 +116,7 @@ TEST_F(Sources, NoAndCancelLeaveTheRegionAsItWas)
         EXPECT_EQ(result, answer == PromptAnswer::No ? RegionAnswer::DragAgain : RegionAnswer::Closed);
         EXPECT_EQ(rec().recordRegion, (Rect{10, 5, 40, 25}));
         EXPECT_TRUE(showsSource(CaptureSourceKind::FullScreen));
-        EXPECT_EQ(board().mainBoard.size(), QSize(30, 20)); // the board still shows the confirmed region
+        EXPECT_EQ(board().canvases.mainBoard.size(), QSize(30, 20)); // the board still shows the confirmed region
     }
 }
 
@@ -159,7 +159,7 @@ TEST_F(Sources, ARegionOrAPickDuringARecordingEndsItsFrames)
         c.choose();
         EXPECT_TRUE(showsSource(c.kind));
         EXPECT_EQ(rec().recorderState, RecorderState::idle);
-        EXPECT_EQ(board().mainBoard.size(), c.boardSize);
+        EXPECT_EQ(board().canvases.mainBoard.size(), c.boardSize);
         EXPECT_TRUE(rec().recordingOpen); // 录制钮 still reads "停止(&L)"
         EXPECT_TRUE(host.timerRunning);
         source->screens = {patternScreen().mirrored()};
@@ -191,8 +191,8 @@ TEST_F(Sources, PickingAWindowShowsItAndSelectsTheWindowSource)
     EXPECT_EQ(host.status[0], QStringLiteral("记事本"));
     EXPECT_TRUE(showsSource(CaptureSourceKind::Window));
     EXPECT_EQ(rec().recorderState, RecorderState::idle);
-    EXPECT_EQ(board().mainBoard.size(), QSize(40, 30));
-    EXPECT_EQ(board().mainBoard.image().pixel(0, 0), screen.pixel(20, 10));
+    EXPECT_EQ(board().canvases.mainBoard.size(), QSize(40, 30));
+    EXPECT_EQ(board().canvases.mainBoard.image().pixel(0, 0), screen.pixel(20, 10));
     EXPECT_EQ(store().count(), 0);
 }
 
@@ -214,10 +214,10 @@ TEST_F(Sources, AClosedWindowGivesNoBoardAndNoFrame)
     windowPickTick(host);
     ASSERT_TRUE(showsSource(CaptureSourceKind::Window));
     source->windows.clear(); // the window was closed
-    const QSize boardSize = board().mainBoard.size();
+    const QSize boardSize = board().canvases.mainBoard.size();
     captureToFrame(host);
     EXPECT_EQ(store().count(), 0);
-    EXPECT_EQ(board().mainBoard.size(), boardSize);
+    EXPECT_EQ(board().canvases.mainBoard.size(), boardSize);
     EXPECT_EQ(rec().recorderState, RecorderState::idle);
 }
 
@@ -247,12 +247,12 @@ TEST_F(Sources, AWindowThatCannotBeCapturedIsReportedAndNothingRunsEmpty)
         source->hidden.clear();
         c.arrange();
         prompts->shown.clear();
-        const QImage boardBefore = board().mainBoard.image();
+        const QImage boardBefore = board().canvases.mainBoard.image();
 
         captureToFrame(host);
         EXPECT_EQ(prompts->texts(), QStringList{c.message}) << c.name << ": screenshot";
         EXPECT_EQ(store().count(), 1) << c.name;
-        EXPECT_EQ(board().mainBoard.image(), boardBefore) << c.name;
+        EXPECT_EQ(board().canvases.mainBoard.image(), boardBefore) << c.name;
         EXPECT_EQ(rec().recorderState, RecorderState::idle) << c.name;
 
         prompts->shown.clear();
@@ -296,11 +296,11 @@ TEST_F(Sources, ScreenshotAppendsTheUnconvertedPicture)
     captureToFrame(host);
     ASSERT_EQ(store().count(), 1);
     EXPECT_TRUE(store().readFramePicture(1)->startsWith("BM"));
-    EXPECT_EQ(board().mainBoard.size(), screen.size());
+    EXPECT_EQ(board().canvases.mainBoard.size(), screen.size());
     EXPECT_EQ(rec().frameCounter, 1);
     EXPECT_EQ(host.rows.rowCount(), 1);
-    ASSERT_FALSE(board().shapeList.isEmpty());
-    EXPECT_TRUE(isFrameBackground(board().shapeList.at(1)));
+    ASSERT_FALSE(board().document.shapeList.isEmpty());
+    EXPECT_TRUE(isFrameBackground(board().document.shapeList.at(1)));
 
     struct Refusal {
         const char* name;
@@ -343,7 +343,7 @@ TEST_F(Sources, APickDuringPlaybackHoldsItUntilStopped)
     windowPickTick(host);
     EXPECT_EQ(rec().recorderState, RecorderState::idle);
     EXPECT_TRUE(rec().playbackOpen);
-    EXPECT_EQ(board().mainBoard.size(), QSize(30, 20));
+    EXPECT_EQ(board().canvases.mainBoard.size(), QSize(30, 20));
     togglePlayback(host);
     EXPECT_FALSE(rec().playbackOpen);
     EXPECT_FALSE(host.timerRunning);

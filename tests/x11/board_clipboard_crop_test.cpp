@@ -68,15 +68,15 @@ TEST_F(RealBoard, ABitmapAnotherClientCopiedPastesOntoTheBoard)
     ASSERT_TRUE(owner.waitForStarted(5000));
     QTest::qWait(300);
 
-    state->board.placementPoint = QPoint(5, 7);
+    state->board.document.placementPoint = QPoint(5, 7);
     window->menus().action(QStringLiteral("编辑/从剪贴板粘贴"))->trigger();
     owner.kill();
     owner.waitForFinished(5000);
 
-    ASSERT_EQ(state->board.shapeList.count(), 1);
-    EXPECT_EQ(state->board.shapeList.at(1).rect, (Rect{5, 7, 44, 36}));
-    EXPECT_EQ(state->board.mainBoard.pixel(5, 7), 0xFF0000u);  // blue, 0x00BBGGRR
-    EXPECT_EQ(state->board.mainBoard.pixel(30, 20), 0x0000FFu); // red
+    ASSERT_EQ(state->board.document.shapeList.count(), 1);
+    EXPECT_EQ(state->board.document.shapeList.at(1).rect, (Rect{5, 7, 44, 36}));
+    EXPECT_EQ(state->board.canvases.mainBoard.pixel(5, 7), 0xFF0000u);  // blue, 0x00BBGGRR
+    EXPECT_EQ(state->board.canvases.mainBoard.pixel(30, 20), 0x0000FFu); // red
     EXPECT_EQ(QColor(window->board()->grab().toImage().pixel(30, 20)), QColor(Qt::red));
 }
 
@@ -111,7 +111,7 @@ TEST_F(RealBoard, CropDraggedWithTheMouseCutsEveryFrameAndTheSavedGif)
         ASSERT_TRUE(xdotool(at(board->mapToGlobal(from)) << "mousedown" << "1"));
         ASSERT_TRUE(xdotool(at(board->mapToGlobal((from + to) / 2))));
         ASSERT_TRUE(xdotool(at(board->mapToGlobal(to)) << "mouseup" << "1"));
-        cut = waitUntil([&] { return state->board.mainBoard.size() == QSize(100, 50); }, 3000);
+        cut = waitUntil([&] { return state->board.canvases.mainBoard.size() == QSize(100, 50); }, 3000);
     }
     ASSERT_TRUE(cut);
     EXPECT_TRUE(prompts->texts().contains("确定剪裁图片吗？"));

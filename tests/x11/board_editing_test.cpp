@@ -58,23 +58,23 @@ TEST(BoardEditing, RectangleDraggedWithTheMouseBecomesAFrameOnCtrlP)
         window.raise();
         window.activateWindow();
         (void)QTest::qWaitForWindowActive(&window, 2000); // best effort: xdotool activates it too
-        state->board.clearShapes();
+        state->board.document.clearShapes();
 
         ASSERT_TRUE(xdotool(at(button->mapToGlobal(button->rect().center())) << QStringLiteral("click")
                                                                                << QStringLiteral("1")));
-        if (!waitUntil([&] { return currentToolName(state->board) == QStringLiteral("矩形"); }, 2000))
+        if (!waitUntil([&] { return currentToolName(state->board.tools) == QStringLiteral("矩形"); }, 2000))
             continue;
         ASSERT_TRUE(xdotool(at(board->mapToGlobal(from)) << QStringLiteral("mousedown") << QStringLiteral("1")));
         ASSERT_TRUE(xdotool(at(board->mapToGlobal((from + to) / 2))));
         ASSERT_TRUE(xdotool(at(board->mapToGlobal(to)) << QStringLiteral("mouseup") << QStringLiteral("1")));
-        if (!waitUntil([&] { return state->board.shapeList.count() == 1; }, 2000))
+        if (!waitUntil([&] { return state->board.document.shapeList.count() == 1; }, 2000))
             continue;
         ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+p")}));
         stored = waitUntil([&] { return window.framePanel()->rowCount() == 1; }, 3000);
     }
     ASSERT_TRUE(stored);
 
-    EXPECT_EQ(state->board.shapeList.at(1).rect, (Rect{20, 30, 60, 50}));
+    EXPECT_EQ(state->board.document.shapeList.at(1).rect, (Rect{20, 30, 60, 50}));
     ASSERT_EQ(state->core.frameStore.count(), 1);
     const std::optional<QImage> frame = decodePicture(*state->core.frameStore.readFramePicture(1));
     ASSERT_TRUE(frame);

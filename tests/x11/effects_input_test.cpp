@@ -85,8 +85,8 @@ TEST_F(EffectsInput, TypedTextBecomesOneFramePerLetter)
     ASSERT_EQ(state->core.frameStore.count(), 2);
 
     // Frame 1 shows "a" at the placement point, frame 2 "ab".
-    const QPoint at = state->board.placementPoint;
-    Canvas expected = state->board.mainBoard;
+    const QPoint at = state->board.document.placementPoint;
+    Canvas expected = state->board.canvases.mainBoard;
     expected.drawText(at.x(), at.y(), QStringLiteral("a"));
     EXPECT_EQ(frame(1), expected.image());
     expected.drawText(at.x(), at.y(), QStringLiteral("ab"));

@@ -114,7 +114,7 @@ TEST_F(OnX, EverySourceCapturesThePatternExactly)
     selectRegionSource(window->recordingHost());
     captureToFrame(window->recordingHost());
     EXPECT_EQ(lastFrame(), w.picture) << "region";
-    EXPECT_EQ(state->board.mainBoard.size(), client.size());
+    EXPECT_EQ(state->board.canvases.mainBoard.size(), client.size());
 
     // 指定窗口: its frame included.
     state->recording.captureWindow = ScreenWindow(w.winId());
@@ -129,10 +129,10 @@ TEST_F(OnX, EverySourceCapturesThePatternExactly)
     // The window closed: nothing is captured, nothing changes.
     owned.reset();
     QTest::qWait(200);
-    const QSize board = state->board.mainBoard.size();
+    const QSize board = state->board.canvases.mainBoard.size();
     captureToFrame(window->recordingHost());
     EXPECT_EQ(state->core.frameStore.count(), 3);
-    EXPECT_EQ(state->board.mainBoard.size(), board);
+    EXPECT_EQ(state->board.canvases.mainBoard.size(), board);
 }
 
 TEST_F(OnX, AWindowThatIsMinimisedOrClosedIsReportedAndNotRecorded)
@@ -323,7 +323,8 @@ TEST_P(OverlayDrag, OnlyYesCommitsTheNormalisedRegion)
     const bool taken = c.region.right != 0;
     EXPECT_EQ(window->menus().action(QStringLiteral("录制/录制区域/圈选区域"))->isChecked(), taken);
     if (taken) {
-        EXPECT_EQ(state->board.mainBoard.size(), QSize(c.region.right - c.region.left, c.region.bottom - c.region.top));
+        EXPECT_EQ(state->board.canvases.mainBoard.size(),
+                  QSize(c.region.right - c.region.left, c.region.bottom - c.region.top));
     }
 }
 

@@ -94,8 +94,8 @@ TEST_F(TextBoxPaste, CtrlVTakesOnlyTextFromTheClipboard)
     EXPECT_EQ(box->toPlainText(), QStringLiteral("a粘贴")) << "a picture";
 
     QTest::keyClick(box, Qt::Key_Return, Qt::ControlModifier);
-    ASSERT_EQ(state->board.shapeList.count(), 1);
-    EXPECT_EQ(state->board.shapeList.at(1).text, QStringLiteral("a粘贴"));
+    ASSERT_EQ(state->board.document.shapeList.count(), 1);
+    EXPECT_EQ(state->board.document.shapeList.at(1).text, QStringLiteral("a粘贴"));
 }
 
 } // namespace

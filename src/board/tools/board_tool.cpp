@@ -10,17 +10,17 @@ void BoardTool::press(ToolContext c, QPoint at, KeyState keys)
 void BoardTool::release(ToolContext c, QPoint at, KeyState keys)
 {
     (void)at, (void)keys;
-    dropPreview(c.board);
+    dropPreview(c.board.canvases);
     mouseState_ = MouseState::Up;
 }
 
 void BoardTool::rightPress(ToolContext c, QPoint at)
 {
     if (mouseState_ != MouseState::Held) {
-        c.board.placementPoint = at;
+        c.board.document.placementPoint = at;
         mouseState_ = MouseState::Up;
         c.host.openBoardPopupMenu();
-    } else if (c.board.previewDrawn) {
+    } else if (c.board.canvases.previewDrawn) {
         stopHeldGesture(c);
     }
     mouseState_ = MouseState::Up;
@@ -29,7 +29,7 @@ void BoardTool::rightPress(ToolContext c, QPoint at)
 void BoardTool::hover(ToolContext c, QPoint at, KeyState keys)
 {
     (void)at, (void)keys;
-    setBoardPointer(c.board, cursor());
+    setBoardPointer(c.board.overlay, cursor());
 }
 
 void BoardTool::leftDown(ToolContext c, QPoint at, KeyState keys)
@@ -46,15 +46,15 @@ void BoardTool::leftUp(ToolContext c, QPoint at, KeyState keys)
 
 void BoardTool::stopHeldGesture(ToolContext c)
 {
-    c.board.previewDrawn = false;
+    c.board.canvases.previewDrawn = false;
 }
 
 void BoardTool::startGesture(ToolContext c, QPoint at)
 {
     if (!c.host.textBoxVisible()) {
-        saveMainBoard(c.board);
+        saveMainBoard(c.board.canvases);
     } else {
-        grabbed_ = handleAtPoint(c.board, at.x(), at.y());
+        grabbed_ = handleAtPoint(c.board.overlay, at.x(), at.y());
         if (grabbed_ != Handle::None) {
             c.host.captureMouse(true);
             const QRect box = c.host.textBoxGeometry();
@@ -62,19 +62,19 @@ void BoardTool::startGesture(ToolContext c, QPoint at)
             const int x = at.x(), y = at.y();
             grabOffset_ = QPoint(x < l ? l - x : x - l - w, y < t ? t - y : y - t - h);
             boxCorner_ = QPoint(l + w, t + h);
-            showSavedBoard(c.board);
-            repaintBoard(c.board);
+            showSavedBoard(c.board.canvases);
+            repaintBoard(c.board.canvases, c.board.overlay);
         }
     }
     mouseState_ = MouseState::Held;
-    c.board.previewDrawn = false;
-    c.board.rubberBand = Rect{};
+    c.board.canvases.previewDrawn = false;
+    c.board.overlay.rubberBand = Rect{};
 }
 
-bool BoardTool::dropPreview(BoardGlobals& board)
+bool BoardTool::dropPreview(WorkBoards& canvases)
 {
-    const bool drawn = board.previewDrawn;
-    board.previewDrawn = false;
+    const bool drawn = canvases.previewDrawn;
+    canvases.previewDrawn = false;
     return drawn;
 }
 
@@ -86,9 +86,9 @@ std::optional<Rect> textBoxRect(const BoardHost& host)
     return Rect{g.x(), g.y(), g.x() + g.width(), g.y() + g.height()};
 }
 
-void drawHandles(BoardGlobals& board, const BoardHost& host)
+void drawHandles(BoardOverlay& overlay, const BoardHost& host)
 {
-    drawSelectionHandles(board, textBoxRect(host));
+    drawSelectionHandles(overlay, textBoxRect(host));
 }
 
 void clearArea(Canvas& canvas, const Rect& area)
@@ -104,21 +104,21 @@ void clearArea(Canvas& canvas, const Rect& area)
     canvas.copyFrom(fill, 0, 0, w, h, r.left, r.top);
 }
 
-void repaintBoard(BoardGlobals& board)
+void repaintBoard(WorkBoards& canvases, BoardOverlay& overlay)
 {
-    hideSelectionHandles(board);
-    removeFocusBand(board);
-    notifyMainBoardChanged(board);
+    hideSelectionHandles(overlay);
+    removeFocusBand(overlay);
+    notifyMainBoardChanged(canvases);
 }
 
-void showBand(BoardGlobals& board, QPoint from, QPoint to)
+void showBand(BoardOverlay& overlay, QPoint from, QPoint to)
 {
-    board.rubberBand = Rect{from.x(), from.y(), to.x(), to.y()}.normalised();
-    showFocusBand(board);
+    overlay.rubberBand = Rect{from.x(), from.y(), to.x(), to.y()}.normalised();
+    showFocusBand(overlay);
 }
 
-void endBand(BoardGlobals& board)
+void endBand(BoardOverlay& overlay)
 {
-    removeFocusBand(board);
-    board.rubberBand = Rect{};
+    removeFocusBand(overlay);
+    overlay.rubberBand = Rect{};
 }

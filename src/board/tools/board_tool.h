@@ -27,7 +27,7 @@ struct ToolContext {
 
     // The board's timers: a tool that needs time starts one of them by name, with itself
     // as the owner (weak_from_this) and a tick that calls it back with this context.
-    ToolTimers& timers() const { return board.toolTimers; }
+    ToolTimers& timers() const { return board.tools.timers; }
 };
 
 // Shared from itself so that the timers it starts tick only while it lives.
@@ -69,7 +69,7 @@ protected:
     // on one of its handles grabs it; the gesture is held, with no preview and no band yet.
     void startGesture(ToolContext c, QPoint at);
     // Forgets the preview of the gesture; true when one was drawn.
-    static bool dropPreview(BoardGlobals& board);
+    static bool dropPreview(WorkBoards& canvases);
     // A right press while the gesture is held and a preview is drawn.
     virtual void stopHeldGesture(ToolContext c);
 
@@ -83,13 +83,13 @@ protected:
 // The text box's rectangle (left, top, left + width, top + height) while it is shown.
 std::optional<Rect> textBoxRect(const BoardHost& host);
 // Draws the selection handles, around the text box while it is shown.
-void drawHandles(BoardGlobals& board, const BoardHost& host);
+void drawHandles(BoardOverlay& overlay, const BoardHost& host);
 // Clears the part of an area that lies on a board to the board's background colour.
 void clearArea(Canvas& canvas, const Rect& area);
 // Takes the handles and band off the screen and repaints the board.
-void repaintBoard(BoardGlobals& board);
+void repaintBoard(WorkBoards& canvases, BoardOverlay& overlay);
 // rubberBand becomes the normalised band between the points and shows.
-void showBand(BoardGlobals& board, QPoint from, QPoint to);
+void showBand(BoardOverlay& overlay, QPoint from, QPoint to);
 // The band is over, whether or not it did its work: off the screen and forgotten, so
 // that no later click acts on it.
-void endBand(BoardGlobals& board);
+void endBand(BoardOverlay& overlay);

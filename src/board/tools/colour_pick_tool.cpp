@@ -17,18 +17,18 @@ public:
     void release(ToolContext c, QPoint at, KeyState keys) override
     {
         (void)at, (void)keys;
-        if (!dropPreview(c.board) && c.host.pickerArmed()) {
+        if (!dropPreview(c.board.canvases) && c.host.pickerArmed()) {
             c.host.applyPickedColour();
-            c.host.showToolChosen(c.board.previousToolIndex);
-            selectTool(c.board, c.host, c.board.previousToolIndex);
+            c.host.showToolChosen(c.board.tools.previousToolIndex);
+            selectTool(c.board, c.host, c.board.tools.previousToolIndex);
         }
         mouseState_ = MouseState::Up;
     }
     void hover(ToolContext c, QPoint at, KeyState keys) override
     {
         (void)keys;
-        setBoardPointer(c.board, cursor());
-        c.host.showPickedColour(c.board.mainBoard.pixel(at.x(), at.y()) & 0xFFFFFF);
+        setBoardPointer(c.board.overlay, cursor());
+        c.host.showPickedColour(c.board.canvases.mainBoard.pixel(at.x(), at.y()) & 0xFFFFFF);
     }
     int cursor() const override { return kPointerPicker; }
     bool handsBack() const override { return true; }

@@ -12,14 +12,14 @@ public:
     {
         (void)keys;
         if (grabbed_ == Handle::None)
-            showBand(c.board, dragStart_, at);
+            showBand(c.board.overlay, dragStart_, at);
     }
     void release(ToolContext c, QPoint at, KeyState keys) override
     {
         (void)at, (void)keys;
-        if (!dropPreview(c.board))
+        if (!dropPreview(c.board.canvases))
             cropToBand(c);
-        endBand(c.board);
+        endBand(c.board.overlay);
         mouseState_ = MouseState::Up;
     }
     int cursor() const override { return kPointerCross; }
@@ -29,25 +29,25 @@ private:
     void cropToBand(ToolContext c)
     {
         BoardGlobals& board = c.board;
-        const Rect band = board.rubberBand;
+        const Rect band = board.overlay.rubberBand;
         if (!(std::abs(qint64(band.right) - band.left) > 1 && std::abs(qint64(band.bottom) - band.top) > 1))
             return;
-        removeFocusBand(board);
+        removeFocusBand(board.overlay);
         if (!c.host.askYesNo(QStringLiteral("确定剪裁图片吗？")))
             return;
-        const Rect r = band.normalised().clampedTo(board.mainBoard.width(), board.mainBoard.height());
+        const Rect r = band.normalised().clampedTo(board.canvases.mainBoard.width(), board.canvases.mainBoard.height());
         const int w = r.right - r.left;
         const int h = r.bottom - r.top;
         if (w <= 0 || h <= 0)
             return;
-        board.scratchBoard.resize(w, h);
-        board.scratchBoard.copyFrom(board.mainBoard, r.left, r.top, w, h, 0, 0);
-        const QImage kept = board.scratchBoard.image();
-        board.mainBoard.resize(w, h);
-        resizeWorkBoards(board);
+        board.canvases.scratchBoard.resize(w, h);
+        board.canvases.scratchBoard.copyFrom(board.canvases.mainBoard, r.left, r.top, w, h, 0, 0);
+        const QImage kept = board.canvases.scratchBoard.image();
+        board.canvases.mainBoard.resize(w, h);
+        resizeWorkBoards(board.canvases);
         c.host.cropFramesToBand(r);
-        board.mainBoard.drawPicture(kept, 0, 0, w, h);
-        notifyMainBoardChanged(board);
+        board.canvases.mainBoard.drawPicture(kept, 0, 0, w, h);
+        notifyMainBoardChanged(board.canvases);
         c.host.hideResizeHandles();
     }
 };

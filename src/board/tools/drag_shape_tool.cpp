@@ -12,20 +12,20 @@ DragShapeTool::DragShapeTool(const QString& kind)
 void DragShapeTool::move(ToolContext c, QPoint at, KeyState keys)
 {
     BoardGlobals& board = c.board;
-    restoreCompositeBoard(board);
+    restoreCompositeBoard(board.canvases);
     const std::optional<ShapeRecord> shape = shapeTo(c, at, keys);
     // The preview takes the style the stored shape will get.
-    applyShapeStyle(board, readBoardStyle(board));
+    applyShapeStyle(board.canvases, readBoardStyle(board.canvases));
     if (shape)
-        drawShape(board.compositeBoard, *shape, board.pictures);
-    showCompositeBoard(board);
+        drawShape(board.canvases.compositeBoard, *shape, board.document.pictures);
+    showCompositeBoard(board.canvases);
 }
 
 void DragShapeTool::release(ToolContext c, QPoint at, KeyState keys)
 {
-    if (dropPreview(c.board))
+    if (dropPreview(c.board.canvases))
         if (const std::optional<ShapeRecord> shape = shapeTo(c, at, keys))
-            c.board.addShape(*shape);
+            c.board.document.addShape(*shape);
     mouseState_ = MouseState::Up;
 }
 
@@ -53,7 +53,7 @@ std::optional<ShapeRecord> DragShapeTool::shapeTo(ToolContext c, QPoint at, KeyS
     shape.kind = kind_;
     shape.points = {firstPoint(c, flags)};
     shape.rect = r;
-    shape.style = readBoardStyle(c.board);
+    shape.style = readBoardStyle(c.board.canvases);
     return shape;
 }
 

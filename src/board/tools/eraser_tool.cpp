@@ -14,7 +14,7 @@ class EraserTool final : public BoardTool {
 public:
     void begin(ToolContext c) override
     {
-        setBoardPointer(c.board, cursor());
+        setBoardPointer(c.board.overlay, cursor());
         screenOrigin_ = c.host.boardScreenOrigin();
         c.host.chooseEraser();
         // The outline follows the pointer from the timer's one tick on.
@@ -55,9 +55,9 @@ private:
     {
         const QRect o = c.host.eraserOutline();
         const Rect area{o.x(), o.y(), o.x() + o.width(), o.y() + o.height()};
-        clearArea(c.board.mainBoard, area);
-        notifyMainBoardChanged(c.board);
-        eraseShapesInRect(c.board, area, EraseMode::All);
+        clearArea(c.board.canvases.mainBoard, area);
+        notifyMainBoardChanged(c.board.canvases);
+        eraseShapesInRect(c.board.document, c.board.canvases, area, EraseMode::All);
     }
 
     QPoint screenOrigin_; // 主画板's window on the screen when the eraser was chosen
@@ -70,15 +70,15 @@ void EraserTool::placeOutline(ToolContext c)
     const QRect outline = host.eraserOutline();
     const QPoint mouse = host.pointerScreenPosition();
     QPoint at = outline.topLeft();
-    QPoint& last = board.options.eraserLastMouse;
+    QPoint& last = board.tools.options.eraserLastMouse;
     if (mouse.x() != last.x() && mouse.y() != last.y()) {
         at = QPoint(truncateToInt(mouse.x() - screenOrigin_.x() - outline.width() / 2.0 - 1),
                     truncateToInt(mouse.y() - screenOrigin_.y() - outline.height() / 2.0 + 1));
         last = mouse;
     }
     // The pointer may be anywhere on the screen: the outline stays where it can be seen.
-    at.setX(std::clamp(at.x(), 0, std::max(0, board.mainBoard.width() - outline.width())));
-    at.setY(std::clamp(at.y(), 0, std::max(0, board.mainBoard.height() - outline.height())));
+    at.setX(std::clamp(at.x(), 0, std::max(0, board.canvases.mainBoard.width() - outline.width())));
+    at.setY(std::clamp(at.y(), 0, std::max(0, board.canvases.mainBoard.height() - outline.height())));
     host.moveEraserOutline(at);
 }
 

@@ -17,23 +17,23 @@ public:
     void move(ToolContext c, QPoint at, KeyState keys) override
     {
         (void)keys;
-        c.board.mainBoard.drawLine(dragStart_.x(), dragStart_.y(), at.x(), at.y());
-        notifyMainBoardChanged(c.board);
+        c.board.canvases.mainBoard.drawLine(dragStart_.x(), dragStart_.y(), at.x(), at.y());
+        notifyMainBoardChanged(c.board.canvases);
         stroke_.grow(at);
         dragStart_ = at;
         stroke_.points.append(at);
-        c.board.previewDrawn = true;
+        c.board.canvases.previewDrawn = true;
     }
     void release(ToolContext c, QPoint at, KeyState keys) override
     {
         (void)at, (void)keys;
-        if (dropPreview(c.board)) {
+        if (dropPreview(c.board.canvases)) {
             ShapeRecord shape;
             shape.kind = kKindFreehand;
             shape.points = stroke_.points;
             shape.rect = stroke_.dirty;
-            shape.style = readBoardStyle(c.board);
-            c.board.addShape(shape);
+            shape.style = readBoardStyle(c.board.canvases);
+            c.board.document.addShape(shape);
         }
         mouseState_ = MouseState::Up;
     }

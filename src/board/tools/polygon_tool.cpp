@@ -16,11 +16,11 @@ void PolygonTool::move(ToolContext c, QPoint at, KeyState keys)
 {
     (void)keys;
     BoardGlobals& board = c.board;
-    restoreCompositeBoard(board);
-    applyShapeStyle(board, readBoardStyle(board));
-    drawPolyline(board.compositeBoard, stroke_.points);
-    board.compositeBoard.drawLine(dragStart_.x(), dragStart_.y(), at.x(), at.y());
-    showCompositeBoard(board);
+    restoreCompositeBoard(board.canvases);
+    applyShapeStyle(board.canvases, readBoardStyle(board.canvases));
+    drawPolyline(board.canvases.compositeBoard, stroke_.points);
+    board.canvases.compositeBoard.drawLine(dragStart_.x(), dragStart_.y(), at.x(), at.y());
+    showCompositeBoard(board.canvases);
     if (at == dragStart_)
         mouseState_ = MouseState::Resting;
 }
@@ -30,28 +30,28 @@ void PolygonTool::release(ToolContext c, QPoint at, KeyState keys)
     (void)keys;
     if (mouseState_ == MouseState::Resting) {
         mouseState_ = MouseState::Up;
-        if (c.board.previewDrawn)
-            finish(c.board);
+        if (c.board.canvases.previewDrawn)
+            finish(c.board.document, c.board.canvases);
         return;
     }
     stroke_.grow(at);
     dragStart_ = at;
     stroke_.points.append(at);
     if (stroke_.points.size() > 2)
-        c.board.previewDrawn = true;
+        c.board.canvases.previewDrawn = true;
 }
 
-void PolygonTool::finish(BoardGlobals& board)
+void PolygonTool::finish(BoardDocument& document, WorkBoards& canvases)
 {
-    board.previewDrawn = false;
+    canvases.previewDrawn = false;
     if (stroke_.points.size() <= 2)
         return;
     ShapeRecord shape;
     shape.kind = kKindPolygon;
     shape.points = stroke_.points;
     shape.rect = stroke_.dirty;
-    shape.style = readBoardStyle(board);
-    board.addShape(shape);
+    shape.style = readBoardStyle(canvases);
+    document.addShape(shape);
 }
 
 std::unique_ptr<BoardTool> makePolygonTool()

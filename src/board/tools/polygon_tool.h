@@ -14,10 +14,10 @@ public:
     int cursor() const override { return kPointerDrawing; }
 
     // Stores the polygon when it has more than two points (the first is stored twice).
-    void finish(BoardGlobals& board);
+    void finish(BoardDocument& document, WorkBoards& canvases);
 
 protected:
-    void stopHeldGesture(ToolContext c) override { finish(c.board); }
+    void stopHeldGesture(ToolContext c) override { finish(c.board.document, c.board.canvases); }
 
 private:
     Stroke stroke_;

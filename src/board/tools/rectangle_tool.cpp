@@ -23,7 +23,7 @@ protected:
     }
     QPoint firstPoint(ToolContext c, QPoint flags) const override
     {
-        return c.host.roundedCorners() ? QPoint(c.board.cornerWidth, c.board.cornerHeight) : flags;
+        return c.host.roundedCorners() ? QPoint(c.board.tools.cornerWidth, c.board.tools.cornerHeight) : flags;
     }
 };
 

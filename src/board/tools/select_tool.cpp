@@ -25,7 +25,7 @@ public:
 // The dragged shape is let go: its rect is normalised and the handles follow it.
 void releaseSelected(BoardGlobals& board, const BoardHost& host)
 {
-    ShapeRecord& shape = board.shapeList.at(board.selectedShape);
+    ShapeRecord& shape = board.document.shapeList.at(board.document.selectedShape);
     Rect& r = shape.rect;
     const ShapeKind* kind = shapeKind(shape.kind);
     const bool flags = kind && kind->directionFlags;
@@ -42,45 +42,45 @@ void releaseSelected(BoardGlobals& board, const BoardHost& host)
         if (flags)
             shape.points[0].setY(shape.points[0].y() == 1 ? 0 : 1);
     }
-    board.selectionRect = r;
-    redrawShapes(board);
-    drawHandles(board, host);
+    board.overlay.selectionRect = r;
+    redrawShapes(board.document, board.canvases);
+    drawHandles(board.overlay, host);
 }
 
 // The band's part of 主画板 becomes a picture shape on top, selected; the shapes under
 // it lose those pixels.
 void cutOut(BoardGlobals& board, const BoardHost& host)
 {
-    removeFocusBand(board);
-    const Rect band = board.rubberBand;
+    removeFocusBand(board.overlay);
+    const Rect band = board.overlay.rubberBand;
     if (!(std::abs(qint64(band.right) - band.left) > 1 && std::abs(qint64(band.bottom) - band.top) > 1))
         return;
-    const Rect r = band.normalised().clampedTo(board.mainBoard.width(), board.mainBoard.height());
+    const Rect r = band.normalised().clampedTo(board.canvases.mainBoard.width(), board.canvases.mainBoard.height());
     const int w = r.right - r.left;
     const int h = r.bottom - r.top;
     int picture = 0;
     if (w > 0 && h > 0) {
-        board.scratchBoard.resize(w, h);
-        board.scratchBoard.copyFrom(board.mainBoard, r.left, r.top, w, h, 0, 0);
-        picture = board.pictures.add(board.scratchBoard.image());
+        board.canvases.scratchBoard.resize(w, h);
+        board.canvases.scratchBoard.copyFrom(board.canvases.mainBoard, r.left, r.top, w, h, 0, 0);
+        picture = board.document.pictures.add(board.canvases.scratchBoard.image());
     }
     if (picture == 0)
         return;
-    clearArea(board.mainBoard, r);
-    saveMainBoard(board);
-    board.mainBoard.copyFrom(board.scratchBoard, 0, 0, w, h, r.left, r.top);
-    notifyMainBoardChanged(board);
+    clearArea(board.canvases.mainBoard, r);
+    saveMainBoard(board.canvases);
+    board.canvases.mainBoard.copyFrom(board.canvases.scratchBoard, 0, 0, w, h, r.left, r.top);
+    notifyMainBoardChanged(board.canvases);
 
     ShapeRecord shape;
     shape.kind = kKindPicture;
     shape.picture = picture;
-    shape.points = {QPoint(int(board.mainBoard.backgroundColour()), 0)};
+    shape.points = {QPoint(int(board.canvases.mainBoard.backgroundColour()), 0)};
     shape.rect = r;
-    board.selectionRect = r;
-    board.addShape(shape, PictureHold::Adopt);
-    drawHandles(board, host);
-    eraseShapesInRect(board, r, EraseMode::AllButTop);
-    board.selectedShape = board.shapeList.count();
+    board.overlay.selectionRect = r;
+    board.document.addShape(shape, PictureHold::Adopt);
+    drawHandles(board.overlay, host);
+    eraseShapesInRect(board.document, board.canvases, r, EraseMode::AllButTop);
+    board.document.selectedShape = board.document.shapeList.count();
 }
 
 } // namespace
@@ -89,33 +89,33 @@ void SelectTool::press(ToolContext c, QPoint at, KeyState keys)
 {
     BoardGlobals& board = c.board;
     if (keys == KeyState::Ctrl) {
-        board.selectedShape = 0;
-        setBoardPointer(board, kPointerCross);
+        board.document.selectedShape = 0;
+        setBoardPointer(board.overlay, kPointerCross);
         startGesture(c, at);
         return;
     }
-    const int d = hitTestShapes(board, at.x(), at.y());
+    const int d = hitTestShapes(board.document, board.canvases, at.x(), at.y());
     if (d > 0) {
-        board.selectedShape = d;
-        redrawShapes(board, Redraw::KeepSelectedOut);
-        board.selectionRect = board.shapeList.at(d).rect;
-        drawHandles(board, c.host);
-        const ShapeRecord& shape = board.shapeList.at(d);
+        board.document.selectedShape = d;
+        redrawShapes(board.document, board.canvases, Redraw::KeepSelectedOut);
+        board.overlay.selectionRect = board.document.shapeList.at(d).rect;
+        drawHandles(board.overlay, c.host);
+        const ShapeRecord& shape = board.document.shapeList.at(d);
         if (c.host.propertiesPanelLoaded() && shape.kind != kKindPicture)
             c.host.showShapeStyleInPanel(shape);
         mouseState_ = MouseState::Held;
         return;
     }
-    grabbed_ = handleAtPoint(board, at.x(), at.y());
+    grabbed_ = handleAtPoint(board.overlay, at.x(), at.y());
     if (grabbed_ != Handle::None) {
         mouseState_ = MouseState::Held;
         return;
     }
-    if (board.selectedShape != 0) {
-        board.selectedShape = 0;
-        if (board.handlesDrawn) {
-            repaintBoard(board);
-            board.handlesDrawn = false;
+    if (board.document.selectedShape != 0) {
+        board.document.selectedShape = 0;
+        if (board.overlay.handlesDrawn) {
+            repaintBoard(board.canvases, board.overlay);
+            board.overlay.handlesDrawn = false;
         }
         if (c.host.propertiesPanelLoaded())
             c.host.fillPropertiesPanel();
@@ -125,11 +125,11 @@ void SelectTool::press(ToolContext c, QPoint at, KeyState keys)
 
 void SelectTool::move(ToolContext c, QPoint at, KeyState keys)
 {
-    if (c.board.shapeList.isValidIndex(c.board.selectedShape)) {
-        dragSelectedShape(c.board, grabbed_, dragStart_, at.x(), at.y(), keys);
+    if (c.board.document.shapeList.isValidIndex(c.board.document.selectedShape)) {
+        dragSelectedShape(c.board.document, c.board.canvases, grabbed_, dragStart_, at.x(), at.y(), keys);
     } else if (at.x() != dragStart_.x() && at.y() != dragStart_.y()) {
-        showSavedBoard(c.board);
-        showBand(c.board, dragStart_, at);
+        showSavedBoard(c.board.canvases);
+        showBand(c.board.overlay, dragStart_, at);
     }
 }
 
@@ -137,23 +137,23 @@ void SelectTool::release(ToolContext c, QPoint at, KeyState keys)
 {
     (void)at, (void)keys;
     BoardGlobals& board = c.board;
-    if (board.shapeList.isValidIndex(board.selectedShape))
+    if (board.document.shapeList.isValidIndex(board.document.selectedShape))
         releaseSelected(board, c.host);
-    else if (board.selectedShape == 0 && board.rubberBand.right != 0)
+    else if (board.document.selectedShape == 0 && board.overlay.rubberBand.right != 0)
         cutOut(board, c.host);
     else
-        dropPreview(board);
-    endBand(board);
+        dropPreview(board.canvases);
+    endBand(board.overlay);
     mouseState_ = MouseState::Up;
 }
 
 void SelectTool::hover(ToolContext c, QPoint at, KeyState keys)
 {
     BoardGlobals& board = c.board;
-    if (hitTestShapes(board, at.x(), at.y()) > 0)
-        setBoardPointer(board, keys == KeyState::Ctrl ? kPointerCross : kPointerMove);
-    else if (board.selectedShape == 0 || handleAtPoint(board, at.x(), at.y()) == Handle::None)
-        setBoardPointer(board, kPointerCross);
+    if (hitTestShapes(board.document, board.canvases, at.x(), at.y()) > 0)
+        setBoardPointer(board.overlay, keys == KeyState::Ctrl ? kPointerCross : kPointerMove);
+    else if (board.document.selectedShape == 0 || handleAtPoint(board.overlay, at.x(), at.y()) == Handle::None)
+        setBoardPointer(board.overlay, kPointerCross);
 }
 
 std::unique_ptr<BoardTool> makeSelectTool()

@@ -36,15 +36,15 @@ const DegreeTable& degrees()
 
 class SprayTool final : public BoardTool {
 public:
-    void begin(ToolContext c) override { c.board.options.sprayRandom.seed(std::random_device{}()); }
+    void begin(ToolContext c) override { c.board.tools.options.sprayRandom.seed(std::random_device{}()); }
     void press(ToolContext c, QPoint at, KeyState keys) override
     {
         (void)keys;
         centre_ = at;
         dirty_ = Rect{at.x(), at.y(), at.x(), at.y()};
         dotDrawn_ = false;
-        c.board.compositeBoard.setBackgroundColour(kEmptyBoardColour);
-        c.board.compositeBoard.clear();
+        c.board.canvases.compositeBoard.setBackgroundColour(kEmptyBoardColour);
+        c.board.canvases.compositeBoard.clear();
         c.timers().timer(kSprayTimer).start(10, weak_from_this(), [this, c] { tick(c); });
         startGesture(c, at);
     }
@@ -71,13 +71,13 @@ void SprayTool::tick(ToolContext c)
     if (mouseState_ != MouseState::Held)
         return;
     BoardGlobals& board = c.board;
-    ToolOptions& options = board.options;
+    ToolOptions& options = board.tools.options;
     const int radius = std::max(options.sprayRadius, 1);
     std::uniform_int_distribution<int> radii(1, radius);
     std::uniform_int_distribution<int> angles(1, 360);
     const DegreeTable& table = degrees();
     const Colour colour = options.sprayColour;
-    const int width = board.mainBoard.width(), height = board.mainBoard.height();
+    const int width = board.canvases.mainBoard.width(), height = board.canvases.mainBoard.height();
     bool drawn = false;
     for (int i = 0; i < options.sprayDotsPerTick; ++i) {
         const int r = radii(options.sprayRandom);
@@ -91,13 +91,13 @@ void SprayTool::tick(ToolContext c)
         dirty_.right = std::max(dirty_.right, x);
         dirty_.top = std::min(dirty_.top, y);
         dirty_.bottom = std::max(dirty_.bottom, y);
-        board.mainBoard.setPixel(x, y, colour);
-        board.compositeBoard.setPixel(x, y, colour);
+        board.canvases.mainBoard.setPixel(x, y, colour);
+        board.canvases.compositeBoard.setPixel(x, y, colour);
         drawn = true;
     }
     if (drawn) {
         dotDrawn_ = true;
-        notifyMainBoardChanged(board);
+        notifyMainBoardChanged(board.canvases);
     }
 }
 
@@ -106,27 +106,27 @@ void SprayTool::release(ToolContext c, QPoint at, KeyState keys)
     (void)at, (void)keys;
     BoardGlobals& board = c.board;
     c.timers().timer(kSprayTimer).stop();
-    dropPreview(board);
+    dropPreview(board.canvases);
     if (mouseState_ == MouseState::Held && dotDrawn_) {
         // The box is inclusive: the picture takes the last column and row of dots too,
         // so a redraw shows every dot the board showed.
         const int w = int(dirty_.width()) + 1, h = int(dirty_.height()) + 1;
-        board.scratchBoard.setBackgroundColour(kEmptyBoardColour);
-        board.scratchBoard.resize(w, h);
-        board.scratchBoard.copyFrom(board.compositeBoard, dirty_.left, dirty_.top, w, h, 0, 0);
-        const int picture = board.pictures.add(board.scratchBoard.image());
+        board.canvases.scratchBoard.setBackgroundColour(kEmptyBoardColour);
+        board.canvases.scratchBoard.resize(w, h);
+        board.canvases.scratchBoard.copyFrom(board.canvases.compositeBoard, dirty_.left, dirty_.top, w, h, 0, 0);
+        const int picture = board.document.pictures.add(board.canvases.scratchBoard.image());
         if (picture != 0) {
             ShapeRecord shape;
             shape.kind = kKindPicture;
             shape.picture = picture;
-            shape.points = {QPoint(int(board.compositeBoard.backgroundColour()), 0)};
+            shape.points = {QPoint(int(board.canvases.compositeBoard.backgroundColour()), 0)};
             shape.rect = Rect{dirty_.left, dirty_.top, dirty_.right + 1, dirty_.bottom + 1};
-            shape.style = readBoardStyle(board);
-            board.addShape(shape, PictureHold::Adopt);
-            board.selectedShape = board.shapeList.count();
+            shape.style = readBoardStyle(board.canvases);
+            board.document.addShape(shape, PictureHold::Adopt);
+            board.document.selectedShape = board.document.shapeList.count();
         }
     }
-    board.compositeBoard.setBackgroundColour(board.mainBoard.backgroundColour());
+    board.canvases.compositeBoard.setBackgroundColour(board.canvases.mainBoard.backgroundColour());
     dotDrawn_ = false;
     mouseState_ = MouseState::Up;
 }

@@ -23,42 +23,42 @@ public:
 // on the shape, and the commit finds it again by editedTextShape and editedTextRecord.
 void reopenText(BoardGlobals& board, BoardHost& host, int d)
 {
-    board.selectedShape = d;
-    redrawShapes(board);
-    saveMainBoard(board);
-    const ShapeRecord& shape = board.shapeList.at(d);
+    board.document.selectedShape = d;
+    redrawShapes(board.document, board.canvases);
+    saveMainBoard(board.canvases);
+    const ShapeRecord& shape = board.document.shapeList.at(d);
     host.setTextBoxText(shape.text);
     const Rect& r = shape.rect;
     host.setTextBoxGeometry(QRect(r.left - 1, r.top - 1, clampToInt32(qint64(r.right) - r.left + 10),
                                   clampToInt32(qint64(r.bottom) - r.top + 10)));
-    board.editedTextShape = d;
-    board.editedTextRecord = shape;
-    board.selectionRect = r;
+    board.document.editedTextShape = d;
+    board.document.editedTextRecord = shape;
+    board.overlay.selectionRect = r;
     host.showTextBox();
-    drawHandles(board, host);
-    board.selectedShape = 0;
+    drawHandles(board.overlay, host);
+    board.document.selectedShape = 0;
 }
 
 // A band of more than five pixels each way opens 文字框 over it.
-void openTextBox(BoardGlobals& board, BoardHost& host)
+void openTextBox(WorkBoards& canvases, BoardOverlay& overlay, BoardHost& host)
 {
     host.captureMouse(false);
-    if (board.rubberBand.right == 0) {
+    if (overlay.rubberBand.right == 0) {
         if (host.textBoxVisible())
-            drawHandles(board, host);
+            drawHandles(overlay, host);
         return;
     }
-    removeFocusBand(board);
-    const Rect band = board.rubberBand; // normalised while it was dragged
+    removeFocusBand(overlay);
+    const Rect band = overlay.rubberBand; // normalised while it was dragged
     if (qint64(band.right) - band.left > 5 && qint64(band.bottom) - band.top > 5) {
         host.setTextBoxGeometry(QRect(band.left, band.top, band.right - band.left, band.bottom - band.top));
-        board.selectionRect = band;
-        showSavedBoard(board);
+        overlay.selectionRect = band;
+        showSavedBoard(canvases);
         host.showTextBox();
         host.focusTextBox();
-        drawHandles(board, host);
+        drawHandles(overlay, host);
     }
-    board.rubberBand.right = 0;
+    overlay.rubberBand.right = 0;
 }
 
 } // namespace
@@ -66,8 +66,8 @@ void openTextBox(BoardGlobals& board, BoardHost& host)
 void TextTool::press(ToolContext c, QPoint at, KeyState keys)
 {
     (void)keys;
-    const int d = hitTestShapes(c.board, at.x(), at.y());
-    if (d > 0 && c.board.shapeList.at(d).kind == kKindText) {
+    const int d = hitTestShapes(c.board.document, c.board.canvases, at.x(), at.y());
+    if (d > 0 && c.board.document.shapeList.at(d).kind == kKindText) {
         reopenText(c.board, c.host, d);
         return;
     }
@@ -78,7 +78,7 @@ void TextTool::move(ToolContext c, QPoint at, KeyState keys)
 {
     (void)keys;
     if (grabbed_ == Handle::None) {
-        showBand(c.board, dragStart_, at);
+        showBand(c.board.overlay, dragStart_, at);
         return;
     }
     // The grabbed handle's edges follow the pointer, keeping the offset of the press.
@@ -106,17 +106,17 @@ void TextTool::move(ToolContext c, QPoint at, KeyState keys)
 void TextTool::release(ToolContext c, QPoint at, KeyState keys)
 {
     (void)at, (void)keys;
-    if (!dropPreview(c.board))
-        openTextBox(c.board, c.host);
-    endBand(c.board);
+    if (!dropPreview(c.board.canvases))
+        openTextBox(c.board.canvases, c.board.overlay, c.host);
+    endBand(c.board.overlay);
     mouseState_ = MouseState::Up;
 }
 
 void TextTool::hover(ToolContext c, QPoint at, KeyState keys)
 {
     (void)keys;
-    if (handleAtPoint(c.board, at.x(), at.y()) == Handle::None)
-        setBoardPointer(c.board, kPointerCross);
+    if (handleAtPoint(c.board.overlay, at.x(), at.y()) == Handle::None)
+        setBoardPointer(c.board.overlay, kPointerCross);
 }
 
 std::unique_ptr<BoardTool> makeTextTool()
