@@ -124,9 +124,17 @@ int main(int argc, char** argv)
     const double rssAfter = peakRssMb();
 
     QProcess ffmpeg;
-    const QStringList ffmpegArgs = {"-v", "error", "-y", "-i", dir.filePath("in/%05d.jpg"), "-vf",
-                                    QString("crop=%1:%2:%3:%4").arg(band.width()).arg(band.height()).arg(band.left()).arg(band.top()),
-                                    "-q:v", "4", dir.filePath("out/%05d.jpg")};
+    const QStringList ffmpegArgs = {
+        "-v",
+        "error",
+        "-y",
+        "-i",
+        dir.filePath("in/%05d.jpg"),
+        "-vf",
+        QString("crop=%1:%2:%3:%4").arg(band.width()).arg(band.height()).arg(band.left()).arg(band.top()),
+        "-q:v",
+        "4",
+        dir.filePath("out/%05d.jpg")};
     timer.restart();
     ffmpeg.start("ffmpeg", ffmpegArgs);
     const bool ran = ffmpeg.waitForFinished(-1) && ffmpeg.exitCode() == 0;
@@ -135,11 +143,11 @@ int main(int argc, char** argv)
     std::printf("band %dx%d at (%d,%d), %d frames\n", band.width(), band.height(), band.left(), band.top(), frames);
     std::printf("cropFramesToBand: %s, %.0f ms (%.2f ms/frame)\n", ok ? "ok" : "FAILED", oursMs, oursMs / frames);
     if (ran)
-        std::printf("ffmpeg -vf crop:  %.0f ms (%.2f ms/frame)  ratio ffmpeg/ours %.2f\n", ffmpegMs,
-                    ffmpegMs / frames, ffmpegMs / oursMs);
+        std::printf("ffmpeg -vf crop:  %.0f ms (%.2f ms/frame)  ratio ffmpeg/ours %.2f\n", ffmpegMs, ffmpegMs / frames,
+                    ffmpegMs / oursMs);
     else
         std::printf("ffmpeg: did not run (%s)\n", qPrintable(ffmpeg.errorString()));
-    std::printf("peak memory: %.0f MB before the crop, %.0f MB after (one 1920x1080 frame is %.1f MB)\n",
-                rssBefore, rssAfter, 1920.0 * 1080 * 4 / 1048576);
+    std::printf("peak memory: %.0f MB before the crop, %.0f MB after (one 1920x1080 frame is %.1f MB)\n", rssBefore,
+                rssAfter, 1920.0 * 1080 * 4 / 1048576);
     return ok ? 0 : 1;
 }

@@ -27,7 +27,7 @@ namespace {
 
 double peakRssMb()
 {
-    rusage usage {};
+    rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024.0;
 }
@@ -146,7 +146,8 @@ int main(int argc, char** argv)
         else if (args[i] == QLatin1String("--dir"))
             dir = args[i + 1];
     }
-    QTemporaryDir temp(dir.isEmpty() ? QDir::tempPath() + QStringLiteral("/effects_bench") : dir + QStringLiteral("/effects_bench"));
+    QTemporaryDir temp(dir.isEmpty() ? QDir::tempPath() + QStringLiteral("/effects_bench")
+                                     : dir + QStringLiteral("/effects_bench"));
     const double startRss = peakRssMb();
     double quarterRss = 0;
     const double typing = typingRun(temp.path(), chars, quarterRss);

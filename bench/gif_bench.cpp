@@ -410,7 +410,8 @@ bool rewrittenByGiflib(const QString& in, const QString& out, bool interlace = t
     if (ok) {
         EGifSetGifVersion(target, true);
         ok = EGifPutScreenDesc(target, source->SWidth, source->SHeight, source->SColorResolution,
-                               source->SBackGroundColor, source->SColorMap) == GIF_OK;
+                               source->SBackGroundColor, source->SColorMap)
+             == GIF_OK;
     }
     const auto putExtensions = [&](int count, const ExtensionBlock* blocks) {
         bool open = false;
@@ -466,16 +467,24 @@ bool writePeer(const Options& o, const QString& peer, const Clip& clip, QSize sc
         const QString rate = QStringLiteral("%1/%2").arg(1000).arg(std::max(clip.delayMs, 1));
         const QString use = QStringLiteral("paletteuse=dither=%1").arg(o.dither ? "floyd_steinberg" : "none");
         f.made = ffmpeg({"-framerate", rate, "-i", pattern, "-vf", "palettegen=stats_mode=full", palette})
-            && ffmpeg({"-framerate", rate, "-i", pattern, "-i", palette, "-lavfi", use, "-loop",
-                       QString::number(o.loop < 0 ? -1 : o.loop), progressive});
+                 && ffmpeg({"-framerate", rate, "-i", pattern, "-i", palette, "-lavfi", use, "-loop",
+                            QString::number(o.loop < 0 ? -1 : o.loop), progressive});
     } else {
         if (gifski.isEmpty()) {
             std::fprintf(stderr, "no gifski: run bench/gif_corpus.sh or pass --gifski\n");
             return false;
         }
-        QStringList args{"--quiet", "-o", progressive, "--fps", QString::number(1000.0 / std::max(clip.delayMs, 1)),
-                         "-W", QString::number(screen.width()), "-H", QString::number(screen.height()),
-                         "--repeat", QString::number(o.loop)};
+        QStringList args{"--quiet",
+                         "-o",
+                         progressive,
+                         "--fps",
+                         QString::number(1000.0 / std::max(clip.delayMs, 1)),
+                         "-W",
+                         QString::number(screen.width()),
+                         "-H",
+                         QString::number(screen.height()),
+                         "--repeat",
+                         QString::number(o.loop)};
         for (int i = 0; i < clip.frames.size(); ++i)
             args << dir.filePath(QString::asprintf("f%06d.png", i + 1));
         f.made = run(gifski, args);
@@ -494,7 +503,8 @@ bool writePeer(const Options& o, const QString& peer, const Clip& clip, QSize sc
                     static_cast<long long>(same ? QFileInfo(recoded).size() : 0));
         f.made = rewrittenByGiflib(progressive, out);
         if (!f.made)
-            std::fprintf(stderr, "giflib could not interlace %s's GIF of %s\n", qPrintable(peer), qPrintable(clip.name));
+            std::fprintf(stderr, "giflib could not interlace %s's GIF of %s\n", qPrintable(peer),
+                         qPrintable(clip.name));
     }
     return f.made;
 }
@@ -657,7 +667,7 @@ std::optional<std::vector<Clip>> corpusClips(const Options& o)
     return clips;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -684,10 +694,10 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    std::printf("dither %s, interlace %s, %d threads; peers %s\n", o.dither ? "on" : "off",
-                o.interlace ? "on" : "off", QThread::idealThreadCount(), qPrintable(o.peers.join(", ")));
-    std::printf("%-14s %-8s %10s %8s %7s %8s %7s %8s\n", "clip", "writer", "bytes", "PSNR", "SSIM", "worst",
-                "drop", "seconds");
+    std::printf("dither %s, interlace %s, %d threads; peers %s\n", o.dither ? "on" : "off", o.interlace ? "on" : "off",
+                QThread::idealThreadCount(), qPrintable(o.peers.join(", ")));
+    std::printf("%-14s %-8s %10s %8s %7s %8s %7s %8s\n", "clip", "writer", "bytes", "PSNR", "SSIM", "worst", "drop",
+                "seconds");
     Verdicts verdicts;
     int unread = 0;
     for (const Clip& clip : clips)

@@ -75,7 +75,7 @@ double cpuSeconds()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 double residentMiB()
@@ -99,8 +99,7 @@ double percentile(std::vector<double> values, double p)
 // the event loop allows.
 class Animation final : public QWidget {
 public:
-    explicit Animation(QSize size)
-        : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    explicit Animation(QSize size) : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
     {
         setGeometry(QRect(QPoint(0, 0), size));
         setAttribute(Qt::WA_OpaquePaintEvent);
@@ -132,11 +131,7 @@ private:
 // The screen, each capture stamped with a counter in its first pixels.
 class StampedSource final : public CaptureSource {
 public:
-    StampedSource(std::unique_ptr<CaptureSource> screen, bool stamp)
-        : screen_(std::move(screen))
-        , stamp_(stamp)
-    {
-    }
+    StampedSource(std::unique_ptr<CaptureSource> screen, bool stamp) : screen_(std::move(screen)), stamp_(stamp) {}
     bool available() const override { return screen_->available(); }
     QSize screenSize() override { return screen_->screenSize(); }
     QImage grabScreen() override
@@ -228,7 +223,8 @@ public:
                 lastCaptureTickMs = rec_.lastTickMs;
         });
         rec_.pipeline.setResultNotifier([this] {
-            QMetaObject::invokeMethod(&timer_, [this] { storeFinishedRecordedFrames(*this); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &timer_, [this] { storeFinishedRecordedFrames(*this); }, Qt::QueuedConnection);
         });
     }
     ~BenchHost() override
@@ -241,8 +237,8 @@ public:
     int format = 2;
     std::vector<double> tickMs;
     std::vector<double> tickGapsMs; // from one tick's start to the next's
-    std::function<int()> grabs;    // snapshots taken so far
-    qint64 lastCaptureTickMs = 0;  // the clock at the last tick that took a snapshot
+    std::function<int()> grabs;     // snapshots taken so far
+    qint64 lastCaptureTickMs = 0;   // the clock at the last tick that took a snapshot
 
     CoreGlobals& core() override { return core_; }
     BoardGlobals& board() override { return board_; }
@@ -360,22 +356,36 @@ double ffmpegRate(const QRect& area, int frames)
     if (ffmpeg.isEmpty())
         return -1;
     const auto seconds = [&](int n) {
-        const QStringList args{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                               QStringLiteral("-f"), QStringLiteral("x11grab"), QStringLiteral("-draw_mouse"),
-                               QStringLiteral("0"), QStringLiteral("-framerate"), QStringLiteral("1000"),
-                               QStringLiteral("-video_size"), QStringLiteral("%1x%2").arg(area.width()).arg(area.height()),
-                               QStringLiteral("-i"),
-                               QStringLiteral("%1+%2,%3").arg(qEnvironmentVariable("DISPLAY")).arg(area.x()).arg(area.y()),
-                               QStringLiteral("-frames:v"), QString::number(n), QStringLiteral("-c:v"),
-                               QStringLiteral("mjpeg"), QStringLiteral("-threads"), QStringLiteral("0"),
-                               QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")};
+        const QStringList args{
+            QStringLiteral("-hide_banner"),
+            QStringLiteral("-loglevel"),
+            QStringLiteral("error"),
+            QStringLiteral("-f"),
+            QStringLiteral("x11grab"),
+            QStringLiteral("-draw_mouse"),
+            QStringLiteral("0"),
+            QStringLiteral("-framerate"),
+            QStringLiteral("1000"),
+            QStringLiteral("-video_size"),
+            QStringLiteral("%1x%2").arg(area.width()).arg(area.height()),
+            QStringLiteral("-i"),
+            QStringLiteral("%1+%2,%3").arg(qEnvironmentVariable("DISPLAY")).arg(area.x()).arg(area.y()),
+            QStringLiteral("-frames:v"),
+            QString::number(n),
+            QStringLiteral("-c:v"),
+            QStringLiteral("mjpeg"),
+            QStringLiteral("-threads"),
+            QStringLiteral("0"),
+            QStringLiteral("-f"),
+            QStringLiteral("null"),
+            QStringLiteral("-")};
         QProcess process;
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QElapsedTimer timer;
         timer.start();
         process.start(ffmpeg, args);
-        if (!process.waitForStarted() || !process.waitForFinished(600000) || process.exitStatus() != QProcess::NormalExit
-            || process.exitCode() != 0)
+        if (!process.waitForStarted() || !process.waitForFinished(600000)
+            || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
             return -1.0;
         return double(timer.nsecsElapsed()) / 1e9;
     };

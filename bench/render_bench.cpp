@@ -99,7 +99,7 @@ void addShapes(BoardDocument& document)
             document.addShape(shape);
         } else {
             static const QString kinds[] = {kKindRectangle, kKindRectangle, kKindEllipse, kKindText,
-                                            kKindArrow, kKindLine, kKindPolygon, kKindEllipse};
+                                            kKindArrow,     kKindLine,      kKindPolygon, kKindEllipse};
             const QString& kind = kinds[i % 8];
             ShapeRecord shape = styled(kind, randomRect(300), i);
             if (kind == kKindRectangle && i % 2)

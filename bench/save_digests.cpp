@@ -83,7 +83,9 @@ QString digestLine(const QString& clip, const char* format, const QString& path)
         return QStringLiteral("%1 %2 missing 0").arg(clip, QString::fromLatin1(format));
     const QByteArray bytes = file.readAll();
     const QByteArray md5 = QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex();
-    return QStringLiteral("%1 %2 %3 %4").arg(clip, QString::fromLatin1(format), QString::fromLatin1(md5)).arg(bytes.size());
+    return QStringLiteral("%1 %2 %3 %4")
+        .arg(clip, QString::fromLatin1(format), QString::fromLatin1(md5))
+        .arg(bytes.size());
 }
 
 // The clip's frames into the store, in turn as BMP, PNG and JPEG.

@@ -54,7 +54,8 @@ QImage makeScreen(int kind, QRandomGenerator& random)
         image.fill(qRgb(58, 110, 165));
         QPainter p(&image);
         for (int w = 0; w < 8; ++w) {
-            const QRect r(random.bounded(1500), random.bounded(800), 300 + random.bounded(400), 200 + random.bounded(300));
+            const QRect r(random.bounded(1500), random.bounded(800), 300 + random.bounded(400),
+                          200 + random.bounded(300));
             p.fillRect(r, QColor(240, 240, 240));
             p.fillRect(QRect(r.topLeft(), QSize(r.width(), 24)), QColor(0, 84, 166));
             for (int line = r.top() + 34; line < r.bottom() - 10; line += 16)
@@ -90,8 +91,8 @@ bool waitUntilShown(QWidget& cover, const QImage& screen)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         const QWindow* window = cover.windowHandle();
         if (window && window->isExposed()) {
-            const QImage shown = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
-                QImage::Format_RGB32);
+            const QImage shown =
+                QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
             bool same = shown.size() == screen.size();
             for (int y = 7; same && y < screen.height(); y += 67)
                 for (int x = 5; same && x < screen.width(); x += 61)
@@ -170,8 +171,7 @@ int main(int argc, char** argv)
                 ++wrong;
             picture.setPixel(31, 31, qRgb(1, 2, 3) ^ picture.pixel(31, 31));
             timer.start();
-            if (tool.findPictureOnScreen(encodeBmp(picture), 32, 32, 0, 1, {0, 0}, {}, {}).x() >= 0
-                && kind != 3)
+            if (tool.findPictureOnScreen(encodeBmp(picture), 32, 32, 0, 1, {0, 0}, {}, {}).x() >= 0 && kind != 3)
                 ++wrong;
             missing.push_back(double(timer.nsecsElapsed()) / 1e6);
         }

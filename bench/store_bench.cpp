@@ -48,7 +48,7 @@ namespace {
 
 double peakRssMb()
 {
-    rusage usage {};
+    rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024.0;
 }
@@ -257,8 +257,10 @@ int main(int argc, char** argv)
         const char* name;
         std::function<bool()> run;
     } steps[] = {
-        {"replace frame 1 (+64 KiB)", [&] { return store.replaceFramePicture(1, frameBytes(frameSize + 65536, 99), 0); }},
-        {"replace frame 1 (-64 KiB)", [&] { return store.replaceFramePicture(1, frameBytes(frameSize - 65536, 98), 0); }},
+        {"replace frame 1 (+64 KiB)",
+         [&] { return store.replaceFramePicture(1, frameBytes(frameSize + 65536, 99), 0); }},
+        {"replace frame 1 (-64 KiB)",
+         [&] { return store.replaceFramePicture(1, frameBytes(frameSize - 65536, 98), 0); }},
         {"delete frame 1", [&] { return store.deleteFrame(1) == 1; }},
     };
     for (Step& step : steps) {
@@ -331,9 +333,10 @@ int main(int argc, char** argv)
         ::close(in);
         ::close(out);
         QFile::remove(QFile::decodeName(refPath));
-        std::printf("delete 5000 scattered of 10000 frames (%.1f MB): %7.1f ms  (space given back afterwards: %.1f ms)  "
-                    "reference one-pass copy of %.1f MB: %.1f ms  ratio ours/reference %.2f\n",
-                    bytes / 1e6, ms, reclaimMs, copied / 1e6, copyMs, ms / copyMs);
+        std::printf(
+            "delete 5000 scattered of 10000 frames (%.1f MB): %7.1f ms  (space given back afterwards: %.1f ms)  "
+            "reference one-pass copy of %.1f MB: %.1f ms  ratio ours/reference %.2f\n",
+            bytes / 1e6, ms, reclaimMs, copied / 1e6, copyMs, ms / copyMs);
         goal(ms < 200, "5,000 scattered frames of a 40 MB store deleted in < 0.2 s");
         small.closeAndDelete();
     }
@@ -369,8 +372,8 @@ int main(int argc, char** argv)
         const int before = big.count();
         const PauseFigures first = measurePauses(big, [&] { deleteSelectedFrames(core, rows); });
         if (big.count() != before - 1 || first.ticks < 20 || first.untilSpaceBackMs < 0) {
-            std::fprintf(stderr, "frames %d of %d, %d ticks, space back after %.1f ms\n", big.count(), before, first.ticks,
-                         first.untilSpaceBackMs);
+            std::fprintf(stderr, "frames %d of %d, %d ticks, space back after %.1f ms\n", big.count(), before,
+                         first.ticks, first.untilSpaceBackMs);
             return notMeasured("the first frame's delete was not measured (no delete, or the timer did not run)");
         }
         std::printf("delete frame 1 of %.0f MiB: command %.1f ms, longest pause %.1f ms over %d ticks, "
@@ -378,7 +381,7 @@ int main(int argc, char** argv)
                     bigBytes / 1048576.0, first.commandMs, first.longestPauseMs, first.ticks, first.untilSpaceBackMs);
         goal(first.longestPauseMs < 200, QByteArray("the first frame of a " + QByteArray::number(bigBytes >> 20)
                                                     + " MiB store deleted with no pause over 200 ms (goal: 3 GB)")
-                                              .constData());
+                                             .constData());
 
         // Reference: what deleting a frame cost when the bytes after it moved (frame 2's
         // block, now the first, moved out of the way of the rest).
@@ -391,8 +394,9 @@ int main(int argc, char** argv)
             if (!raw.deleteRange(r.offset, r.length + kFrameSeparatorSize))
                 return notMeasured("the reference move failed");
             const double moveMs = timer.nsecsElapsed() / 1e6;
-            std::printf("reference: moving the %.0f MiB after one frame: %.1f ms, one pause (ratio ours/reference %.4f)\n",
-                        (bigBytes - r.offset) / 1048576.0, moveMs, first.longestPauseMs / moveMs);
+            std::printf(
+                "reference: moving the %.0f MiB after one frame: %.1f ms, one pause (ratio ours/reference %.4f)\n",
+                (bigBytes - r.offset) / 1048576.0, moveMs, first.longestPauseMs / moveMs);
             // The moved bytes go to the disk before the next figure, as a store's do.
             const int fd = ::open(QFile::encodeName(big.path()).constData(), O_RDONLY);
             ::fsync(fd);
@@ -403,8 +407,9 @@ int main(int argc, char** argv)
         const PauseFigures clear = measurePauses(big, [&] { deleteAllFrames(core, rows); });
         if (big.count() != 0 || clear.ticks < 20 || clear.untilSpaceBackMs < 0)
             return notMeasured("全部删除 was not measured");
-        std::printf("全部删除 of %.0f MiB: command %.1f ms, longest pause %.1f ms over %d ticks, space back after %.1f ms\n",
-                    bigBytes / 1048576.0, clear.commandMs, clear.longestPauseMs, clear.ticks, clear.untilSpaceBackMs);
+        std::printf(
+            "全部删除 of %.0f MiB: command %.1f ms, longest pause %.1f ms over %d ticks, space back after %.1f ms\n",
+            bigBytes / 1048576.0, clear.commandMs, clear.longestPauseMs, clear.ticks, clear.untilSpaceBackMs);
         goal(clear.longestPauseMs < 200, "a large store emptied with no pause over 200 ms");
         big.closeAndDelete();
     }

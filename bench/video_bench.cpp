@@ -39,10 +39,11 @@ qint64 cpuMs()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return (qint64(usage.ru_utime.tv_sec) + usage.ru_stime.tv_sec) * 1000 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+    return (qint64(usage.ru_utime.tv_sec) + usage.ru_stime.tv_sec) * 1000
+           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -95,9 +96,22 @@ int main(int argc, char** argv)
     video.rate = 10;
     // Three rounds, each writing all three files afresh; the best time of each counts,
     // so that a moment's load on the machine weighs on neither side.
-    const QStringList ffmpegArgs{"-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "bgr24", "-s",
-                                 QStringLiteral("%1x%2").arg(width).arg(height), "-r", "10", "-i",
-                                 out + "/frames.bgr", "-c:v", "rawvideo", out + "/ffmpeg.avi"};
+    const QStringList ffmpegArgs{"-v",
+                                 "error",
+                                 "-y",
+                                 "-f",
+                                 "rawvideo",
+                                 "-pix_fmt",
+                                 "bgr24",
+                                 "-s",
+                                 QStringLiteral("%1x%2").arg(width).arg(height),
+                                 "-r",
+                                 "10",
+                                 "-i",
+                                 out + "/frames.bgr",
+                                 "-c:v",
+                                 "rawvideo",
+                                 out + "/ffmpeg.avi"};
     // ffMs: ffmpeg's run, which leaves its file in the page cache; ffDiskMs: that run
     // and the write-back of its file, which our saves wait for (a saved file is on disk).
     qint64 aviMs = -1, exeMs = -1, ffMs = -1, ffDiskMs = -1;
@@ -127,9 +141,12 @@ int main(int argc, char** argv)
                     aviMs, exeMs, cpuMs() - cpuBefore);
     }
     std::printf("frames %d of %dx%d\n", frames, width, height);
-    std::printf("ours AVI   %s %8lld ms %12lld bytes\n", aviOk ? "ok  " : "FAIL", aviMs, QFileInfo(out + "/ours.avi").size());
-    std::printf("ours EXE   %s %8lld ms %12lld bytes\n", exeOk ? "ok  " : "FAIL", exeMs, QFileInfo(out + "/ours.exe").size());
-    std::printf("ffmpeg AVI %s %8lld ms %12lld bytes\n", ffOk ? "ok  " : "FAIL", ffMs, QFileInfo(out + "/ffmpeg.avi").size());
+    std::printf("ours AVI   %s %8lld ms %12lld bytes\n", aviOk ? "ok  " : "FAIL", aviMs,
+                QFileInfo(out + "/ours.avi").size());
+    std::printf("ours EXE   %s %8lld ms %12lld bytes\n", exeOk ? "ok  " : "FAIL", exeMs,
+                QFileInfo(out + "/ours.exe").size());
+    std::printf("ffmpeg AVI %s %8lld ms %12lld bytes\n", ffOk ? "ok  " : "FAIL", ffMs,
+                QFileInfo(out + "/ffmpeg.avi").size());
     std::printf("ffmpeg AVI with its write-back %8lld ms\n", ffDiskMs);
     if (ffMs > 0)
         std::printf("ratio AVI %.2f  EXE %.2f (ours / ffmpeg)\n", double(aviMs) / ffMs, double(exeMs) / ffMs);

@@ -15,7 +15,7 @@ namespace {
 
 constexpr size_t kMaxInput = 64 * 1024;
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

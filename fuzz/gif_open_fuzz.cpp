@@ -18,7 +18,7 @@ namespace {
 
 constexpr size_t kMaxInput = 256 * 1024;
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

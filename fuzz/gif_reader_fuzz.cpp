@@ -15,7 +15,7 @@ namespace {
 
 constexpr size_t kMaxInput = 256 * 1024;
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -30,14 +30,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     limits.maxTotalPixels = 4 * 1024 * 1024;
     int frames = 0;
     QSize screen;
-    const GifReadResult result = readGifFrames(bytes, [&](const QImage& frame, int delay) {
-        if (frames == 0)
-            screen = frame.size();
-        if (frame.size() != screen || frame.format() != QImage::Format_ARGB32 || delay < 0)
-            std::abort();
-        ++frames;
-        return true;
-    }, limits);
+    const GifReadResult result = readGifFrames(
+        bytes,
+        [&](const QImage& frame, int delay) {
+            if (frames == 0)
+                screen = frame.size();
+            if (frame.size() != screen || frame.format() != QImage::Format_ARGB32 || delay < 0)
+                std::abort();
+            ++frames;
+            return true;
+        },
+        limits);
     if (result.ok && (frames != result.frames || frames < 1 || screen != result.screen))
         std::abort();
     return 0;

@@ -96,7 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         static QTemporaryDir dir;
         const QString path = dir.filePath("fuzz.ini");
         QFile file(path);
-        check(dir.isValid() && file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(before) == before.size());
+        check(dir.isValid() && file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+              && file.write(before) == before.size());
         file.close();
         IniFile ini(path);
         check(ini.read(section, key, "d") == iniValue(before, section, key, "d"));

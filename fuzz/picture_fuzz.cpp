@@ -26,7 +26,7 @@ constexpr qint64 kMaxConvertPixels = 300 * 300;
 // per pixel than the other encoders: it is given smaller pictures.
 constexpr qint64 kMaxGifPixels = 64 * 64;
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

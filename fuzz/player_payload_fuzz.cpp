@@ -12,7 +12,7 @@ namespace {
 // Files up to this size: a block of many pieces, and pieces that inflate to megabytes.
 constexpr size_t kMaxInput = 1024 * 1024;
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -29,8 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     player::PayloadStream::Piece kind;
     while ((kind = stream.next(piece)) == player::PayloadStream::Piece::picture)
         ++pictures;
-    if (info && (pictures != info->frames || kind != player::PayloadStream::Piece::delays ||
-                 info->delays.size() != info->frames))
+    if (info
+        && (pictures != info->frames || kind != player::PayloadStream::Piece::delays
+            || info->delays.size() != info->frames))
         abort();
     return 0;
 }

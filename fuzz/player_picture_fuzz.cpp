@@ -43,7 +43,7 @@ QByteArray blockOf(const uint8_t* data, size_t size)
     return block;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -83,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (int y = 1; y <= 8; ++y)
             bits.set(x, y, (data[x - 1] >> (y - 1)) & 1);
     int calls = 0;
-    splitGlyphColumns(bits, a > 0 ? std::optional<int>(a % 10) : std::nullopt, b % 4, a % 5,
-                      [&calls](const QList<QPoint>& glyph) { return ++calls + int(glyph.size()) % 3 > 40 ? 2 : calls % 2; });
+    splitGlyphColumns(
+        bits, a > 0 ? std::optional<int>(a % 10) : std::nullopt, b % 4, a % 5,
+        [&calls](const QList<QPoint>& glyph) { return ++calls + int(glyph.size()) % 3 > 40 ? 2 : calls % 2; });
     return 0;
 }

@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
     if (const std::optional<WavSound> wav = parseWav(bytes)) {
-        if (wav->data.size() > bytes.size() || wav->format.size() > bytes.size() || wav->data.size() % wav->blockAlign != 0)
+        if (wav->data.size() > bytes.size() || wav->format.size() > bytes.size()
+            || wav->data.size() % wav->blockAlign != 0)
             abort();
     }
     if (const std::optional<Mp3Sound> mp3 = parseMp3(bytes)) {

@@ -14,7 +14,7 @@ namespace {
 // The transfer stops at 64 KiB; longer lists never reach the parser.
 constexpr size_t kMaxInput = 64 * 1024;
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -27,7 +27,7 @@ QString workPlace()
                                            : QDir::tempPath() + QStringLiteral("/zip_extract_fuzz-XXXXXX");
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

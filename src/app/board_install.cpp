@@ -27,10 +27,7 @@ namespace {
 class BoardEditing final : public QObject {
 public:
     explicit BoardEditing(MainWindow& window)
-        : QObject(&window)
-        , board_(window.state().board)
-        , textBox_(window.textBox())
-        , host_(window)
+        : QObject(&window), board_(window.state().board), textBox_(window.textBox()), host_(window)
     {
     }
     // The tools' timers stop with the host their ticks talk to.
@@ -48,8 +45,8 @@ protected:
         if (watched == textBox_ && event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
             const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-            const std::optional<bool> passed = commitTextBox(board_, host_, enter ? 13 : key->key(),
-                                                             boardKeyState(key->modifiers()));
+            const std::optional<bool> passed =
+                commitTextBox(board_, host_, enter ? 13 : key->key(), boardKeyState(key->modifiers()));
             if (passed && !*passed)
                 return true;
         }

@@ -13,9 +13,7 @@
 #include <QMouseEvent>
 
 BoardSizeLink::BoardSizeLink(MainWindow& window)
-    : QObject(&window)
-    , window_(window)
-    , canvases_(window.state().board.canvases)
+    : QObject(&window), window_(window), canvases_(window.state().board.canvases)
 {
     const struct {
         QLabel* label;

@@ -6,5 +6,6 @@
 
 void installExport(MainWindow& window)
 {
-    window.menus().setHandler(QStringLiteral("openSaveAnimationDialog"), [&window] { openSaveAnimationDialog(window.exportHost()); });
+    window.menus().setHandler(QStringLiteral("openSaveAnimationDialog"),
+                              [&window] { openSaveAnimationDialog(window.exportHost()); });
 }

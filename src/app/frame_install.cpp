@@ -17,8 +17,7 @@ void installFrameOperations(MainWindow& window)
     FrameListView& view = window.frameView();
     window.menus().setHandler(QStringLiteral("deleteSelectedFrames"),
                               [&core, &view] { deleteSelectedFrames(core, view); });
-    window.menus().setHandler(QStringLiteral("deleteAllFrames"),
-                              [&core, &view] { deleteAllFrames(core, view); });
+    window.menus().setHandler(QStringLiteral("deleteAllFrames"), [&core, &view] { deleteAllFrames(core, view); });
     const std::pair<const char*, void (*)(CoreGlobals&, FrameListView&)> operations[] = {
         {"insertEmptyFrame", insertEmptyFrame},
         {"appendEmptyFrame", appendEmptyFrame},
@@ -49,7 +48,6 @@ void installFrameOperations(MainWindow& window)
     });
     QObject::connect(panel, &FramePanel::factorFocusLost, &window,
                      [&core, &view, panel] { applyDelayFactor(core, view, panel->factorBox()->text()); });
-    QObject::connect(panel, &FramePanel::factorSpun, &window, [panel](bool up) {
-        panel->factorBox()->setText(spinFactorText(panel->factorBox()->text(), up));
-    });
+    QObject::connect(panel, &FramePanel::factorSpun, &window,
+                     [panel](bool up) { panel->factorBox()->setText(spinFactorText(panel->factorBox()->text(), up)); });
 }

@@ -26,8 +26,7 @@ constexpr int kStatusHeight = 20;
 
 } // namespace
 
-FramePanel::FramePanel(QWidget* parent)
-    : QWidget(parent, Qt::Tool)
+FramePanel::FramePanel(QWidget* parent) : QWidget(parent, Qt::Tool)
 {
     setObjectName(QStringLiteral("FramePanel"));
     setWindowTitle(QStringLiteral("帧控制面板"));
@@ -47,8 +46,9 @@ FramePanel::FramePanel(QWidget* parent)
         if (QMenu* menu = buildPopupMenu())
             menu->popup(frameList_->viewport()->mapToGlobal(at));
     });
-    connect(frameList_, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* item) { emit currentRowChanged(item ? frameList_->indexOfTopLevelItem(item) : -1); });
+    connect(frameList_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        emit currentRowChanged(item ? frameList_->indexOfTopLevelItem(item) : -1);
+    });
 
     shapeBox_ = placed(new QFrame(this), "外形框1", 3, 472, 154, 85);
     shapeBox_->setFrameShape(QFrame::Box);

@@ -61,8 +61,8 @@ void setUpSettings(AppState& state, const QString& programFolder)
 {
     Prompts& prompts = *state.core.prompts;
     state.core.settingsPath = settingsPathIn(programFolder);
-    state.core.settings = std::make_unique<Settings>(
-        state.core.settingsPath, [&prompts](const QString& message) { prompts.message(message); });
+    state.core.settings = std::make_unique<Settings>(state.core.settingsPath,
+                                                     [&prompts](const QString& message) { prompts.message(message); });
     state.core.settings->checkReadable();
 }
 
@@ -105,10 +105,9 @@ QPoint getWindowOrigin(const QWidget* window)
 }
 
 MainWindow::MainWindow(AppState& state, const QString& programFolder)
-    : state_(state)
-    , frameView_(std::make_unique<FramePanelView>(*this))
-    , recordingHost_(std::make_unique<WindowRecordingHost>(*this))
-    , exportHost_(std::make_unique<WindowExportHost>(*this))
+    : state_(state), frameView_(std::make_unique<FramePanelView>(*this)),
+      recordingHost_(std::make_unique<WindowRecordingHost>(*this)),
+      exportHost_(std::make_unique<WindowExportHost>(*this))
 {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("Tamberly"));
@@ -200,7 +199,8 @@ void MainWindow::onCreated(const QString& programFolder)
     installAnimationFiles(*this);
     installPictureFiles(*this);
     installEditorTransfer(*this);
-    state_.recording.minimiseWhileRecording = state_.core.settings->readBool(kSectionRecording, kKeyMinimizeWhileRecording);
+    state_.recording.minimiseWhileRecording =
+        state_.core.settings->readBool(kSectionRecording, kKeyMinimizeWhileRecording);
     recordingHost_->showMinimiseWhileRecording();
     if (!openFrameStore(state_, programFolder))
         return;
@@ -325,9 +325,9 @@ void MainWindow::placePanelsOnceFramed(int triesLeft)
 void MainWindow::showAbout()
 {
     state_.core.prompts->message(QStringLiteral("当前版本：3.0.0.0\n\n"
-                                           "Tamberly：屏幕录制与动画制作。\n"
-                                           "自由软件，按 GNU 通用公共许可证第 3 版或更新版本发布。"),
-                            QStringLiteral("关于"));
+                                                "Tamberly：屏幕录制与动画制作。\n"
+                                                "自由软件，按 GNU 通用公共许可证第 3 版或更新版本发布。"),
+                                 QStringLiteral("关于"));
 }
 
 void MainWindow::openUsageWindow()

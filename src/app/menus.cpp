@@ -20,7 +20,8 @@ constexpr char kEffectItems[] = "(effects)";
 
 const std::vector<const char*>& mainMenuTitles()
 {
-    static const std::vector<const char*> titles = {"文件", "编辑", "图像", "录制", "帧操作", "特效", "格式", "工具", "帮助"};
+    static const std::vector<const char*> titles = {"文件", "编辑", "图像", "录制", "帧操作",
+                                                    "特效", "格式", "工具", "帮助"};
     return titles;
 }
 

@@ -11,7 +11,8 @@
 void installPictureFiles(MainWindow& window)
 {
     AppState& state = window.state();
-    auto context = std::make_shared<PictureFilesContext>(PictureFilesContext{state.core, window.frameView(), {}, 0xFFFFFF, {}});
+    auto context =
+        std::make_shared<PictureFilesContext>(PictureFilesContext{state.core, window.frameView(), {}, 0xFFFFFF, {}});
     context->choosePictures = [&state] {
         ChooserServices services;
         services.prompts = state.core.prompts.get();

@@ -40,12 +40,7 @@ QAction* panelItem(MainWindow& window)
 
 } // namespace
 
-PropertiesLink::PropertiesLink(MainWindow& window)
-    : QObject(&window)
-    , window_(window)
-    , board_(window.state().board)
-{
-}
+PropertiesLink::PropertiesLink(MainWindow& window) : QObject(&window), window_(window), board_(window.state().board) {}
 
 void PropertiesLink::load()
 {

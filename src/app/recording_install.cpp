@@ -43,7 +43,8 @@ void connectPanelOptions(RecordingPanel& panel, AppState& state)
     QObject::connect(panel.loopCheck(), &QCheckBox::clicked, &panel, [&settings, section](bool on) {
         settings.writeBool(section, QString::fromUtf8(kKeyLoopPlayback), on);
     });
-    QObject::connect(panel.boardOnlyCheck(), &QCheckBox::toggled, &panel, [&rec](bool on) { rec.recordBoardOnly = on; });
+    QObject::connect(panel.boardOnlyCheck(), &QCheckBox::toggled, &panel,
+                     [&rec](bool on) { rec.recordBoardOnly = on; });
     onItemChosen(panel.formatBox(), &panel, [&settings, &core, section](int index) {
         core.frameFormat = index;
         settings.write(section, QString::fromUtf8(kKeyRecordFormat), QString::number(index));
@@ -71,7 +72,8 @@ void installRecording(MainWindow& window)
     // next tick (which may be seconds away).
     auto* results = new QObject(&window);
     rec.pipeline.setResultNotifier([results, &host] {
-        QMetaObject::invokeMethod(results, [&host] { storeFinishedRecordedFrames(host); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            results, [&host] { storeFinishedRecordedFrames(host); }, Qt::QueuedConnection);
     });
     QObject::connect(&window, &QObject::destroyed, [&rec] {
         // Before `results` goes with the window's children: no worker posts to it after this.

@@ -45,12 +45,10 @@ void installShapeCommands(MainWindow& window)
         on(operation, [&board, &core, run = run] { run(board.document, board.canvases, *core.prompts); });
 
     on("rotatePicture", [&board, &core] { rotatePicture(board, *core.prompts); });
-    on("flipPictureHorizontal", [&board, &core] {
-        flipPicture(board.document, board.canvases, *core.prompts, true, false);
-    });
-    on("flipPictureVertical", [&board, &core] {
-        flipPicture(board.document, board.canvases, *core.prompts, false, true);
-    });
+    on("flipPictureHorizontal",
+       [&board, &core] { flipPicture(board.document, board.canvases, *core.prompts, true, false); });
+    on("flipPictureVertical",
+       [&board, &core] { flipPicture(board.document, board.canvases, *core.prompts, false, true); });
     on("copyShapeToClipboard", [&board] {
         if (board.document.selectedShape != 0)
             copyShapeToClipboard(board.document, board.canvases, board.document.selectedShape);

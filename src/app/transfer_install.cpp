@@ -58,5 +58,6 @@ struct EditorTransfer {
 void installEditorTransfer(MainWindow& window)
 {
     auto editor = std::make_shared<EditorTransfer>(window);
-    window.menus().setHandler(QStringLiteral("transferToPhotoshop"), [editor] { editor->transfer.transferToPhotoshop(); });
+    window.menus().setHandler(QStringLiteral("transferToPhotoshop"),
+                              [editor] { editor->transfer.transferToPhotoshop(); });
 }

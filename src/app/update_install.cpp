@@ -16,8 +16,8 @@ namespace {
 class WindowUpdateHost final : public UpdateHost {
 public:
     WindowUpdateHost(MainWindow& window, const QString& programFolder)
-        : window_(window)
-        , programPath_(QDir(programFolder).filePath(QFileInfo(QCoreApplication::applicationFilePath()).fileName()))
+        : window_(window),
+          programPath_(QDir(programFolder).filePath(QFileInfo(QCoreApplication::applicationFilePath()).fileName()))
     {
     }
 

@@ -33,8 +33,7 @@ QString usageText()
         "3. 录制时程序在自己的文件夹中建立临时帧文件，程序关闭时自动删除。\n");
 }
 
-UsageWindow::UsageWindow(QWidget* parent)
-    : QWidget(parent, Qt::Window)
+UsageWindow::UsageWindow(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("UsageWindow"));
     setWindowTitle(QStringLiteral("使用说明"));

@@ -14,10 +14,7 @@
 #include <QPlainTextEdit>
 #include <QMenu>
 
-WindowBoardHost::WindowBoardHost(MainWindow& window)
-    : window_(window)
-{
-}
+WindowBoardHost::WindowBoardHost(MainWindow& window) : window_(window) {}
 
 bool WindowBoardHost::textBoxVisible() const
 {

@@ -145,8 +145,7 @@ void WindowRecordingHost::showRecorderState()
         panel->recordButton()->setText(caption(recording ? kStopRecordCaption : kRecordCaption));
         panel->pauseButton()->setText(caption(recording && rec.paused ? kResumeCaption : kPauseCaption));
         panel->pauseButton()->setEnabled(recording);
-        panel->playButton()->setText(
-            caption(rec.playbackOpen ? kStopPlayCaption : kPlayCaption));
+        panel->playButton()->setText(caption(rec.playbackOpen ? kStopPlayCaption : kPlayCaption));
     }
     check(window_, "录制/录制区域/全屏", rec.sourceKind == CaptureSourceKind::FullScreen);
     check(window_, "录制/录制区域/圈选区域", rec.sourceKind == CaptureSourceKind::Region);

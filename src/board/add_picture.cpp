@@ -46,9 +46,9 @@ bool addPictureShape(BoardGlobals& board, const QByteArray& pictureBytes, int x,
     const int h = width != 0 ? height : size.height();
     shape.points = {QPoint(int(transparentColour), 0)};
     shape.rect = Rect{x, y, clampToInt32(qint64(x) + w), clampToInt32(qint64(y) + h)};
-    board.canvases.mainBoard.drawPicture(
-        *board.document.pictures.picture(shape.picture), x, y, w, h,
-        transparentColour != 0 ? std::optional<Colour>(transparentColour) : std::nullopt);
+    board.canvases.mainBoard.drawPicture(*board.document.pictures.picture(shape.picture), x, y, w, h,
+                                         transparentColour != 0 ? std::optional<Colour>(transparentColour)
+                                                                : std::nullopt);
     board.document.addShape(shape, PictureHold::Adopt);
     notifyMainBoardChanged(board.canvases);
     drawSelectionHandles(board.overlay);
@@ -81,10 +81,7 @@ std::optional<QByteArray> readPictureFile(const QString& path)
 }
 
 AddPictureDialog::AddPictureDialog(BoardGlobals& board, CommonDialog& commonDialog, Prompts& prompts, QWidget* parent)
-    : QDialog(parent)
-    , board_(board)
-    , commonDialog_(commonDialog)
-    , prompts_(prompts)
+    : QDialog(parent), board_(board), commonDialog_(commonDialog), prompts_(prompts)
 {
     setObjectName(QStringLiteral("AddPictureDialog"));
     setWindowTitle(QStringLiteral("加入图片"));
@@ -142,8 +139,8 @@ void AddPictureDialog::browse()
         height_->clear();
         return;
     }
-    preview_->setPixmap(QPixmap::fromImage(
-        picture->scaled(preview_->size().boundedTo(picture->size()), Qt::KeepAspectRatio)));
+    preview_->setPixmap(
+        QPixmap::fromImage(picture->scaled(preview_->size().boundedTo(picture->size()), Qt::KeepAspectRatio)));
     width_->setText(QString::number(picture->width()));
     height_->setText(QString::number(picture->height()));
 }

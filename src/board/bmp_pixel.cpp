@@ -19,7 +19,7 @@ public:
         if (!has(offset, 4))
             return std::nullopt;
         return quint32(byte(offset)) | (quint32(byte(offset + 1)) << 8) | (quint32(byte(offset + 2)) << 16)
-            | (quint32(byte(offset + 3)) << 24);
+               | (quint32(byte(offset + 3)) << 24);
     }
     std::optional<quint16> u16(qint64 offset) const
     {

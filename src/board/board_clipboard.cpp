@@ -47,8 +47,8 @@ void pasteFromClipboard(BoardGlobals& board)
     board.overlay.selectionRect = Rect{};
     const qint32 left = board.document.placementPoint.x();
     const qint32 top = board.document.placementPoint.y();
-    shape.rect = Rect{left, top, clampToInt32(qint64(left) + size.width() - 1),
-                      clampToInt32(qint64(top) + size.height() - 1)};
+    shape.rect =
+        Rect{left, top, clampToInt32(qint64(left) + size.width() - 1), clampToInt32(qint64(top) + size.height() - 1)};
     board.document.addShape(shape, PictureHold::Adopt);
     drawShapeOnMainBoard(board.document, board.canvases, board.document.shapeList.count());
     notifyMainBoardChanged(board.canvases);

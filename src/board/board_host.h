@@ -18,7 +18,7 @@ public:
 
     // 文字框, in board coordinates (it lies on the board).
     virtual bool textBoxVisible() const = 0;
-    virtual QRect textBoxGeometry() const = 0;            // left, top, width, height
+    virtual QRect textBoxGeometry() const = 0; // left, top, width, height
     virtual void setTextBoxGeometry(const QRect& geometry) = 0;
     virtual QString textBoxText() const = 0;
     virtual void setTextBoxText(const QString& text) = 0;
@@ -27,8 +27,8 @@ public:
     virtual void focusTextBox() = 0;
 
     virtual void captureMouse(bool on) = 0;
-    virtual bool askYesNo(const QString& question) = 0;   // question icon, no title
-    virtual void openBoardPopupMenu() = 0;                // the pop-up menu "弹出"
+    virtual bool askYesNo(const QString& question) = 0; // question icon, no title
+    virtual void openBoardPopupMenu() = 0;              // the pop-up menu "弹出"
     virtual void focusMainWindow() = 0;
 
     // Toolbar: which button shows as chosen.
@@ -39,9 +39,9 @@ public:
     virtual void togglePropertiesPanel() {}
     virtual void fillPropertiesPanel() {}
     virtual void showShapeStyleInPanel(const ShapeRecord& shape) { (void)shape; }
-    virtual void showPickedColour(quint32 colour) { (void)colour; }  // hover colour with "取色"
+    virtual void showPickedColour(quint32 colour) { (void)colour; } // hover colour with "取色"
     virtual bool pickerArmed() const { return false; }
-    virtual void applyPickedColour() {}                              // the armed picker takes it
+    virtual void applyPickedColour() {} // the armed picker takes it
     virtual void showRoundedCornerControls(bool shown) { (void)shown; }
     virtual bool roundedCornerControlsShown() const { return false; }
     virtual void showPickerControls(bool shown) { (void)shown; }
@@ -51,7 +51,7 @@ public:
     // Eraser seams.
     virtual QPoint boardScreenOrigin() const { return {}; } // 主画板's window on the screen
     virtual QPoint pointerScreenPosition() const { return {}; }
-    virtual void chooseEraser() {}                    // the outline and its controls
+    virtual void chooseEraser() {} // the outline and its controls
     virtual void hideEraserControls() {}
     virtual QRect eraserOutline() const { return {}; } // the outline 橡皮 on 主画板
     virtual void moveEraserOutline(QPoint topLeft) { (void)topLeft; }

@@ -10,14 +10,14 @@
 #include <functional>
 
 struct BoardOverlay {
-    Rect rubberBand;             // the dragged band; right == 0 means none
+    Rect rubberBand; // the dragged band; right == 0 means none
 
     // Selection handles: drawn on the screen overlay only, never into mainBoard's picture.
     Rect selectionRect;
     std::array<Rect, 8> handleRects{};
-    bool handlesDrawn = false;   // the hit boxes are live
+    bool handlesDrawn = false; // the hit boxes are live
     bool handlesOnScreen = false;
-    bool bandOnScreen = false;   // rubberBand is shown as a focus band
+    bool bandOnScreen = false; // rubberBand is shown as a focus band
     // 主画板's pointer (a standard pointer number or one of the built-in cursors) and
     // the hook that shows it; the hook runs only when the number changes.
     qint32 boardPointer = 0;

@@ -17,9 +17,7 @@ int boardKeyState(Qt::KeyboardModifiers modifiers)
 }
 
 BoardWidget::BoardWidget(WorkBoards& canvases, BoardOverlay& overlay, QWidget* parent)
-    : QWidget(parent)
-    , canvases_(canvases)
-    , boardOverlay_(overlay)
+    : QWidget(parent), canvases_(canvases), boardOverlay_(overlay)
 {
     setObjectName(QStringLiteral("主画板"));
     setMouseTracking(true);

@@ -61,10 +61,10 @@ bool cropFramesToBand(FrameStore& store, BoardDocument& document, const WorkBoar
                 readFailed = true;
                 return;
             }
-            pending.emplace_back(n, std::async(std::launch::async, [picture = std::move(*bytes), band, background,
-                                                                    frameFormat] {
-                return cropFramePicture(picture, band, background, frameFormat);
-            }));
+            pending.emplace_back(
+                n, std::async(std::launch::async, [picture = std::move(*bytes), band, background, frameFormat] {
+                    return cropFramePicture(picture, band, background, frameFormat);
+                }));
         }
     };
     const bool stored = store.rewriteAllFrames([&](int n) -> std::optional<QByteArray> {

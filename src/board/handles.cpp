@@ -15,7 +15,6 @@ namespace {
 
 constexpr int kHandleSize = 6;
 
-
 qint32 truncate32(double value)
 {
     if (std::isnan(value))
@@ -43,8 +42,8 @@ std::array<Rect, 8> handleGeometry(const Rect& r)
     const qint32 my = truncate32(double(r.top) + (double(r.bottom) - r.top) / 2 - 3);
     const qint32 above = clampToInt32(qint64(r.top) - kHandleSize);
     const qint32 before = clampToInt32(qint64(r.left) - kHandleSize);
-    const QPoint corners[8] = {{mx, above}, {r.right, above}, {r.right, my}, {r.right, r.bottom},
-                               {mx, r.bottom}, {before, r.bottom}, {before, my}, {before, above}};
+    const QPoint corners[8] = {{mx, above},    {r.right, above},   {r.right, my}, {r.right, r.bottom},
+                               {mx, r.bottom}, {before, r.bottom}, {before, my},  {before, above}};
     std::array<Rect, 8> boxes{};
     for (int i = 0; i < 8; ++i)
         boxes[size_t(i)] = Rect{corners[i].x(), corners[i].y(), clampToInt32(qint64(corners[i].x()) + kHandleSize),

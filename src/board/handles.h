@@ -13,13 +13,13 @@
 class QPainter;
 
 // Board pointer numbers.
-inline constexpr int kPointerCross = 2;             // empty board, or Ctrl over a shape
-inline constexpr int kPointerMove = 8;              // a shape a press would select
-inline constexpr int kPointerAntiDiagonal = 9;      // handles 2, 6
-inline constexpr int kPointerVertical = 10;         // handles 1, 5
-inline constexpr int kPointerDiagonal = 11;         // handles 4, 8
-inline constexpr int kPointerHorizontal = 12;       // handles 3, 7
-inline constexpr int kPointerDrawing = 101;         // the built-in cursors
+inline constexpr int kPointerCross = 2;        // empty board, or Ctrl over a shape
+inline constexpr int kPointerMove = 8;         // a shape a press would select
+inline constexpr int kPointerAntiDiagonal = 9; // handles 2, 6
+inline constexpr int kPointerVertical = 10;    // handles 1, 5
+inline constexpr int kPointerDiagonal = 11;    // handles 4, 8
+inline constexpr int kPointerHorizontal = 12;  // handles 3, 7
+inline constexpr int kPointerDrawing = 101;    // the built-in cursors
 inline constexpr int kPointerPicker = 102;
 inline constexpr int kPointerEraser = 103;
 
@@ -46,14 +46,14 @@ struct HandleRow {
 
 //                                          left   top    right  bottom pointer
 inline constexpr std::array<HandleRow, 8> kHandleRows = {{
-    {Handle::Top,         false, true,  false, false, kPointerVertical},
-    {Handle::TopRight,    false, true,  true,  false, kPointerAntiDiagonal},
-    {Handle::Right,       false, false, true,  false, kPointerHorizontal},
-    {Handle::BottomRight, false, false, true,  true,  kPointerDiagonal},
-    {Handle::Bottom,      false, false, false, true,  kPointerVertical},
-    {Handle::BottomLeft,  true,  false, false, true,  kPointerAntiDiagonal},
-    {Handle::Left,        true,  false, false, false, kPointerHorizontal},
-    {Handle::TopLeft,     true,  true,  false, false, kPointerDiagonal},
+    {Handle::Top, false, true, false, false, kPointerVertical},
+    {Handle::TopRight, false, true, true, false, kPointerAntiDiagonal},
+    {Handle::Right, false, false, true, false, kPointerHorizontal},
+    {Handle::BottomRight, false, false, true, true, kPointerDiagonal},
+    {Handle::Bottom, false, false, false, true, kPointerVertical},
+    {Handle::BottomLeft, true, false, false, true, kPointerAntiDiagonal},
+    {Handle::Left, true, false, false, false, kPointerHorizontal},
+    {Handle::TopLeft, true, true, false, false, kPointerDiagonal},
 }};
 
 // The row of handle 1..8; handle must not be None.

@@ -59,22 +59,42 @@ void changeStyle(PanelContext c, StyleControl control, int index, const QString&
             return;
         StyleRecord& s = shape->style;
         switch (control) {
-        case StyleControl::PenType: s.penType = value; break;
-        case StyleControl::BrushType: s.brushType = value; break;
-        case StyleControl::DrawingUnit: s.drawingUnit = value; break;
-        case StyleControl::DrawMode: s.drawMode = value; break;
-        case StyleControl::PenWidth: s.penWidth = value; break;
+        case StyleControl::PenType:
+            s.penType = value;
+            break;
+        case StyleControl::BrushType:
+            s.brushType = value;
+            break;
+        case StyleControl::DrawingUnit:
+            s.drawingUnit = value;
+            break;
+        case StyleControl::DrawMode:
+            s.drawMode = value;
+            break;
+        case StyleControl::PenWidth:
+            s.penWidth = value;
+            break;
         }
         redrawShapes(board.document, board.canvases);
         return;
     }
     onBothBoards(board.canvases, [&](Canvas& canvas) {
         switch (control) {
-        case StyleControl::PenType: canvas.setPenType(value); break;
-        case StyleControl::BrushType: canvas.setBrushType(value); break;
-        case StyleControl::DrawingUnit: canvas.setDrawingUnit(value); break;
-        case StyleControl::DrawMode: canvas.setDrawMode(value); break;
-        case StyleControl::PenWidth: canvas.setPenWidth(value); break;
+        case StyleControl::PenType:
+            canvas.setPenType(value);
+            break;
+        case StyleControl::BrushType:
+            canvas.setBrushType(value);
+            break;
+        case StyleControl::DrawingUnit:
+            canvas.setDrawingUnit(value);
+            break;
+        case StyleControl::DrawMode:
+            canvas.setDrawMode(value);
+            break;
+        case StyleControl::PenWidth:
+            canvas.setPenWidth(value);
+            break;
         }
     });
     if (control == StyleControl::PenWidth)
@@ -231,7 +251,7 @@ void applyChosenFont(PanelContext c, const CanvasFont& chosen, Colour colour)
 PanelValues panelValues(const WorkBoards& canvases)
 {
     const Canvas& b = canvases.mainBoard;
-    return PanelValues{b.width(),      b.height(),     b.penColour(),        b.brushColour(),
+    return PanelValues{b.width(),      b.height(),         b.penColour(),        b.brushColour(),
                        b.textColour(), b.textBackColour(), b.backgroundColour(), b.font().size,
-                       b.penWidth(),   b.penType(),    b.brushType()};
+                       b.penWidth(),   b.penType(),        b.brushType()};
 }

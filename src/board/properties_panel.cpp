@@ -23,15 +23,16 @@ constexpr int kPanelHeight = 577;
 
 const char* const kPenTypes[] = {"空笔", "直线", "划线", "点线", "点划线", "双点画线", "内直线"};
 const char* const kDrawingUnits[] = {"像素点", "0.1毫米", "0.01毫米", "0.01英寸", "0.001英寸", "1/1440英寸"};
-const char* const kDrawModes[] = {"黑色", "非或笔", "与非笔", "非复制笔", "与笔非", "反转", "异或笔", "非与笔",
-                                  "与笔", "非异或笔", "无操作", "或非笑", "复制笔", "或笔非", "或笔", "白色"};
+const char* const kDrawModes[] = {"黑色", "非或笔",   "与非笔", "非复制笔", "与笔非", "反转",   "异或笔", "非与笔",
+                                  "与笔", "非异或笔", "无操作", "或非笑",   "复制笔", "或笔非", "或笔",   "白色"};
 const char* const kBrushTypes[] = {
-    "空刷子", "颜色刷子", "右斜线", "直交叉线", "斜交叉线", "左斜线", "横线", "竖线", "5%色点", "10%色点",
-    "20%色点", "25%色点", "30%色点", "40%色点", "50%色点", "60%色点", "70%色点", "75%色点", "80%色点", "90%色点",
-    "浅色上对角线", "浅色下对角线", "深色上对角线", "深色下对角线", "宽上对角线", "宽下对角线", "浅色竖线", "浅色横线",
-    "窄竖线", "窄横线", "深色竖线", "深色横线", "上对角虚线", "下对角虚线", "横虚线", "竖虚线", "小纸屑", "大纸屑",
-    "之字形", "波浪线", "对角砖形", "横向砖形", "纺织物", "方格呢", "草皮", "虚格线", "点式菱形", "瓦形", "棚架",
-    "球体", "小网络", "大网络", "小棋盘", "大棋盘", "空心菱形", "实心菱形"};
+    "空刷子",     "颜色刷子",   "右斜线",   "直交叉线", "斜交叉线",     "左斜线",       "横线",         "竖线",
+    "5%色点",     "10%色点",    "20%色点",  "25%色点",  "30%色点",      "40%色点",      "50%色点",      "60%色点",
+    "70%色点",    "75%色点",    "80%色点",  "90%色点",  "浅色上对角线", "浅色下对角线", "深色上对角线", "深色下对角线",
+    "宽上对角线", "宽下对角线", "浅色竖线", "浅色横线", "窄竖线",       "窄横线",       "深色竖线",     "深色横线",
+    "上对角虚线", "下对角虚线", "横虚线",   "竖虚线",   "小纸屑",       "大纸屑",       "之字形",       "波浪线",
+    "对角砖形",   "横向砖形",   "纺织物",   "方格呢",   "草皮",         "虚格线",       "点式菱形",     "瓦形",
+    "棚架",       "球体",       "小网络",   "大网络",   "小棋盘",       "大棋盘",       "空心菱形",     "实心菱形"};
 
 static_assert(std::size(kPenTypes) == kPenTypeCount);
 static_assert(std::size(kDrawingUnits) == kDrawingUnitCount);
@@ -43,8 +44,9 @@ struct PickerRow {
     const char* name;
 };
 const PickerRow kPickers[] = {
-    {PickerTag::Pen, "颜色器_画笔色"},   {PickerTag::Brush, "颜色器_刷子色"},     {PickerTag::Spray, "颜色器_喷枪"},
-    {PickerTag::Text, "颜色器_字体色"}, {PickerTag::TextBack, "颜色器_字体背景"}, {PickerTag::Background, "颜色器_背景色"},
+    {PickerTag::Pen, "颜色器_画笔色"},        {PickerTag::Brush, "颜色器_刷子色"},
+    {PickerTag::Spray, "颜色器_喷枪"},        {PickerTag::Text, "颜色器_字体色"},
+    {PickerTag::TextBack, "颜色器_字体背景"}, {PickerTag::Background, "颜色器_背景色"},
 };
 
 // One row of a group: its label on the left, the control on the right. A combo box
@@ -83,9 +85,7 @@ QString decimal(qint64 value)
 } // namespace
 
 PropertiesPanel::PropertiesPanel(BoardGlobals& board, Settings* settings, QWidget* parent)
-    : QWidget(parent, Qt::Tool)
-    , board_(board)
-    , settings_(settings)
+    : QWidget(parent, Qt::Tool), board_(board), settings_(settings)
 {
     setObjectName(QStringLiteral("PropertiesPanel"));
     setWindowTitle(QStringLiteral("属性设置"));
@@ -202,8 +202,7 @@ void PropertiesPanel::connectControls()
     connect(eraserHeight_, &QLineEdit::textChanged, this, [this] { applyEraserSize(); });
     connect(rounded_, &QCheckBox::clicked, this,
             [this] { board_.tools.options.roundedCorners = rounded_->isChecked(); });
-    connect(cornerWidth_, &QLineEdit::textChanged, this,
-            [this](const QString& t) { setCornerWidth(board_.tools, t); });
+    connect(cornerWidth_, &QLineEdit::textChanged, this, [this](const QString& t) { setCornerWidth(board_.tools, t); });
     connect(cornerHeight_, &QLineEdit::textChanged, this,
             [this](const QString& t) { setCornerHeight(board_.tools, t); });
     connect(boardWidth_, &QLineEdit::textChanged, this, [this](const QString& t) {
@@ -329,9 +328,9 @@ void PropertiesPanel::applyPickedColour()
 
 void PropertiesPanel::showCornerControls(bool shown)
 {
-    for (QWidget* w : {static_cast<QWidget*>(rounded_), static_cast<QWidget*>(cornerLabel_),
-                       static_cast<QWidget*>(cornerWidth_), static_cast<QWidget*>(cornerHeight_),
-                       static_cast<QWidget*>(cornerHeightLabel_)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(rounded_), static_cast<QWidget*>(cornerLabel_), static_cast<QWidget*>(cornerWidth_),
+          static_cast<QWidget*>(cornerHeight_), static_cast<QWidget*>(cornerHeightLabel_)})
         w->setVisible(shown);
 }
 

@@ -18,8 +18,8 @@
 
 // What a redraw does with the selected shape and the result.
 enum class Redraw {
-    Show,                 // every shape, shown on 主画板
-    KeepSelectedOut,      // the selected shape left out, the result kept in savedBoard (a drag starts)
+    Show,            // every shape, shown on 主画板
+    KeepSelectedOut, // the selected shape left out, the result kept in savedBoard (a drag starts)
 };
 
 // Draws every shape, bottom to top, on a cleared compositeBoard. A shape with no picture

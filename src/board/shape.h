@@ -35,12 +35,12 @@ struct StyleRecord {
     qint32 penType = 0;
     qint32 drawMode = 0;
     qint32 penWidth = 0;
-    qint32 penColor = 0;   // 0x00BBGGRR
+    qint32 penColor = 0; // 0x00BBGGRR
     qint32 brushType = 0;
     qint32 brushColor = 0;
     qint32 textColor = 0;
     qint32 textBackColor = 0;
-    FontRecord font;       // 宋体 9 in a fresh record
+    FontRecord font; // 宋体 9 in a fresh record
     bool operator==(const StyleRecord&) const = default;
 };
 
@@ -56,7 +56,7 @@ struct ShapeRecord {
     QString kind;
     QList<QPoint> points{QPoint(0, 0)}; // never empty; the first carries per-kind data
     Rect rect;
-    qint32 picture = 0;                 // picture store number, "图片" shapes only
+    qint32 picture = 0; // picture store number, "图片" shapes only
     QString text;
     StyleRecord style;
     bool operator==(const ShapeRecord&) const = default;

@@ -96,8 +96,8 @@ void eraseShapesInRect(BoardDocument& document, WorkBoards& canvases, const Rect
             document.pictures.release(shape.picture);
         shape.kind = kKindPicture;
         shape.picture = canvases.rasterBoard.width() > 0 && canvases.rasterBoard.height() > 0
-            ? document.pictures.add(canvases.rasterBoard.image())
-            : 0;
+                            ? document.pictures.add(canvases.rasterBoard.image())
+                            : 0;
         QPoint first = firstPoint(shape);
         first.setX(int(kEmptyBoardColour));
         if (shape.points.isEmpty())

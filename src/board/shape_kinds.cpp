@@ -66,14 +66,14 @@ void drawPicture(Canvas& canvas, const ShapeRecord& shape, const PictureStore& p
 
 //                 kind             draw               hit by        points follow  direction flags
 const ShapeKind kShapeKinds[] = {
-    {kKindLine,      drawLine,          HitBy::Pixel, false,          true},
-    {kKindArrow,     drawArrow,         HitBy::Pixel, false,          true},
-    {kKindRectangle, drawRectangle,     HitBy::Box,   false,          false},
-    {kKindEllipse,   drawEllipse,       HitBy::Pixel, false,          false},
-    {kKindFreehand,  drawThroughPoints, HitBy::Pixel, true,           false},
-    {kKindPolygon,   drawThroughPoints, HitBy::Pixel, true,           false},
-    {kKindText,      drawText,          HitBy::Box,   false,          false},
-    {kKindPicture,   drawPicture,       HitBy::Pixel, false,          false},
+    {kKindLine, drawLine, HitBy::Pixel, false, true},
+    {kKindArrow, drawArrow, HitBy::Pixel, false, true},
+    {kKindRectangle, drawRectangle, HitBy::Box, false, false},
+    {kKindEllipse, drawEllipse, HitBy::Pixel, false, false},
+    {kKindFreehand, drawThroughPoints, HitBy::Pixel, true, false},
+    {kKindPolygon, drawThroughPoints, HitBy::Pixel, true, false},
+    {kKindText, drawText, HitBy::Box, false, false},
+    {kKindPicture, drawPicture, HitBy::Pixel, false, false},
 };
 
 } // namespace

@@ -33,14 +33,14 @@ inline constexpr int kMaxEraserSide = 2000;
 inline constexpr int kMaxCornerSize = 32767;
 
 struct ToolOptions {
-    bool panelReady = false;          // the style handlers act only while set
-    bool pickerArmed = false;         // a picker was pressed: 取色 may write into it
+    bool panelReady = false;                   // the style handlers act only while set
+    bool pickerArmed = false;                  // a picker was pressed: 取色 may write into it
     PickerTag pickerControl = PickerTag::None; // the picker last pressed or changed
     PickerTag pickerTag = PickerTag::None;     // the picker 取色 has just written
-    int sprayRadius = 5;              // half of 喷射范围, at least 1
-    int sprayDotsPerTick = 50;        // 喷射速度
-    Colour sprayColour = 0;           // 颜色器_喷枪
-    bool roundedCorners = false;      // new rectangles get corners (cornerWidth, cornerHeight)
-    QPoint eraserLastMouse;           // the screen position that last placed the eraser outline
+    int sprayRadius = 5;                       // half of 喷射范围, at least 1
+    int sprayDotsPerTick = 50;                 // 喷射速度
+    Colour sprayColour = 0;                    // 颜色器_喷枪
+    bool roundedCorners = false;               // new rectangles get corners (cornerWidth, cornerHeight)
+    QPoint eraserLastMouse;                    // the screen position that last placed the eraser outline
     std::mt19937 sprayRandom{std::random_device{}()};
 };

@@ -3,8 +3,7 @@
 
 #include <QTimer>
 
-ToolTimer::ToolTimer(const QString& name)
-    : timer_(std::make_unique<QTimer>())
+ToolTimer::ToolTimer(const QString& name) : timer_(std::make_unique<QTimer>())
 {
     timer_->setObjectName(name);
     QObject::connect(timer_.get(), &QTimer::timeout, timer_.get(), [this] { comeDue(); });

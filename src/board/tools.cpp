@@ -135,9 +135,9 @@ std::optional<bool> commitTextBox(BoardGlobals& board, BoardHost& host, int keyC
         // The kind is the current tool's name, as it always was; only 文字 shows the box.
         const QString tool = currentToolName(board.tools);
         shape.kind = tool.isEmpty() ? kKindText : tool;
-        shape.rect = coverText(board.canvases,
-                               Rect{box.x() + 1, box.y() + 1, box.x() + 1 + box.width(), box.y() + 1 + box.height()},
-                               text);
+        shape.rect =
+            coverText(board.canvases,
+                      Rect{box.x() + 1, box.y() + 1, box.x() + 1 + box.width(), box.y() + 1 + box.height()}, text);
         shape.text = text;
         shape.style = readBoardStyle(board.canvases);
         board.document.addShape(shape);

@@ -19,11 +19,11 @@ inline constexpr Colour kEmptyBoardColour = 0xEBEBEB;
 
 struct WorkBoards {
     Canvas mainBoard{kMainBoardWidth, kMainBoardHeight}; // 主画板's picture and style
-    Canvas compositeBoard; // every shape is composed here, then shown
-    Canvas savedBoard;     // the board without the shape being dragged
-    Canvas scratchBoard;   // cutting and snapshots, on kEmptyBoardColour
-    Canvas rasterBoard;    // rasterising a partly erased shape
-    Canvas hitTestBoard;   // one shape at a time for the hit test, on kEmptyBoardColour
+    Canvas compositeBoard;                               // every shape is composed here, then shown
+    Canvas savedBoard;                                   // the board without the shape being dragged
+    Canvas scratchBoard;                                 // cutting and snapshots, on kEmptyBoardColour
+    Canvas rasterBoard;                                  // rasterising a partly erased shape
+    Canvas hitTestBoard;                                 // one shape at a time for the hit test, on kEmptyBoardColour
 
     bool previewDrawn = false; // 主画板 shows a preview since the last press
 
@@ -52,11 +52,11 @@ StyleRecord readBoardStyle(const WorkBoards& canvases);
 void applyShapeStyle(WorkBoards& canvases, const StyleRecord& style);
 
 // Whole-board copies at (0, 0), unstretched.
-void saveMainBoard(WorkBoards& canvases);          // mainBoard -> savedBoard
-void showSavedBoard(WorkBoards& canvases);         // savedBoard -> mainBoard
-void saveCompositeBoard(WorkBoards& canvases);     // compositeBoard -> savedBoard
-void restoreCompositeBoard(WorkBoards& canvases);  // savedBoard -> compositeBoard
-void showCompositeBoard(WorkBoards& canvases);     // compositeBoard -> mainBoard; sets previewDrawn
+void saveMainBoard(WorkBoards& canvases);         // mainBoard -> savedBoard
+void showSavedBoard(WorkBoards& canvases);        // savedBoard -> mainBoard
+void saveCompositeBoard(WorkBoards& canvases);    // compositeBoard -> savedBoard
+void restoreCompositeBoard(WorkBoards& canvases); // savedBoard -> compositeBoard
+void showCompositeBoard(WorkBoards& canvases);    // compositeBoard -> mainBoard; sets previewDrawn
 
 // compositeBoard, then savedBoard, take mainBoard's size (cleared to their background).
 void resizeWorkBoards(WorkBoards& canvases);

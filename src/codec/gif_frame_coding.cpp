@@ -40,8 +40,8 @@ int nearestOther(const std::vector<GifColorType>& palette, const GifColorType& c
 // Lloyd's steps on colours with their pixel counts: each colour to its nearest
 // entry, then each entry moved to the mean of its colours. Returns the summed
 // squared RGB error; `entry` gets each colour's entry.
-double lloydSteps(const std::vector<GifColorType>& rgb, const std::vector<double>& counts,
-                  std::vector<GifColorType>& p, std::vector<int>& entry)
+double lloydSteps(const std::vector<GifColorType>& rgb, const std::vector<double>& counts, std::vector<GifColorType>& p,
+                  std::vector<int>& entry)
 {
     entry.assign(rgb.size(), 0);
     double error = 0;
@@ -62,9 +62,9 @@ double lloydSteps(const std::vector<GifColorType>& rgb, const std::vector<double
             break;
         for (size_t k = 0; k < p.size(); ++k)
             if (sums[k][3] > 0)
-                p[k] = GifColorType{GifByteType(sums[k][0] / sums[k][3] + 0.5),
-                                    GifByteType(sums[k][1] / sums[k][3] + 0.5),
-                                    GifByteType(sums[k][2] / sums[k][3] + 0.5)};
+                p[k] =
+                    GifColorType{GifByteType(sums[k][0] / sums[k][3] + 0.5), GifByteType(sums[k][1] / sums[k][3] + 0.5),
+                                 GifByteType(sums[k][2] / sums[k][3] + 0.5)};
     }
     return error;
 }
@@ -178,7 +178,7 @@ bool refinedPalette(const QImage& rgba, std::vector<GifColorType> palette, int m
     constexpr size_t kMostColours = 4096;
     constexpr uint32_t kSlots = 2 * kMostColours;
     struct Slot {
-        uint32_t colour = 0;  // 0: empty (no opaque pixel is all zero)
+        uint32_t colour = 0; // 0: empty (no opaque pixel is all zero)
         uint32_t count = 0;
     };
     std::vector<Slot> table(kSlots);
@@ -194,7 +194,7 @@ bool refinedPalette(const QImage& rgba, std::vector<GifColorType> palette, int m
         const auto* px = reinterpret_cast<const uint32_t*>(rgba.constScanLine(y));
         for (int x = 0; x < w; ++x) {
             if (px[x] == 0)
-                continue;  // transparent
+                continue; // transparent
             const uint32_t slot = slotOf(px[x]);
             if (table[slot].colour == 0) {
                 if (++found > std::min(mostColours, kMostColours))
@@ -205,7 +205,7 @@ bool refinedPalette(const QImage& rgba, std::vector<GifColorType> palette, int m
         }
     }
     if (found <= size_t(maxColours) || maxColours < 1)
-        return false;  // the quantizer keeps such frames exact by itself
+        return false; // the quantizer keeps such frames exact by itself
     std::vector<Slot> colours;
     std::vector<GifColorType> rgb;
     colours.reserve(found);
@@ -240,14 +240,14 @@ bool refinedPalette(const QImage& rgba, std::vector<GifColorType> palette, int m
         GifPixelType* dst = out.indices.data() + size_t(y) * size_t(w);
         for (int x = 0; x < w; ++x)
             if (px[x] != 0)
-                dst[x] = entryOf[slotOf(px[x])];  // transparent ones are the caller's
+                dst[x] = entryOf[slotOf(px[x])]; // transparent ones are the caller's
     }
     out.palette = std::move(palette);
     errorSum = best;
     return true;
 }
 
-}  // namespace
+} // namespace
 
 std::vector<GifColorType> paletteForCounts(const std::vector<std::pair<uint32_t, uint64_t>>& counts, int maxColours)
 {
@@ -428,10 +428,9 @@ void settleTransparency(const QImage& rgba, int transparent, IndexedFrame& out)
     }
 }
 
-}  // namespace
+} // namespace
 
-bool quantize(const QImage& rgba, bool dither, bool hasTransparent, IndexedFrame& out, QString& error,
-              bool reserveSlot)
+bool quantize(const QImage& rgba, bool dither, bool hasTransparent, IndexedFrame& out, QString& error, bool reserveSlot)
 {
     // Keep one slot free so a transparent entry can always be added.
     const int maxColours = hasTransparent || reserveSlot ? 255 : 256;
@@ -450,10 +449,10 @@ bool quantize(const QImage& rgba, bool dither, bool hasTransparent, IndexedFrame
 
 bool fewColours(const QImage& image, int limit)
 {
-    constexpr uint32_t kEmpty = 0;  // no opaque pixel is all zero
+    constexpr uint32_t kEmpty = 0; // no opaque pixel is all zero
     std::array<uint32_t, 1024> table{};
     int found = 0;
-    bool transparentSeen = false;  // all-zero pixels count once, as one colour
+    bool transparentSeen = false; // all-zero pixels count once, as one colour
     for (int y = 0; y < image.height(); ++y) {
         const auto* px = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
         for (int x = 0; x < image.width(); ++x) {
@@ -483,7 +482,7 @@ bool mapToScreenPalette(const QImage& rgba, bool hasTransparent, const ScreenPal
     if (hasTransparent && screen.transparentIndex < 0)
         return false;
     constexpr int kCacheSize = 4096;
-    std::array<uint32_t, kCacheSize> keys{};  // 0: empty (no opaque pixel is all zero)
+    std::array<uint32_t, kCacheSize> keys{}; // 0: empty (no opaque pixel is all zero)
     std::array<int, kCacheSize> values{};
     std::array<int, kCacheSize> distances{};
     const int w = rgba.width(), h = rgba.height();
@@ -579,4 +578,4 @@ IndexedFrame emptyFrame()
     return out;
 }
 
-}  // namespace gifcoding
+} // namespace gifcoding

@@ -20,10 +20,10 @@ struct IndexedFrame {
     int width = 0;
     int height = 0;
     std::vector<GifPixelType> indices;
-    std::vector<GifColorType> palette;  // 1..256 entries
+    std::vector<GifColorType> palette; // 1..256 entries
     int transparentIndex = NO_TRANSPARENT_COLOR;
-    bool usesScreenPalette = false;     // indices into the screen's palette, no table of its own
-    bool drawsNothing = false;          // one transparent pixel
+    bool usesScreenPalette = false; // indices into the screen's palette, no table of its own
+    bool drawsNothing = false;      // one transparent pixel
     // Empty, or per pixel an index that shows the same on screen as `indices`
     // (the same index where there is no other): the coder may take either.
     std::vector<GifPixelType> either;
@@ -59,8 +59,7 @@ bool quantize(const QImage& rgba, bool dither, bool hasTransparent, IndexedFrame
 // A palette of at most `maxColours` entries for colours (0x00RRGGBB) seen with
 // these pixel counts: the colours themselves when they fit, else, for at most
 // twice as many, the closest merged and refined on the counts; empty for more.
-std::vector<GifColorType> paletteForCounts(const std::vector<std::pair<uint32_t, uint64_t>>& counts,
-                                           int maxColours);
+std::vector<GifColorType> paletteForCounts(const std::vector<std::pair<uint32_t, uint64_t>>& counts, int maxColours);
 
 // Whether the picture (RGBA8888) uses at most `limit` (<= 1000) colours; all-zero
 // pixels (transparent) count as one colour.
@@ -105,4 +104,4 @@ SquaredError squaredError(const QImage& rgba, const IndexedFrame& frame, int fro
 // A frame that draws nothing: one transparent pixel.
 IndexedFrame emptyFrame();
 
-}  // namespace gifcoding
+} // namespace gifcoding

@@ -30,7 +30,7 @@ void useOneOpenMpThread()
 
 namespace {
 std::atomic<int> mostPartThreads{0};
-}  // namespace
+} // namespace
 
 void setMostPartThreadsForTest(int threads)
 {
@@ -57,7 +57,7 @@ void forEachPart(int count, const std::function<void(int)>& work, bool spread)
         try {
             helpers.emplace_back(run);
         } catch (const std::system_error&) {
-            break;  // the caller does the rest
+            break; // the caller does the rest
         }
     }
     run();
@@ -141,30 +141,33 @@ uint32_t colourKey(uint32_t px, bool hasTransparent)
 
 // The frame's opaque colours (as colourKey gives them, sorted) with how many pixels
 // show each, when there are at most `most`.
-std::optional<std::vector<std::pair<uint32_t, uint64_t>>> fewOpaqueColourCounts(const QImage& rgba,
-                                                                                bool hasTransparent, int most,
-                                                                                bool spread = true)
+std::optional<std::vector<std::pair<uint32_t, uint64_t>>> fewOpaqueColourCounts(const QImage& rgba, bool hasTransparent,
+                                                                                int most, bool spread = true)
 {
     const int w = rgba.width(), h = rgba.height();
     std::vector<std::vector<std::pair<uint32_t, uint64_t>>> found(size_t(bandCount(h)));
     std::atomic<bool> tooMany{false};
-    forEachPart(bandCount(h), [&](int band) {
-        ColourSet set(most);
-        for (int y = band * kBandRows; y < std::min(h, (band + 1) * kBandRows) && !tooMany; ++y) {
-            const auto* px = reinterpret_cast<const uint32_t*>(rgba.constScanLine(y));
-            for (int x = 0; x < w;) {
-                int run = 1;
-                while (x + run < w && px[x + run] == px[x])
-                    ++run;
-                if (const uint32_t key = colourKey(px[x], hasTransparent); key != 0 && !set.add(key, uint64_t(run))) {
-                    tooMany = true;
-                    return;
+    forEachPart(
+        bandCount(h),
+        [&](int band) {
+            ColourSet set(most);
+            for (int y = band * kBandRows; y < std::min(h, (band + 1) * kBandRows) && !tooMany; ++y) {
+                const auto* px = reinterpret_cast<const uint32_t*>(rgba.constScanLine(y));
+                for (int x = 0; x < w;) {
+                    int run = 1;
+                    while (x + run < w && px[x + run] == px[x])
+                        ++run;
+                    if (const uint32_t key = colourKey(px[x], hasTransparent);
+                        key != 0 && !set.add(key, uint64_t(run))) {
+                        tooMany = true;
+                        return;
+                    }
+                    x += run;
                 }
-                x += run;
             }
-        }
-        found[size_t(band)] = set.counted();
-    }, spread);
+            found[size_t(band)] = set.counted();
+        },
+        spread);
     if (tooMany)
         return std::nullopt;
     ColourSet all(most);
@@ -245,7 +248,7 @@ std::vector<uint32_t> samplePixels(const QImage& rgba, bool hasTransparent, bool
     return sample;
 }
 
-}  // namespace
+} // namespace
 
 // For each cell of a 32×32×32 grid over RGB, the entries that can be nearest to
 // some colour in the cell: those whose least distance to the cell is within the
@@ -372,91 +375,95 @@ void PaletteMapper::map(const QImage& rgba, bool dither, int transparent, Indexe
     // it takes its nearest entry and passes no error on, which there would only add
     // noise (and code longer).
     constexpr int kBusy = 32;
-    forEachPart(bandCount(h), [&](int band) {
-        // Errors in sixteenths, for this row and the next, with a pixel of room each side.
-        std::vector<int> thisRow(size_t(w + 2) * 3, 0), nextRow(size_t(w + 2) * 3, 0);
-        // Colours come back often, dithered or not: the last answers are kept.
-        struct Remembered {
-            uint32_t key = 0;  // colour + 1; 0: nothing
-            uint8_t index = 0;
-        };
-        constexpr int kRememberBits = 12;
-        std::vector<Remembered> remembered(size_t(1) << kRememberBits);
-        const auto lookUp = [&](int r, int g, int b) {
-            const uint32_t key = uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
-            Remembered& seen = remembered[(key * 2654435761u) >> (32 - kRememberBits)];
-            if (seen.key != key + 1) {
-                seen.key = key + 1;
-                seen.index = uint8_t(nearest(r, g, b));
-            }
-            return int(seen.index);
-        };
-        for (int y = band * kBandRows; y < std::min(h, (band + 1) * kBandRows); ++y) {
-            const uchar* src = rgba.constScanLine(y);
-            const uchar* above = y > 0 ? rgba.constScanLine(y - 1) : nullptr;
-            const uchar* below = y + 1 < h ? rgba.constScanLine(y + 1) : nullptr;
-            // Whether the pixel at x differs sharply from a neighbour that shows.
-            const auto busy = [&](int x) {
-                const uchar* px = src + 4 * x;
-                const uchar* around[4] = {x > 0 ? px - 4 : nullptr, x + 1 < w ? px + 4 : nullptr,
-                                          above ? above + 4 * x : nullptr, below ? below + 4 * x : nullptr};
-                for (const uchar* n : around) {
-                    if (!n || n[3] == 0)
-                        continue;
-                    for (int k = 0; k < 3; ++k)
-                        if (std::abs(int(px[k]) - int(n[k])) > kBusy)
-                            return true;
-                }
-                return false;
+    forEachPart(
+        bandCount(h),
+        [&](int band) {
+            // Errors in sixteenths, for this row and the next, with a pixel of room each side.
+            std::vector<int> thisRow(size_t(w + 2) * 3, 0), nextRow(size_t(w + 2) * 3, 0);
+            // Colours come back often, dithered or not: the last answers are kept.
+            struct Remembered {
+                uint32_t key = 0; // colour + 1; 0: nothing
+                uint8_t index = 0;
             };
-            GifPixelType* dst = out.indices.data() + size_t(y) * size_t(w);
-            std::fill(nextRow.begin(), nextRow.end(), 0);
-            // Serpentine: odd rows right to left.
-            const bool back = dither && (y & 1);
-            for (int i = 0; i < w; ++i) {
-                const int x = back ? w - 1 - i : i;
-                const uchar* px = src + 4 * x;
-                if (transparent >= 0 && px[3] == 0) {
-                    dst[x] = GifPixelType(transparent);
-                    continue;
+            constexpr int kRememberBits = 12;
+            std::vector<Remembered> remembered(size_t(1) << kRememberBits);
+            const auto lookUp = [&](int r, int g, int b) {
+                const uint32_t key = uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+                Remembered& seen = remembered[(key * 2654435761u) >> (32 - kRememberBits)];
+                if (seen.key != key + 1) {
+                    seen.key = key + 1;
+                    seen.index = uint8_t(nearest(r, g, b));
                 }
-                if (!dither) {
-                    dst[x] = GifPixelType(lookUp(px[0], px[1], px[2]));
-                    continue;
+                return int(seen.index);
+            };
+            for (int y = band * kBandRows; y < std::min(h, (band + 1) * kBandRows); ++y) {
+                const uchar* src = rgba.constScanLine(y);
+                const uchar* above = y > 0 ? rgba.constScanLine(y - 1) : nullptr;
+                const uchar* below = y + 1 < h ? rgba.constScanLine(y + 1) : nullptr;
+                // Whether the pixel at x differs sharply from a neighbour that shows.
+                const auto busy = [&](int x) {
+                    const uchar* px = src + 4 * x;
+                    const uchar* around[4] = {x > 0 ? px - 4 : nullptr, x + 1 < w ? px + 4 : nullptr,
+                                              above ? above + 4 * x : nullptr, below ? below + 4 * x : nullptr};
+                    for (const uchar* n : around) {
+                        if (!n || n[3] == 0)
+                            continue;
+                        for (int k = 0; k < 3; ++k)
+                            if (std::abs(int(px[k]) - int(n[k])) > kBusy)
+                                return true;
+                    }
+                    return false;
+                };
+                GifPixelType* dst = out.indices.data() + size_t(y) * size_t(w);
+                std::fill(nextRow.begin(), nextRow.end(), 0);
+                // Serpentine: odd rows right to left.
+                const bool back = dither && (y & 1);
+                for (int i = 0; i < w; ++i) {
+                    const int x = back ? w - 1 - i : i;
+                    const uchar* px = src + 4 * x;
+                    if (transparent >= 0 && px[3] == 0) {
+                        dst[x] = GifPixelType(transparent);
+                        continue;
+                    }
+                    if (!dither) {
+                        dst[x] = GifPixelType(lookUp(px[0], px[1], px[2]));
+                        continue;
+                    }
+                    // A pixel close to an entry takes it and passes no error on: flat areas
+                    // stay flat (and code shorter). So does a busy one.
+                    const int own = lookUp(px[0], px[1], px[2]);
+                    const GifColorType& ownEntry = palette[size_t(own)];
+                    const int ownDr = px[0] - ownEntry.Red, ownDg = px[1] - ownEntry.Green,
+                              ownDb = px[2] - ownEntry.Blue;
+                    if (ownDr * ownDr + ownDg * ownDg + ownDb * ownDb <= kCloseEnough || busy(x)) {
+                        dst[x] = GifPixelType(own);
+                        continue;
+                    }
+                    int* e = thisRow.data() + size_t(x + 1) * 3;
+                    int want[3];
+                    for (int k = 0; k < 3; ++k)
+                        want[k] = std::clamp(px[k] + std::clamp((e[k] + 8) >> 4, -kMostError, kMostError), 0, 255);
+                    const int index = lookUp(want[0], want[1], want[2]);
+                    dst[x] = GifPixelType(index);
+                    const GifColorType& got = palette[size_t(index)];
+                    const int shown[3] = {got.Red, got.Green, got.Blue};
+                    int err[3];
+                    for (int k = 0; k < 3; ++k)
+                        err[k] = (want[k] - shown[k]) * kErrorShare / 16;
+                    const int ahead = back ? -1 : 1;
+                    int* here = thisRow.data() + size_t(x + 1) * 3;
+                    int* below = nextRow.data() + size_t(x + 1) * 3;
+                    for (int k = 0; k < 3; ++k) {
+                        here[ahead * 3 + k] += err[k] * 7;
+                        below[-ahead * 3 + k] += err[k] * 3;
+                        below[k] += err[k] * 5;
+                        below[ahead * 3 + k] += err[k];
+                    }
                 }
-                // A pixel close to an entry takes it and passes no error on: flat areas
-                // stay flat (and code shorter). So does a busy one.
-                const int own = lookUp(px[0], px[1], px[2]);
-                const GifColorType& ownEntry = palette[size_t(own)];
-                const int ownDr = px[0] - ownEntry.Red, ownDg = px[1] - ownEntry.Green, ownDb = px[2] - ownEntry.Blue;
-                if (ownDr * ownDr + ownDg * ownDg + ownDb * ownDb <= kCloseEnough || busy(x)) {
-                    dst[x] = GifPixelType(own);
-                    continue;
-                }
-                int* e = thisRow.data() + size_t(x + 1) * 3;
-                int want[3];
-                for (int k = 0; k < 3; ++k)
-                    want[k] = std::clamp(px[k] + std::clamp((e[k] + 8) >> 4, -kMostError, kMostError), 0, 255);
-                const int index = lookUp(want[0], want[1], want[2]);
-                dst[x] = GifPixelType(index);
-                const GifColorType& got = palette[size_t(index)];
-                const int shown[3] = {got.Red, got.Green, got.Blue};
-                int err[3];
-                for (int k = 0; k < 3; ++k)
-                    err[k] = (want[k] - shown[k]) * kErrorShare / 16;
-                const int ahead = back ? -1 : 1;
-                int* here = thisRow.data() + size_t(x + 1) * 3;
-                int* below = nextRow.data() + size_t(x + 1) * 3;
-                for (int k = 0; k < 3; ++k) {
-                    here[ahead * 3 + k] += err[k] * 7;
-                    below[-ahead * 3 + k] += err[k] * 3;
-                    below[k] += err[k] * 5;
-                    below[ahead * 3 + k] += err[k];
-                }
+                std::swap(thisRow, nextRow);
             }
-            std::swap(thisRow, nextRow);
-        }
-    }, spread);
+        },
+        spread);
 }
 
 std::optional<std::vector<uint32_t>> opaqueColours(const QImage& rgba, bool hasTransparent, int most)
@@ -464,8 +471,8 @@ std::optional<std::vector<uint32_t>> opaqueColours(const QImage& rgba, bool hasT
     return fewOpaqueColours(rgba, hasTransparent, most, false);
 }
 
-std::optional<std::vector<std::pair<uint32_t, uint64_t>>> opaqueColourCounts(const QImage& rgba,
-                                                                            bool hasTransparent, int most)
+std::optional<std::vector<std::pair<uint32_t, uint64_t>>> opaqueColourCounts(const QImage& rgba, bool hasTransparent,
+                                                                             int most)
 {
     return fewOpaqueColourCounts(rgba, hasTransparent, most, false);
 }
@@ -487,15 +494,15 @@ bool quantizeSpread(const QImage& rgba, bool dither, bool hasTransparent, Indexe
         for (uint32_t c : *colours)
             palette.push_back(rgbOfPixel(c));
         if (palette.empty())
-            palette.push_back(GifColorType{0, 0, 0});  // nothing opaque at all
+            palette.push_back(GifColorType{0, 0, 0}); // nothing opaque at all
         mapExactly(rgba, *colours, hasTransparent ? int(palette.size()) : NO_TRANSPARENT_COLOR, out);
     } else {
         std::vector<uint32_t> sample = samplePixels(rgba, hasTransparent);
         if (sample.empty())
-            sample = samplePixels(rgba, hasTransparent, true);  // the opaque pixels all lie between the sampled ones
+            sample = samplePixels(rgba, hasTransparent, true); // the opaque pixels all lie between the sampled ones
         LiqAttr attr(liq_attr_create());
-        if (!attr || liq_set_max_colors(attr.get(), opaqueEntries) != LIQ_OK ||
-            liq_set_speed(attr.get(), kSampleSpeed) != LIQ_OK) {
+        if (!attr || liq_set_max_colors(attr.get(), opaqueEntries) != LIQ_OK
+            || liq_set_speed(attr.get(), kSampleSpeed) != LIQ_OK) {
             error = QStringLiteral("libimagequant: cannot set up the palette search");
             return false;
         }
@@ -505,8 +512,7 @@ bool quantizeSpread(const QImage& rgba, bool dither, bool hasTransparent, Indexe
         std::vector<uint32_t> pixels(size_t(sampleWidth) * size_t(sampleHeight));
         for (size_t i = 0; i < pixels.size(); ++i)
             pixels[i] = sample[i % sample.size()];
-        LiqImage image(
-            liq_image_create_rgba(attr.get(), pixels.data(), sampleWidth, sampleHeight, 0));
+        LiqImage image(liq_image_create_rgba(attr.get(), pixels.data(), sampleWidth, sampleHeight, 0));
         liq_result* raw = nullptr;
         if (!image || liq_image_quantize(image.get(), attr.get(), &raw) != LIQ_OK || !raw) {
             error = QStringLiteral("libimagequant: quantization failed");
@@ -538,7 +544,8 @@ double meanSquaredErrorSpread(const QImage& rgba, const IndexedFrame& frame)
     // Each band summed on its own and stored once: neighbouring bands' totals share a
     // cache line.
     forEachPart(bands, [&](int band) {
-        parts[size_t(band)] = squaredError(rgba, frame, band * kBandRows, std::min(frame.height, (band + 1) * kBandRows));
+        parts[size_t(band)] =
+            squaredError(rgba, frame, band * kBandRows, std::min(frame.height, (band + 1) * kBandRows));
     });
     SquaredError total;
     for (const SquaredError& part : parts) {
@@ -548,4 +555,4 @@ double meanSquaredErrorSpread(const QImage& rgba, const IndexedFrame& frame)
     return total.pixels ? total.sum / double(total.pixels) : 0.0;
 }
 
-}  // namespace gifcoding
+} // namespace gifcoding

@@ -57,10 +57,10 @@ private:
 // On the calling thread.
 std::optional<std::vector<uint32_t>> opaqueColours(const QImage& rgba, bool hasTransparent, int most);
 // The same with how many pixels show each colour.
-std::optional<std::vector<std::pair<uint32_t, uint64_t>>> opaqueColourCounts(const QImage& rgba,
-                                                                            bool hasTransparent, int most);
+std::optional<std::vector<std::pair<uint32_t, uint64_t>>> opaqueColourCounts(const QImage& rgba, bool hasTransparent,
+                                                                             int most);
 
 // meanSquaredError() spread over the cores.
 double meanSquaredErrorSpread(const QImage& rgba, const IndexedFrame& frame);
 
-}  // namespace gifcoding
+} // namespace gifcoding

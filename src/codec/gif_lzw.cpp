@@ -43,12 +43,12 @@ struct LzwString {
 struct LzwCoder {
     static constexpr uint32_t kSlots = 8192;
     static constexpr int kMaxCode = 4096;
-    static constexpr size_t kWindow = 4096;  // pixels between looks at a full table
+    static constexpr size_t kWindow = 4096; // pixels between looks at a full table
 
     LzwCoder(const GifPixelType* data, const GifPixelType* either, size_t size, int minCodeSize, LzwCut cut)
         : data(data), either(either), size(size), minCodeSize(minCodeSize), clear(1 << minCodeSize), cut(cut),
-          next(clear + 2), codeSize(minCodeSize + 1),
-          ahead(cut == LzwCut::ReachFurther ? kMaxCode + 1 : 0), aheadShort(ahead.size())
+          next(clear + 2), codeSize(minCodeSize + 1), ahead(cut == LzwCut::ReachFurther ? kMaxCode + 1 : 0),
+          aheadShort(ahead.size())
     {
     }
 
@@ -129,8 +129,9 @@ struct LzwCoder {
         if (entry == 0) {
             entry = (uint32_t(code) << 8 | data[i]) << 12 | uint32_t(next);
             // The string looked ahead at may now go on from this one.
-            if (knownAt == i && std::find(codes.begin(), codes.begin() + qsizetype(knownLength), code) !=
-                                    codes.begin() + qsizetype(knownLength))
+            if (knownAt == i
+                && std::find(codes.begin(), codes.begin() + qsizetype(knownLength), code)
+                       != codes.begin() + qsizetype(knownLength))
                 knownAt = SIZE_MAX;
         }
         tableBits += size_t(codeSize);
@@ -183,11 +184,11 @@ struct LzwCoder {
     // slot the key and the string's code in one word: small enough to stay in the
     // nearest cache. 0 is an empty slot (no string has code 0).
     std::vector<uint32_t> table = std::vector<uint32_t>(kSlots, 0);
-    std::vector<uint16_t> codes = std::vector<uint16_t>(kMaxCode + 1);  // of the string taken next
+    std::vector<uint16_t> codes = std::vector<uint16_t>(kMaxCode + 1); // of the string taken next
     int next;
     int codeSize;
     size_t windowStart = 0, windowBits = 0;
-    size_t tableStart = 0, tableBits = 0;  // since the table was last started
+    size_t tableStart = 0, tableBits = 0; // since the table was last started
     double fillBitsPerPixel = 0;
     // The strings looked ahead at: the one taken next is kept in `codes` for the
     // next round (from `knownAt`), unless the table has changed what it finds there.
@@ -238,7 +239,7 @@ size_t lzwRunBits(const std::vector<GifPixelType>& data, const GifPixelType* eit
     return total;
 }
 
-}  // namespace
+} // namespace
 
 size_t lzwCodeBits(const std::vector<GifPixelType>& data, int bits, const std::vector<GifPixelType>* either)
 {
@@ -325,27 +326,28 @@ struct BitPack {
         for (size_t at = 0; at < size; at += 255) {
             const size_t n = std::min<size_t>(255, size - at);
             out.push_back(uint8_t(n));
-            const size_t whole = std::min(n, bytes.size() - at);  // the rest is the last, partial byte
+            const size_t whole = std::min(n, bytes.size() - at); // the rest is the last, partial byte
             out.insert(out.end(), bytes.begin() + qsizetype(at), bytes.begin() + qsizetype(at + whole));
             if (whole < n)
                 out.push_back(uint8_t(pending & 0xFF));
         }
-        out.push_back(0);  // block terminator
+        out.push_back(0); // block terminator
         return out;
     }
 };
 
-BitPack lzwPack(const GifPixelType* data, const GifPixelType* either, size_t size, int minCodeSize,
-                bool keepFullTable, LzwCut cut, LzwPart part = {})
+BitPack lzwPack(const GifPixelType* data, const GifPixelType* either, size_t size, int minCodeSize, bool keepFullTable,
+                LzwCut cut, LzwPart part = {})
 {
     BitPack pack;
     pack.bytes.reserve(size / 2);
-    lzwRun(data, either, size, minCodeSize, keepFullTable, cut,
-           [&pack](int code, int width) { pack.put(uint32_t(code), width); }, part);
+    lzwRun(
+        data, either, size, minCodeSize, keepFullTable, cut,
+        [&pack](int code, int width) { pack.put(uint32_t(code), width); }, part);
     return pack;
 }
 
-}  // namespace
+} // namespace
 
 std::vector<uint8_t> lzwEncode(const std::vector<GifPixelType>& data, int minCodeSize,
                                const std::vector<GifPixelType>* eitherIndices)
@@ -418,4 +420,4 @@ std::vector<uint8_t> lzwEncodeSpread(const std::vector<GifPixelType>& data, int 
     return all.imageData(minCodeSize);
 }
 
-}  // namespace gifcoding
+} // namespace gifcoding

@@ -13,8 +13,7 @@ namespace gifcoding {
 
 // The number of bits GIF's LZW coding gives these indices: an estimate good for
 // comparing two ways of storing the same frame.
-size_t lzwCodeBits(const std::vector<GifPixelType>& data, int bits,
-                   const std::vector<GifPixelType>* either = nullptr);
+size_t lzwCodeBits(const std::vector<GifPixelType>& data, int bits, const std::vector<GifPixelType>* either = nullptr);
 
 // The smallest LZW code size (2..8) that holds every index of `data`.
 int minimumCodeSize(const std::vector<GifPixelType>& data, const std::vector<GifPixelType>* either = nullptr);
@@ -35,4 +34,4 @@ std::vector<uint8_t> lzwEncode(const std::vector<GifPixelType>& data, int minCod
 std::vector<uint8_t> lzwEncodeSpread(const std::vector<GifPixelType>& data, int minCodeSize,
                                      const std::vector<GifPixelType>* either = nullptr);
 
-}  // namespace gifcoding
+} // namespace gifcoding

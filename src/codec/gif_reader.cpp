@@ -175,7 +175,7 @@ public:
             }
             if (previous_ < 0) {
                 if (code > clear_)
-                    return false;  // the first code after a clear is a single index
+                    return false; // the first code after a clear is a single index
                 pending_.push_back(quint16(code));
                 previous_ = code;
                 continue;
@@ -272,13 +272,14 @@ GifReadResult readGifFrames(const QByteArray& bytes, const std::function<bool(co
     // Every frame costs the whole screen: a screen far larger than the images can fill
     // would make a small file cost what its header announces.
     if (!picturedecode::gifScreenInProportion(qint64(width) * height, picturedecode::gifPixelsHeld(bytes)))
-        return refused(result, QStringLiteral("logical screen %1 x %2 far larger than its images fill").arg(width).arg(height));
+        return refused(result,
+                       QStringLiteral("logical screen %1 x %2 far larger than its images fill").arg(width).arg(height));
 
     Composer composer(result.screen);
     Control pending;
     qint64 pixels = 0;
     std::vector<GifByteType> line;
-    std::vector<quint16> wideLine;  // the indexes of an image coded wider than giflib takes
+    std::vector<quint16> wideLine; // the indexes of an image coded wider than giflib takes
     GifRecordType type = UNDEFINED_RECORD_TYPE;
     do {
         if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR) {
@@ -289,7 +290,8 @@ GifReadResult readGifFrames(const QByteArray& bytes, const std::function<bool(co
                                     << "frames before it are kept";
                 break;
             }
-            return refused(result, QStringLiteral("broken record: %1").arg(QString::fromUtf8(GifErrorString(gif->Error))));
+            return refused(result,
+                           QStringLiteral("broken record: %1").arg(QString::fromUtf8(GifErrorString(gif->Error))));
         }
         if (type == EXTENSION_RECORD_TYPE) {
             int code = 0;

@@ -14,15 +14,15 @@
 
 struct GifReadLimits {
     int maxFrames = 20000;
-    int maxSide = 16384;                       // logical screen width and height
-    qint64 maxTotalPixels = qint64(1) << 33;   // screen pixels per frame plus image pixels, summed
+    int maxSide = 16384;                     // logical screen width and height
+    qint64 maxTotalPixels = qint64(1) << 33; // screen pixels per frame plus image pixels, summed
 };
 
 struct GifReadResult {
     bool ok = false;
-    QSize screen;       // the logical screen
-    int frames = 0;     // frames handed to the callback
-    QString error;      // why the file was refused (for the log)
+    QSize screen;   // the logical screen
+    int frames = 0; // frames handed to the callback
+    QString error;  // why the file was refused (for the log)
 };
 
 // Calls `frame` with each composed frame (Format_ARGB32, the screen's size; pixels no

@@ -34,8 +34,8 @@ struct ShownPixels {
     const std::vector<uint32_t>& shown;
     int screenWidth;
     QPoint origin;
-    int transparent;       // the frame's transparent index, one it may have to add
-    const QImage* source;  // nullptr: none, or not the frame's size
+    int transparent;      // the frame's transparent index, one it may have to add
+    const QImage* source; // nullptr: none, or not the frame's size
     int slack;
     int nearlySlack;
 
@@ -130,8 +130,8 @@ RowChange recodeRow(const ShownPixels& s, GifPixelType* row, int y, const std::v
     for (int x = 0; x < frame.width; ++x) {
         const int index = row[x];
         const int before = x > 0 ? row[x - 1] : -1;
-        const bool beforeShowsThis = before >= 0 && before != transparent
-            && size_t(before) < frame.palette.size() && rgbOf(frame.palette[size_t(before)]) == screenRow[x];
+        const bool beforeShowsThis = before >= 0 && before != transparent && size_t(before) < frame.palette.size()
+                                     && rgbOf(frame.palette[size_t(before)]) == screenRow[x];
         if (index == transparent) {
             // Already showing what the pixel before draws: continue its run.
             if (beforeShowsThis) {
@@ -160,20 +160,22 @@ std::vector<RowChange> recodeRows(const ShownPixels& s, std::vector<GifPixelType
 {
     const IndexedFrame& frame = s.frame;
     std::vector<RowChange> rows(size_t(frame.height));
-    forEachPart((frame.height + kBand - 1) / kBand, [&](int band) {
-        std::vector<Stays> stays(size_t(frame.width));
-        for (int y = band * kBand; y < std::min(frame.height, (band + 1) * kBand); ++y) {
-            GifPixelType* row = kept.data() + size_t(y) * size_t(frame.width);
-            // Keeping a colour that is not the frame's costs error and pays only where it
-            // makes a run the coder takes in a few codes; anywhere else the frame's colour
-            // goes out, as the frame's neighbours around it do.
-            if (classifyRow(s, row, y, stays)) {
-                joinNearlyClose(stays, frame.width);
-                sendShortRuns(stays, frame.width);
-            }
-            rows[size_t(y)] = recodeRow(s, row, y, stays);
-        }
-    }, spreadRows);
+    forEachPart((frame.height + kBand - 1) / kBand,
+                [&](int band) {
+                    std::vector<Stays> stays(size_t(frame.width));
+                    for (int y = band * kBand; y < std::min(frame.height, (band + 1) * kBand); ++y) {
+                        GifPixelType* row = kept.data() + size_t(y) * size_t(frame.width);
+                        // Keeping a colour that is not the frame's costs error and pays only where it
+                        // makes a run the coder takes in a few codes; anywhere else the frame's colour
+                        // goes out, as the frame's neighbours around it do.
+                        if (classifyRow(s, row, y, stays)) {
+                            joinNearlyClose(stays, frame.width);
+                            sendShortRuns(stays, frame.width);
+                        }
+                        rows[size_t(y)] = recodeRow(s, row, y, stays);
+                    }
+                },
+                spreadRows);
     return rows;
 }
 
@@ -214,42 +216,46 @@ void cutWithEither(const ShownPixels& s, const std::vector<GifPixelType>& kept, 
     either.resize(cut.size());
     const int bands = (rect.height() + kBand - 1) / kBand;
     std::vector<uint8_t> eitherInBand(size_t(bands), 0);
-    forEachPart(bands, [&](int band) {
-        uint32_t lastColour = kNothingShown;  // the last colour looked up, and its entry
-        GifPixelType lastEntry = 0;
-        bool anyEither = false;
-        for (int y = band * kBand; y < std::min(rect.height(), (band + 1) * kBand); ++y) {
-            GifPixelType* row = cut.data() + size_t(y) * size_t(rect.width());
-            std::copy_n(kept.data() + size_t(rect.top() + y) * size_t(frame.width) + rect.left(), rect.width(), row);
-            const uint32_t* screenRow = s.screenRow(rect.top() + y, rect.left());
-            GifPixelType* other = either.data() + size_t(y) * size_t(rect.width());
-            for (int x = 0; x < rect.width(); ++x) {
-                other[x] = row[x];
-                if (screenRow[x] == kNothingShown)
-                    continue;
-                if (row[x] != transparent) {
-                    if (size_t(row[x]) < frame.palette.size() && rgbOf(frame.palette[row[x]]) == screenRow[x])
-                        other[x] = GifPixelType(transparent);
-                } else if (screenRow[x] == lastColour) {
-                    other[x] = lastEntry;
-                } else {
-                    const auto at = std::lower_bound(entryOf.begin(), entryOf.end(),
-                                                     std::pair<uint32_t, GifPixelType>(screenRow[x], 0));
-                    lastColour = screenRow[x];
-                    lastEntry =
-                        at != entryOf.end() && at->first == screenRow[x] ? at->second : GifPixelType(transparent);
-                    other[x] = lastEntry;
+    forEachPart(
+        bands,
+        [&](int band) {
+            uint32_t lastColour = kNothingShown; // the last colour looked up, and its entry
+            GifPixelType lastEntry = 0;
+            bool anyEither = false;
+            for (int y = band * kBand; y < std::min(rect.height(), (band + 1) * kBand); ++y) {
+                GifPixelType* row = cut.data() + size_t(y) * size_t(rect.width());
+                std::copy_n(kept.data() + size_t(rect.top() + y) * size_t(frame.width) + rect.left(), rect.width(),
+                            row);
+                const uint32_t* screenRow = s.screenRow(rect.top() + y, rect.left());
+                GifPixelType* other = either.data() + size_t(y) * size_t(rect.width());
+                for (int x = 0; x < rect.width(); ++x) {
+                    other[x] = row[x];
+                    if (screenRow[x] == kNothingShown)
+                        continue;
+                    if (row[x] != transparent) {
+                        if (size_t(row[x]) < frame.palette.size() && rgbOf(frame.palette[row[x]]) == screenRow[x])
+                            other[x] = GifPixelType(transparent);
+                    } else if (screenRow[x] == lastColour) {
+                        other[x] = lastEntry;
+                    } else {
+                        const auto at = std::lower_bound(entryOf.begin(), entryOf.end(),
+                                                         std::pair<uint32_t, GifPixelType>(screenRow[x], 0));
+                        lastColour = screenRow[x];
+                        lastEntry =
+                            at != entryOf.end() && at->first == screenRow[x] ? at->second : GifPixelType(transparent);
+                        other[x] = lastEntry;
+                    }
+                    anyEither = anyEither || other[x] != row[x];
                 }
-                anyEither = anyEither || other[x] != row[x];
             }
-        }
-        eitherInBand[size_t(band)] = anyEither;
-    }, spreadRows);
+            eitherInBand[size_t(band)] = anyEither;
+        },
+        spreadRows);
     if (std::find(eitherInBand.begin(), eitherInBand.end(), 1) == eitherInBand.end())
         either.clear();
 }
 
-}  // namespace
+} // namespace
 
 void dropShownPixels(IndexedFrame& frame, QPoint& origin, const std::vector<uint32_t>& shown, int screenWidth,
                      int screenSlot, const QImage* source, int slack, size_t wholeBits, bool spread)
@@ -286,4 +292,4 @@ void dropShownPixels(IndexedFrame& frame, QPoint& origin, const std::vector<uint
     origin += rect.topLeft();
 }
 
-}  // namespace gifcoding
+} // namespace gifcoding

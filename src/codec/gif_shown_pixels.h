@@ -31,4 +31,4 @@ void dropShownPixels(IndexedFrame& frame, QPoint& origin, const std::vector<uint
                      int screenSlot, const QImage* source = nullptr, int slack = 0, size_t wholeBits = 0,
                      bool spread = false);
 
-}  // namespace gifcoding
+} // namespace gifcoding

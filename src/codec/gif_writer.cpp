@@ -145,11 +145,11 @@ std::vector<int> rowOrder(int height, bool interlace)
     return order;
 }
 
-}  // namespace
+} // namespace
 
 struct GifWriter::Job {
-    QImage current;            // RGBA8888, the part of the frame to store; null for an unchanged frame
-    QPoint origin;             // where that part goes on the screen
+    QImage current; // RGBA8888, the part of the frame to store; null for an unchanged frame
+    QPoint origin;  // where that part goes on the screen
     bool hasTransparent = false;
     bool dither = true;
     bool spread = false;
@@ -178,8 +178,8 @@ struct GifWriter::Job {
 struct GifWriter::Encoded {
     QPoint origin;
     IndexedFrame indexed;
-    QImage source;  // the pixels the indices stand for (RGBA8888)
-    std::shared_ptr<const ScreenPalette> screenPalette;  // the first frame's, for the header
+    QImage source;                                      // the pixels the indices stand for (RGBA8888)
+    std::shared_ptr<const ScreenPalette> screenPalette; // the first frame's, for the header
     int delay = 0;
     // When Job::measureWhole: the indices' code length and the mean squared error
     // of what they show (else 0 and -1).
@@ -214,7 +214,7 @@ GifWriter::Encoded mapFrame(const GifWriter::Job& job)
         std::shared_ptr<const ScreenPalette> shared;
         const bool reserve = job.hasTransparent || !fewColours(job.current, 256) || fewColours(job.current, 255);
         if ((job.spread ? quantizeSpread : quantize)(job.current, job.dither, job.hasTransparent, out.indexed,
-                                                      out.error, reserve)
+                                                     out.error, reserve)
             && !job.hasTransparent && out.indexed.palette.size() < 256) {
             auto screen = std::make_shared<ScreenPalette>();
             screen->colours = out.indexed.palette;
@@ -233,7 +233,7 @@ GifWriter::Encoded mapFrame(const GifWriter::Job& job)
         const std::shared_ptr<const ScreenPalette> screen = job.screenPalette.get();
         if (!job.exactColours) {
             // The mapper knows the opaque entries alone, which follow the transparent one.
-            constexpr int kNoEntry = 255;  // the mapper has at most 255 entries
+            constexpr int kNoEntry = 255; // the mapper has at most 255 entries
             job.clipMapper->map(job.current, job.dither, job.hasTransparent ? kNoEntry : NO_TRANSPARENT_COLOR,
                                 out.indexed, false);
             const int slot = screen->transparentIndex;
@@ -277,7 +277,7 @@ GifWriter::Encoded encodeFrame(const GifWriter::Job& job)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 struct GifWriter::Pipeline {
     std::deque<std::future<Encoded>> inFlight;
@@ -295,11 +295,11 @@ struct GifWriter::Pipeline {
     std::optional<std::pair<IndexedFrame, QPoint>> notYetShown;
     int screenTransparent = NO_TRANSPARENT_COLOR;
     std::vector<GifColorType> screenColours;
-    bool first = true;  // no frame queued yet
+    bool first = true; // no frame queued yet
     // The whole clip's palette (GifOptions::clipPalette), the screen's from the start.
     std::shared_ptr<const ScreenPalette> clip;
     std::shared_ptr<const PaletteMapper> clipMapper;
-    std::shared_ptr<const ScreenPalette> given;  // GifOptions::screenPalette
+    std::shared_ptr<const ScreenPalette> given; // GifOptions::screenPalette
     std::shared_future<std::shared_ptr<const ScreenPalette>> screenPalette;
 };
 
@@ -310,8 +310,8 @@ struct GifClipSurvey::State {
     std::set<uint32_t> exact;
     bool tooMany = false;
     int frames = 0;
-    int manyColourFrames = 0;  // frames of more than kOwnPaletteColours colours
-    int quantizedFrames = 0;   // frames of more than 255 colours
+    int manyColourFrames = 0; // frames of more than kOwnPaletteColours colours
+    int quantizedFrames = 0;  // frames of more than 255 colours
     // Every opaque colour seen (as opaqueColours() gives them) with its pixel count,
     // while there are at most kOwnPaletteColours and no frame has more.
     std::unordered_map<uint32_t, uint64_t> counts;
@@ -329,7 +329,7 @@ struct GifClipSurvey::State {
     // each later frame's colours when it has at most 255.
     bool trackingChanges = true;
     QImage previous;
-    std::vector<uint32_t> firstColours;  // sorted
+    std::vector<uint32_t> firstColours; // sorted
     std::vector<std::vector<uint32_t>> changedColours;
     size_t changedColoursHeld = 0;
     std::unordered_map<uint32_t, int> framesChangingTo;
@@ -355,11 +355,11 @@ struct GifClipSurvey::State {
             const auto* old = whole ? nullptr : reinterpret_cast<const uint32_t*>(previous.constScanLine(y));
             if (old && std::memcmp(px, old, size_t(rgba.width()) * 4) == 0)
                 continue;
-            uint32_t last = 0;  // no opaque colour is 0
+            uint32_t last = 0; // no opaque colour is 0
             for (int x = 0; x < rgba.width(); ++x) {
                 if ((old && px[x] == old[x]) || (hasTransparent && (px[x] >> 24) == 0))
                     continue;
-                const uint32_t c = px[x] | 0xFF000000u;  // as opaqueColours() gives them
+                const uint32_t c = px[x] | 0xFF000000u; // as opaqueColours() gives them
                 if (c == last)
                     continue;
                 last = c;
@@ -377,7 +377,7 @@ struct GifClipSurvey::State {
         }
         previous = hasTransparent ? QImage() : rgba;
         if (tooMany)
-            return;  // such a frame needs a table of its own anyway
+            return; // such a frame needs a table of its own anyway
         std::vector<uint32_t> colours;
         colours.reserve(found);
         for (uint32_t c : seen)
@@ -572,7 +572,7 @@ std::vector<QRgb> GifClipSurvey::changesPalette() const
         chosen.insert(frames[i]->begin(), frames[i]->end());
     }
     if (chosen.size() == before)
-        return {};  // the first frame's own palette serves as well
+        return {}; // the first frame's own palette serves as well
     return s.inOrderOfUse(std::vector<uint32_t>(chosen.begin(), chosen.end()));
 }
 
@@ -620,8 +620,8 @@ bool GifWriter::writeHeader(const Encoded* first)
     headerWritten_ = true;
     std::unique_ptr<ColorMapObject, MapDeleter> map;
     const std::shared_ptr<const ScreenPalette> screenPalette = pipeline_->clip ? pipeline_->clip
-                                                              : first               ? first->screenPalette
-                                                                                    : nullptr;
+                                                               : first         ? first->screenPalette
+                                                                               : nullptr;
     if (screenPalette) {
         const std::vector<GifColorType>& colours = screenPalette->colours;
         int bits = 1;
@@ -640,8 +640,7 @@ bool GifWriter::writeHeader(const Encoded* first)
         const GifByteType loop[3] = {1, GifByteType(count & 0xFF), GifByteType(count >> 8)};
         if (EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE) != GIF_OK
             || EGifPutExtensionBlock(gif_, 11, "NETSCAPE2.0") != GIF_OK
-            || EGifPutExtensionBlock(gif_, 3, loop) != GIF_OK
-            || EGifPutExtensionTrailer(gif_) != GIF_OK)
+            || EGifPutExtensionBlock(gif_, 3, loop) != GIF_OK || EGifPutExtensionTrailer(gif_) != GIF_OK)
             return gifFailed("loop block");
     }
     if (sink_.failed)
@@ -651,7 +650,7 @@ bool GifWriter::writeHeader(const Encoded* first)
 
 GifWriter::~GifWriter()
 {
-    pipeline_.reset();  // waits for the workers
+    pipeline_.reset(); // waits for the workers
     if (gif_) {
         sink_.discard = true;
         EGifCloseFile(gif_, nullptr);
@@ -669,7 +668,8 @@ bool GifWriter::gifFailed(const char* step)
 {
     if (sink_.failed)
         return fail(QStringLiteral("writing the GIF failed (%1)").arg(QLatin1String(step)));
-    return fail(QStringLiteral("giflib: %1 (%2)").arg(QString::fromUtf8(GifErrorString(gif_->Error)), QLatin1String(step)));
+    return fail(
+        QStringLiteral("giflib: %1 (%2)").arg(QString::fromUtf8(GifErrorString(gif_->Error)), QLatin1String(step)));
 }
 
 bool GifWriter::addFrame(const QImage& frame, int delayCentiseconds)
@@ -760,7 +760,7 @@ bool GifWriter::queueChanges(Job job)
         const uint8_t* mark = changed.data() + size_t(rect.top() + y) * size_t(w) + rect.left();
         for (int x = 0; x < rect.width(); ++x) {
             if (!mark[x]) {
-                px[x] = 0;  // RGBA all zero: transparent
+                px[x] = 0; // RGBA all zero: transparent
                 keepsSome = true;
             }
         }
@@ -847,11 +847,11 @@ bool GifWriter::writeEncoded(Encoded frame)
     showWrittenFrame();
     if (anythingShown && options_.deltaFrames) {
         // What the palette gets wrong on average anyway may stay on the screen.
-        const double meanError = frame.source.isNull() ? 0.0
-                                 : frame.meanError >= 0
-                                     ? frame.meanError
-                                     : (options_.spreadFrameWork ? meanSquaredErrorSpread : meanSquaredError)(
-                                           frame.source, frame.indexed);
+        const double meanError =
+            frame.source.isNull() ? 0.0
+            : frame.meanError >= 0
+                ? frame.meanError
+                : (options_.spreadFrameWork ? meanSquaredErrorSpread : meanSquaredError)(frame.source, frame.indexed);
         const int slack = int(2 * meanError);
         dropShownPixels(frame.indexed, frame.origin, p.shownColours, screen_.width(), p.screenTransparent,
                         &frame.source, slack, frame.wholeBits, p.limit > 1);

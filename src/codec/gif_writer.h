@@ -39,7 +39,7 @@ struct GifOptions {
     // which a colour of the first frame's palette may stand for a pixel (while the
     // frame's mean error stays close to the first frame's).
     int nearColour = 8;
-    int threads = 0;         // frames quantized at once; 0: one per core, 1: on the caller's thread
+    int threads = 0; // frames quantized at once; 0: one per core, 1: on the caller's thread
     // Each frame's own work spread over every core, for pictures of one large frame
     // that must be ready at once. The bytes still do not depend on the core count.
     bool spreadFrameWork = false;

@@ -19,4 +19,4 @@ using LiqImage = std::unique_ptr<liq_image, LiqDeleter>;
 using LiqResult = std::unique_ptr<liq_result, LiqDeleter>;
 using LiqHistogram = std::unique_ptr<liq_histogram, LiqDeleter>;
 
-}  // namespace gifcoding
+} // namespace gifcoding

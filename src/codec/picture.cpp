@@ -59,7 +59,7 @@ void putU32(char* p, quint32 v)
     putU16(p + 2, v >> 16);
 }
 
-}  // namespace
+} // namespace
 
 std::optional<QImage> decodePicture(const QByteArray& bytes)
 {
@@ -120,8 +120,8 @@ QByteArray encodeBmp(const QImage& image)
     if (image.isNull())
         return {};
     const QImage src = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32
-        ? image
-        : image.convertToFormat(QImage::Format_ARGB32);
+                           ? image
+                           : image.convertToFormat(QImage::Format_ARGB32);
     if (src.isNull())
         return {};
     const qint64 width = src.width();
@@ -137,13 +137,13 @@ QByteArray encodeBmp(const QImage& image)
     p[0] = 'B';
     p[1] = 'M';
     putU32(p + 2, quint32(headerBytes + pixelBytes));
-    putU32(p + 10, quint32(headerBytes));  // pixel data offset
-    putU32(p + 14, 40);                     // info header size
+    putU32(p + 10, quint32(headerBytes)); // pixel data offset
+    putU32(p + 14, 40);                   // info header size
     putU32(p + 18, quint32(width));
-    putU32(p + 22, quint32(height));        // positive: bottom-up
-    putU16(p + 26, 1);                      // planes
-    putU16(p + 28, 24);                     // bits per pixel
-    putU32(p + 34, quint32(pixelBytes));    // compression (30), resolution (38, 42) and colours (46, 50) stay 0
+    putU32(p + 22, quint32(height));     // positive: bottom-up
+    putU16(p + 26, 1);                   // planes
+    putU16(p + 28, 24);                  // bits per pixel
+    putU32(p + 34, quint32(pixelBytes)); // compression (30), resolution (38, 42) and colours (46, 50) stay 0
 
     char* row = p + headerBytes;
     for (qint64 y = height - 1; y >= 0; --y, row += rowBytes) {
@@ -172,7 +172,7 @@ QByteArray encodePng(const QImage& image)
 
 QByteArray encodeTiff(const QImage& image)
 {
-    constexpr int kLzw = 1;  // the TIFF writer's compression setting for LZW
+    constexpr int kLzw = 1; // the TIFF writer's compression setting for LZW
     return writeWith(image, "tiff", -1, kLzw);
 }
 

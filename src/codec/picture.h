@@ -35,7 +35,7 @@ QSize pictureSize(const QByteArray& bytes);
 QByteArray encodeBmp(const QImage& image);
 
 // Encoders for the other formats; an empty result means failure.
-QByteArray encodeJpeg(const QImage& image, int quality = 75);  // alpha dropped like encodeBmp
+QByteArray encodeJpeg(const QImage& image, int quality = 75); // alpha dropped like encodeBmp
 QByteArray encodePng(const QImage& image);
-QByteArray encodeTiff(const QImage& image);                     // LZW compressed
-QByteArray encodeGif(const QImage& image);                      // one frame, no loop block, dithered
+QByteArray encodeTiff(const QImage& image); // LZW compressed
+QByteArray encodeGif(const QImage& image);  // one frame, no loop block, dithered

@@ -38,7 +38,7 @@ QByteArray formatOf(const QByteArray& bytes)
 quint32 leU32(const QByteArray& b, qsizetype at)
 {
     return quint32(uchar(b[at])) | quint32(uchar(b[at + 1])) << 8 | quint32(uchar(b[at + 2])) << 16
-        | quint32(uchar(b[at + 3])) << 24;
+           | quint32(uchar(b[at + 3])) << 24;
 }
 
 quint32 leU16(const QByteArray& b, qsizetype at)
@@ -69,9 +69,9 @@ bool bmpPixelsComplete(const QByteArray& b)
     }
     constexpr quint32 kRgb = 0, kBitfields = 3, kAlphaBitfields = 6;
     if (compression != kRgb && compression != kBitfields && compression != kAlphaBitfields)
-        return true;  // run-length data has no fixed size; the reader checks it
+        return true; // run-length data has no fixed size; the reader checks it
     if (width <= 0 || height == 0 || bits <= 0 || bits > 32)
-        return true;  // malformed: left to the reader to refuse
+        return true; // malformed: left to the reader to refuse
     if (width > kMaxPictureSide || std::abs(height) > kMaxPictureSide)
         return false;
     const qint64 rowBytes = (width * bits + 31) / 32 * 4;
@@ -90,7 +90,7 @@ constexpr qint64 kGifScreenAlways = qint64(256) * 256;
 // Beyond that, the screen may have this many times the pixels its images fill.
 constexpr qint64 kGifScreenPerHeldPixel = 64;
 
-}  // namespace
+} // namespace
 
 namespace picturedecode {
 
@@ -111,8 +111,8 @@ bool openReader(const QByteArray& bytes, QBuffer& buffer, QImageReader& reader)
 
 bool sizeAcceptable(QSize size)
 {
-    return size.width() > 0 && size.height() > 0 && size.width() <= kMaxPictureSide
-        && size.height() <= kMaxPictureSide && qint64(size.width()) * size.height() <= kMaxPicturePixels;
+    return size.width() > 0 && size.height() > 0 && size.width() <= kMaxPictureSide && size.height() <= kMaxPictureSide
+           && qint64(size.width()) * size.height() <= kMaxPicturePixels;
 }
 
 QString refusalBeforeDecoding(const QByteArray& bytes, const QByteArray& format, QSize size)
@@ -124,7 +124,9 @@ QString refusalBeforeDecoding(const QByteArray& bytes, const QByteArray& format,
     if (format == "gif" && bytes.size() >= 10) {
         const qint64 width = leU16(bytes, 6), height = leU16(bytes, 8);
         if (!gifScreenInProportion(width * height, gifPixelsHeld(bytes)))
-            return QStringLiteral("the GIF's screen of %1x%2 is far larger than its images fill").arg(width).arg(height);
+            return QStringLiteral("the GIF's screen of %1x%2 is far larger than its images fill")
+                .arg(width)
+                .arg(height);
     }
     return {};
 }
@@ -140,8 +142,8 @@ qint64 lzwPixelCapacity(qint64 bytes, int codeSize)
     codeSize = std::clamp(codeSize, 0, 11);
     qint64 bits = std::max<qint64>(bytes, 0) * 8;
     int width = codeSize + 1;
-    qint64 next = (qint64(1) << codeSize) + 2;  // the next table entry
-    qint64 longest = 1;                           // the longest string the next code can give
+    qint64 next = (qint64(1) << codeSize) + 2; // the next table entry
+    qint64 longest = 1;                        // the longest string the next code can give
     qint64 pixels = 0;
     while (bits >= width) {
         if (next >= kTable)
@@ -196,10 +198,10 @@ qint64 gifPixelsHeld(const QByteArray& b)
             const int codeSize = uchar(b[pos++]);
             const qint64 data = skipBlocks();
             const qint64 onScreen = std::max<qint64>(0, std::min(left + width, screenWidth) - left)
-                * std::max<qint64>(0, std::min(top + height, screenHeight) - top);
+                                    * std::max<qint64>(0, std::min(top + height, screenHeight) - top);
             held += std::min(onScreen, lzwPixelCapacity(data, codeSize));
         } else {
-            break;  // the trailer, or bytes that are no block: nothing more is counted
+            break; // the trailer, or bytes that are no block: nothing more is counted
         }
     }
     return held;
@@ -210,7 +212,7 @@ bool gifScreenInProportion(qint64 screenPixels, qint64 held)
     return screenPixels <= kGifScreenAlways || screenPixels / kGifScreenPerHeldPixel <= held;
 }
 
-}  // namespace picturedecode
+} // namespace picturedecode
 
 std::optional<QImage> decodePictureChecked(const QByteArray& bytes, QString* refusal)
 {

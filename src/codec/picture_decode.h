@@ -46,4 +46,4 @@ qint64 lzwPixelCapacity(qint64 bytes, int codeSize);
 // images fill: up to 256 × 256 always, beyond that up to 64 times what they fill.
 bool gifScreenInProportion(qint64 screenPixels, qint64 held);
 
-}  // namespace picturedecode
+} // namespace picturedecode

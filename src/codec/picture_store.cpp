@@ -30,7 +30,7 @@ int PictureStore::retain(int number)
     if (it == entries_.end())
         return 0;
     if (it->second.holds < std::numeric_limits<int>::max())
-        ++it->second.holds;  // held that often it simply stays
+        ++it->second.holds; // held that often it simply stays
     return number;
 }
 

@@ -22,8 +22,8 @@ public:
     void release(int number);
     // The picture, or nullptr for a number that is not live.
     const QImage* picture(int number) const;
-    QSize size(int number) const;                  // invalid for a number that is not live
-    int holds(int number) const;                   // 0 for a number that is not live
+    QSize size(int number) const; // invalid for a number that is not live
+    int holds(int number) const;  // 0 for a number that is not live
     int liveCount() const;
 
 private:
@@ -31,6 +31,6 @@ private:
         QImage picture;
         int holds = 0;
     };
-    std::unordered_map<int, Entry> entries_;  // node-based: picture() pointers survive inserts
+    std::unordered_map<int, Entry> entries_; // node-based: picture() pointers survive inserts
     int next_ = 1;
 };

@@ -7,8 +7,8 @@
 class FileDialogs;
 
 // The filter used when a caller gives none.
-inline const QString kPictureFileFilter = QStringLiteral(
-    "*.BMP|*.bmp|*.GIF|*.gif|*.JPG|*.jpg|*.PNG|*.png|所有图片|*.jpg;*.bmp;*.gif;*.png");
+inline const QString kPictureFileFilter =
+    QStringLiteral("*.BMP|*.bmp|*.GIF|*.gif|*.JPG|*.jpg|*.PNG|*.png|所有图片|*.jpg;*.bmp;*.gif;*.png");
 
 enum class FileDialogKind { open, save };
 

@@ -15,8 +15,8 @@ public:
     virtual ~FrameListView() = default;
 
     virtual int rowCount() const = 0;
-    virtual int currentRow() const = 0;                 // -1 for none
-    virtual std::vector<int> selectedRows() const = 0;  // in the list's order
+    virtual int currentRow() const = 0;                // -1 for none
+    virtual std::vector<int> selectedRows() const = 0; // in the list's order
     // Makes the row current and the only selected one, as a click on it does: its frame
     // becomes the current frame.
     virtual void setCurrentRow(int row) = 0;

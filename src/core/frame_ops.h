@@ -14,7 +14,7 @@ class FrameListView;
 
 void appendBoardAsFrame(CoreGlobals& core, FrameListView& view);
 void insertBoardAsFrame(CoreGlobals& core, FrameListView& view);
-void replaceCurrentFrame(CoreGlobals& core, FrameListView& view);   // 修改当前帧
+void replaceCurrentFrame(CoreGlobals& core, FrameListView& view); // 修改当前帧
 void appendEmptyFrame(CoreGlobals& core, FrameListView& view);
 void insertEmptyFrame(CoreGlobals& core, FrameListView& view);
 void moveFrameUp(CoreGlobals& core, FrameListView& view);

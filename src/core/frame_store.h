@@ -38,11 +38,11 @@ inline constexpr qint64 kFrameSeparatorSize = 8;
 qint32 delayFromText(const QString& text);
 
 struct FrameRecord {
-    qint64 offset = 0;   // first picture byte in the store file
-    qint64 length = 0;   // picture bytes, separator not counted
+    qint64 offset = 0; // first picture byte in the store file
+    qint64 length = 0; // picture bytes, separator not counted
     qint32 delayMs = 0;
-    QString digest;      // digest text of the picture bytes
-    qint32 mark = 0;     // shared by frames with equal digests; 0 until the list is refreshed
+    QString digest;          // digest text of the picture bytes
+    qint32 mark = 0;         // shared by frames with equal digests; 0 until the list is refreshed
     bool unreadable = false; // its bytes were lost; offset means nothing
 
     bool operator==(const FrameRecord&) const = default;
@@ -166,8 +166,8 @@ private:
     std::function<QString()> delayText_;
     std::function<void()> refresh_;
 
-    std::vector<Range> released_;          // unused blocks of file_ still holding disk space
-    std::optional<qint64> cutTo_;          // file_'s bytes from here on are unused: cut them off
+    std::vector<Range> released_; // unused blocks of file_ still holding disk space
+    std::optional<qint64> cutTo_; // file_'s bytes from here on are unused: cut them off
     // Old store files being emptied, then closed, each on a thread of its own: where the
     // disk discards freed blocks, cutting a large file short can wait on the file system
     // for hundreds of milliseconds at a time.

@@ -13,8 +13,8 @@ bool convertPictureFormat(const QByteArray& input, PictureFormat format, QByteAr
     // Decoding finishes before `output` is written, so `input` may alias it.
     const std::optional<QImage> image = decodePicture(input);
     if (!image) {
-        qCWarning(lcCore) << "picture not converted to" << pictureFormatEntry(format).caption
-                          << "- its" << input.size() << "bytes do not decode";
+        qCWarning(lcCore) << "picture not converted to" << pictureFormatEntry(format).caption << "- its" << input.size()
+                          << "bytes do not decode";
         return false;
     }
     QByteArray encoded = encode(*image);

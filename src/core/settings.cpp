@@ -74,8 +74,8 @@ bool Settings::write(const QString& section, const QString& key, const QString& 
         return true;
     qCWarning(lcCore) << "setting" << section << key << "not written to" << ini_.path() << ":" << ini_.errorText();
     if (reportError_) {
-        reportError_(QStringLiteral("无法写入设置文件 ") + QFileInfo(ini_.path()).fileName()
-                     + QStringLiteral("：") + ini_.errorText());
+        reportError_(QStringLiteral("无法写入设置文件 ") + QFileInfo(ini_.path()).fileName() + QStringLiteral("：")
+                     + ini_.errorText());
     }
     return false;
 }

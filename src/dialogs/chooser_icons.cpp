@@ -97,7 +97,8 @@ QPixmap starPicture()
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(QColor(160, 120, 0), 1));
     p.setBrush(QColor(250, 210, 40));
-    const QPointF star[] = {{16, 2}, {20, 12}, {30, 12}, {22, 18}, {25, 29}, {16, 22}, {7, 29}, {10, 18}, {2, 12}, {12, 12}};
+    const QPointF star[] = {{16, 2},  {20, 12}, {30, 12}, {22, 18}, {25, 29},
+                            {16, 22}, {7, 29},  {10, 18}, {2, 12},  {12, 12}};
     p.drawPolygon(star, 10);
     return pixmap;
 }
@@ -141,10 +142,7 @@ std::optional<int> iconTableIndex(const QString& extension)
     return ok ? std::optional<int>(index) : std::nullopt;
 }
 
-ChooserIconList::ChooserIconList(ThemeIcon themeIcon)
-    : themeIcon_(std::move(themeIcon)), pictures_(ownPictures())
-{
-}
+ChooserIconList::ChooserIconList(ThemeIcon themeIcon) : themeIcon_(std::move(themeIcon)), pictures_(ownPictures()) {}
 
 ChooserIconList::ThemeIcon ChooserIconList::defaultThemeIcon()
 {
@@ -189,11 +187,16 @@ int ChooserIconList::iconFor(const QString& name, bool folder)
 QPixmap ChooserIconList::treePicture(FolderTreeIcon icon)
 {
     switch (icon) {
-    case kTreeDisk: return diskPicture(false);
-    case kTreeOptical: return diskPicture(true);
-    case kTreeDesktop: return screenPicture(QColor(60, 140, 210));
-    case kTreeFolder: return folderPicture();
-    case kTreeNetwork: return screenPicture(QColor(40, 170, 120));
+    case kTreeDisk:
+        return diskPicture(false);
+    case kTreeOptical:
+        return diskPicture(true);
+    case kTreeDesktop:
+        return screenPicture(QColor(60, 140, 210));
+    case kTreeFolder:
+        return folderPicture();
+    case kTreeNetwork:
+        return screenPicture(QColor(40, 170, 120));
     }
     return blank();
 }

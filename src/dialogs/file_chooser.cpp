@@ -36,7 +36,10 @@ constexpr int kTreePathRole = Qt::UserRole;
 // The in-place edit of a row: the dialog renames the entry when the edit ends.
 class RenameDelegate final : public QStyledItemDelegate {
 public:
-    RenameDelegate(FileChooserDialog* dialog, QString& oldName) : QStyledItemDelegate(dialog), dialog_(dialog), oldName_(oldName) {}
+    RenameDelegate(FileChooserDialog* dialog, QString& oldName)
+        : QStyledItemDelegate(dialog), dialog_(dialog), oldName_(oldName)
+    {
+    }
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -69,7 +72,8 @@ QToolButton* placeButton(QWidget* parent, const char* name, const QString& capti
 
 QPixmap arrowPicture(bool up)
 {
-    QPixmap pixmap = ChooserIconList::treePicture(kTreeFolder).scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QPixmap pixmap =
+        ChooserIconList::treePicture(kTreeFolder).scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return up ? pixmap : QPixmap();
 }
 
@@ -184,7 +188,8 @@ void FileChooserDialog::build()
     menu_->setObjectName(QStringLiteral("文件"));
     connect(menu_->addAction(QStringLiteral("打开")), &QAction::triggered, this, &FileChooserDialog::openCurrentRow);
     connect(menu_->addAction(QStringLiteral("删除")), &QAction::triggered, this, &FileChooserDialog::deleteCurrentRow);
-    connect(menu_->addAction(QStringLiteral("重命名")), &QAction::triggered, this, &FileChooserDialog::renameCurrentRow);
+    connect(menu_->addAction(QStringLiteral("重命名")), &QAction::triggered, this,
+            &FileChooserDialog::renameCurrentRow);
     connect(list_, &QListWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         if (QListWidgetItem* item = list_->itemAt(at)) {
             if (!item->isSelected())
@@ -308,7 +313,8 @@ void FileChooserDialog::listPlace()
     fillRows(listFolderEntries(chooserFolderPath(current, services_.places), filterText()));
 }
 
-QTreeWidgetItem* FileChooserDialog::addTreeItem(QTreeWidgetItem* parent, const QString& text, const QString& path, FolderTreeIcon icon)
+QTreeWidgetItem* FileChooserDialog::addTreeItem(QTreeWidgetItem* parent, const QString& text, const QString& path,
+                                                FolderTreeIcon icon)
 {
     auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree_);
     item->setText(0, text);
@@ -507,7 +513,8 @@ void FileChooserDialog::finishRename(int row, const QString& newName)
     const QString error = renameFolderEntry(folder, oldName, newName);
     if (!error.isEmpty()) {
         if (services_.prompts)
-            services_.prompts->message(QStringLiteral("无法重命名“%1”：%2").arg(oldName, error), QString(), PromptIcon::Warning);
+            services_.prompts->message(QStringLiteral("无法重命名“%1”：%2").arg(oldName, error), QString(),
+                                       PromptIcon::Warning);
         return;
     }
     item->setText(newName);
@@ -527,7 +534,8 @@ void FileChooserDialog::showPreview()
     }
     const QString name = item->text();
     const int selected = int(list_->selectedItems().size());
-    const bool previewed = QStringLiteral("GIF JPG BMP PNG ICO ").contains(name.right(3) + QLatin1Char(' '), Qt::CaseInsensitive);
+    const bool previewed =
+        QStringLiteral("GIF JPG BMP PNG ICO ").contains(name.right(3) + QLatin1Char(' '), Qt::CaseInsensitive);
     if (!previewed) {
         preview_->clear();
     } else if (selected < 2) {
@@ -536,7 +544,8 @@ void FileChooserDialog::showPreview()
         if (image.isNull())
             preview_->clear();
         else
-            preview_->setPixmap(QPixmap::fromImage(image.scaled(preview_->size().boundedTo(image.size()), Qt::KeepAspectRatio)));
+            preview_->setPixmap(
+                QPixmap::fromImage(image.scaled(preview_->size().boundedTo(image.size()), Qt::KeepAspectRatio)));
     }
     nameBox_->setText(name);
 }

@@ -52,16 +52,16 @@ public:
     QString result() const { return result_; }
 
     // The commands, as the controls run them.
-    void listPlace();                      // the current place into the file list
-    void listRoots(bool driveView);        // rebuilds the tree; the drives or the start folder
-    void goToPlace(const QString& place);  // a place button or a tree item
-    void upOne();                          // 图形按钮7
-    void newFolder();                      // 图形按钮8
-    void openRow(int row);                 // double click
-    void acceptChoice();                   // 确定
-    void deleteCurrentRow();               // pop-up 删除
-    void openCurrentRow();                 // pop-up 打开
-    void renameCurrentRow();               // pop-up 重命名
+    void listPlace();                     // the current place into the file list
+    void listRoots(bool driveView);       // rebuilds the tree; the drives or the start folder
+    void goToPlace(const QString& place); // a place button or a tree item
+    void upOne();                         // 图形按钮7
+    void newFolder();                     // 图形按钮8
+    void openRow(int row);                // double click
+    void acceptChoice();                  // 确定
+    void deleteCurrentRow();              // pop-up 删除
+    void openCurrentRow();                // pop-up 打开
+    void renameCurrentRow();              // pop-up 重命名
     // The end of an in-place edit of `row`: renames its entry; a refused or failed
     // rename keeps the old title and says why.
     void finishRename(int row, const QString& newName);
@@ -87,7 +87,8 @@ private:
     int appendRow(const QString& title, const QString& target, bool folder, int icon);
     void addPathToFolderTree(const QString& path);
     void recordFolderStep(const QString& parent, const QString& title, const QString& path);
-    QTreeWidgetItem* addTreeItem(QTreeWidgetItem* parent, const QString& text, const QString& path, FolderTreeIcon icon);
+    QTreeWidgetItem* addTreeItem(QTreeWidgetItem* parent, const QString& text, const QString& path,
+                                 FolderTreeIcon icon);
     QString filterText() const;
     void toggleTree();
 

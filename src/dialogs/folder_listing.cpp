@@ -227,8 +227,8 @@ ChooserPlaces ChooserPlaces::forUser()
     places.shared = QStandardPaths::writableLocation(QStandardPaths::PublicShareLocation);
     if (places.shared.isEmpty() || !QFileInfo(places.shared).isDir())
         places.shared = QDir::homePath();
-    places.recentList = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-                        + QStringLiteral("/recently-used.xbel");
+    places.recentList =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/recently-used.xbel");
     return places;
 }
 
@@ -253,10 +253,10 @@ QString chooserFolderPath(const QString& place, const ChooserPlaces& places)
 bool isPseudoFileSystem(const QByteArray& type)
 {
     static const QList<QByteArray> pseudo = {
-        "proc", "sysfs", "devtmpfs", "devpts", "tmpfs", "ramfs", "cgroup", "cgroup2", "securityfs",
-        "pstore", "bpf", "debugfs", "tracefs", "configfs", "fusectl", "mqueue", "hugetlbfs", "autofs",
-        "binfmt_misc", "nsfs", "rpc_pipefs", "efivarfs", "squashfs", "fuse.gvfsd-fuse", "fuse.portal",
-        "selinuxfs", "overlay"};
+        "proc",     "sysfs",      "devtmpfs",        "devpts",      "tmpfs",       "ramfs",   "cgroup",
+        "cgroup2",  "securityfs", "pstore",          "bpf",         "debugfs",     "tracefs", "configfs",
+        "fusectl",  "mqueue",     "hugetlbfs",       "autofs",      "binfmt_misc", "nsfs",    "rpc_pipefs",
+        "efivarfs", "squashfs",   "fuse.gvfsd-fuse", "fuse.portal", "selinuxfs",   "overlay"};
     return type.isEmpty() || pseudo.contains(type);
 }
 
@@ -274,6 +274,7 @@ std::vector<ChooserDrive> chooserDrives()
         const int kind = (type == "iso9660" || type == "udf") ? 2 : local ? 1 : 3;
         drives.push_back({volume.rootPath(), kind});
     }
-    std::stable_sort(drives.begin(), drives.end(), [](const ChooserDrive& a, const ChooserDrive& b) { return a.kind < b.kind; });
+    std::stable_sort(drives.begin(), drives.end(),
+                     [](const ChooserDrive& a, const ChooserDrive& b) { return a.kind < b.kind; });
     return drives;
 }

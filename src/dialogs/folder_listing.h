@@ -58,10 +58,10 @@ inline const QString kPlaceNetwork = QStringLiteral("网上邻居");
 inline const QString kPlaceRecent = QStringLiteral("我最近的文档");
 
 struct ChooserPlaces {
-    QString documents;   // 我的文档
-    QString desktop;     // 桌面
-    QString shared;      // 网上邻居: the public share folder, else home
-    QString recentList;  // 我最近的文档: the recently-used list file
+    QString documents;  // 我的文档
+    QString desktop;    // 桌面
+    QString shared;     // 网上邻居: the public share folder, else home
+    QString recentList; // 我最近的文档: the recently-used list file
     // The places of the user running the program.
     static ChooserPlaces forUser();
 };

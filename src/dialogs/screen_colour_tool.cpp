@@ -241,8 +241,7 @@ void ScreenColorTool::collectSimilarColorPoints(qint32 baseColour, int tolerance
             if (!similarColour(baseColour, area.colour(x, y), tolerance))
                 continue;
             const QPoint at(clampToInt(x), clampToInt(y));
-            if (!minimumDistance
-                || std::trunc(pointDistance(previous.x(), previous.y(), x, y)) >= *minimumDistance)
+            if (!minimumDistance || std::trunc(pointDistance(previous.x(), previous.y(), x, y)) >= *minimumDistance)
                 points.append(at);
             previous = at;
         }
@@ -322,7 +321,7 @@ QPoint ScreenColorTool::findPictureOnScreen(const QByteArray& picture, int pictu
         if (tol == 0)
             return ((a ^ b) & 0x00FFFFFFu) == 0;
         return std::abs(int(qRed(a)) - int(qRed(b))) <= tol && std::abs(int(qGreen(a)) - int(qGreen(b))) <= tol
-            && std::abs(int(qBlue(a)) - int(qBlue(b))) <= tol;
+               && std::abs(int(qBlue(a)) - int(qBlue(b))) <= tol;
     };
     const quint32 first = reinterpret_cast<const quint32*>(wanted.constScanLine(0))[0];
     // A second pixel tried before the rest: the first one of another colour than the
@@ -350,13 +349,14 @@ QPoint ScreenColorTool::findPictureOnScreen(const QByteArray& picture, int pictu
             const qint64 lx = x - onScreen.left();
             if (!same(row[lx], first))
                 continue;
-            const auto* anchorRow = reinterpret_cast<const quint32*>(
-                screen.constScanLine(int(y - onScreen.top() + anchor.y())));
+            const auto* anchorRow =
+                reinterpret_cast<const quint32*>(screen.constScanLine(int(y - onScreen.top() + anchor.y())));
             if (!same(anchorRow[lx + anchor.x()], anchorColour))
                 continue;
             // And the far corner: a repeating screen matches a picture's top rows at many
             // places, its last pixel far fewer.
-            const auto* lastRow = reinterpret_cast<const quint32*>(screen.constScanLine(int(y - onScreen.top() + ph - 1)));
+            const auto* lastRow =
+                reinterpret_cast<const quint32*>(screen.constScanLine(int(y - onScreen.top() + ph - 1)));
             if (!same(lastRow[lx + pw - 1], lastColour))
                 continue;
             bool match = true;
@@ -446,10 +446,17 @@ QPoint ScreenColorTool::detectRegionChange(QPoint origin, int width, int height,
                     best = d;
                 }
                 break;
-            case 2: atOnce = double(d) < limit - kMargin; break;
-            case 3: atOnce = double(d) > limit + kMargin; break;
-            case 4: atOnce = hasRange && low + kMargin < double(d) && double(d) < high - kMargin; break;
-            default: break;
+            case 2:
+                atOnce = double(d) < limit - kMargin;
+                break;
+            case 3:
+                atOnce = double(d) > limit + kMargin;
+                break;
+            case 4:
+                atOnce = hasRange && low + kMargin < double(d) && double(d) < high - kMargin;
+                break;
+            default:
+                break;
             }
             if (atOnce) {
                 if (!renew)
@@ -527,8 +534,8 @@ QString ScreenColorTool::makeColorSignature(QPoint& point, int count, int xGap, 
     return text;
 }
 
-QPoint ScreenColorTool::findColorSignature(const QString& signatures, std::optional<QRect> region, int step,
-                                           int count, int xGap, int rows, int yGap)
+QPoint ScreenColorTool::findColorSignature(const QString& signatures, std::optional<QRect> region, int step, int count,
+                                           int xGap, int rows, int yGap)
 {
     qint64 left = 0;
     qint64 top = 0;

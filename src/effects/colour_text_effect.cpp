@@ -26,9 +26,10 @@ bool addColorTextEffect(EffectsHost& host, const ColourTextRequest& request, con
 
     // One frame (or lay-over step) per colour.
     const qint64 frameBytes = boardFrameBytes(colourBoard.width(), colourBoard.height());
-    const EffectPlan plan = placement.mode == PlacementMode::layOver
-        ? planLayOver(core.frameStore, placement, request.colours.size(), h, false, frameBytes, kMaxEffectFrames)
-        : planNewFrames(request.colours.size(), frameBytes);
+    const EffectPlan plan =
+        placement.mode == PlacementMode::layOver
+            ? planLayOver(core.frameStore, placement, request.colours.size(), h, false, frameBytes, kMaxEffectFrames)
+            : planNewFrames(request.colours.size(), frameBytes);
     if (!effectPlanAllowed(host, plan))
         return false;
 

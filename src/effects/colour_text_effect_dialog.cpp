@@ -41,9 +41,8 @@ ColorTextEffectDialog::ColorTextEffectDialog(EffectsHost& host) : QDialog(host.d
     font_->setCurrentText(board.font().name);
 
     placed(new QLabel(QStringLiteral("插入位置："), this), "标签8", 10, 146, 60, 20);
-    placement_ = makePlacementCombo(this, "组合框1",
-                                    {PlacementMode::insertAfter, PlacementMode::layOver, PlacementMode::appendAtEnd},
-                                    1, host);
+    placement_ = makePlacementCombo(
+        this, "组合框1", {PlacementMode::insertAfter, PlacementMode::layOver, PlacementMode::appendAtEnd}, 1, host);
     placement_->setGeometry(70, 146, 160, 20);
 
     placed(new QLabel(QStringLiteral("颜色："), this), "标签9", 10, 174, 40, 20);
@@ -59,7 +58,8 @@ ColorTextEffectDialog::ColorTextEffectDialog(EffectsHost& host) : QDialog(host.d
     connect(addColour_, &QPushButton::clicked, this, [this] { addColorValue(); });
     connect(colour_, &ColourPicker::colourPicked, this, [this](Colour c) { addPickedColor(c); });
     connect(add_, &QPushButton::clicked, this, [this] {
-        addGuard_.run(this, add_, [this](const std::function<bool()>& stop) { return addColorTextEffect(host_, request(), stop); });
+        addGuard_.run(this, add_,
+                      [this](const std::function<bool()>& stop) { return addColorTextEffect(host_, request(), stop); });
     });
     connect(cancel_, &QPushButton::clicked, this, [this] { close(); });
 }

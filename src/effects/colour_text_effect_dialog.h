@@ -21,19 +21,19 @@ public:
     // Builds the controls and fills them (initColorTextDialog).
     explicit ColorTextEffectDialog(EffectsHost& host);
 
-    QPlainTextEdit* textBox() const { return text_; }      // 效果文字框
-    QLineEdit* xBox() const { return position_.x; }        // 编辑框X
-    QLineEdit* yBox() const { return position_.y; }        // 编辑框Y
-    QLineEdit* delayBox() const { return delay_; }         // 编辑框1
-    QLineEdit* sizeBox() const { return size_; }           // 大小框
-    QComboBox* fontBox() const { return font_; }           // 组合框2
-    QComboBox* placementBox() const { return placement_; } // 组合框1
-    QLineEdit* colourValueBox() const { return colourValue_; } // 色值框
-    ColourPicker* colourPicker() const { return colour_; } // 颜色选择器1
+    QPlainTextEdit* textBox() const { return text_; }           // 效果文字框
+    QLineEdit* xBox() const { return position_.x; }             // 编辑框X
+    QLineEdit* yBox() const { return position_.y; }             // 编辑框Y
+    QLineEdit* delayBox() const { return delay_; }              // 编辑框1
+    QLineEdit* sizeBox() const { return size_; }                // 大小框
+    QComboBox* fontBox() const { return font_; }                // 组合框2
+    QComboBox* placementBox() const { return placement_; }      // 组合框1
+    QLineEdit* colourValueBox() const { return colourValue_; }  // 色值框
+    ColourPicker* colourPicker() const { return colour_; }      // 颜色选择器1
     QPushButton* addColourButton() const { return addColour_; } // 按钮3
-    QListWidget* colourList() const { return colours_; }   // 列表框1
-    QPushButton* addButton() const { return add_; }        // 按钮1
-    QPushButton* cancelButton() const { return cancel_; }  // 按钮2
+    QListWidget* colourList() const { return colours_; }        // 列表框1
+    QPushButton* addButton() const { return add_; }             // 按钮1
+    QPushButton* cancelButton() const { return cancel_; }       // 按钮2
 
     // 按钮3: 色值框's text as the list's last item, exactly as typed.
     void addColorValue();

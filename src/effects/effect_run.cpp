@@ -27,8 +27,7 @@ int selectedFrameRow(EffectsHost& host)
 
 Placement resolveEffectPlacement(EffectsHost& host, const QString& comboText)
 {
-    const Placement placement =
-        resolvePlacement(comboText, selectedFrameRow(host), host.core().frameStore.count());
+    const Placement placement = resolvePlacement(comboText, selectedFrameRow(host), host.core().frameStore.count());
     if (placement.refused())
         host.core().prompts->message(placement.refusal);
     return placement;
@@ -45,7 +44,8 @@ bool framesFree(EffectsHost& host)
 bool stepTimeUsable(EffectsHost& host, const Placement& placement, int stepMs)
 {
     if (stepMs > kMaxEffectStepMs) {
-        host.core().prompts->message(QStringLiteral("每帧 %1 毫秒超过了最长的 %2 毫秒，没有添加。").arg(stepMs).arg(kMaxEffectStepMs));
+        host.core().prompts->message(
+            QStringLiteral("每帧 %1 毫秒超过了最长的 %2 毫秒，没有添加。").arg(stepMs).arg(kMaxEffectStepMs));
         return false;
     }
     if (stepMs > 0 || (stepMs == 0 && placement.mode != PlacementMode::layOver))
@@ -67,10 +67,11 @@ qint64 megabytes(qint64 bytes)
 QString effectPlanRefusal(const EffectPlan& plan, std::optional<qint64> freeBytes)
 {
     if (plan.framesAdded > kMaxEffectFrames)
-        return plan.countCut ? QStringLiteral("这次要添加的帧超过了一次最多可添加的 %1 帧，没有添加。").arg(kMaxEffectFrames)
-                             : QStringLiteral("这次要添加 %1 帧，超过了一次最多可添加的 %2 帧，没有添加。")
-                                   .arg(plan.framesAdded)
-                                   .arg(kMaxEffectFrames);
+        return plan.countCut
+                   ? QStringLiteral("这次要添加的帧超过了一次最多可添加的 %1 帧，没有添加。").arg(kMaxEffectFrames)
+                   : QStringLiteral("这次要添加 %1 帧，超过了一次最多可添加的 %2 帧，没有添加。")
+                         .arg(plan.framesAdded)
+                         .arg(kMaxEffectFrames);
     if (plan.bytes > kMaxEffectBytes)
         return QStringLiteral("这次要添加约 %1 MB 的帧数据，超过了一次最多可添加的 %2 MB，没有添加。")
             .arg(megabytes(plan.bytes))
@@ -185,9 +186,9 @@ std::optional<QImage> loadEffectPicture(const QString& path)
 
 QStringList effectFontNames()
 {
-    return {QStringLiteral("方正姚休"),   QStringLiteral("仿宋_GB2312"), QStringLiteral("黑体"),
-            QStringLiteral("华文新魏"),   QStringLiteral("华文行楷"),    QStringLiteral("楷体_GB2312"),
-            QStringLiteral("隶书"),       QStringLiteral("宋体")};
+    return {QStringLiteral("方正姚休"), QStringLiteral("仿宋_GB2312"), QStringLiteral("黑体"),
+            QStringLiteral("华文新魏"), QStringLiteral("华文行楷"),    QStringLiteral("楷体_GB2312"),
+            QStringLiteral("隶书"),     QStringLiteral("宋体")};
 }
 
 namespace {

@@ -68,21 +68,51 @@ std::vector<MotionBox> motionFrameBoxes(MotionMode mode, qint64 px, qint64 py, i
         cy = minusHalf(cy, sh);
         MotionBox b;
         switch (mode) {
-        case MotionMode::scaleTopDown: b = {px, py, pw, h}; break;
-        case MotionMode::scaleBottomUp: b = {px, py - h, pw, h}; break;
-        case MotionMode::scaleLeftRight: b = {px, py, w, ph}; break;
-        case MotionMode::scaleRightLeft: b = {px - w, py, w, ph}; break;
-        case MotionMode::scaleFromTopLeft: b = {px, py, w, h}; break;
-        case MotionMode::scaleFromTopRight: b = {px - w, py, w, h}; break;
-        case MotionMode::scaleFromBottomLeft: b = {px, py - h, w, h}; break;
-        case MotionMode::scaleFromBottomRight: b = {px - w, py - h, w, h}; break;
-        case MotionMode::slideRight: b = {px - pw + w, py, pw, ph}; break;
-        case MotionMode::slideDown: b = {px, py - ph + h, pw, ph}; break;
-        case MotionMode::slideLeft: b = {px - w, py, pw, ph}; break;
-        case MotionMode::slideUp: b = {px, py - h, pw, ph}; break;
-        case MotionMode::scaleWidthCentred: b = {cx, py, w, ph}; break;
-        case MotionMode::scaleHeightCentred: b = {px, cy, pw, h}; break;
-        case MotionMode::scaleAllSides: b = {cx, cy, w, h}; break;
+        case MotionMode::scaleTopDown:
+            b = {px, py, pw, h};
+            break;
+        case MotionMode::scaleBottomUp:
+            b = {px, py - h, pw, h};
+            break;
+        case MotionMode::scaleLeftRight:
+            b = {px, py, w, ph};
+            break;
+        case MotionMode::scaleRightLeft:
+            b = {px - w, py, w, ph};
+            break;
+        case MotionMode::scaleFromTopLeft:
+            b = {px, py, w, h};
+            break;
+        case MotionMode::scaleFromTopRight:
+            b = {px - w, py, w, h};
+            break;
+        case MotionMode::scaleFromBottomLeft:
+            b = {px, py - h, w, h};
+            break;
+        case MotionMode::scaleFromBottomRight:
+            b = {px - w, py - h, w, h};
+            break;
+        case MotionMode::slideRight:
+            b = {px - pw + w, py, pw, ph};
+            break;
+        case MotionMode::slideDown:
+            b = {px, py - ph + h, pw, ph};
+            break;
+        case MotionMode::slideLeft:
+            b = {px - w, py, pw, ph};
+            break;
+        case MotionMode::slideUp:
+            b = {px, py - h, pw, ph};
+            break;
+        case MotionMode::scaleWidthCentred:
+            b = {cx, py, w, ph};
+            break;
+        case MotionMode::scaleHeightCentred:
+            b = {px, cy, pw, h};
+            break;
+        case MotionMode::scaleAllSides:
+            b = {cx, cy, w, h};
+            break;
         }
         boxes.push_back(b);
     }
@@ -90,15 +120,30 @@ std::vector<MotionBox> motionFrameBoxes(MotionMode mode, qint64 px, qint64 py, i
     switch (mode) {
     case MotionMode::scaleBottomUp:
     case MotionMode::scaleFromBottomLeft:
-    case MotionMode::slideUp: last.top = py - ph; break;
+    case MotionMode::slideUp:
+        last.top = py - ph;
+        break;
     case MotionMode::scaleRightLeft:
     case MotionMode::scaleFromTopRight:
-    case MotionMode::slideLeft: last.left = px - pw; break;
-    case MotionMode::scaleFromBottomRight: last.left = px - pw; last.top = py - ph; break;
-    case MotionMode::scaleWidthCentred: last.left = minusHalf(px, pw); break;
-    case MotionMode::scaleHeightCentred: last.top = minusHalf(py, ph); break;
-    case MotionMode::scaleAllSides: last.left = minusHalf(px, pw); last.top = minusHalf(py, ph); break;
-    default: break;
+    case MotionMode::slideLeft:
+        last.left = px - pw;
+        break;
+    case MotionMode::scaleFromBottomRight:
+        last.left = px - pw;
+        last.top = py - ph;
+        break;
+    case MotionMode::scaleWidthCentred:
+        last.left = minusHalf(px, pw);
+        break;
+    case MotionMode::scaleHeightCentred:
+        last.top = minusHalf(py, ph);
+        break;
+    case MotionMode::scaleAllSides:
+        last.left = minusHalf(px, pw);
+        last.top = minusHalf(py, ph);
+        break;
+    default:
+        break;
     }
     boxes.push_back(last);
     return boxes;
@@ -106,17 +151,16 @@ std::vector<MotionBox> motionFrameBoxes(MotionMode mode, qint64 px, qint64 py, i
 
 QStringList motionPresetItems()
 {
-    return {QStringLiteral("自定"),     QStringLiteral("左上角"),   QStringLiteral("右上角"),
-            QStringLiteral("左下角"),   QStringLiteral("右下角"),   QStringLiteral("水平中心"),
+    return {QStringLiteral("自定"),     QStringLiteral("左上角"),  QStringLiteral("右上角"),
+            QStringLiteral("左下角"),   QStringLiteral("右下角"),  QStringLiteral("水平中心"),
             QStringLiteral("垂直中心"), QStringLiteral("画板中心")};
 }
 
 std::optional<QPoint> motionPresetPoint(const QString& item, int w, int h)
 {
     const std::pair<const char*, QPoint> presets[] = {
-        {"左上角", {0, 0}},         {"右上角", {w, 0}},     {"左下角", {0, h}},
-        {"右下角", {w, h}},         {"水平中心", {w / 2, 0}}, {"垂直中心", {0, h / 2}},
-        {"画板中心", {w / 2, h / 2}},
+        {"左上角", {0, 0}},       {"右上角", {w, 0}},       {"左下角", {0, h}},           {"右下角", {w, h}},
+        {"水平中心", {w / 2, 0}}, {"垂直中心", {0, h / 2}}, {"画板中心", {w / 2, h / 2}},
     };
     for (const auto& [name, point] : presets)
         if (item == QString::fromUtf8(name))

@@ -15,10 +15,21 @@ class EffectsHost;
 
 // The fifteen ways, in the order 添加 tests their radio buttons.
 enum class MotionMode {
-    scaleTopDown, scaleBottomUp, scaleLeftRight, scaleRightLeft,
-    scaleFromTopLeft, scaleFromTopRight, scaleFromBottomLeft, scaleFromBottomRight,
-    slideRight, slideDown, slideLeft, slideUp,
-    scaleWidthCentred, scaleHeightCentred, scaleAllSides,
+    scaleTopDown,
+    scaleBottomUp,
+    scaleLeftRight,
+    scaleRightLeft,
+    scaleFromTopLeft,
+    scaleFromTopRight,
+    scaleFromBottomLeft,
+    scaleFromBottomRight,
+    slideRight,
+    slideDown,
+    slideLeft,
+    slideUp,
+    scaleWidthCentred,
+    scaleHeightCentred,
+    scaleAllSides,
 };
 
 struct MotionModeEntry {
@@ -37,8 +48,8 @@ struct MotionBox {
 
 // The boxes of frames 1 .. frames (the last one the final frame) for a picture of
 // pictureWidth × pictureHeight anchored at (px, py). Empty for frames <= 0.
-std::vector<MotionBox> motionFrameBoxes(MotionMode mode, qint64 px, qint64 py, int pictureWidth,
-                                        int pictureHeight, int frames);
+std::vector<MotionBox> motionFrameBoxes(MotionMode mode, qint64 px, qint64 py, int pictureWidth, int pictureHeight,
+                                        int frames);
 
 // The position presets of 组合框1: the anchor for a board of this size; nothing for
 // "自定" and any other text.
@@ -47,13 +58,13 @@ QStringList motionPresetItems();
 
 // The motion dialog's boxes as 添加 reads them.
 struct MotionRequest {
-    QString path;          // 路径框
-    QString x, y;          // 编辑框X, 编辑框Y
-    QString frames;        // 帧数框: N
-    QString totalMs;       // 编辑框: T, the time of the whole effect
-    bool colourBackground = true; // 组合框2 shows "颜色" (else "画板图片")
+    QString path;                       // 路径框
+    QString x, y;                       // 编辑框X, 编辑框Y
+    QString frames;                     // 帧数框: N
+    QString totalMs;                    // 编辑框: T, the time of the whole effect
+    bool colourBackground = true;       // 组合框2 shows "颜色" (else "画板图片")
     Colour backgroundColour = 0xFFFFFF; // 颜色选择器1
-    QString placement;     // 组合框3
+    QString placement;                  // 组合框3
     MotionMode mode = MotionMode::scaleTopDown;
 };
 

@@ -50,7 +50,8 @@ PictureMotionEffectDialog::PictureMotionEffectDialog(EffectsHost& host) : QDialo
     colour_ = placed(new ColourPicker(this), "颜色选择器1", 150, 94, 40, 20);
     colour_->setColourSilently(board.canvases.compositeBoard.backgroundColour());
     placed(new QLabel(QStringLiteral("插入位置："), this), "标签8", 200, 94, 60, 20);
-    placement_ = makePlacementCombo(this, "组合框3", {PlacementMode::insertBefore, PlacementMode::appendAtEnd}, 0, host);
+    placement_ =
+        makePlacementCombo(this, "组合框3", {PlacementMode::insertBefore, PlacementMode::appendAtEnd}, 0, host);
     placement_->setGeometry(260, 94, 120, 20);
 
     modesGroup_ = placed(new QGroupBox(QStringLiteral("效果"), this), "分组框1", 10, 122, 370, 150);
@@ -68,7 +69,9 @@ PictureMotionEffectDialog::PictureMotionEffectDialog(EffectsHost& host) : QDialo
     connect(preset_, &QComboBox::textActivated, this, [this](const QString& item) { chooseMotionPosition(item); });
     connect(open_, &QPushButton::clicked, this, [this] { openMotionPicture(); });
     connect(add_, &QPushButton::clicked, this, [this] {
-        addGuard_.run(this, add_, [this](const std::function<bool()>& stop) { return addPictureMotionEffect(host_, request(), stop); });
+        addGuard_.run(this, add_, [this](const std::function<bool()>& stop) {
+            return addPictureMotionEffect(host_, request(), stop);
+        });
     });
     connect(cancel_, &QPushButton::clicked, this, [this] { close(); });
 }

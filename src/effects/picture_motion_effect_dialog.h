@@ -23,19 +23,19 @@ public:
     // Builds the controls and fills them (initMotionDialog).
     explicit PictureMotionEffectDialog(EffectsHost& host);
 
-    QLineEdit* pathBox() const { return path_; }            // 路径框
-    QPushButton* openButton() const { return open_; }       // 按钮3
-    QLineEdit* xBox() const { return position_.x; }         // 编辑框X
-    QLineEdit* yBox() const { return position_.y; }         // 编辑框Y
-    QComboBox* presetBox() const { return preset_; }        // 组合框1
-    QLineEdit* framesBox() const { return frames_; }        // 帧数框
-    QLineEdit* timeBox() const { return time_; }            // 编辑框
+    QLineEdit* pathBox() const { return path_; }             // 路径框
+    QPushButton* openButton() const { return open_; }        // 按钮3
+    QLineEdit* xBox() const { return position_.x; }          // 编辑框X
+    QLineEdit* yBox() const { return position_.y; }          // 编辑框Y
+    QComboBox* presetBox() const { return preset_; }         // 组合框1
+    QLineEdit* framesBox() const { return frames_; }         // 帧数框
+    QLineEdit* timeBox() const { return time_; }             // 编辑框
     QComboBox* backgroundBox() const { return background_; } // 组合框2
-    ColourPicker* colourPicker() const { return colour_; }  // 颜色选择器1
-    QComboBox* placementBox() const { return placement_; }  // 组合框3
+    ColourPicker* colourPicker() const { return colour_; }   // 颜色选择器1
+    QComboBox* placementBox() const { return placement_; }   // 组合框3
     QRadioButton* modeButton(MotionMode mode) const;
-    QPushButton* addButton() const { return add_; }         // 按钮1
-    QPushButton* cancelButton() const { return cancel_; }   // 按钮2
+    QPushButton* addButton() const { return add_; }       // 按钮1
+    QPushButton* cancelButton() const { return cancel_; } // 按钮2
 
     // 组合框1 item chosen: the position boxes take the preset's anchor.
     void chooseMotionPosition(const QString& item);

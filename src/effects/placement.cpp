@@ -165,8 +165,8 @@ EffectPlan planNewFrames(qint64 frames, qint64 frameBytes)
     return plan;
 }
 
-FramePlacer::FramePlacer(FrameStore& store, int frameFormat, const Placement& placement, Canvas& workBoard,
-                         int stepMs, bool overlaySetsDelay)
+FramePlacer::FramePlacer(FrameStore& store, int frameFormat, const Placement& placement, Canvas& workBoard, int stepMs,
+                         bool overlaySetsDelay)
     : store_(store), frameFormat_(frameFormat), placement_(placement), board_(workBoard)
 {
     state_.targetFrame = placement.targetFrame;

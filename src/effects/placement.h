@@ -43,10 +43,10 @@ using StepContent = std::function<void(Canvas& board)>;
 
 // The state of one lay-over run.
 struct LayOverState {
-    int targetFrame = 0;      // the frame the next step is drawn over
-    bool pastEnd = false;     // the steps ran past the last frame: each appends a frame
-    int stepMs = 0;           // the step time h
-    int lastEffectFrame = 0;  // the frame that last received a step's drawing
+    int targetFrame = 0;           // the frame the next step is drawn over
+    bool pastEnd = false;          // the steps ran past the last frame: each appends a frame
+    int stepMs = 0;                // the step time h
+    int lastEffectFrame = 0;       // the frame that last received a step's drawing
     bool overlaySetsDelay = false; // drawing in place also writes h as the frame's delay
 };
 
@@ -78,10 +78,10 @@ void layOverWalk(LayOverState& state, LayOverFrames& frames);
 
 // What a run adds to the frame list and the store, known before it starts.
 struct EffectPlan {
-    qint64 framesAdded = 0;  // new frames
-    qint64 framesDrawn = 0;  // frames drawn over in place
-    qint64 bytes = 0;        // about how many bytes the store grows by
-    bool countCut = false;   // counting stopped once framesAdded passed the limit
+    qint64 framesAdded = 0; // new frames
+    qint64 framesDrawn = 0; // frames drawn over in place
+    qint64 bytes = 0;       // about how many bytes the store grows by
+    bool countCut = false;  // counting stopped once framesAdded passed the limit
 };
 
 // The bytes of a frame made on a board of this size: its BMP with the separator.

@@ -59,8 +59,7 @@ SnowPath sampleSnowPath(const QImage& board, int speed)
     return path;
 }
 
-Snowfall::Snowfall(const SnowPathList& paths, const Settings& settings)
-    : settings_(settings), generator_(settings.seed)
+Snowfall::Snowfall(const SnowPathList& paths, const Settings& settings) : settings_(settings), generator_(settings.seed)
 {
     const QSize board = settings.board;
     scaleX_ = board.width() > 0 ? float(kSnowPathBoardSize.width()) / float(board.width()) : 1.0f;
@@ -184,8 +183,8 @@ bool addSnowEffect(EffectsHost& host, const SnowRequest& request, const std::fun
     const int frames = textToInt(request.frames);
     const qint64 frameBytes = boardFrameBytes(snowBoard.width(), snowBoard.height());
     const EffectPlan plan = placement.mode == PlacementMode::layOver
-        ? planLayOver(core.frameStore, placement, frames, h, true, frameBytes, kMaxEffectFrames)
-        : planNewFrames(frames, frameBytes);
+                                ? planLayOver(core.frameStore, placement, frames, h, true, frameBytes, kMaxEffectFrames)
+                                : planNewFrames(frames, frameBytes);
     if (!effectPlanAllowed(host, plan))
         return false;
 

@@ -33,8 +33,8 @@ inline constexpr QSize kSnowPathBoardSize{140, 170};
 SnowPath sampleSnowPath(const QImage& board, int speed);
 
 struct FlakeRecord {
-    qint32 width = 0;      // on the main board
-    qint32 height = 0;     // trunc(width × 45 ÷ 40)
+    qint32 width = 0;  // on the main board
+    qint32 height = 0; // trunc(width × 45 ÷ 40)
     qint32 xOffset = 0;
     qint32 yOffset = 0;
     SnowPath path;         // the flake's own copy of one path
@@ -48,11 +48,11 @@ public:
         int count = 0;
         int smallestWidth = 0;
         int largestWidth = 0;
-        int startMin = 0;          // range of a flake's random start offset
+        int startMin = 0; // range of a flake's random start offset
         int startMax = 0;
-        QImage picture;            // the flake
-        Colour transparent = 0;    // 0: drawn opaque
-        QSize board;               // the main board
+        QImage picture;         // the flake
+        Colour transparent = 0; // 0: drawn opaque
+        QSize board;            // the main board
         quint32 seed = 0;
     };
     // Draws the flakes: a random path, a random point of it, an x offset within the
@@ -83,17 +83,17 @@ private:
 
 // The snow dialog's boxes as 添加 reads them.
 struct SnowRequest {
-    QString flakeCount;        // 雪花数框
-    QString startMin;          // 编辑框1
-    QString startMax;          // 编辑框2
-    int flakeType = 0;         // 雪花类型框's index: 0..2 built in, 3 the file
-    QString customFlakePath;   // the "自定义" file
-    QString transparency;      // 组合框1: "自动获取", "无" or a colour number
-    QString smallestWidth;     // 雪花大小框1
-    QString largestWidth;      // 雪花大小框2
-    QString frames;            // 帧数框
-    QString delayMs;           // 延迟框: h
-    QString placement;         // 组合框4
+    QString flakeCount;           // 雪花数框
+    QString startMin;             // 编辑框1
+    QString startMax;             // 编辑框2
+    int flakeType = 0;            // 雪花类型框's index: 0..2 built in, 3 the file
+    QString customFlakePath;      // the "自定义" file
+    QString transparency;         // 组合框1: "自动获取", "无" or a colour number
+    QString smallestWidth;        // 雪花大小框1
+    QString largestWidth;         // 雪花大小框2
+    QString frames;               // 帧数框
+    QString delayMs;              // 延迟框: h
+    QString placement;            // 组合框4
     Colour background = 0xFFFFFF; // 颜色选择器1
     std::optional<quint32> seed;  // the random start; the clock when not given
 };

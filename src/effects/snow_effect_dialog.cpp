@@ -107,10 +107,12 @@ SnowEffectDialog::SnowEffectDialog(EffectsHost& host) : QDialog(host.dialogParen
     placed(new QLabel(QStringLiteral("类型："), group), "标签3", 10, 78, 40, 20);
     type_ = placed(new QComboBox(group), "雪花类型框", 50, 78, 100, 20);
     type_->addItems({QStringLiteral("类型1"), QStringLiteral("类型2"), QStringLiteral("类型3"), kCustomFlake});
-    auto* smallestLabel = placed(new QLabel(QStringLiteral("最小宽度：       速度："), group), "标签4", 10, 106, 200, 20);
+    auto* smallestLabel =
+        placed(new QLabel(QStringLiteral("最小宽度：       速度："), group), "标签4", 10, 106, 200, 20);
     smallest_ = placed(new QLineEdit(QStringLiteral("3"), group), "雪花大小框1", 75, 106, 50, 20);
     boxInBlanks(smallestLabel, QStringLiteral("最小宽度："), smallest_, {QStringLiteral("1000")});
-    auto* largestLabel = placed(new QLabel(QStringLiteral("最大宽度：       速度："), group), "标签5", 10, 134, 200, 20);
+    auto* largestLabel =
+        placed(new QLabel(QStringLiteral("最大宽度：       速度："), group), "标签5", 10, 134, 200, 20);
     largest_ = placed(new QLineEdit(QStringLiteral("40"), group), "雪花大小框2", 75, 134, 50, 20);
     boxInBlanks(largestLabel, QStringLiteral("最大宽度："), largest_, {QStringLiteral("1000")});
     placed(new QLabel(QStringLiteral("透明色："), group), "标签6", 10, 162, 50, 20);
@@ -126,9 +128,8 @@ SnowEffectDialog::SnowEffectDialog(EffectsHost& host) : QDialog(host.dialogParen
     delay_ = placed(new QLineEdit(QStringLiteral("100"), this), "延迟框", 315, 268, 45, 20);
     boxInBlanks(delayLabel, QStringLiteral("延迟："), delay_, {QStringLiteral("60000")});
     placed(new QLabel(QStringLiteral("插入位置："), this), "标签10", 170, 296, 60, 20);
-    placement_ = makePlacementCombo(this, "组合框4",
-                                    {PlacementMode::insertAfter, PlacementMode::layOver, PlacementMode::appendAtEnd},
-                                    1, host);
+    placement_ = makePlacementCombo(
+        this, "组合框4", {PlacementMode::insertAfter, PlacementMode::layOver, PlacementMode::appendAtEnd}, 1, host);
     placement_->setGeometry(230, 296, 170, 20);
     placed(new QLabel(QStringLiteral("背景："), this), "标签11", 170, 324, 40, 20);
     background_ = placed(new ColourPicker(this), "颜色选择器1", 210, 324, 40, 20);
@@ -136,8 +137,7 @@ SnowEffectDialog::SnowEffectDialog(EffectsHost& host) : QDialog(host.dialogParen
 
     placed(new QLabel(QStringLiteral("绘画雪花路线：(可画多条,勿同时画)"), this), "标签12", 8, 8, 150, 40)
         ->setWordWrap(true);
-    board_ = placed(new SnowPathBoard(this), "画板1", 10, 50, kSnowPathBoardSize.width(),
-                    kSnowPathBoardSize.height());
+    board_ = placed(new SnowPathBoard(this), "画板1", 10, 50, kSnowPathBoardSize.width(), kSnowPathBoardSize.height());
     keepPath_ = placed(new QPushButton(QStringLiteral("添加"), this), "按钮3", 10, 228, 65, 26);
     clear_ = placed(new QPushButton(QStringLiteral("清除"), this), "按钮4", 85, 228, 65, 26);
 
@@ -152,7 +152,8 @@ SnowEffectDialog::SnowEffectDialog(EffectsHost& host) : QDialog(host.dialogParen
     connect(clear_, &QPushButton::clicked, this, [this] { board_->clearBoard(); });
     connect(add_, &QPushButton::clicked, this, [this] {
         addGuard_.run(this, add_, [this](const std::function<bool()>& stop) {
-            return addSnowEffect(host_, request(), [this] { add_->setText(QStringLiteral("添加中…")); }, stop);
+            return addSnowEffect(
+                host_, request(), [this] { add_->setText(QStringLiteral("添加中…")); }, stop);
         });
     });
     connect(cancel_, &QPushButton::clicked, this, [this] { close(); });

@@ -50,24 +50,24 @@ public:
     // Builds the controls and fills them (initSnowDialog).
     explicit SnowEffectDialog(EffectsHost& host);
 
-    QLineEdit* countBox() const { return count_; }             // 雪花数框
-    QLineEdit* speedBox() const { return speed_; }             // 速度框
-    QLineEdit* startMinBox() const { return startMin_; }       // 编辑框1
-    QLineEdit* startMaxBox() const { return startMax_; }       // 编辑框2
-    QComboBox* typeBox() const { return type_; }               // 雪花类型框
-    QLineEdit* smallestBox() const { return smallest_; }       // 雪花大小框1
-    QLineEdit* largestBox() const { return largest_; }         // 雪花大小框2
-    QComboBox* transparencyBox() const { return transparency_; } // 组合框1
+    QLineEdit* countBox() const { return count_; }                         // 雪花数框
+    QLineEdit* speedBox() const { return speed_; }                         // 速度框
+    QLineEdit* startMinBox() const { return startMin_; }                   // 编辑框1
+    QLineEdit* startMaxBox() const { return startMax_; }                   // 编辑框2
+    QComboBox* typeBox() const { return type_; }                           // 雪花类型框
+    QLineEdit* smallestBox() const { return smallest_; }                   // 雪花大小框1
+    QLineEdit* largestBox() const { return largest_; }                     // 雪花大小框2
+    QComboBox* transparencyBox() const { return transparency_; }           // 组合框1
     ColourPicker* transparentPicker() const { return transparentPicker_; } // 颜色选择器2
-    QLineEdit* framesBox() const { return frames_; }           // 帧数框
-    QLineEdit* delayBox() const { return delay_; }             // 延迟框
-    QComboBox* placementBox() const { return placement_; }     // 组合框4
-    ColourPicker* backgroundPicker() const { return background_; } // 颜色选择器1
-    SnowPathBoard* pathBoard() const { return board_; }        // 画板1
-    QPushButton* keepPathButton() const { return keepPath_; }  // 按钮3
-    QPushButton* clearButton() const { return clear_; }        // 按钮4
-    QPushButton* addButton() const { return add_; }            // 按钮1
-    QPushButton* cancelButton() const { return cancel_; }      // 按钮2
+    QLineEdit* framesBox() const { return frames_; }                       // 帧数框
+    QLineEdit* delayBox() const { return delay_; }                         // 延迟框
+    QComboBox* placementBox() const { return placement_; }                 // 组合框4
+    ColourPicker* backgroundPicker() const { return background_; }         // 颜色选择器1
+    SnowPathBoard* pathBoard() const { return board_; }                    // 画板1
+    QPushButton* keepPathButton() const { return keepPath_; }              // 按钮3
+    QPushButton* clearButton() const { return clear_; }                    // 按钮4
+    QPushButton* addButton() const { return add_; }                        // 按钮1
+    QPushButton* cancelButton() const { return cancel_; }                  // 按钮2
     const QString& customFlakePath() const { return customFlakePath_; }
 
     // 雪花类型框 item chosen: a preview of a built-in flake, or the "自定义" file.

@@ -33,7 +33,8 @@ std::vector<std::pair<QString, int>> gbkCharacters(const QString& line)
 {
     std::vector<std::pair<QString, int>> out;
     for (qsizetype i = 0; i < line.size();) {
-        const qsizetype units = line.at(i).isHighSurrogate() && i + 1 < line.size() && line.at(i + 1).isLowSurrogate() ? 2 : 1;
+        const qsizetype units =
+            line.at(i).isHighSurrogate() && i + 1 < line.size() && line.at(i + 1).isLowSurrogate() ? 2 : 1;
         const QString character = line.mid(i, units);
         out.emplace_back(character, int(gbkLength(character)));
         i += units;

@@ -13,14 +13,14 @@ class EffectsHost;
 
 // The typing dialog's boxes as 添加 reads them.
 struct TypingRequest {
-    QString text;                // 效果文字框
-    QString speedMs;             // 编辑框1: the delay of each frame, the step time
-    QString letterSpacing;       // 字距框
-    QString lineSpacing;         // 行距框
-    Colour colour = 0;           // 颜色选择器1
-    QString fontSize;            // 大小框
-    QString fontName;            // 组合框2
-    QString placement;           // 组合框1
+    QString text;                   // 效果文字框
+    QString speedMs;                // 编辑框1: the delay of each frame, the step time
+    QString letterSpacing;          // 字距框
+    QString lineSpacing;            // 行距框
+    Colour colour = 0;              // 颜色选择器1
+    QString fontSize;               // 大小框
+    QString fontName;               // 组合框2
+    QString placement;              // 组合框1
     bool textOnLaterFrames = false; // 选择框1: the frames after the last step get the whole text
 };
 

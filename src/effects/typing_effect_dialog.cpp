@@ -50,16 +50,16 @@ TypingEffectDialog::TypingEffectDialog(EffectsHost& host) : QDialog(host.dialogP
     font_->setCurrentText(board.font().name);
 
     placed(new QLabel(QStringLiteral("插入位置："), this), "标签13", 10, 212, 60, 20);
-    placement_ = makePlacementCombo(this, "组合框1",
-                                    {PlacementMode::insertAfter, PlacementMode::layOver, PlacementMode::appendAtEnd},
-                                    1, host);
+    placement_ = makePlacementCombo(
+        this, "组合框1", {PlacementMode::insertAfter, PlacementMode::layOver, PlacementMode::appendAtEnd}, 1, host);
     placement_->setGeometry(70, 212, 160, 20);
     keepText_ = placed(new QCheckBox(QStringLiteral("效果帧后每帧必有文字"), this), "选择框1", 240, 212, 150, 20);
 
     add_ = placed(new QPushButton(QStringLiteral("添加"), this), "按钮1", 100, 245, 80, 28);
     cancel_ = placed(new QPushButton(QStringLiteral("取消"), this), "按钮2", 210, 245, 80, 28);
     connect(add_, &QPushButton::clicked, this, [this] {
-        addGuard_.run(this, add_, [this](const std::function<bool()>& stop) { return addTypingEffect(host_, request(), stop); });
+        addGuard_.run(this, add_,
+                      [this](const std::function<bool()>& stop) { return addTypingEffect(host_, request(), stop); });
     });
     connect(cancel_, &QPushButton::clicked, this, [this] { close(); });
 }

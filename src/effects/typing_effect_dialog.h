@@ -21,19 +21,19 @@ public:
     // Builds the controls and fills them (initTypingDialog).
     explicit TypingEffectDialog(EffectsHost& host);
 
-    QPlainTextEdit* textBox() const { return text_; }       // 效果文字框
-    QLineEdit* xBox() const { return position_.x; }         // 编辑框X
-    QLineEdit* yBox() const { return position_.y; }         // 编辑框Y
-    QLineEdit* speedBox() const { return speed_; }          // 编辑框1
+    QPlainTextEdit* textBox() const { return text_; }              // 效果文字框
+    QLineEdit* xBox() const { return position_.x; }                // 编辑框X
+    QLineEdit* yBox() const { return position_.y; }                // 编辑框Y
+    QLineEdit* speedBox() const { return speed_; }                 // 编辑框1
     QLineEdit* letterSpacingBox() const { return letterSpacing_; } // 字距框
     QLineEdit* lineSpacingBox() const { return lineSpacing_; }     // 行距框
-    ColourPicker* colourPicker() const { return colour_; }  // 颜色选择器1
-    QLineEdit* sizeBox() const { return size_; }            // 大小框
-    QComboBox* fontBox() const { return font_; }            // 组合框2
-    QComboBox* placementBox() const { return placement_; }  // 组合框1
-    QCheckBox* keepTextCheck() const { return keepText_; }  // 选择框1
-    QPushButton* addButton() const { return add_; }         // 按钮1
-    QPushButton* cancelButton() const { return cancel_; }   // 按钮2
+    ColourPicker* colourPicker() const { return colour_; }         // 颜色选择器1
+    QLineEdit* sizeBox() const { return size_; }                   // 大小框
+    QComboBox* fontBox() const { return font_; }                   // 组合框2
+    QComboBox* placementBox() const { return placement_; }         // 组合框1
+    QCheckBox* keepTextCheck() const { return keepText_; }         // 选择框1
+    QPushButton* addButton() const { return add_; }                // 按钮1
+    QPushButton* cancelButton() const { return cancel_; }          // 按钮2
 
     TypingRequest request() const;
 

@@ -72,12 +72,12 @@ private:
 
 // The sizes of the file's pieces, all known before the first byte is written.
 struct AviLayout {
-    qint64 frame = 0;         // one frame's pixel bytes
-    qint64 strlVideo = 0;     // LIST strl body
-    qint64 strlAudio = 0;     // 0 without sound
-    qint64 hdrl = 0;          // LIST hdrl body
-    qint64 movi = 0;          // LIST movi body
-    qint64 idx1 = 0;          // idx1 body
+    qint64 frame = 0;     // one frame's pixel bytes
+    qint64 strlVideo = 0; // LIST strl body
+    qint64 strlAudio = 0; // 0 without sound
+    qint64 hdrl = 0;      // LIST hdrl body
+    qint64 movi = 0;      // LIST movi body
+    qint64 idx1 = 0;      // idx1 body
     qint64 file = 0;
 };
 
@@ -112,7 +112,19 @@ QByteArray aviHeaders(const AviVideo& video, int frameCount, const std::optional
     b.fourcc("strh").u32(56).fourcc("vids").u32(0).u32(0).u16(0).u16(0).u32(0);
     b.u32(1).u32(quint32(video.rate)).u32(0).u32(quint32(frameCount)).u32(quint32(l.frame)).u32(0).u32(0);
     b.u16(0).u16(0).u16(quint16(w)).u16(quint16(h));
-    b.fourcc("strf").u32(40).u32(40).u32(w).u32(h).u16(1).u16(24).u32(0).u32(quint32(l.frame)).u32(0).u32(0).u32(0).u32(0);
+    b.fourcc("strf")
+        .u32(40)
+        .u32(40)
+        .u32(w)
+        .u32(h)
+        .u16(1)
+        .u16(24)
+        .u32(0)
+        .u32(quint32(l.frame))
+        .u32(0)
+        .u32(0)
+        .u32(0)
+        .u32(0);
     if (sound) {
         // The sound stream: its timing in blocks, from the WAV's block size and bytes per second.
         const quint32 blocks = quint32(sound->data.size() / sound->blockAlign);
@@ -157,8 +169,8 @@ std::optional<qsizetype> storedDibPixels(const QByteArray& bmp, QSize size)
     const quint16 bits = qFromLittleEndian<quint16>(p + 28);
     const quint32 compression = qFromLittleEndian<quint32>(p + 30);
     const qint64 bytes = frameBytes(size);
-    if (dataOffset != 54 || headerSize != 40 || width != size.width() || height != size.height() || bits != 24 ||
-        compression != 0 || bmp.size() < 54 + bytes)
+    if (dataOffset != 54 || headerSize != 40 || width != size.width() || height != size.height() || bits != 24
+        || compression != 0 || bmp.size() < 54 + bytes)
         return std::nullopt;
     return 54;
 }
@@ -197,7 +209,7 @@ bool writeAll(int fd, const char* data, qint64 size, QString& error)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 qint64 aviFileSize(const AviVideo& video, int frameCount, const std::optional<WavSound>& sound)
 {
@@ -303,9 +315,9 @@ WriteResult writeAviFile(FrameStore& store, const AviVideo& video, const std::op
     if (sound) {
         Bytes b;
         b.fourcc("01wb").u32(quint32(sound->data.size()));
-        if (!writeAll(fd, b.bytes().constData(), 8, writeError) ||
-            !writeAll(fd, sound->data.constData(), sound->data.size(), writeError) ||
-            ((sound->data.size() & 1) && !writeAll(fd, "\0", 1, writeError)))
+        if (!writeAll(fd, b.bytes().constData(), 8, writeError)
+            || !writeAll(fd, sound->data.constData(), sound->data.size(), writeError)
+            || ((sound->data.size() & 1) && !writeAll(fd, "\0", 1, writeError)))
             return writeFailed();
     }
     const QByteArray index = aviIndex(count, sound, layout);
@@ -350,9 +362,9 @@ void saveAvi(ExportHost& host, const SaveAnimationRequest& request)
     WriteResult result;
     {
         const FlagGuard busy(core.longLoopRunning);
-        result = writeAviFile(core.frameStore, video, sound, path,
-                              windowWriteHooks(host, [&host, total](int done) { host.setProgress(done * 100 / total); }),
-                              &error);
+        result = writeAviFile(
+            core.frameStore, video, sound, path,
+            windowWriteHooks(host, [&host, total](int done) { host.setProgress(done * 100 / total); }), &error);
     }
     reportWrite(host, AnimationFormat::avi, result, error);
 }

@@ -53,7 +53,7 @@ WriteHooks windowWriteHooks(ExportHost& host, std::function<void(int)> progress)
 void reportWrite(ExportHost& host, AnimationFormat format, WriteResult result, const QString& errorText)
 {
     if (result == WriteResult::stopped)
-        return;  // the program is ending
+        return; // the program is ending
     if (result == WriteResult::saved) {
         reportSaveSuccess(host.core());
     } else {

@@ -22,9 +22,7 @@ const QString kBusy = QStringLiteral("分解中……");
 
 } // namespace
 
-DecomposeGifDialog::DecomposeGifDialog(AnimationFileHost& host, QWidget* parent)
-    : QDialog(parent)
-    , host_(host)
+DecomposeGifDialog::DecomposeGifDialog(AnimationFileHost& host, QWidget* parent) : QDialog(parent), host_(host)
 {
     setObjectName(QStringLiteral("DecomposeGifDialog"));
     setWindowTitle(QStringLiteral("GIF动画分解"));
@@ -57,7 +55,7 @@ void DecomposeGifDialog::chooseGif()
 {
     QString path;
     if (!host_.core().commonDialog->showFileDialog(FileDialogKind::open, QStringLiteral("*.GIF|*.gif"), path, QString(),
-                                                     QStringLiteral("打开")))
+                                                   QStringLiteral("打开")))
         return;
     showGif(path);
 }
@@ -99,9 +97,11 @@ void DecomposeGifDialog::decompose()
     QFile file(path_);
     std::optional<GifFrames> gif;
     if (file.open(QIODevice::ReadOnly))
-        gif = decodeGifFrames(file.readAll(), GifFramePicture::inBox, box_->palette().color(box_->backgroundRole()).rgb());
+        gif = decodeGifFrames(file.readAll(), GifFramePicture::inBox,
+                              box_->palette().color(box_->backgroundRole()).rgb());
     if (!gif) {
-        core.prompts->message(QStringLiteral("分解GIF动画失败！请确定你提供的图片是否正确。"), QString(), PromptIcon::None);
+        core.prompts->message(QStringLiteral("分解GIF动画失败！请确定你提供的图片是否正确。"), QString(),
+                              PromptIcon::None);
         decomposeButton_->setText(kStart);
         return;
     }

@@ -116,7 +116,8 @@ DraftWriteResult writeDraft(AnimationFileHost& host, const QString& path, QStrin
         if (!picture) {
             ok = false;
             why = store.errorText();
-        } else if (out.write(*picture) != picture->size() || out.write(kFrameSeparator, kFrameSeparatorSize) != kFrameSeparatorSize) {
+        } else if (out.write(*picture) != picture->size()
+                   || out.write(kFrameSeparator, kFrameSeparatorSize) != kFrameSeparatorSize) {
             ok = false;
             why = out.errorString();
         }
@@ -265,7 +266,8 @@ void saveDraft(AnimationFileHost& host)
         core.prompts->message(QStringLiteral("没有制作的动画可保存"), QString(), PromptIcon::Warning);
         break;
     case DraftWriteResult::tooLarge:
-        core.prompts->message(QStringLiteral("帧数据超过 2 GB，草稿文件装不下，未保存。"), QString(), PromptIcon::Warning);
+        core.prompts->message(QStringLiteral("帧数据超过 2 GB，草稿文件装不下，未保存。"), QString(),
+                              PromptIcon::Warning);
         break;
     case DraftWriteResult::unreadableFrame:
         core.prompts->message(QStringLiteral("草稿未保存：%1。").arg(why), QString(), PromptIcon::Warning);

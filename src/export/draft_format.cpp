@@ -14,7 +14,7 @@
 namespace {
 
 constexpr char kEscape = '\x1b';
-constexpr int kMarkerSize = 3;           // "@*$"
+constexpr int kMarkerSize = 3; // "@*$"
 constexpr int kShapeFields = 6;
 constexpr int kStyleValues = 16;
 // How many separators, from the last one back, may be the end of the picture part: a
@@ -36,7 +36,8 @@ QByteArray escapeField(const QString& text)
     QByteArray out;
     out.reserve(bytes.size());
     for (const char b : bytes) {
-        const auto* pair = std::find_if(std::begin(kEscapes), std::end(kEscapes), [b](const EscapePair& e) { return e.plain == b; });
+        const auto* pair =
+            std::find_if(std::begin(kEscapes), std::end(kEscapes), [b](const EscapePair& e) { return e.plain == b; });
         if (pair != std::end(kEscapes)) {
             out += kEscape;
             out += pair->code;
@@ -59,7 +60,8 @@ std::optional<QString> unescapeField(const QByteArray& field)
         if (++i == field.size())
             return std::nullopt;
         const char code = field[i];
-        const auto* pair = std::find_if(std::begin(kEscapes), std::end(kEscapes), [code](const EscapePair& e) { return e.code == code; });
+        const auto* pair = std::find_if(std::begin(kEscapes), std::end(kEscapes),
+                                        [code](const EscapePair& e) { return e.code == code; });
         if (pair == std::end(kEscapes))
             return std::nullopt;
         bytes += pair->plain;
@@ -165,7 +167,8 @@ bool checkBlocks(QByteArray& picturePart, std::vector<FrameRecord>& frames)
             return false;
     std::vector<size_t> order(frames.size());
     std::iota(order.begin(), order.end(), size_t(0));
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return frames[a].offset < frames[b].offset; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return frames[a].offset < frames[b].offset; });
     const qsizetype originalSize = picturePart.size();
     const FrameRecord* previous = nullptr;
     for (const size_t i : order) {
@@ -360,7 +363,7 @@ QByteArray encodeShapeRecord(const ShapeRecord& shape, int pictureNumber)
         out += number(p.x()) + ',' + number(p.y()) + ',';
     out += '|';
     out += number(shape.rect.left) + ',' + number(shape.rect.top) + ',' + number(shape.rect.right) + ','
-         + number(shape.rect.bottom);
+           + number(shape.rect.bottom);
     out += '|';
     out += number(pictureNumber);
     out += '|';

@@ -56,7 +56,7 @@ struct DraftContents {
     // no two share a block (a record that shared one gets a copy at the end of picturePart).
     // Digests are computed anew from the bytes.
     std::vector<FrameRecord> frames;
-    bool hasShapes = false;          // a shapes part was there
+    bool hasShapes = false; // a shapes part was there
     std::vector<DraftShape> shapes;
     std::vector<QByteArray> pictures; // picture n is pictures[n - 1]
 };

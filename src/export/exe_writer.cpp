@@ -42,8 +42,8 @@ struct Span {
 };
 
 struct DeflatedPiece {
-    QByteArray bytes;       // raw deflate, ending on a byte boundary unless `last`
-    uLong adler = 1;        // Adler-32 of the piece's input
+    QByteArray bytes; // raw deflate, ending on a byte boundary unless `last`
+    uLong adler = 1;  // Adler-32 of the piece's input
     qint64 inputSize = 0;
     bool ok = false;
 };
@@ -52,7 +52,8 @@ uLong adlerOf(const std::vector<Span>& spans)
 {
     uLong adler = 1;
     for (const Span& s : spans)
-        adler = fastAdler32(uint32_t(adler), reinterpret_cast<const unsigned char*>(s.owner.constData() + s.from), size_t(s.size));
+        adler = fastAdler32(uint32_t(adler), reinterpret_cast<const unsigned char*>(s.owner.constData() + s.from),
+                            size_t(s.size));
     return adler;
 }
 
@@ -76,7 +77,8 @@ std::vector<uint8_t> levelBuffer(int level)
 // ending the stream when `last`; add() or finish() fail when the output does not
 // fit in `room`.
 struct IsalCoder {
-    explicit IsalCoder(int level, qint64 room, bool last) : buffer(levelBuffer(level)), stream(std::make_unique<isal_zstream>()), last(last)
+    explicit IsalCoder(int level, qint64 room, bool last)
+        : buffer(levelBuffer(level)), stream(std::make_unique<isal_zstream>()), last(last)
     {
         isal_deflate_init(stream.get());
         stream->level = uint32_t(level);
@@ -253,7 +255,7 @@ public:
 
 private:
     struct Piece {
-        std::future<DeflatedPiece> compressed;  // not valid: the piece goes in stored
+        std::future<DeflatedPiece> compressed; // not valid: the piece goes in stored
         std::vector<Span> stored;
         bool last = false;
     };
@@ -310,8 +312,8 @@ private:
     // worked out on other threads, so as not to hold up the writing.
     void combineAdlers(bool all)
     {
-        while (!adlers_.empty() &&
-               (all || adlers_.front().first.wait_for(std::chrono::seconds(0)) == std::future_status::ready)) {
+        while (!adlers_.empty()
+               && (all || adlers_.front().first.wait_for(std::chrono::seconds(0)) == std::future_status::ready)) {
             adler_ = adler32_combine(adler_, adlers_.front().first.get(), z_off_t(adlers_.front().second));
             adlers_.pop_front();
         }
@@ -323,7 +325,9 @@ private:
         for (const Span& s : spans)
             total += s.size;
         const std::vector<uint8_t> blocks = storedBlocks(spans, total, last);
-        ok_ = ok_ && file_.write(reinterpret_cast<const char*>(blocks.data()), qint64(blocks.size())) == qint64(blocks.size());
+        ok_ = ok_
+              && file_.write(reinterpret_cast<const char*>(blocks.data()), qint64(blocks.size()))
+                     == qint64(blocks.size());
         writeBehind_->wrote(qint64(blocks.size()));
         adlers_.push_back({std::async(std::launch::async, adlerOf, std::move(spans)), total});
         combineAdlers(false);
@@ -341,7 +345,7 @@ private:
     bool ok_ = false;
 };
 
-}  // namespace
+} // namespace
 
 QByteArray exePad()
 {
@@ -382,8 +386,8 @@ WriteResult writeExeFile(FrameStore& store, QByteArrayView player, const ExeSoun
     char header[8];
     qToLittleEndian(kExePayloadMagic, header);
     qToLittleEndian(quint32(payload), header + 4);
-    if (file.write(player.data(), player.size()) != player.size() || file.write(kExeSeparator, kSeparatorSize) != kSeparatorSize ||
-        file.write(header, 8) != 8)
+    if (file.write(player.data(), player.size()) != player.size()
+        || file.write(kExeSeparator, kSeparatorSize) != kSeparatorSize || file.write(header, 8) != 8)
         return writeFailed(file.errorString());
 
     // Pictures are compressed straight from the mapped store, read by the threads that

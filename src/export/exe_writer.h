@@ -27,7 +27,7 @@ QByteArray exePad();
 
 // The sound section's tag and file bytes; an empty tag: no sound.
 struct ExeSound {
-    QByteArray tag;  // "MP3" or "WAV"
+    QByteArray tag; // "MP3" or "WAV"
     QByteArray bytes;
 };
 

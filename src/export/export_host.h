@@ -27,7 +27,7 @@ public:
     virtual void stopRecording() = 0;
     // The recording panel's 组合框_秒帧; nothing while there is no panel.
     virtual std::optional<QString> recordingRateText() const = 0;
-    virtual bool recordSound() const = 0;          // the recording panel's 选择框_录音
+    virtual bool recordSound() const = 0; // the recording panel's 选择框_录音
     // 进度条1.
     virtual void setProgressMaximum(int maximum) = 0;
     virtual void setProgress(int value) = 0;

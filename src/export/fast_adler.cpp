@@ -29,7 +29,7 @@ __attribute__((target("ssse3"))) uint32_t adlerSsse3(uint32_t adler, const unsig
         const size_t n = steps < kMostBytes / 32 ? steps : kMostBytes / 32;
         steps -= n;
         size -= n * 32;
-        __m128i before = _mm_cvtsi32_si128(int(s1 * uint32_t(n)));  // s1 at the start of each step, summed
+        __m128i before = _mm_cvtsi32_si128(int(s1 * uint32_t(n))); // s1 at the start of each step, summed
         __m128i sum1 = zero;
         __m128i sum2 = _mm_cvtsi32_si128(int(s2));
         for (size_t k = 0; k < n; ++k) {
@@ -53,7 +53,7 @@ __attribute__((target("ssse3"))) uint32_t adlerSsse3(uint32_t adler, const unsig
 }
 #endif
 
-}  // namespace
+} // namespace
 
 uint32_t fastAdler32(uint32_t adler, const unsigned char* data, size_t size)
 {

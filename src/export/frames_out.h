@@ -18,14 +18,14 @@
 
 enum class WriteResult {
     saved,
-    failed,   // nothing was left at the path
-    stopped,  // the loop was told to stop; nothing was left at the path
+    failed,  // nothing was left at the path
+    stopped, // the loop was told to stop; nothing was left at the path
 };
 
 struct WriteHooks {
-    std::function<void()> letEventsThrough;  // before each frame (may be empty)
-    std::function<bool()> stopRequested;     // after letting events through (may be empty)
-    std::function<void(int)> progress;       // frames done so far (may be empty)
+    std::function<void()> letEventsThrough; // before each frame (may be empty)
+    std::function<bool()> stopRequested;    // after letting events through (may be empty)
+    std::function<void(int)> progress;      // frames done so far (may be empty)
 
     // Lets events through and says whether the loop goes on.
     bool carryOn() const

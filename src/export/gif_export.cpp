@@ -67,7 +67,7 @@ std::optional<QImage> decodeFrame(const std::optional<QByteArray>& picture, Pict
     return decodePicture(*picture);
 }
 
-}  // namespace
+} // namespace
 
 WriteResult writeGifAnimation(FrameStore& store, const GifAnimationSettings& settings, PictureFormat frameFormat,
                               const QString& path, const WriteHooks& hooks, QString* errorText)
@@ -89,8 +89,7 @@ WriteResult writeGifAnimation(FrameStore& store, const GifAnimationSettings& set
     const auto eachFrame = [&](int ahead, const std::function<bool(int, const std::optional<QImage>&)>& take) {
         FramesAhead<std::optional<QImage>> frames(
             store, settings.frameCount,
-            [frameFormat](std::optional<QByteArray> picture) { return decodeFrame(picture, frameFormat); }, {},
-            ahead);
+            [frameFormat](std::optional<QByteArray> picture) { return decodeFrame(picture, frameFormat); }, {}, ahead);
         for (int i = 1; i <= settings.frameCount; ++i) {
             if (!hooks.carryOn())
                 return WriteResult::stopped;
@@ -131,8 +130,8 @@ WriteResult writeGifAnimation(FrameStore& store, const GifAnimationSettings& set
         frame.dithered = settings.dither ? settings.dither() : true;
         if (!image)
             qCWarning(lcExport) << "frame" << i << "could not be read or decoded - written as an unchanged frame";
-        const bool added = image ? writer.addFrame(*image, frame.delay, frame.dithered)
-                                 : writer.addUnchangedFrame(frame.delay);
+        const bool added =
+            image ? writer.addFrame(*image, frame.delay, frame.dithered) : writer.addUnchangedFrame(frame.delay);
         if (!added) {
             if (errorText)
                 *errorText = writer.errorText();

@@ -20,11 +20,11 @@ struct SaveAnimationRequest;
 
 // What the animation as a whole is begun with.
 struct GifAnimationSettings {
-    qint32 width = 0;       // the board's width in pixels
-    qint32 height = 0;      // the board's height in pixels
-    bool loops = false;     // whether the animation repeats at all
-    qint32 loopCount = 0;   // repetitions; 0 means endless
-    qint32 frameCount = 0;  // frames in the frame list
+    qint32 width = 0;      // the board's width in pixels
+    qint32 height = 0;     // the board's height in pixels
+    bool loops = false;    // whether the animation repeats at all
+    qint32 loopCount = 0;  // repetitions; 0 means endless
+    qint32 frameCount = 0; // frames in the frame list
     bool interlaced = false;
     // The board's background colour: frames are drawn over it, and it fills the
     // board wherever a frame does not reach, as on the board itself.
@@ -36,7 +36,7 @@ struct GifAnimationSettings {
 
 // What goes with each frame.
 struct GifFrameSettings {
-    qint32 delay = 0;       // hundredths of a second (the writer clamps to 65535)
+    qint32 delay = 0; // hundredths of a second (the writer clamps to 65535)
     bool dithered = false;
 };
 

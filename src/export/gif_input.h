@@ -25,8 +25,8 @@ struct GifFrames {
 
 // How each frame's picture is stored.
 enum class GifFramePicture {
-    own,     // PNG, pixels no image covered stay transparent
-    inBox,   // BMP of the frame drawn over a box's background colour
+    own,   // PNG, pixels no image covered stay transparent
+    inBox, // BMP of the frame drawn over a box's background colour
 };
 
 // The whole GIF decoded, or nothing when it is broken, empty or beyond the reader's limits.

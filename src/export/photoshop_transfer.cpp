@@ -110,8 +110,10 @@ void PhotoshopTransfer::sendFramesToPhotoshop()
         return;
     }
     qCInfo(lcExport) << "transfer to process" << target->pid << "window" << target->window
-                     << (document == DocumentWindow::ByClass ? "(document window by class)" : "(its shown top-level window)");
-    const std::optional<QString> speedText = core.prompts->askText(kTransferSpeedPrompt, QString(), kTransferSpeedDefault);
+                     << (document == DocumentWindow::ByClass ? "(document window by class)"
+                                                             : "(its shown top-level window)");
+    const std::optional<QString> speedText =
+        core.prompts->askText(kTransferSpeedPrompt, QString(), kTransferSpeedDefault);
     if (!speedText)
         return;
     const int speed = std::max(0, textToInt(*speedText));

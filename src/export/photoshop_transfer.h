@@ -16,8 +16,8 @@ inline const QString kPhotoshopExe = QStringLiteral("Photoshop.exe");
 
 inline const QString kNoFramesToTransfer = QStringLiteral("没有可转移的动画");
 inline const QString kEditorNotRunning = QStringLiteral("请先打开PS窗口再使用此功能");
-inline const QString kNoEditorDocument = QStringLiteral(
-    "请在PS中创建一个与本窗口画板一样大小的文档，\r\n并确保文档处于可粘贴图片的状态再使用此功能。");
+inline const QString kNoEditorDocument =
+    QStringLiteral("请在PS中创建一个与本窗口画板一样大小的文档，\r\n并确保文档处于可粘贴图片的状态再使用此功能。");
 inline const QString kTransferSpeedPrompt =
     QStringLiteral("输入转移速度。根据你电脑情况设置，不宜过快，否则有的帧会转移失败。");
 inline const QString kTransferSpeedDefault = QStringLiteral("200");
@@ -34,9 +34,9 @@ struct TransferTarget {
 
 // How the editor's open document showed itself.
 enum class DocumentWindow {
-    None,      // no window that could hold a document
-    ByClass,   // a window of the editor's document classes (PSDocC, PowerSportChildWindow)
-    TopLevel,  // no window exposes those classes: the editor's shown top-level window
+    None,     // no window that could hold a document
+    ByClass,  // a window of the editor's document classes (PSDocC, PowerSportChildWindow)
+    TopLevel, // no window exposes those classes: the editor's shown top-level window
 };
 
 // A class name of the editor's document windows: the name followed by one blank occurs

@@ -167,7 +167,8 @@ void addPictureFiles(PictureFilesContext& context, bool insert)
         refreshFrameMarks(store, context.view, true);
     }
     if (!skipped.isEmpty())
-        tell(core, QStringLiteral("以下文件不是可读的图片，未加入：\n%1").arg(skipped.join(QLatin1Char('\n'))), PromptIcon::Warning);
+        tell(core, QStringLiteral("以下文件不是可读的图片，未加入：\n%1").arg(skipped.join(QLatin1Char('\n'))),
+             PromptIcon::Warning);
 }
 
 void saveCurrentFrame(PictureFilesContext& context)

@@ -42,11 +42,11 @@ struct PictureFilesContext {
     std::function<QString()> choosePictures;
 };
 
-void insertPictureFiles(PictureFilesContext& context);  // 插入图片
-void appendPictureFiles(PictureFilesContext& context);  // 添加图片
+void insertPictureFiles(PictureFilesContext& context); // 插入图片
+void appendPictureFiles(PictureFilesContext& context); // 添加图片
 // Asks whether to fit, lets the user choose files and adds each as a frame, in the
 // chosen order: before the selected frame (insert) or at the end.
 void addPictureFiles(PictureFilesContext& context, bool insert);
-void saveCurrentFrame(PictureFilesContext& context);    // 保存当前帧
-void saveAllFrames(PictureFilesContext& context);       // 保存所有帧: base + number + extension
-void savePicture(PictureFilesContext& context);         // 文件/保存图片: the board's picture
+void saveCurrentFrame(PictureFilesContext& context); // 保存当前帧
+void saveAllFrames(PictureFilesContext& context);    // 保存所有帧: base + number + extension
+void savePicture(PictureFilesContext& context);      // 文件/保存图片: the board's picture

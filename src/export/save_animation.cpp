@@ -22,10 +22,12 @@ constexpr OptionSwitch off = OptionSwitch::off, on = OptionSwitch::on, kept = Op
 // in a plain box of its own title.
 constexpr AnimationFormatEntry kAnimationFormats[] = {
     // format              name   caption    control       left  gif  frame format  frame rate  new sound  writer   failed: title, icon
-    {AnimationFormat::gif, "GIF", "GIF格式", "单选框_GIF", 8,    on,  on,           off,        off,       saveGif, "提示信息", PromptIcon::None},
-    {AnimationFormat::swf, "SWF", "SWF格式", "单选框_SWF", 84,   off, off,          on,         on,        saveSwf, nullptr, PromptIcon::Warning},
-    {AnimationFormat::avi, "AVI", "AVI格式", "单选框_avi", 160,  off, kept,         off,        on,        saveAvi, nullptr, PromptIcon::Warning},
-    {AnimationFormat::exe, "EXE", "EXE格式", "单选框_exe", 237,  off, on,           off,        on,        saveExe, nullptr, PromptIcon::Warning},
+    {AnimationFormat::gif, "GIF", "GIF格式", "单选框_GIF", 8, on, on, off, off, saveGif, "提示信息", PromptIcon::None},
+    {AnimationFormat::swf, "SWF", "SWF格式", "单选框_SWF", 84, off, off, on, on, saveSwf, nullptr, PromptIcon::Warning},
+    {AnimationFormat::avi, "AVI", "AVI格式", "单选框_avi", 160, off, kept, off, on, saveAvi, nullptr,
+     PromptIcon::Warning},
+    {AnimationFormat::exe, "EXE", "EXE格式", "单选框_exe", 237, off, on, off, on, saveExe, nullptr,
+     PromptIcon::Warning},
 };
 static_assert([] {
     for (size_t i = 0; i < std::size(kAnimationFormats); ++i)
@@ -34,7 +36,7 @@ static_assert([] {
     return true;
 }());
 
-}  // namespace
+} // namespace
 
 std::span<const AnimationFormatEntry> animationFormats()
 {
@@ -56,11 +58,13 @@ QString exportFolderIn(const QString& programFolder)
     return QDir(programFolder).filePath(QStringLiteral("lsml"));
 }
 
-QString chooseSound(CoreGlobals& core, bool newSound, bool recordSound, const QString& filter, const QString& tempFolder)
+QString chooseSound(CoreGlobals& core, bool newSound, bool recordSound, const QString& filter,
+                    const QString& tempFolder)
 {
     if (newSound) {
         QString sound;
-        if (core.commonDialog->showFileDialog(FileDialogKind::open, filter, sound, QString(), QStringLiteral("选择声音文件")))
+        if (core.commonDialog->showFileDialog(FileDialogKind::open, filter, sound, QString(),
+                                              QStringLiteral("选择声音文件")))
             return sound;
         return {};
     }
@@ -75,7 +79,7 @@ void saveAnimation(ExportHost& host, const SaveAnimationRequest& request)
     CoreGlobals& core = host.core();
     ExportGlobals& exporting = host.exporting();
     if (exporting.savingAnimation)
-        return;  // a second press while a save lets events through
+        return; // a second press while a save lets events through
     const FlagGuard saving(exporting.savingAnimation);
 
     host.stopRecording();

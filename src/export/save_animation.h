@@ -25,16 +25,16 @@ enum class OptionSwitch { off, on, kept };
 struct AnimationFormatEntry {
     AnimationFormat format;
     const char* name;
-    const char* caption;          // the button's text
-    const char* control;          // the button's object name
-    int buttonLeft;               // the button's place in 分组框1; the buttons follow the table's order
-    OptionSwitch gifOptions;      // 次数框, 选择框_算法 and 选择框_交错
-    OptionSwitch frameFormat;     // 保存格式框
-    OptionSwitch frameRate;       // 帧频框
-    OptionSwitch newSound;        // 新配音_选框
+    const char* caption;      // the button's text
+    const char* control;      // the button's object name
+    int buttonLeft;           // the button's place in 分组框1; the buttons follow the table's order
+    OptionSwitch gifOptions;  // 次数框, 选择框_算法 and 选择框_交错
+    OptionSwitch frameFormat; // 保存格式框
+    OptionSwitch frameRate;   // 帧频框
+    OptionSwitch newSound;    // 新配音_选框
     void (*write)(ExportHost& host, const SaveAnimationRequest& request);
-    const char* failedTitle;      // the title of "保存失败" (none when null)
-    PromptIcon failedIcon;        // and its icon
+    const char* failedTitle; // the title of "保存失败" (none when null)
+    PromptIcon failedIcon;   // and its icon
 };
 
 // The entry of every format, in AnimationFormat order.
@@ -45,11 +45,11 @@ const AnimationFormatEntry& animationFormatEntry(AnimationFormat format);
 struct SaveAnimationRequest {
     AnimationFormat format = AnimationFormat::gif;
     PictureFormat frameFormat = PictureFormat::asCaptured; // 保存格式框's item
-    QString loopText;              // 次数框's text
-    bool interlaced = false;       // 选择框_交错
-    std::function<bool()> dither;  // 选择框_算法, read anew for every frame
-    bool newSound = false;         // 新配音_选框
-    QString frameRateText;         // 帧频框's text
+    QString loopText;                                      // 次数框's text
+    bool interlaced = false;                               // 选择框_交错
+    std::function<bool()> dither;                          // 选择框_算法, read anew for every frame
+    bool newSound = false;                                 // 新配音_选框
+    QString frameRateText;                                 // 帧频框's text
 };
 
 // program folder + "/lsml": the AVI and SWF branches' temporary folder.

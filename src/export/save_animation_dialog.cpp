@@ -24,7 +24,7 @@ W* placed(W* widget, const char* name, int left, int top, int width, int height)
     return widget;
 }
 
-}  // namespace
+} // namespace
 
 SaveAnimationDialog::SaveAnimationDialog(ExportHost& host) : QDialog(host.dialogParent()), host_(host)
 {

@@ -25,13 +25,13 @@ public:
     // The format's button in 分组框1, as its entry describes it.
     QRadioButton* formatButton(AnimationFormat format) const { return formats_[size_t(format)]; }
     QComboBox* frameFormatBox() const { return frameFormat_; } // 保存格式框
-    QComboBox* loopBox() const { return loops_; }            // 次数框
-    QCheckBox* ditherCheck() const { return dither_; }       // 选择框_算法
-    QCheckBox* interlaceCheck() const { return interlace_; } // 选择框_交错
-    QLineEdit* frameRateBox() const { return frameRate_; }   // 帧频框
-    QCheckBox* newSoundCheck() const { return newSound_; }   // 新配音_选框
-    QPushButton* saveButton() const { return save_; }        // 保存钮
-    QPushButton* cancelButton() const { return cancel_; }    // 按钮1
+    QComboBox* loopBox() const { return loops_; }              // 次数框
+    QCheckBox* ditherCheck() const { return dither_; }         // 选择框_算法
+    QCheckBox* interlaceCheck() const { return interlace_; }   // 选择框_交错
+    QLineEdit* frameRateBox() const { return frameRate_; }     // 帧频框
+    QCheckBox* newSoundCheck() const { return newSound_; }     // 新配音_选框
+    QPushButton* saveButton() const { return save_; }          // 保存钮
+    QPushButton* cancelButton() const { return cancel_; }      // 按钮1
 
     // Switches the options as the format's entry says.
     void selectFormat(AnimationFormat format);
@@ -49,7 +49,7 @@ private:
 
     ExportHost& host_;
     QGroupBox* group_ = nullptr;
-    std::vector<QRadioButton*> formats_;  // in AnimationFormat order
+    std::vector<QRadioButton*> formats_; // in AnimationFormat order
     QComboBox* frameFormat_ = nullptr;
     QComboBox* loops_ = nullptr;
     QCheckBox* dither_ = nullptr;

@@ -20,7 +20,7 @@ quint32 be24(const QByteArray& b, qsizetype at)
 }
 
 struct Mp3Header {
-    int version = 0;  // 3 MPEG 1, 2 MPEG 2, 0 MPEG 2.5
+    int version = 0; // 3 MPEG 1, 2 MPEG 2, 0 MPEG 2.5
     int sampleRate = 0;
     int channels = 0;
     int samples = 0;
@@ -41,8 +41,8 @@ std::optional<Mp3Header> mp3Header(const QByteArray& bytes, qsizetype at)
     if (version == 1 || layer != 1 || bitrateIndex == 0 || bitrateIndex == 15 || rateIndex == 3)
         return std::nullopt;
     static constexpr int kBitrates[2][15] = {
-        {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},      // MPEG 2, 2.5
-        {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320},  // MPEG 1
+        {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},     // MPEG 2, 2.5
+        {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}, // MPEG 1
     };
     static constexpr int kRates[4][3] = {{11025, 12000, 8000}, {}, {22050, 24000, 16000}, {44100, 48000, 32000}};
     Mp3Header out;
@@ -56,7 +56,7 @@ std::optional<Mp3Header> mp3Header(const QByteArray& bytes, qsizetype at)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<WavSound> parseWav(const QByteArray& bytes)
 {
@@ -90,7 +90,8 @@ std::optional<WavSound> parseWav(const QByteArray& bytes)
         }
         at = body + size + (size & 1);
     }
-    if (!haveFormat || !haveData || wav.channels == 0 || wav.sampleRate == 0 || wav.blockAlign == 0 || wav.bytesPerSecond == 0)
+    if (!haveFormat || !haveData || wav.channels == 0 || wav.sampleRate == 0 || wav.blockAlign == 0
+        || wav.bytesPerSecond == 0)
         return std::nullopt;
     // Whole blocks only.
     wav.data.truncate(wav.data.size() - wav.data.size() % wav.blockAlign);
@@ -102,8 +103,8 @@ std::optional<Mp3Sound> parseMp3(const QByteArray& bytes)
     qsizetype at = 0;
     if (bytes.size() >= 10 && bytes.startsWith("ID3")) {
         const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
-        const qsizetype size = (qsizetype(p[6] & 0x7f) << 21) | (qsizetype(p[7] & 0x7f) << 14) |
-                               (qsizetype(p[8] & 0x7f) << 7) | qsizetype(p[9] & 0x7f);
+        const qsizetype size = (qsizetype(p[6] & 0x7f) << 21) | (qsizetype(p[7] & 0x7f) << 14)
+                               | (qsizetype(p[8] & 0x7f) << 7) | qsizetype(p[9] & 0x7f);
         at = 10 + size + ((p[5] & 0x10) ? 10 : 0);
     }
     Mp3Sound sound;
@@ -113,8 +114,10 @@ std::optional<Mp3Sound> parseMp3(const QByteArray& bytes)
         // A frame counts when it fits and the next one follows it (or the file ends).
         const bool fits = h && h->length >= 4 && at + h->length <= bytes.size();
         const bool chained = fits && (at + h->length + 4 > bytes.size() || mp3Header(bytes, at + h->length));
-        const bool same = h && (!first || (h->version == first->version && h->sampleRate == first->sampleRate &&
-                                            h->channels == first->channels));
+        const bool same = h
+                          && (!first
+                              || (h->version == first->version && h->sampleRate == first->sampleRate
+                                  && h->channels == first->channels));
         if (!chained || !same) {
             ++at;
             continue;
@@ -145,11 +148,11 @@ std::optional<QByteArray> mp3FromFlv(const QByteArray& bytes)
         const qint64 size = be24(bytes, at + 5);
         const qint64 data = at + 15;
         if (data + size > bytes.size())
-            break;  // a cut-off last tag
+            break; // a cut-off last tag
         if (type == 8 && size >= 1) {
             const int format = uchar(bytes[data]) >> 4;
             if (format != 2 && format != 14)
-                return std::nullopt;  // not MP3
+                return std::nullopt; // not MP3
             mp3.append(bytes.constData() + data + 1, size - 1);
         }
         at = data + size;

@@ -12,14 +12,14 @@
 
 // A WAV file's "fmt " chunk and the bytes of its "data" chunk.
 struct WavSound {
-    QByteArray format;         // the whole "fmt " chunk body, as it stands in the file
-    quint16 formatTag = 0;     // 1: PCM
+    QByteArray format;     // the whole "fmt " chunk body, as it stands in the file
+    quint16 formatTag = 0; // 1: PCM
     quint16 channels = 0;
     quint32 sampleRate = 0;
     quint32 bytesPerSecond = 0;
     quint16 blockAlign = 0;
     quint16 bitsPerSample = 0;
-    QByteArray data;           // the "data" chunk's bytes (cut at the file's real end)
+    QByteArray data; // the "data" chunk's bytes (cut at the file's real end)
 };
 
 // Walks the RIFF chunks within the file's real length. Nothing when the file is no
@@ -35,8 +35,8 @@ struct Mp3Frame {
 struct Mp3Sound {
     int sampleRate = 0;
     int channels = 0;
-    int samplesPerFrame = 0;       // 1152 (MPEG 1) or 576 (MPEG 2 and 2.5), layer III
-    std::vector<Mp3Frame> frames;  // all of the first frame's version, rate and channels
+    int samplesPerFrame = 0;      // 1152 (MPEG 1) or 576 (MPEG 2 and 2.5), layer III
+    std::vector<Mp3Frame> frames; // all of the first frame's version, rate and channels
 };
 
 // Nothing when no layer III frame is found.

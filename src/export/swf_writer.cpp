@@ -42,7 +42,10 @@ public:
                 flush();
         }
     }
-    void signedBits(qint32 value, int count) { bits(quint32(value) & (count == 32 ? ~0u : ((1u << count) - 1)), count); }
+    void signedBits(qint32 value, int count)
+    {
+        bits(quint32(value) & (count == 32 ? ~0u : ((1u << count) - 1)), count);
+    }
     void align()
     {
         if (used_ > 0) {
@@ -142,14 +145,15 @@ QByteArray bitmapTagBody(const QImage& image)
     }
     uLongf packedSize = compressBound(uLong(argb.size()));
     QByteArray body(7 + qsizetype(packedSize), '\0');
-    if (compress2(reinterpret_cast<Bytef*>(body.data() + 7), &packedSize, reinterpret_cast<const Bytef*>(argb.constData()),
-                  uLong(argb.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
+    if (compress2(reinterpret_cast<Bytef*>(body.data() + 7), &packedSize,
+                  reinterpret_cast<const Bytef*>(argb.constData()), uLong(argb.size()), Z_DEFAULT_COMPRESSION)
+        != Z_OK)
         return {};
     body.truncate(7 + qsizetype(packedSize));
-    body[2] = 5;  // 32-bit pixels
+    body[2] = 5; // 32-bit pixels
     qToLittleEndian(quint16(w), body.data() + 3);
     qToLittleEndian(quint16(h), body.data() + 5);
-    return body;  // the bitmap's number goes into bytes 0-1
+    return body; // the bitmap's number goes into bytes 0-1
 }
 
 // A rectangle of the bitmap's size filled with the bitmap, pixel for pixel.
@@ -159,21 +163,21 @@ QByteArray shapeTagBody(quint16 shapeId, quint16 bitmapId, QSize size)
     BitWriter s;
     s.u16(shapeId);
     rect(s, w, h);
-    s.u8(1);     // one fill style
-    s.u8(0x41);  // clipped bitmap
+    s.u8(1);    // one fill style
+    s.u8(0x41); // clipped bitmap
     s.u16(bitmapId);
-    const qint32 scale = kTwips << 16;  // 16.16
+    const qint32 scale = kTwips << 16; // 16.16
     const int scaleBits = signedBitCount(scale);
     s.bits(1, 1);
     s.bits(quint32(scaleBits), 5);
     s.signedBits(scale, scaleBits);
     s.signedBits(scale, scaleBits);
-    s.bits(0, 1);  // no rotation
-    s.bits(0, 5);  // no translation
+    s.bits(0, 1); // no rotation
+    s.bits(0, 5); // no translation
     s.align();
-    s.u8(0);  // no line styles
-    s.bits(1, 4);  // fill bits
-    s.bits(0, 4);  // line bits
+    s.u8(0);      // no line styles
+    s.bits(1, 4); // fill bits
+    s.bits(0, 4); // line bits
     // Move to 0,0 with fill style 1 on the right of the edges.
     s.bits(0, 1);
     s.bits(0b00101, 5);
@@ -200,17 +204,21 @@ QByteArray shapeTagBody(quint16 shapeId, quint16 bitmapId, QSize size)
     edge(true, h);
     edge(false, -w);
     edge(true, -h);
-    s.bits(0, 6);  // end of shape
+    s.bits(0, 6); // end of shape
     return s.take();
 }
 
 int swfRateCode(int sampleRate)
 {
     switch (sampleRate) {
-    case 5512: return 0;
-    case 11025: return 1;
-    case 22050: return 2;
-    default: return 3;
+    case 5512:
+        return 0;
+    case 11025:
+        return 1;
+    case 22050:
+        return 2;
+    default:
+        return 3;
     }
 }
 
@@ -245,7 +253,7 @@ public:
             if (frames.isEmpty())
                 return {};
             b.u16(quint16(qMin<qint64>(samples, 0xFFFF)));
-            b.u16(0);  // no samples to skip
+            b.u16(0); // no samples to skip
             b.raw(frames);
         } else {
             const auto& pcm = std::get<SwfPcm>(file_->sound);
@@ -275,21 +283,21 @@ private:
         b.u8(quint8((compression << 4) | format));
         b.u16(quint16(qMin<double>(sampleRate / rate_, 0xFFFF)));
         if (mp3)
-            b.u16(0);  // latency seek
+            b.u16(0); // latency seek
         return tag(kSoundStreamHead2, b.take());
     }
 
     const SwfSoundFile* file_;
     double rate_;
     size_t nextMp3_ = 0;
-    qint64 done_ = 0;  // samples handed out so far
+    qint64 done_ = 0; // samples handed out so far
 };
 
 // 8 or 16-bit PCM as 16-bit samples at a rate a movie has.
 std::optional<SwfPcm> pcmFromWav(const WavSound& wav)
 {
-    if (wav.formatTag != 1 || (wav.bitsPerSample != 8 && wav.bitsPerSample != 16) || wav.channels < 1 ||
-        wav.channels > 2 || wav.blockAlign != wav.channels * wav.bitsPerSample / 8)
+    if (wav.formatTag != 1 || (wav.bitsPerSample != 8 && wav.bitsPerSample != 16) || wav.channels < 1
+        || wav.channels > 2 || wav.blockAlign != wav.channels * wav.bitsPerSample / 8)
         return std::nullopt;
     const qint64 frames = wav.data.size() / wav.blockAlign;
     const int rates[] = {5512, 11025, 22050, 44100};
@@ -314,7 +322,7 @@ std::optional<SwfPcm> pcmFromWav(const WavSound& wav)
     return pcm;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<double> swfFrameRate(const QString& rateText)
 {
@@ -392,7 +400,7 @@ WriteResult writeSwfFile(FrameStore& store, const SwfMovie& movie, const SwfSoun
     BitWriter header;
     header.raw("FWS");
     header.u8(8);
-    header.u32(0);  // the file's length, set at the end
+    header.u32(0); // the file's length, set at the end
     rect(header, movie.size.width() * kTwips, movie.size.height() * kTwips);
     header.u16(quint16(movie.rate * 256));
     if (movieFrames > 0xFFFF)
@@ -407,7 +415,7 @@ WriteResult writeSwfFile(FrameStore& store, const SwfMovie& movie, const SwfSoun
     std::optional<SoundBlocks> blocks;
     if (sound && !std::holds_alternative<std::monostate>(sound->sound)) {
         blocks.emplace(sound, movie.rate);
-        put(blocks->headTag());  // the sound starts with the first movie frame
+        put(blocks->headTag()); // the sound starts with the first movie frame
     }
 
     FramesAhead<QByteArray> frames(store, count, [](std::optional<QByteArray> picture) {
@@ -429,11 +437,12 @@ WriteResult writeSwfFile(FrameStore& store, const SwfMovie& movie, const SwfSoun
             // Placed over the frames before it at depth n; nothing is ever removed.
             const quint16 bitmapId = quint16(2 * n - 1), shapeId = quint16(2 * n);
             qToLittleEndian(bitmapId, bitmap.data());
-            const QSize size(qFromLittleEndian<quint16>(bitmap.constData() + 3), qFromLittleEndian<quint16>(bitmap.constData() + 5));
+            const QSize size(qFromLittleEndian<quint16>(bitmap.constData() + 3),
+                             qFromLittleEndian<quint16>(bitmap.constData() + 5));
             put(tag(kDefineBitsLossless2, bitmap, true));
             put(tag(kDefineShape, shapeTagBody(shapeId, bitmapId, size)));
             BitWriter place;
-            place.u8(0x02);  // a character
+            place.u8(0x02); // a character
             place.u16(quint16(n));
             place.u16(shapeId);
             put(tag(kPlaceObject2, place.take()));
@@ -472,7 +481,8 @@ void saveSwf(ExportHost& host, const SaveAnimationRequest& request)
         return;
     }
     if (core.frameStore.count() > kMaxSwfFrames) {
-        core.prompts->message(QStringLiteral("帧数超过%1，无法保存为SWF格式").arg(kMaxSwfFrames), QString(), PromptIcon::Warning);
+        core.prompts->message(QStringLiteral("帧数超过%1，无法保存为SWF格式").arg(kMaxSwfFrames), QString(),
+                              PromptIcon::Warning);
         return;
     }
     QString path;

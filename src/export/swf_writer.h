@@ -35,13 +35,13 @@ qint64 swfMovieFrames(qint64 delayMs, qint64 periodMs);
 
 // The movie's sound: MP3 frames or 16-bit little-endian samples.
 struct SwfPcm {
-    int sampleRate = 44100;  // 5512, 11025, 22050 or 44100
+    int sampleRate = 44100; // 5512, 11025, 22050 or 44100
     int channels = 1;
-    QByteArray samples;      // 16-bit, interleaved
+    QByteArray samples; // 16-bit, interleaved
 };
 using SwfSound = std::variant<std::monostate, Mp3Sound, SwfPcm>;
 struct SwfSoundFile {
-    QByteArray bytes;  // the MP3 bytes the Mp3Sound's frames point into
+    QByteArray bytes; // the MP3 bytes the Mp3Sound's frames point into
     SwfSound sound;
 };
 
@@ -50,9 +50,9 @@ struct SwfSoundFile {
 std::optional<SwfSoundFile> readSwfSound(const QByteArray& bytes);
 
 struct SwfMovie {
-    QSize size;                      // the board's size
+    QSize size; // the board's size
     QRgb background = qRgb(255, 255, 255);
-    double rate = 12;                // from swfFrameRate
+    double rate = 12; // from swfFrameRate
 };
 
 // Writes frames 1..count of the store (at most kMaxSwfFrames). The file is written

@@ -14,14 +14,19 @@ constexpr BrushPattern fromRule(Rule rule)
     return p;
 }
 
-constexpr BrushPattern fromRows(quint8 r0, quint8 r1, quint8 r2, quint8 r3, quint8 r4, quint8 r5, quint8 r6,
-                                quint8 r7)
+constexpr BrushPattern fromRows(quint8 r0, quint8 r1, quint8 r2, quint8 r3, quint8 r4, quint8 r5, quint8 r6, quint8 r7)
 {
     return BrushPattern{{r0, r1, r2, r3, r4, r5, r6, r7}};
 }
 
-constexpr int mod(int a, int m) { return ((a % m) + m) % m; }
-constexpr int absolute(int a) { return a < 0 ? -a : a; }
+constexpr int mod(int a, int m)
+{
+    return ((a % m) + m) % m;
+}
+constexpr int absolute(int a)
+{
+    return a < 0 ? -a : a;
+}
 
 // Ordered-dither threshold of an 8×8 cell (0..63): taking the cells below a threshold
 // spreads any number of dots evenly, and a larger share always contains a smaller one.
@@ -47,40 +52,53 @@ constexpr BrushPattern dots(int percent)
 // "/" rises to the right: x + y is constant along it. "\" falls: x − y is constant.
 constexpr std::array<BrushPattern, 54> kPatterns = {
     // Hatches, as the classic GDI hatch styles:
-    fromRule([](int x, int y) { return x + y == 7; }),                 // 右斜线: forward "/" (HS_BDIAGONAL)
-    fromRule([](int x, int y) { return x == 0 || y == 0; }),           // 直交叉线: "+" grid (HS_CROSS)
-    fromRule([](int x, int y) { return x == y || x + y == 7; }),       // 斜交叉线: "×" grid (HS_DIAGCROSS)
-    fromRule([](int x, int y) { return x == y; }),                     // 左斜线: backward "\" (HS_FDIAGONAL)
-    fromRule([](int, int y) { return y == 0; }),                       // 横线: (HS_HORIZONTAL)
-    fromRule([](int x, int) { return x == 0; }),                       // 竖线: (HS_VERTICAL)
+    fromRule([](int x, int y) { return x + y == 7; }),           // 右斜线: forward "/" (HS_BDIAGONAL)
+    fromRule([](int x, int y) { return x == 0 || y == 0; }),     // 直交叉线: "+" grid (HS_CROSS)
+    fromRule([](int x, int y) { return x == y || x + y == 7; }), // 斜交叉线: "×" grid (HS_DIAGCROSS)
+    fromRule([](int x, int y) { return x == y; }),               // 左斜线: backward "\" (HS_FDIAGONAL)
+    fromRule([](int, int y) { return y == 0; }),                 // 横线: (HS_HORIZONTAL)
+    fromRule([](int x, int) { return x == 0; }),                 // 竖线: (HS_VERTICAL)
     // Dot shares.
-    dots(5), dots(10), dots(20), dots(25), dots(30), dots(40),
-    dots(50), dots(60), dots(70), dots(75), dots(80), dots(90),
+    dots(5),
+    dots(10),
+    dots(20),
+    dots(25),
+    dots(30),
+    dots(40),
+    dots(50),
+    dots(60),
+    dots(70),
+    dots(75),
+    dots(80),
+    dots(90),
     // Diagonals: light (1 px, 4 apart), dark (2 px, 4 apart), wide (3 px, 8 apart).
-    fromRule([](int x, int y) { return mod(x + y, 4) == 3; }),          // 浅色上对角线
-    fromRule([](int x, int y) { return mod(x - y, 4) == 0; }),          // 浅色下对角线
-    fromRule([](int x, int y) { return mod(x + y, 4) >= 2; }),          // 深色上对角线
-    fromRule([](int x, int y) { return mod(x - y, 4) <= 1; }),          // 深色下对角线
-    fromRule([](int x, int y) { return mod(x + y, 8) >= 5; }),          // 宽上对角线
-    fromRule([](int x, int y) { return mod(x - y, 8) <= 2; }),          // 宽下对角线
+    fromRule([](int x, int y) { return mod(x + y, 4) == 3; }), // 浅色上对角线
+    fromRule([](int x, int y) { return mod(x - y, 4) == 0; }), // 浅色下对角线
+    fromRule([](int x, int y) { return mod(x + y, 4) >= 2; }), // 深色上对角线
+    fromRule([](int x, int y) { return mod(x - y, 4) <= 1; }), // 深色下对角线
+    fromRule([](int x, int y) { return mod(x + y, 8) >= 5; }), // 宽上对角线
+    fromRule([](int x, int y) { return mod(x - y, 8) <= 2; }), // 宽下对角线
     // Straight lines: light (4 apart), narrow (2 apart), dark (2 px, 4 apart).
-    fromRule([](int x, int) { return x % 4 == 0; }),                    // 浅色竖线
-    fromRule([](int, int y) { return y % 4 == 0; }),                    // 浅色横线
-    fromRule([](int x, int) { return x % 2 == 0; }),                    // 窄竖线
-    fromRule([](int, int y) { return y % 2 == 0; }),                    // 窄横线
-    fromRule([](int x, int) { return x % 4 < 2; }),                     // 深色竖线
-    fromRule([](int, int y) { return y % 4 < 2; }),                     // 深色横线
+    fromRule([](int x, int) { return x % 4 == 0; }), // 浅色竖线
+    fromRule([](int, int y) { return y % 4 == 0; }), // 浅色横线
+    fromRule([](int x, int) { return x % 2 == 0; }), // 窄竖线
+    fromRule([](int, int y) { return y % 2 == 0; }), // 窄横线
+    fromRule([](int x, int) { return x % 4 < 2; }),  // 深色竖线
+    fromRule([](int, int y) { return y % 4 < 2; }),  // 深色横线
     // Dashed lines.
-    fromRule([](int x, int y) { return mod(x + y, 4) == 3 && x % 4 < 2; }),  // 上对角虚线
-    fromRule([](int x, int y) { return mod(x - y, 4) == 0 && x % 4 < 2; }),  // 下对角虚线
-    fromRule([](int x, int y) { return y % 4 == 0 && mod(x - y, 8) < 4; }),  // 横虚线
-    fromRule([](int x, int y) { return x % 4 == 0 && mod(y - x, 8) < 4; }),  // 竖虚线
+    fromRule([](int x, int y) { return mod(x + y, 4) == 3 && x % 4 < 2; }), // 上对角虚线
+    fromRule([](int x, int y) { return mod(x - y, 4) == 0 && x % 4 < 2; }), // 下对角虚线
+    fromRule([](int x, int y) { return y % 4 == 0 && mod(x - y, 8) < 4; }), // 横虚线
+    fromRule([](int x, int y) { return x % 4 == 0 && mod(y - x, 8) < 4; }), // 竖虚线
     // 小纸屑: single scattered dots.
     fromRows(0x80, 0x04, 0x20, 0x01, 0x10, 0x40, 0x02, 0x08),
     // 大纸屑: scattered 2×2 flakes.
     fromRows(0xC0, 0xC6, 0x06, 0x30, 0x30, 0x03, 0x63, 0x60),
     // 之字形: two zigzag lines, each rising and falling over eight columns.
-    fromRule([](int x, int y) { const int z = x < 4 ? x : 7 - x; return y % 4 == z; }),
+    fromRule([](int x, int y) {
+        const int z = x < 4 ? x : 7 - x;
+        return y % 4 == z;
+    }),
     // 波浪线: two softer waves.
     fromRule([](int x, int y) {
         constexpr int wave[8] = {1, 0, 0, 1, 2, 3, 3, 2};

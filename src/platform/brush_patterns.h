@@ -12,10 +12,7 @@ struct BrushPattern {
     // Row y is rows[y]; bit 7 is column 0 (the leftmost pixel), bit 0 column 7.
     std::array<quint8, 8> rows{};
 
-    constexpr bool bit(qint64 x, qint64 y) const
-    {
-        return (rows[size_t(y & 7)] >> (7 - (x & 7))) & 1;
-    }
+    constexpr bool bit(qint64 x, qint64 y) const { return (rows[size_t(y & 7)] >> (7 - (x & 7))) & 1; }
     constexpr int count() const
     {
         int n = 0;

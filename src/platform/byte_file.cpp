@@ -172,7 +172,8 @@ bool ByteFile::copyTo(qint64 pos, qint64 count, int outFd)
     while (count > 0) {
         if (inKernel) {
             off_t from = off_t(pos);
-            const ssize_t put = ::copy_file_range(fd_, &from, outFd, nullptr, size_t(std::min<qint64>(count, qint64(1) << 30)), 0);
+            const ssize_t put =
+                ::copy_file_range(fd_, &from, outFd, nullptr, size_t(std::min<qint64>(count, qint64(1) << 30)), 0);
             if (put > 0) {
                 pos += put;
                 count -= put;

@@ -21,7 +21,10 @@ public:
     const char* data() const { return data_; }
     qint64 size() const { return size_; }
     // Whether [pos, pos + count) lies in the mapped bytes.
-    bool holds(qint64 pos, qint64 count) const { return pos >= 0 && count >= 0 && pos <= size_ && count <= size_ - pos; }
+    bool holds(qint64 pos, qint64 count) const
+    {
+        return pos >= 0 && count >= 0 && pos <= size_ && count <= size_ - pos;
+    }
 
 private:
     const char* data_;

@@ -47,12 +47,12 @@ constexpr int kBrushSolid = 1;
 // Pixels per drawing unit at 96 pixels an inch. Coordinates in every unit keep the
 // board's top-left origin with y pointing down; pen widths stay in pixels.
 constexpr double kUnitScale[kDrawingUnitCount] = {
-    1.0,            // pixels
-    96.0 / 254.0,   // 0.1 mm
-    96.0 / 2540.0,  // 0.01 mm
-    96.0 / 100.0,   // 0.01 in
-    96.0 / 1000.0,  // 0.001 in
-    96.0 / 1440.0,  // 1/1440 in
+    1.0,           // pixels
+    96.0 / 254.0,  // 0.1 mm
+    96.0 / 2540.0, // 0.01 mm
+    96.0 / 100.0,  // 0.01 in
+    96.0 / 1000.0, // 0.001 in
+    96.0 / 1440.0, // 1/1440 in
 };
 
 // Longest text drawn or measured, in characters, and the largest font, in pixels: keeps
@@ -75,7 +75,7 @@ bool centreColumns(double a, double b, qint64 lo, qint64 hi, qint64& c0, qint64&
 {
     double first = std::ceil(a - 0.5), last = std::floor(b - 0.5);
     if (!(first <= last))
-        return false;  // also NaN
+        return false; // also NaN
     first = std::max(first, double(lo));
     last = std::min(last, double(hi));
     if (first > last)
@@ -167,8 +167,7 @@ bool capsuleSpan(double ax, double ay, double bx, double by, double r, double yc
         // Along the segment: (x − ax)·ux + (yc − ay)·uy in [0, len];
         // across it: −(x − ax)·uy + (yc − ay)·ux in [−r, r].
         double s0, s1, q0, q1;
-        if (linearRange(ux, (yc - ay) * uy, 0, len, s0, s1)
-            && linearRange(-uy, (yc - ay) * ux, -r, r, q0, q1)) {
+        if (linearRange(ux, (yc - ay) * uy, 0, len, s0, s1) && linearRange(-uy, (yc - ay) * ux, -r, r, q0, q1)) {
             const double t0 = std::max(s0, q0), t1 = std::min(s1, q1);
             if (t0 <= t1) {
                 lo = std::min(lo, ax + t0);
@@ -229,7 +228,7 @@ void markPolygonFill(Coverage& cov, const std::vector<Point64>& pts)
 {
     struct Edge {
         qint64 firstRow, lastRow;
-        double x, y, slope;  // a point and dx/dy
+        double x, y, slope; // a point and dx/dy
     };
     std::vector<Edge> edges;
     for (size_t i = 0; i < pts.size(); ++i) {
@@ -379,8 +378,8 @@ struct Canvas::Coverage {
             const double u = double(x) + 0.5 - cx, v = double(y) + 0.5 - cy;
             const double du = std::abs(u) - (hw - box.rx), dv = std::abs(v) - (hh - box.ry);
             // Where the outline runs more across than down, x counts; elsewhere y does.
-            const bool across = du > 0 && dv > 0 ? du * box.ry * box.ry < dv * box.rx * box.rx
-                                                 : hh - std::abs(v) <= hw - std::abs(u);
+            const bool across =
+                du > 0 && dv > 0 ? du * box.ry * box.ry < dv * box.rx * box.rx : hh - std::abs(v) <= hw - std::abs(u);
             const double s = across ? std::min(std::abs(u), mx) : mx + std::max(my - std::abs(v), 0.0);
             const double q = mx + my;
             const double along = v < 0 ? (u >= 0 ? s : 4 * q - s) : (u >= 0 ? 2 * q - s : 2 * q + s);
@@ -391,7 +390,7 @@ struct Canvas::Coverage {
             qint64 s, e, as, ae, bs, be;
             if (!columns(y, s, e))
                 continue;
-            qint64 i0 = s + 1, i1 = e - 1;  // inside: side neighbours in the area too
+            qint64 i0 = s + 1, i1 = e - 1; // inside: side neighbours in the area too
             if (columns(y - 1, as, ae) && columns(y + 1, bs, be)) {
                 i0 = std::max({i0, as, bs});
                 i1 = std::min({i1, ae, be});
@@ -424,9 +423,18 @@ Canvas::Canvas(int width, int height)
     resize(width, height);
 }
 
-int Canvas::width() const { return image_.width(); }
-int Canvas::height() const { return image_.height(); }
-QSize Canvas::size() const { return image_.size(); }
+int Canvas::width() const
+{
+    return image_.width();
+}
+int Canvas::height() const
+{
+    return image_.height();
+}
+QSize Canvas::size() const
+{
+    return image_.size();
+}
 
 void Canvas::resize(int width, int height)
 {
@@ -435,31 +443,106 @@ void Canvas::resize(int width, int height)
     clear();
 }
 
-Colour Canvas::backgroundColour() const { return background_; }
-void Canvas::setBackgroundColour(Colour colour) { background_ = colour & 0xFFFFFF; }
-void Canvas::setBackgroundPicture(const QImage& picture) { backgroundPicture_ = readable(picture); }
-void Canvas::clearBackgroundPicture() { backgroundPicture_ = QImage(); }
-bool Canvas::hasBackgroundPicture() const { return !backgroundPicture_.isNull(); }
-int Canvas::penType() const { return penType_; }
-void Canvas::setPenType(int type) { penType_ = type >= 0 && type < kPenTypeCount ? type : kPenSolid; }
-int Canvas::penWidth() const { return penWidth_; }
-void Canvas::setPenWidth(int width) { penWidth_ = width; }
-Colour Canvas::penColour() const { return pen_; }
-void Canvas::setPenColour(Colour colour) { pen_ = colour & 0xFFFFFF; }
-int Canvas::brushType() const { return brushType_; }
-void Canvas::setBrushType(int type) { brushType_ = type >= 0 && type < kBrushTypeCount ? type : kBrushSolid; }
-Colour Canvas::brushColour() const { return brush_; }
-void Canvas::setBrushColour(Colour colour) { brush_ = colour & 0xFFFFFF; }
-Colour Canvas::textColour() const { return text_; }
-void Canvas::setTextColour(Colour colour) { text_ = colour & 0xFFFFFF; }
-Colour Canvas::textBackColour() const { return textBack_; }
-void Canvas::setTextBackColour(Colour colour) { textBack_ = colour & 0xFFFFFF; }
-CanvasFont Canvas::font() const { return font_; }
-void Canvas::setFont(const CanvasFont& font) { font_ = font; }
-int Canvas::drawMode() const { return drawMode_; }
-void Canvas::setDrawMode(int mode) { drawMode_ = mode >= 0 && mode < kDrawModeCount ? mode : kDrawModeCopyPen; }
-int Canvas::drawingUnit() const { return unit_; }
-void Canvas::setDrawingUnit(int unit) { unit_ = unit >= 0 && unit < kDrawingUnitCount ? unit : 0; }
+Colour Canvas::backgroundColour() const
+{
+    return background_;
+}
+void Canvas::setBackgroundColour(Colour colour)
+{
+    background_ = colour & 0xFFFFFF;
+}
+void Canvas::setBackgroundPicture(const QImage& picture)
+{
+    backgroundPicture_ = readable(picture);
+}
+void Canvas::clearBackgroundPicture()
+{
+    backgroundPicture_ = QImage();
+}
+bool Canvas::hasBackgroundPicture() const
+{
+    return !backgroundPicture_.isNull();
+}
+int Canvas::penType() const
+{
+    return penType_;
+}
+void Canvas::setPenType(int type)
+{
+    penType_ = type >= 0 && type < kPenTypeCount ? type : kPenSolid;
+}
+int Canvas::penWidth() const
+{
+    return penWidth_;
+}
+void Canvas::setPenWidth(int width)
+{
+    penWidth_ = width;
+}
+Colour Canvas::penColour() const
+{
+    return pen_;
+}
+void Canvas::setPenColour(Colour colour)
+{
+    pen_ = colour & 0xFFFFFF;
+}
+int Canvas::brushType() const
+{
+    return brushType_;
+}
+void Canvas::setBrushType(int type)
+{
+    brushType_ = type >= 0 && type < kBrushTypeCount ? type : kBrushSolid;
+}
+Colour Canvas::brushColour() const
+{
+    return brush_;
+}
+void Canvas::setBrushColour(Colour colour)
+{
+    brush_ = colour & 0xFFFFFF;
+}
+Colour Canvas::textColour() const
+{
+    return text_;
+}
+void Canvas::setTextColour(Colour colour)
+{
+    text_ = colour & 0xFFFFFF;
+}
+Colour Canvas::textBackColour() const
+{
+    return textBack_;
+}
+void Canvas::setTextBackColour(Colour colour)
+{
+    textBack_ = colour & 0xFFFFFF;
+}
+CanvasFont Canvas::font() const
+{
+    return font_;
+}
+void Canvas::setFont(const CanvasFont& font)
+{
+    font_ = font;
+}
+int Canvas::drawMode() const
+{
+    return drawMode_;
+}
+void Canvas::setDrawMode(int mode)
+{
+    drawMode_ = mode >= 0 && mode < kDrawModeCount ? mode : kDrawModeCopyPen;
+}
+int Canvas::drawingUnit() const
+{
+    return unit_;
+}
+void Canvas::setDrawingUnit(int unit)
+{
+    unit_ = unit >= 0 && unit < kDrawingUnitCount ? unit : 0;
+}
 
 qint64 Canvas::toPixels(int value) const
 {
@@ -522,8 +605,8 @@ void Canvas::drawLine(int x1, int y1, int x2, int y2)
     const qint64 ax = toPixels(x1), ay = toPixels(y1), bx = toPixels(x2), by = toPixels(y2);
     const int w = std::max(penWidth_, 1);
     const qint64 grow = w > 1 ? w / 2 + 2 : 0;
-    const Area area = Area{std::min(ax, bx) - grow, std::min(ay, by) - grow, std::max(ax, bx) + 1 + grow,
-                           std::max(ay, by) + 1 + grow}
+    const Area area =
+        Area{std::min(ax, bx) - grow, std::min(ay, by) - grow, std::max(ax, bx) + 1 + grow, std::max(ay, by) + 1 + grow}
         & Area{0, 0, width(), height()};
     if (area.empty())
         return;
@@ -659,7 +742,7 @@ void Canvas::drawPolygon(const QList<QPoint>& points)
     if (pen) {
         const bool styled = !wide && penType_ >= 2 && penType_ <= 5;
         const double o = w % 2 ? 0.5 : 0.0;
-        qint64 travelled = 0;  // dashes run on round the corners
+        qint64 travelled = 0; // dashes run on round the corners
         for (size_t i = 0; i < pts.size(); ++i) {
             const Point64 a = pts[i], b = pts[(i + 1) % pts.size()];
             if (wide) {
@@ -732,8 +815,7 @@ Colour Canvas::pixel(int x, int y) const
     return fromQRgb(reinterpret_cast<const quint32*>(image_.constScanLine(y))[x]);
 }
 
-void Canvas::drawPicture(const QImage& picture, int x, int y, int width, int height,
-                         std::optional<Colour> transparent)
+void Canvas::drawPicture(const QImage& picture, int x, int y, int width, int height, std::optional<Colour> transparent)
 {
     blit(picture, toPixels(x), toPixels(y), toPixels(width), toPixels(height), transparent);
 }
@@ -774,13 +856,13 @@ void Canvas::copyFrom(const Canvas& source, int sx, int sy, int width, int heigh
     Area from = Area{sx, sy, qint64(sx) + width, qint64(sy) + height} & Area{0, 0, source.width(), source.height()};
     const qint64 shiftX = qint64(dx) - sx, shiftY = qint64(dy) - sy;
     const Area to = Area{from.x0 + shiftX, from.y0 + shiftY, from.x1 + shiftX, from.y1 + shiftY}
-        & Area{0, 0, this->width(), this->height()};
+                    & Area{0, 0, this->width(), this->height()};
     if (to.empty())
         return;
     from = {to.x0 - shiftX, to.y0 - shiftY, to.x1 - shiftX, to.y1 - shiftY};
-    const QImage copy = &source == this ? image_.copy(int(from.x0), int(from.y0), int(from.x1 - from.x0),
-                                                      int(from.y1 - from.y0))
-                                        : QImage();
+    const QImage copy = &source == this
+                            ? image_.copy(int(from.x0), int(from.y0), int(from.x1 - from.x0), int(from.y1 - from.y0))
+                            : QImage();
     const QImage& src = copy.isNull() ? source.image_ : copy;
     const qint64 ox = copy.isNull() ? from.x0 : 0, oy = copy.isNull() ? from.y0 : 0;
     const size_t bytes = size_t(to.x1 - to.x0) * 4;
@@ -793,5 +875,7 @@ void Canvas::copyAll(const Canvas& source)
     copyFrom(source, 0, 0, source.width(), source.height(), 0, 0);
 }
 
-const QImage& Canvas::image() const { return image_; }
-
+const QImage& Canvas::image() const
+{
+    return image_;
+}

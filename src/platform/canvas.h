@@ -16,8 +16,14 @@
 // A colour as the program stores it: 0x00BBGGRR.
 using Colour = quint32;
 
-inline QRgb toQRgb(Colour c) { return qRgb(int(c & 0xff), int((c >> 8) & 0xff), int((c >> 16) & 0xff)); }
-inline Colour fromQRgb(QRgb c) { return Colour(qRed(c)) | (Colour(qGreen(c)) << 8) | (Colour(qBlue(c)) << 16); }
+inline QRgb toQRgb(Colour c)
+{
+    return qRgb(int(c & 0xff), int((c >> 8) & 0xff), int((c >> 16) & 0xff));
+}
+inline Colour fromQRgb(QRgb c)
+{
+    return Colour(qRed(c)) | (Colour(qGreen(c)) << 8) | (Colour(qBlue(c)) << 16);
+}
 
 // `source` drawn over the opaque `under` as the board draws pictures: straight
 // alpha, each channel (s·a + u·(255 − a) + 127) / 255. The result is opaque.
@@ -48,7 +54,7 @@ struct CanvasFont {
     bool italic = false;
     bool underline = false;
     bool strikeout = false;
-    qint32 size = 9;  // points
+    qint32 size = 9; // points
     QString name = QStringLiteral("宋体");
     bool operator==(const CanvasFont&) const = default;
 };
@@ -69,17 +75,17 @@ public:
     // State.
     Colour backgroundColour() const;
     void setBackgroundColour(Colour colour);          // takes effect at the next clear()
-    void setBackgroundPicture(const QImage& picture);  // drawn unstretched at (0, 0) by clear()
+    void setBackgroundPicture(const QImage& picture); // drawn unstretched at (0, 0) by clear()
     void clearBackgroundPicture();
     bool hasBackgroundPicture() const;
     int penType() const;
-    void setPenType(int type);                         // out of range: solid
+    void setPenType(int type); // out of range: solid
     int penWidth() const;
-    void setPenWidth(int width);                       // 0 and 1 draw one pixel wide
+    void setPenWidth(int width); // 0 and 1 draw one pixel wide
     Colour penColour() const;
     void setPenColour(Colour colour);
     int brushType() const;
-    void setBrushType(int type);                       // out of range: solid
+    void setBrushType(int type); // out of range: solid
     Colour brushColour() const;
     void setBrushColour(Colour colour);
     Colour textColour() const;
@@ -89,24 +95,24 @@ public:
     CanvasFont font() const;
     void setFont(const CanvasFont& font);
     int drawMode() const;
-    void setDrawMode(int mode);                        // out of range: copy pen
+    void setDrawMode(int mode); // out of range: copy pen
     int drawingUnit() const;
-    void setDrawingUnit(int unit);                     // out of range: pixels
+    void setDrawingUnit(int unit); // out of range: pixels
 
     // Drawing. Coordinates are in the drawing unit (pixels for unit 0).
-    void clear();                                      // background colour, then background picture
+    void clear(); // background colour, then background picture
     void drawLine(int x1, int y1, int x2, int y2);
     void drawRectangle(int left, int top, int right, int bottom);
     void drawRoundedRectangle(int left, int top, int right, int bottom, int cornerWidth, int cornerHeight);
     void drawEllipse(int left, int top, int right, int bottom);
-    void drawPolygon(const QList<QPoint>& points);     // closed, outlined and filled
+    void drawPolygon(const QList<QPoint>& points); // closed, outlined and filled
     // Text with its top-left corner at (x, y), in the font, text colour and text background
     // colour; each '\n' starts a line under the one before.
     void drawText(int x, int y, const QString& text);
-    QSize textExtent(const QString& text) const;       // pixels: the widest line by all lines
+    QSize textExtent(const QString& text) const; // pixels: the widest line by all lines
     // Pixels and copies are addressed in pixels whatever the drawing unit.
     void setPixel(int x, int y, Colour colour);
-    Colour pixel(int x, int y) const;                  // outside the board: 0xFFFFFFFF
+    Colour pixel(int x, int y) const; // outside the board: 0xFFFFFFFF
     // A picture stretched (nearest neighbour) into (x, y, width, height); with a transparent
     // colour, pixels of exactly that colour are left out. Pixels with alpha are blended
     // over the board. Draw mode does not apply.
@@ -114,16 +120,16 @@ public:
                      std::optional<Colour> transparent = std::nullopt);
     // Copies an area of another board (or of this one) to (dx, dy), unstretched.
     void copyFrom(const Canvas& source, int sx, int sy, int width, int height, int dx, int dy);
-    void copyAll(const Canvas& source);                // the whole source at (0, 0)
+    void copyAll(const Canvas& source); // the whole source at (0, 0)
 
-    const QImage& image() const;                       // RGB32, every pixel opaque
+    const QImage& image() const; // RGB32, every pixel opaque
 
 private:
     struct State;
-    struct Coverage;  // the pixels one shape's pen and brush cover, in a box of the board
+    struct Coverage; // the pixels one shape's pen and brush cover, in a box of the board
 
     qint64 toPixels(int value) const;
-    bool drawsShapes() const;  // false when nothing a shape draws could change a pixel
+    bool drawsShapes() const; // false when nothing a shape draws could change a pixel
     void paint(const Coverage& coverage);
     void drawBox(qint64 left, qint64 top, qint64 right, qint64 bottom, qint64 cornerWidth, qint64 cornerHeight);
     void blit(const QImage& picture, qint64 x, qint64 y, qint64 width, qint64 height,

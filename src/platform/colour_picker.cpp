@@ -19,8 +19,7 @@ ColourPicker::Chooser& chooser()
 
 } // namespace
 
-ColourPicker::ColourPicker(QWidget* parent)
-    : QPushButton(parent)
+ColourPicker::ColourPicker(QWidget* parent) : QPushButton(parent)
 {
     paintSwatch();
     connect(this, &QPushButton::clicked, this, [this] {

@@ -52,10 +52,7 @@ public:
 
     bool available() const override { return true; }
 
-    QList<ScreenWindow> clientWindows() override
-    {
-        return windowList(root_, clientListAtom_, kMaxListedWindows);
-    }
+    QList<ScreenWindow> clientWindows() override { return windowList(root_, clientListAtom_, kMaxListedWindows); }
 
     qint64 windowPid(ScreenWindow window) override
     {
@@ -146,7 +143,8 @@ private:
     {
         if (!keySymbols_)
             return 0;
-        std::unique_ptr<xcb_keycode_t, FreeReply<xcb_keycode_t>> codes(xcb_key_symbols_get_keycode(keySymbols_, symbol));
+        std::unique_ptr<xcb_keycode_t, FreeReply<xcb_keycode_t>> codes(
+            xcb_key_symbols_get_keycode(keySymbols_, symbol));
         return codes ? codes.get()[0] : 0;
     }
 

@@ -30,7 +30,8 @@ bool renameNoReplace(const QString& from, const QString& to, QString* error)
     if (result == 0)
         return true;
     if (error)
-        *error = errno == EEXIST ? QStringLiteral("已有同名的文件或文件夹") : QString::fromLocal8Bit(std::strerror(errno));
+        *error =
+            errno == EEXIST ? QStringLiteral("已有同名的文件或文件夹") : QString::fromLocal8Bit(std::strerror(errno));
     return false;
 }
 

@@ -11,7 +11,7 @@ struct FileDialogRequest {
     QString filter;           // "description|pattern|description|pattern…", patterns joined by ";"
     QString defaultExtension; // added to a typed name without one (save), without the dot
     QString title;
-    QString fileName;         // the name the dialog starts with
+    QString fileName; // the name the dialog starts with
 };
 
 class FileDialogs {

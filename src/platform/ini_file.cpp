@@ -112,8 +112,8 @@ struct Location {
     int lastKeyInSection = -1; // last key line of that first matching section
 };
 
-Location locate(const QByteArray& bytes, const std::vector<Line>& lines, const QString& section,
-                const QString& key, bool stopAtKey)
+Location locate(const QByteArray& bytes, const std::vector<Line>& lines, const QString& section, const QString& key,
+                bool stopAtKey)
 {
     Location loc;
     bool inMatching = false;
@@ -210,8 +210,7 @@ bool namesUsable(const QString& section, const QString& key, QString* error)
         *error = QStringLiteral("节名无效：") + section;
         return false;
     }
-    if (k.isEmpty() || hasLineBreak(k) || k.contains(u'=') || k.front() == u';' || k.front() == u'['
-        || !gbkHolds(k)) {
+    if (k.isEmpty() || hasLineBreak(k) || k.contains(u'=') || k.front() == u';' || k.front() == u'[' || !gbkHolds(k)) {
         *error = QStringLiteral("键名无效：") + key;
         return false;
     }

@@ -8,8 +8,7 @@
 #include <optional>
 
 // The value of the key in a file's bytes, as IniFile::read gives it.
-QString iniValue(const QByteArray& bytes, const QString& section, const QString& key,
-                 const QString& defaultValue = {});
+QString iniValue(const QByteArray& bytes, const QString& section, const QString& key, const QString& defaultValue = {});
 // The file's bytes with the key set, as IniFile::write writes them; nothing, and why in
 // `error`, when the section or key name is refused.
 std::optional<QByteArray> iniWithValue(const QByteArray& bytes, const QString& section, const QString& key,

@@ -123,9 +123,7 @@ struct KeyWatch::X {
 };
 
 KeyWatch::KeyWatch(Sink sink, QObject* parent)
-    : QObject(parent)
-    , sink_(std::move(sink))
-    , filter_([this](KeyMessage message, int code) { queue(message, code); })
+    : QObject(parent), sink_(std::move(sink)), filter_([this](KeyMessage message, int code) { queue(message, code); })
 {
 }
 
@@ -276,7 +274,8 @@ bool KeyWatch::eventFilter(QObject* watched, QEvent* event)
         const auto* key = static_cast<QKeyEvent*>(event);
         if (!key->isAutoRepeat()) {
             const quint32 keysym = key->nativeVirtualKey() ? key->nativeVirtualKey() : keysymOfQtKey(key->key());
-            filter_.feed(RawKeyEvent{event->type() == QEvent::KeyPress, windowsKeyCode(keysym), quint32(key->timestamp())});
+            filter_.feed(
+                RawKeyEvent{event->type() == QEvent::KeyPress, windowsKeyCode(keysym), quint32(key->timestamp())});
             filter_.flush();
             drain();
         }

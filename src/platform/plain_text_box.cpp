@@ -3,15 +3,9 @@
 
 #include <QMimeData>
 
-PlainTextBox::PlainTextBox(QWidget* parent)
-    : QPlainTextEdit(parent)
-{
-}
+PlainTextBox::PlainTextBox(QWidget* parent) : QPlainTextEdit(parent) {}
 
-PlainTextBox::PlainTextBox(const QString& text, QWidget* parent)
-    : QPlainTextEdit(text, parent)
-{
-}
+PlainTextBox::PlainTextBox(const QString& text, QWidget* parent) : QPlainTextEdit(text, parent) {}
 
 bool PlainTextBox::canInsertFromMimeData(const QMimeData* source) const
 {

@@ -52,7 +52,8 @@ QList<ProcessEntry> listProcesses(const QString& procRoot)
         entry.argv0 = commandWord(readSmallFile(root.filePath(name + QStringLiteral("/cmdline"))));
         processes.append(entry);
     }
-    std::sort(processes.begin(), processes.end(), [](const ProcessEntry& a, const ProcessEntry& b) { return a.pid < b.pid; });
+    std::sort(processes.begin(), processes.end(),
+              [](const ProcessEntry& a, const ProcessEntry& b) { return a.pid < b.pid; });
     return processes;
 }
 

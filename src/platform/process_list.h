@@ -8,8 +8,8 @@
 
 struct ProcessEntry {
     qint64 pid = 0;
-    QString comm;   // /proc/<pid>/comm: the kernel's name, at most 15 bytes
-    QString argv0;  // the first word of /proc/<pid>/cmdline, as the program was started
+    QString comm;  // /proc/<pid>/comm: the kernel's name, at most 15 bytes
+    QString argv0; // the first word of /proc/<pid>/cmdline, as the program was started
 };
 
 // Every process under `procRoot` (normally "/proc"), lowest id first. Processes that end

@@ -12,11 +12,16 @@ namespace {
 QMessageBox::Icon toQt(PromptIcon icon)
 {
     switch (icon) {
-    case PromptIcon::Information: return QMessageBox::Information;
-    case PromptIcon::Warning: return QMessageBox::Warning;
-    case PromptIcon::Critical: return QMessageBox::Critical;
-    case PromptIcon::Question: return QMessageBox::Question;
-    case PromptIcon::None: break;
+    case PromptIcon::Information:
+        return QMessageBox::Information;
+    case PromptIcon::Warning:
+        return QMessageBox::Warning;
+    case PromptIcon::Critical:
+        return QMessageBox::Critical;
+    case PromptIcon::Question:
+        return QMessageBox::Question;
+    case PromptIcon::None:
+        break;
     }
     return QMessageBox::NoIcon;
 }
@@ -28,9 +33,10 @@ int runBox(QWidget* owner, const QString& text, const QString& title, PromptIcon
     QWidget* parent = owner ? owner : QApplication::activeWindow();
     QMessageBox box(toQt(icon), title, text, buttons, parent);
     box.setDefaultButton(defaultButton);
-    static const std::pair<QMessageBox::StandardButton, const char*> captions[] = {
-        {QMessageBox::Yes, "是(&Y)"}, {QMessageBox::No, "否(&N)"},
-        {QMessageBox::Cancel, "取消"}, {QMessageBox::Ok, "确定"}};
+    static const std::pair<QMessageBox::StandardButton, const char*> captions[] = {{QMessageBox::Yes, "是(&Y)"},
+                                                                                   {QMessageBox::No, "否(&N)"},
+                                                                                   {QMessageBox::Cancel, "取消"},
+                                                                                   {QMessageBox::Ok, "确定"}};
     for (const auto& [button, caption] : captions)
         if (QAbstractButton* b = box.button(button))
             b->setText(QString::fromUtf8(caption));
@@ -51,10 +57,14 @@ bool DialogPrompts::askYesNo(const QString& text, const QString& title, PromptIc
 
 PromptAnswer DialogPrompts::askYesNoCancel(const QString& text, const QString& title, PromptIcon icon)
 {
-    switch (runBox(parent_, text, title, icon, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes)) {
-    case QMessageBox::Yes: return PromptAnswer::Yes;
-    case QMessageBox::No: return PromptAnswer::No;
-    default: return PromptAnswer::Cancel;
+    switch (runBox(parent_, text, title, icon, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                   QMessageBox::Yes)) {
+    case QMessageBox::Yes:
+        return PromptAnswer::Yes;
+    case QMessageBox::No:
+        return PromptAnswer::No;
+    default:
+        return PromptAnswer::Cancel;
     }
 }
 

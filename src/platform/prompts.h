@@ -16,9 +16,11 @@ public:
     virtual ~Prompts() = default;
     virtual void message(const QString& text, const QString& title = {}, PromptIcon icon = PromptIcon::None) = 0;
     virtual bool askYesNo(const QString& text, const QString& title = {}, PromptIcon icon = PromptIcon::None) = 0;
-    virtual PromptAnswer askYesNoCancel(const QString& text, const QString& title = {}, PromptIcon icon = PromptIcon::None) = 0;
+    virtual PromptAnswer askYesNoCancel(const QString& text, const QString& title = {},
+                                        PromptIcon icon = PromptIcon::None) = 0;
     // nullopt when the box was cancelled.
-    virtual std::optional<QString> askText(const QString& prompt, const QString& title = {}, const QString& initial = {}) = 0;
+    virtual std::optional<QString> askText(const QString& prompt, const QString& title = {},
+                                           const QString& initial = {}) = 0;
 };
 
 // Modal Qt boxes over the given parent window (none: centred on the screen).

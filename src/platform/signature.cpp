@@ -30,7 +30,7 @@ bool verifyWith(const QByteArray& message, const QByteArray& signature, const QB
     return EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
                             size_t(signature.size()), reinterpret_cast<const unsigned char*>(message.constData()),
                             size_t(message.size()))
-        == 1;
+           == 1;
 }
 
 } // namespace

@@ -58,8 +58,8 @@ public:
     {
         Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(conn_, xcb_get_geometry(conn_, root_), nullptr));
         if (!g || g->width == 0 || g->height == 0 || g->width > kMaxScreenSide || g->height > kMaxScreenSide) {
-            qCWarning(lcX11) << "no usable screen size"
-                             << (g ? QSize(g->width, g->height) : QSize()) << ": nothing grabbed";
+            qCWarning(lcX11) << "no usable screen size" << (g ? QSize(g->width, g->height) : QSize())
+                             << ": nothing grabbed";
             return {};
         }
         return QSize(g->width, g->height);
@@ -136,8 +136,8 @@ public:
             outer = t->parent;
         }
         Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(conn_, xcb_get_geometry(conn_, outer), nullptr));
-        Reply<xcb_translate_coordinates_reply_t> at(xcb_translate_coordinates_reply(
-            conn_, xcb_translate_coordinates(conn_, outer, root_, 0, 0), nullptr));
+        Reply<xcb_translate_coordinates_reply_t> at(
+            xcb_translate_coordinates_reply(conn_, xcb_translate_coordinates(conn_, outer, root_, 0, 0), nullptr));
         if (!g || !at)
             return std::nullopt;
         // Translated coordinates are inside the border; the border belongs to the window.
@@ -264,11 +264,11 @@ private:
             }
             qCWarning(lcX11) << "shared-memory grab of" << area << "failed: grabbing it the slower way";
         }
-        Reply<xcb_get_image_reply_t> r(xcb_get_image_reply(
-            conn_,
-            xcb_get_image(conn_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, int16_t(area.x()), int16_t(area.y()),
-                          uint16_t(area.width()), uint16_t(area.height()), ~0u),
-            nullptr));
+        Reply<xcb_get_image_reply_t> r(
+            xcb_get_image_reply(conn_,
+                                xcb_get_image(conn_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, int16_t(area.x()),
+                                              int16_t(area.y()), uint16_t(area.width()), uint16_t(area.height()), ~0u),
+                                nullptr));
         if (!r || xcb_get_image_data_length(r.get()) < bytes) {
             qCWarning(lcX11) << "grab of" << area << "failed: nothing grabbed";
             return {};

@@ -61,7 +61,8 @@ std::unique_ptr<ZipArchive> ZipArchive::openBytes(QByteArray bytes, QString* err
     handle->bytes = std::move(bytes);
     zip_error_t e;
     zip_error_init(&e);
-    zip_source_t* source = zip_source_buffer_create(handle->bytes.constData(), zip_uint64_t(handle->bytes.size()), 0, &e);
+    zip_source_t* source =
+        zip_source_buffer_create(handle->bytes.constData(), zip_uint64_t(handle->bytes.size()), 0, &e);
     if (source)
         handle->zip = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &e);
     if (!handle->zip) {
@@ -202,8 +203,8 @@ bool writeEntry(ZipArchive& archive, const ZipEntry& entry, const QString& targe
 }
 
 // The archive with its entries, every one checked; nothing when it is refused.
-std::optional<std::pair<std::unique_ptr<ZipArchive>, QList<ZipEntry>>> openChecked(const QString& path,
-                                                                                    const ZipLimits& limits, QString* error)
+std::optional<std::pair<std::unique_ptr<ZipArchive>, QList<ZipEntry>>>
+openChecked(const QString& path, const ZipLimits& limits, QString* error)
 {
     std::unique_ptr<ZipArchive> archive = ZipArchive::openFile(path, error);
     if (!archive)

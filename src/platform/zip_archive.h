@@ -19,10 +19,10 @@ struct ZipLimits {
 
 struct ZipEntry {
     qint64 index = 0;
-    QString name;       // as stored, "/" between folders
+    QString name; // as stored, "/" between folders
     bool folder = false;
     bool executable = false; // the owner's execute bit, when the archive keeps Unix modes
-    qint64 size = 0;    // uncompressed, as the archive states it
+    qint64 size = 0;         // uncompressed, as the archive states it
 };
 
 class ZipArchive {

@@ -17,7 +17,7 @@ constexpr qsizetype kPictureSeparatorSize = 8;
 constexpr qsizetype kFirstInflateStep = qsizetype(4) << 10;
 constexpr qsizetype kInflateStep = qsizetype(1) << 20;
 
-}  // namespace
+} // namespace
 
 QByteArray exeSeparator()
 {
@@ -110,7 +110,7 @@ bool PayloadStream::inflateMore()
         }
         rc = inflate(&z, Z_NO_FLUSH);
         if (rc == Z_BUF_ERROR && z.avail_in == 0 && input_.isEmpty())
-            break;  // the stream was cut off
+            break; // the stream was cut off
     }
     const qsizetype made = step - qsizetype(z.avail_out);
     pending_.resize(before + made);
@@ -175,7 +175,7 @@ std::optional<PayloadInfo> scanPayload(QByteArrayView block)
             break;
         case PayloadStream::Piece::delays:
             if (info.frames == 0)
-                return std::nullopt;  // no separator at all
+                return std::nullopt; // no separator at all
             info.delays = pairDelays(piece, info.frames);
             return info;
         case PayloadStream::Piece::error:
@@ -184,4 +184,4 @@ std::optional<PayloadInfo> scanPayload(QByteArrayView block)
     }
 }
 
-}  // namespace player
+} // namespace player

@@ -31,9 +31,9 @@ inline constexpr qsizetype kMaxPicture = qsizetype(512) << 20;
 QByteArray exeSeparator();
 
 struct Layout {
-    QByteArrayView block;   // the compressed block, header included
-    QByteArray soundTag;    // "MP3", "WAV" or empty: no sound
-    QByteArrayView sound;   // the sound file's bytes
+    QByteArrayView block; // the compressed block, header included
+    QByteArray soundTag;  // "MP3", "WAV" or empty: no sound
+    QByteArrayView sound; // the sound file's bytes
 };
 
 // Nothing when the file splits into two pieces or fewer ("文件错误！").
@@ -62,8 +62,8 @@ private:
     quint64 declared_ = 0;
     quint64 inflated_ = 0;
     QByteArray pending_;
-    qsizetype start_ = 0;      // first byte of pending_ not handed out
-    qsizetype searched_ = 0;   // pending_ before this holds no separator start
+    qsizetype start_ = 0;    // first byte of pending_ not handed out
+    qsizetype searched_ = 0; // pending_ before this holds no separator start
     bool ended_ = false;
     bool failed_ = false;
     bool delaysGiven_ = false;
@@ -71,7 +71,7 @@ private:
 
 struct PayloadInfo {
     int frames = 0;
-    QList<int> delays;  // one per frame, in milliseconds
+    QList<int> delays; // one per frame, in milliseconds
 };
 
 // The delays text split at "|", one per frame: a missing or unreadable delay is
@@ -82,4 +82,4 @@ QList<int> pairDelays(const QByteArray& delaysText, int frames);
 // or holds no separator ("打开录像文件失败！").
 std::optional<PayloadInfo> scanPayload(QByteArrayView block);
 
-}  // namespace player
+} // namespace player

@@ -35,7 +35,7 @@ int printInfo(QByteArrayView file)
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -73,7 +73,8 @@ int main(int argc, char** argv)
     // thread while the first frames play.
     std::thread scan([&window, block = layout->block] {
         std::optional<player::PayloadInfo> result = player::scanPayload(block);
-        QMetaObject::invokeMethod(&window, [&window, result] { window.scanned(result); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &window, [&window, result] { window.scanned(result); }, Qt::QueuedConnection);
     });
     const int rc = app->exec();
     scan.join();

@@ -38,14 +38,14 @@ Q_LOGGING_CATEGORY(lcSound, "tamberly.player.sound", QtWarningMsg)
 // one, and without a decoder there is nothing to play anyway.
 bool backEndPlays(bool mp3)
 {
-    QMediaFormat format;  // its queries are not const
-    if (mp3)  // some back ends know MP3 only as a codec, not as a kind of file
+    QMediaFormat format; // its queries are not const
+    if (mp3)             // some back ends know MP3 only as a codec, not as a kind of file
         return format.supportedAudioCodecs(QMediaFormat::Decode).contains(QMediaFormat::AudioCodec::MP3);
     return format.supportedFileFormats(QMediaFormat::Decode).contains(QMediaFormat::Wave);
 }
 #endif
 
-}  // namespace
+} // namespace
 
 PlayerWindow::PlayerWindow(QByteArrayView file, const Layout& layout) : layout_(layout)
 {
@@ -97,7 +97,7 @@ bool PlayerWindow::showNext()
         }
         case PayloadStream::Piece::delays:
             if (shown_ == 0)
-                break;  // no separator: the payload is no animation
+                break; // no separator: the payload is no animation
             stream_ = std::make_unique<PayloadStream>(layout_.block);
             shown_ = 0;
             continue;
@@ -113,7 +113,7 @@ bool PlayerWindow::showNext()
 void PlayerWindow::scheduleNext()
 {
     if (!info_)
-        return;  // the delays are not known yet: scanned() goes on
+        return; // the delays are not known yet: scanned() goes on
     const int delay = qMax(kShortestDelayMs, info_->delays.value(shown_ - 1, 100));
     timer_.start(int(qMax<qint64>(0, delay - shownAt_.elapsed())));
 }
@@ -146,8 +146,8 @@ void PlayerWindow::startSound()
         // Written to a folder of this run's own, removed when the player ends.
         soundFolder_ = std::make_unique<QTemporaryDir>();
         QFile file(soundFolder_->filePath(QStringLiteral("伴音文件.MP3")));
-        if (!soundFolder_->isValid() || !file.open(QIODevice::WriteOnly) ||
-            file.write(layout_.sound.data(), layout_.sound.size()) != layout_.sound.size()) {
+        if (!soundFolder_->isValid() || !file.open(QIODevice::WriteOnly)
+            || file.write(layout_.sound.data(), layout_.sound.size()) != layout_.sound.size()) {
             qCWarning(lcSound) << "the sound cannot be written:" << file.errorString();
             return;
         }
@@ -162,8 +162,8 @@ void PlayerWindow::startSound()
         media->deleteLater();
     });
     connect(media, &QMediaPlayer::positionChanged, this, [media](qint64 position) {
-        if (position > 0 && media->playbackState() == QMediaPlayer::PlayingState &&
-            !media->property("reported").toBool()) {
+        if (position > 0 && media->playbackState() == QMediaPlayer::PlayingState
+            && !media->property("reported").toBool()) {
             media->setProperty("reported", true);
             qCInfo(lcSound) << "sound playing";
         }
@@ -201,4 +201,4 @@ void PlayerWindow::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-}  // namespace player
+} // namespace player

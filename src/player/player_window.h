@@ -45,7 +45,7 @@ private:
     std::unique_ptr<PayloadStream> stream_;
     std::optional<PayloadInfo> info_;
     QImage picture_;
-    int shown_ = 0;          // frame on screen, from 1
+    int shown_ = 0; // frame on screen, from 1
     QElapsedTimer shownAt_;
     QTimer timer_;
     std::unique_ptr<QTemporaryDir> soundFolder_;
@@ -53,4 +53,4 @@ private:
     std::function<void()> firstFrameShown_;
 };
 
-}  // namespace player
+} // namespace player

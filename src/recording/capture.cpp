@@ -207,12 +207,16 @@ std::optional<QSize> snapshotSize(RecordingGlobals& rec)
     const QRect screen(QPoint(0, 0), source.screenSize());
     QRect area;
     switch (rec.sourceKind) {
-    case CaptureSourceKind::FullScreen: area = screen; break;
+    case CaptureSourceKind::FullScreen:
+        area = screen;
+        break;
     case CaptureSourceKind::Window:
         if (const std::optional<QRect> rect = source.windowRect(rec.captureWindow))
             area = rect->intersected(screen);
         break;
-    case CaptureSourceKind::Region: area = regionRect(rec.recordRegion).intersected(screen); break;
+    case CaptureSourceKind::Region:
+        area = regionRect(rec.recordRegion).intersected(screen);
+        break;
     }
     return area.isEmpty() ? std::nullopt : std::optional<QSize>(area.size());
 }
@@ -224,9 +228,12 @@ QString windowSourceProblem(RecordingGlobals& rec)
     if (rec.captureWindow == 0)
         return QStringLiteral("请先选择录制窗口");
     switch (rec.captureSource->windowShowing(rec.captureWindow)) {
-    case WindowShowing::Gone: return QStringLiteral("录制窗口已关闭，请重新选择录制窗口");
-    case WindowShowing::Hidden: return QStringLiteral("录制窗口已最小化或隐藏，请先让它显示出来");
-    case WindowShowing::Shown: break;
+    case WindowShowing::Gone:
+        return QStringLiteral("录制窗口已关闭，请重新选择录制窗口");
+    case WindowShowing::Hidden:
+        return QStringLiteral("录制窗口已最小化或隐藏，请先让它显示出来");
+    case WindowShowing::Shown:
+        break;
     }
     return {};
 }

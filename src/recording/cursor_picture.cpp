@@ -11,8 +11,8 @@ QImage builtInCursorPicture()
     // The classic arrow: tip at the hot spot, a white body with a black outline.
     const QPoint t = kCursorHotSpot;
     QPolygon arrow;
-    arrow << t << t + QPoint(0, 16) << t + QPoint(4, 12) << t + QPoint(7, 19) << t + QPoint(9, 18)
-          << t + QPoint(6, 11) << t + QPoint(11, 11);
+    arrow << t << t + QPoint(0, 16) << t + QPoint(4, 12) << t + QPoint(7, 19) << t + QPoint(9, 18) << t + QPoint(6, 11)
+          << t + QPoint(11, 11);
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(QPen(Qt::black, 1));

@@ -20,7 +20,7 @@ struct HotkeyEntry {
     QString keyCodes;  // the codes of the keys in press order joined by "+"
     QString parameter; // handed to the callback
     HotkeyCallback callback;
-    QString keyText;   // the key text it was registered with, blanks removed
+    QString keyText; // the key text it was registered with, blanks removed
 };
 
 // The key code of one key name ("Q", "F2", "Ctrl", "回车键", "!"); 0 when unknown.

@@ -31,9 +31,7 @@ constexpr Row kRows[] = {
 
 } // namespace
 
-HotkeySettingsDialog::HotkeySettingsDialog(HotkeyHost& host, QWidget* parent)
-    : QDialog(parent)
-    , host_(host)
+HotkeySettingsDialog::HotkeySettingsDialog(HotkeyHost& host, QWidget* parent) : QDialog(parent), host_(host)
 {
     setObjectName(QStringLiteral("HotkeySettingsDialog"));
     setWindowTitle(QStringLiteral("设置"));
@@ -56,11 +54,13 @@ HotkeySettingsDialog::HotkeySettingsDialog(HotkeyHost& host, QWidget* parent)
         box->setMinimumContentsLength(10);
         box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         const HotkeyAction* action = findHotkeyAction(QString::fromUtf8(row.name));
-        box->setCurrentText(host.settings().read(QString::fromUtf8(kSectionHotkeys), QString::fromUtf8(action->settingKey)));
+        box->setCurrentText(
+            host.settings().read(QString::fromUtf8(kSectionHotkeys), QString::fromUtf8(action->settingKey)));
         auto* button = named(new QPushButton(QStringLiteral("修改"), group), row.button);
         button->setAutoDefault(false);
         const QString name = QString::fromUtf8(row.name);
-        connect(button, &QPushButton::clicked, this, [this, box, name] { changeHotkey(host_, name, box->currentText()); });
+        connect(button, &QPushButton::clicked, this,
+                [this, box, name] { changeHotkey(host_, name, box->currentText()); });
         grid->addWidget(label, line, 0);
         grid->addWidget(box, line, 1);
         grid->addWidget(button, line, 2);

@@ -75,12 +75,15 @@ void registerStartupHotkeys(HotkeyHost& host)
         const QString name = QString::fromUtf8(action.name);
         QString key = QString::fromUtf8(action.defaultKey);
         if (action.settingKey) {
-            const QString read = settings.read(QString::fromUtf8(kSectionHotkeys), QString::fromUtf8(action.settingKey));
+            const QString read =
+                settings.read(QString::fromUtf8(kSectionHotkeys), QString::fromUtf8(action.settingKey));
             if (keyTextUsable(read)) {
                 key = read;
             } else {
-                refused << QStringLiteral("%1=%2（使用默认的 %3）").arg(QString::fromUtf8(action.settingKey), read, key);
-                qCWarning(lcRecording) << "hotkey setting" << action.settingKey << read << "names an unknown key; the default" << key << "is used";
+                refused
+                    << QStringLiteral("%1=%2（使用默认的 %3）").arg(QString::fromUtf8(action.settingKey), read, key);
+                qCWarning(lcRecording) << "hotkey setting" << action.settingKey << read
+                                       << "names an unknown key; the default" << key << "is used";
             }
         }
         // 暂停's caption shows its key as read, blanks and all.
@@ -90,7 +93,8 @@ void registerStartupHotkeys(HotkeyHost& host)
             host.setHotkeyCaption(name, hotkeyCaption(action, name == QStringLiteral("暂停") ? asRead : key));
     }
     if (!refused.isEmpty())
-        host.prompts().message(QStringLiteral("快捷键设置中有无法识别的按键，已改用默认快捷键：\n") + refused.join(QLatin1Char('\n')),
+        host.prompts().message(QStringLiteral("快捷键设置中有无法识别的按键，已改用默认快捷键：\n")
+                                   + refused.join(QLatin1Char('\n')),
                                QStringLiteral("快捷键"), PromptIcon::Warning);
 
     if (manager.installHook() == KeyWatch::Mode::OwnWindows) {
@@ -122,8 +126,9 @@ bool changeHotkey(HotkeyHost& host, const QString& name, const QString& keyText)
     if (!action || !action->settingKey)
         return false;
     if (!keyTextUsable(keyText)) {
-        host.prompts().message(QStringLiteral("无法识别的快捷键：%1\n快捷键由按键名和“+”组成，例如 F6 或 Ctrl+Q。").arg(keyText),
-                               QStringLiteral("设置"), PromptIcon::Warning);
+        host.prompts().message(
+            QStringLiteral("无法识别的快捷键：%1\n快捷键由按键名和“+”组成，例如 F6 或 Ctrl+Q。").arg(keyText),
+            QStringLiteral("设置"), PromptIcon::Warning);
         return false;
     }
     HotkeyManager& manager = host.hotkeyManager();

@@ -32,7 +32,7 @@ struct HotkeyAction {
     const char* defaultKey;    // "F2", "F3", "F4", "Ctrl+Q", "Ctrl+K"
     const char* captionPrefix; // the menu item's caption before its key; null: a fixed caption
     void (*action)(RecordingHost&);
-    bool changesFrames;        // refused while a long loop lets events through
+    bool changesFrames; // refused while a long loop lets events through
 };
 const HotkeyAction* hotkeyActions(int* count);
 const HotkeyAction* findHotkeyAction(const QString& name);

@@ -26,8 +26,8 @@ QByteArray encodeRecordedPicture(const QImage& picture, PictureFormat format)
         QByteArray bytes = entry.encode(picture);
         if (!bytes.isEmpty())
             return bytes;
-        qCWarning(lcRecording) << "recorded picture" << picture.size() << "could not be encoded as"
-                               << entry.caption << "- stored as BMP";
+        qCWarning(lcRecording) << "recorded picture" << picture.size() << "could not be encoded as" << entry.caption
+                               << "- stored as BMP";
     }
     return encodeBmp(picture);
 }
@@ -53,8 +53,7 @@ QImage drawCursorOver(const QImage& picture, const CursorOverlay& overlay)
     board.setBackgroundColour(overlay.background);
     board.setBackgroundPicture(picture);
     board.clear();
-    board.drawPicture(overlay.cursor, overlay.at.x(), overlay.at.y(), overlay.cursor.width(),
-                      overlay.cursor.height());
+    board.drawPicture(overlay.cursor, overlay.at.x(), overlay.at.y(), overlay.cursor.width(), overlay.cursor.height());
     return board.image();
 }
 
@@ -132,9 +131,8 @@ void RecordPipeline::submit(CaptureJob job)
 {
     auto slot = std::make_shared<Slot>();
     std::unique_lock lock(mutex_);
-    finished_.wait(lock, [this] {
-        return int(slots_.size()) < capacity_ || (!slots_.empty() && slots_.front()->done);
-    });
+    finished_.wait(lock,
+                   [this] { return int(slots_.size()) < capacity_ || (!slots_.empty() && slots_.front()->done); });
     // Full, with the oldest done: the caller did not take it, so nothing is lost by
     // keeping the bound a little loose here.
     slot->previous = lastPicture_;
@@ -172,9 +170,8 @@ void RecordPipeline::discard()
     held_ = false;
     // Those not started are dropped at once; those under way are waited for.
     std::erase_if(slots_, [](const std::shared_ptr<Slot>& s) { return !s->started; });
-    finished_.wait(lock, [this] {
-        return std::all_of(slots_.begin(), slots_.end(), [](const auto& s) { return s->done; });
-    });
+    finished_.wait(lock,
+                   [this] { return std::all_of(slots_.begin(), slots_.end(), [](const auto& s) { return s->done; }); });
     slots_.clear();
     lastPicture_ = QImage();
     lastCursor_.reset();
@@ -184,9 +181,8 @@ void RecordPipeline::discard()
 void RecordPipeline::waitAll()
 {
     std::unique_lock lock(mutex_);
-    finished_.wait(lock, [this] {
-        return std::all_of(slots_.begin(), slots_.end(), [](const auto& s) { return s->done; });
-    });
+    finished_.wait(lock,
+                   [this] { return std::all_of(slots_.begin(), slots_.end(), [](const auto& s) { return s->done; }); });
 }
 
 void RecordPipeline::holdWorkers(bool hold)

@@ -43,17 +43,17 @@ struct CursorOverlay {
     bool operator==(const CursorOverlay& o) const
     {
         return at == o.at && boardSize == o.boardSize && background == o.background
-            && cursor.cacheKey() == o.cursor.cacheKey();
+               && cursor.cacheKey() == o.cursor.cacheKey();
     }
 };
 QImage drawCursorOver(const QImage& picture, const CursorOverlay& overlay);
 
 // One capture handed to the workers.
 struct CaptureJob {
-    QImage picture;                       // as grabbed
-    std::optional<CursorOverlay> cursor;  // drawn in when set
-    qint64 elapsedMs = 0;                 // the recording time this capture accounts for
-    int frameFormat = 0;                  // picture format number (录制格式框's item)
+    QImage picture;                      // as grabbed
+    std::optional<CursorOverlay> cursor; // drawn in when set
+    qint64 elapsedMs = 0;                // the recording time this capture accounts for
+    int frameFormat = 0;                 // picture format number (录制格式框's item)
 };
 
 // What the workers made of one capture.
@@ -128,7 +128,7 @@ public:
 private:
     struct Slot {
         CaptureJob job;
-        QImage previous;                        // the capture before it, as grabbed
+        QImage previous; // the capture before it, as grabbed
         std::optional<CursorOverlay> previousCursor;
         bool hasPrevious = false;
         bool started = false;
@@ -139,8 +139,8 @@ private:
     static RecordedPicture make(const Slot& slot);
 
     mutable std::mutex mutex_;
-    std::condition_variable wake_;     // workers: a slot to work on, or the end
-    std::condition_variable finished_; // the owner: a slot was done
+    std::condition_variable wake_;            // workers: a slot to work on, or the end
+    std::condition_variable finished_;        // the owner: a slot was done
     std::deque<std::shared_ptr<Slot>> slots_; // in capture order
     bool stopping_ = false;
     bool held_ = false;

@@ -32,13 +32,13 @@ public:
     virtual bool windowPicking() const = 0;
 
     // The recording panel's choices, read when they are needed.
-    virtual QString rateText() const = 0;        // 组合框_秒帧
-    virtual QString frameLimitText() const = 0;  // 组合框_帧数
-    virtual QString sizeLimitText() const = 0;   // 限大小
-    virtual int frameFormatIndex() const = 0;    // 录制格式框
-    virtual bool recordCursor() const = 0;       // 选择框_记光标
-    virtual bool recordSound() const = 0;        // 选择框_录音
-    virtual bool loopPlayback() const = 0;       // 选择框_循环
+    virtual QString rateText() const = 0;       // 组合框_秒帧
+    virtual QString frameLimitText() const = 0; // 组合框_帧数
+    virtual QString sizeLimitText() const = 0;  // 限大小
+    virtual int frameFormatIndex() const = 0;   // 录制格式框
+    virtual bool recordCursor() const = 0;      // 选择框_记光标
+    virtual bool recordSound() const = 0;       // 选择框_录音
+    virtual bool loopPlayback() const = 0;      // 选择框_循环
 
     // Parts 0, 1 and 2 of the main window's status bar 状态条1.
     virtual void setStatusPart(int part, const QString& text) = 0;
@@ -55,7 +55,7 @@ public:
     virtual void restoreFromTray() = 0;
     virtual bool windowMinimised() const = 0;
     virtual bool windowVisible() const = 0;
-    virtual ScreenWindow ownWindow() const = 0;  // 0 while it has none
+    virtual ScreenWindow ownWindow() const = 0; // 0 while it has none
 
     // The frame list: new marks with every row rewritten; the first row made current
     // with its frame shown under the shapes.

@@ -62,8 +62,7 @@ void onItemChosen(QComboBox* box, QObject* context, std::function<void(int)> cho
     });
 }
 
-RecordingPanel::RecordingPanel(QWidget* parent)
-    : QWidget(parent, Qt::Tool)
+RecordingPanel::RecordingPanel(QWidget* parent) : QWidget(parent, Qt::Tool)
 {
     setObjectName(QStringLiteral("RecordingPanel"));
     setWindowTitle(QStringLiteral("录制面板"));
@@ -73,19 +72,17 @@ RecordingPanel::RecordingPanel(QWidget* parent)
     group_->setGeometry(6, 4, 318, 140);
 
     label(group_, QStringLiteral("每秒帧数："), QRect(8, 20, 64, 22));
-    rate_ = comboBox(group_, "组合框_秒帧",
-                     {"1", "2", "3", "5", "10", "20", "25", "50", "100", QStringLiteral("自定")}, true,
-                     QRect(72, 20, 70, 22));
+    rate_ = comboBox(group_, "组合框_秒帧", {"1", "2", "3", "5", "10", "20", "25", "50", "100", QStringLiteral("自定")},
+                     true, QRect(72, 20, 70, 22));
     label(group_, QStringLiteral("录制帧数："), QRect(160, 20, 64, 22));
-    frameLimit_ = comboBox(group_, "组合框_帧数", {QStringLiteral("不限"), "5", "10", "20", "50", "100", "1000"},
-                           true, QRect(224, 20, 80, 22));
+    frameLimit_ = comboBox(group_, "组合框_帧数", {QStringLiteral("不限"), "5", "10", "20", "50", "100", "1000"}, true,
+                           QRect(224, 20, 80, 22));
     label(group_, QStringLiteral("限定大小："), QRect(8, 48, 64, 22));
     sizeLimit_ = comboBox(group_, "限大小", {QStringLiteral("不限"), "50", "100", "200", "300", "500", "1024"}, true,
                           QRect(72, 48, 66, 22));
     label(group_, QStringLiteral("Mb"), QRect(140, 48, 20, 22));
     label(group_, QStringLiteral("转换格式："), QRect(160, 48, 64, 22));
-    format_ = comboBox(group_, "录制格式框", pictureFormatCaptions(), false,
-                       QRect(224, 48, 80, 22));
+    format_ = comboBox(group_, "录制格式框", pictureFormatCaptions(), false, QRect(224, 48, 80, 22));
 
     cursor_ = named(new QCheckBox(QStringLiteral("记录光标"), group_), "选择框_记光标");
     cursor_->setGeometry(8, 80, 140, 22);

@@ -34,7 +34,7 @@ struct SoundRecorder {
 
 struct RecordingGlobals {
     RecorderState recorderState = RecorderState::idle;
-    bool paused = false;                // a recording waits (暂停)
+    bool paused = false; // a recording waits (暂停)
     CaptureSourceKind sourceKind = CaptureSourceKind::FullScreen;
     bool minimiseWhileRecording = false; // 录制/录制时最小化
 
@@ -42,11 +42,11 @@ struct RecordingGlobals {
     // before the main window was made.
     std::shared_ptr<CaptureSource> captureSource;
 
-    Rect recordRegion;               // confirmed capture rectangle, screen pixels (right 0: none yet)
-    ScreenWindow captureWindow = 0;  // the window the 指定窗口 source captures
+    Rect recordRegion;              // confirmed capture rectangle, screen pixels (right 0: none yet)
+    ScreenWindow captureWindow = 0; // the window the 指定窗口 source captures
     bool resizeOnNextCapture = false;
-    bool recordBoardOnly = false;    // 录本画板: no cursor, no minimising
-    QImage cursorPicture;            // null until a recording with the cursor starts
+    bool recordBoardOnly = false; // 录本画板: no cursor, no minimising
+    QImage cursorPicture;         // null until a recording with the cursor starts
 
     // A recording is open from its start to its stop (录制钮 reads "停止(&L)"), also while
     // paused and while a window pick holds the timer's ticks (recorderState oneShot).
@@ -58,18 +58,18 @@ struct RecordingGlobals {
     // before (or since the start or resume), so delays add up to the time recorded
     // however late the timer fires. Tests put a clock of their own here.
     std::function<qint64()> clockMs = steadyClockMs;
-    qint64 lastTickMs = 0;           // clock reading at the last tick, start or resume
-    qint64 unclaimedMs = 0;          // ticked time that no capture has taken yet
-    bool toldFallingBehind = false;  // the user was told that captures were left out
+    qint64 lastTickMs = 0;          // clock reading at the last tick, start or resume
+    qint64 unclaimedMs = 0;         // ticked time that no capture has taken yet
+    bool toldFallingBehind = false; // the user was told that captures were left out
 
-    int frameCounter = 0;            // number of the next stored frame / next frame played
-    int frameLimit = 0;              // 0: none
-    int sizeLimitMb = 0;             // 0: none
-    QElapsedTimer recordClock;       // started when a recording starts
+    int frameCounter = 0;      // number of the next stored frame / next frame played
+    int frameLimit = 0;        // 0: none
+    int sizeLimitMb = 0;       // 0: none
+    QElapsedTimer recordClock; // started when a recording starts
     int captureIntervalMs = 1;
-    RecordPipeline pipeline;         // draws the cursor in, compares and encodes on workers;
-                                     // keeps the delay pending, the last stored frame, the size
-    bool tickRunning = false;        // a tick is under way (a message box inside it lets the timer fire)
+    RecordPipeline pipeline;  // draws the cursor in, compares and encodes on workers;
+                              // keeps the delay pending, the last stored frame, the size
+    bool tickRunning = false; // a tick is under way (a message box inside it lets the timer fire)
 
     bool minimisedForRecording = false; // the start of the recording hid the main window
     SoundRecorder soundRecorder;        // 录音1

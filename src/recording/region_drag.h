@@ -13,7 +13,11 @@ public:
     explicit RegionDrag(QSize screen) : screen_(screen) {}
 
     void press(QPoint at);
-    void move(QPoint to) { if (dragging_) current_ = to; }
+    void move(QPoint to)
+    {
+        if (dragging_)
+            current_ = to;
+    }
     // Ends the drag: the region to ask about, or nothing for a click that did not move.
     std::optional<QRect> release(QPoint at);
     void cancel() { dragging_ = false; }

@@ -6,10 +6,8 @@
 #include <QPainter>
 
 RegionOverlay::RegionOverlay(const QImage& frozenScreen, Confirm confirm)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
-    , frozen_(frozenScreen)
-    , drag_(frozenScreen.size())
-    , confirm_(std::move(confirm))
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), frozen_(frozenScreen),
+      drag_(frozenScreen.size()), confirm_(std::move(confirm))
 {
     setObjectName(QStringLiteral("RegionOverlayWindow"));
     setAttribute(Qt::WA_DeleteOnClose);

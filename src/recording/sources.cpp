@@ -69,9 +69,12 @@ void openRegionOverlay(RecordingHost& host)
         return;
     auto* overlay = new RegionOverlay(screen, [&host, screen](const QRect& region) {
         switch (confirmRegion(host, region, screen)) {
-        case RegionAnswer::Taken: return RegionOverlay::Answer::Take;
-        case RegionAnswer::DragAgain: return RegionOverlay::Answer::DragAgain;
-        case RegionAnswer::Closed: break;
+        case RegionAnswer::Taken:
+            return RegionOverlay::Answer::Take;
+        case RegionAnswer::DragAgain:
+            return RegionOverlay::Answer::DragAgain;
+        case RegionAnswer::Closed:
+            break;
         }
         return RegionOverlay::Answer::Close;
     });
@@ -83,8 +86,7 @@ void openRegionOverlay(RecordingHost& host)
 
 RegionAnswer confirmRegion(RecordingHost& host, const QRect& region, const QImage& frozenScreen)
 {
-    const PromptAnswer answer =
-        host.core().prompts->askYesNoCancel(QStringLiteral("确定以圈选的区域为截图区域吗？"));
+    const PromptAnswer answer = host.core().prompts->askYesNoCancel(QStringLiteral("确定以圈选的区域为截图区域吗？"));
     if (answer == PromptAnswer::No)
         return RegionAnswer::DragAgain;
     if (answer == PromptAnswer::Cancel)

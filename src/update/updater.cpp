@@ -106,8 +106,8 @@ void Updater::startDownload()
         fail(QStringLiteral("无法建立 %1：%2").arg(path, why));
         return;
     }
-    QNetworkReply* reply = network_.get(updateRequest(updateFileAddress(plan_.baseAddress, fileName_),
-                                                      options_.transferTimeoutMs));
+    QNetworkReply* reply =
+        network_.get(updateRequest(updateFileAddress(plan_.baseAddress, fileName_), options_.transferTimeoutMs));
     reply_ = reply;
     // An error page is no part of the file: it neither counts nor is kept.
     auto errorPage = [reply] { return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() >= 300; };
@@ -136,7 +136,8 @@ void Updater::onFileArrived()
     QNetworkReply* reply = reply_;
     reply_ = nullptr;
     reply->deleteLater();
-    const QByteArray rest = reply->isOpen() && reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
+    const QByteArray rest =
+        reply->isOpen() && reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
     received_ += rest.size();
     const bool written = download_.write(rest) == rest.size() && download_.flush();
     download_.close();
@@ -147,8 +148,9 @@ void Updater::onFileArrived()
     if (!written || received_ > options_.maxFileBytes)
         return fail(QStringLiteral("无法写入 %1").arg(download_.fileName()));
 
-    QNetworkReply* signature = fetchBytes(network_, updateFileAddress(plan_.baseAddress, fileName_ + QStringLiteral(".sig")),
-                                          options_.transferTimeoutMs, options_.maxSignatureBytes);
+    QNetworkReply* signature =
+        fetchBytes(network_, updateFileAddress(plan_.baseAddress, fileName_ + QStringLiteral(".sig")),
+                   options_.transferTimeoutMs, options_.maxSignatureBytes);
     reply_ = signature;
     connect(signature, &QNetworkReply::finished, this, &Updater::onSignatureArrived);
 }

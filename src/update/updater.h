@@ -21,8 +21,8 @@ class UpdateHost;
 // What an accepted version list asks for, and how its files are checked.
 struct UpdatePlan {
     UpdateOffer offer;
-    QUrl baseAddress;          // ends in "/rjgxwjj/"
-    QList<QByteArray> keys;    // raw Ed25519 public keys
+    QUrl baseAddress;       // ends in "/rjgxwjj/"
+    QList<QByteArray> keys; // raw Ed25519 public keys
 };
 
 class Updater final : public QObject {

@@ -23,10 +23,7 @@
 namespace {
 
 struct EffectsWindow : RealWindowTest {
-    void SetUp() override
-    {
-        makeWindow();
-    }
+    void SetUp() override { makeWindow(); }
 
     TypingEffectDialog* openTyping(const char* item)
     {

@@ -108,100 +108,119 @@ TEST_F(EnabledControls, EveryEnabledMenuItemDoesSomethingVisible)
     RecordingGlobals& rec = state->recording;
     using Check = std::function<void(EnabledControls&)>;
     const std::map<QString, Check> enabled = {
-        {"openSaveAnimationDialog", [](EnabledControls& t) { EXPECT_EQ(t.trigger("openSaveAnimationDialog"), "动画保存"); }},
-        {"selectWindowSource", [&](EnabledControls& t) {
+        {"openSaveAnimationDialog",
+         [](EnabledControls& t) { EXPECT_EQ(t.trigger("openSaveAnimationDialog"), "动画保存"); }},
+        {"selectWindowSource",
+         [&](EnabledControls& t) {
              t.trigger("selectWindowSource");
              EXPECT_EQ(rec.sourceKind, CaptureSourceKind::Window);
              EXPECT_TRUE(t.window->menus().action("录制/录制区域/指定窗口")->isChecked());
          }},
-        {"selectFullScreenSource", [&](EnabledControls& t) {
+        {"selectFullScreenSource",
+         [&](EnabledControls& t) {
              rec.sourceKind = CaptureSourceKind::Window;
              t.trigger("selectFullScreenSource");
              EXPECT_TRUE(t.window->menus().action("录制/录制区域/全屏")->isChecked());
          }},
-        {"selectRegionSource", [](EnabledControls& t) {
+        {"selectRegionSource",
+         [](EnabledControls& t) {
              t.trigger("selectRegionSource");
              EXPECT_EQ(t.lastMessage(), "请先圈选录制区域再选择此项");
          }},
-        {"openRegionOverlay", [&](EnabledControls& t) {
+        {"openRegionOverlay",
+         [&](EnabledControls& t) {
              t.trigger("openRegionOverlay");
              ASSERT_TRUE(rec.regionOverlay);
              EXPECT_TRUE(rec.regionOverlay->isVisible());
              rec.regionOverlay->close();
          }},
-        {"toggleWindowPicking", [](EnabledControls& t) {
+        {"toggleWindowPicking",
+         [](EnabledControls& t) {
              t.trigger("toggleWindowPicking");
              EXPECT_EQ(statusPartText(*t.window, 0), "请点击要录制或截图的窗口的标题");
              t.trigger("toggleWindowPicking");
          }},
-        {"toggleRecording", [&](EnabledControls& t) {
+        {"toggleRecording",
+         [&](EnabledControls& t) {
              t.trigger("toggleRecording");
              EXPECT_EQ(t.window->recordingPanel()->recordButton()->text(), "停止(&L)");
              t.trigger("toggleRecording");
          }},
-        {"togglePause", [&](EnabledControls& t) {
+        {"togglePause",
+         [&](EnabledControls& t) {
              t.trigger("toggleRecording");
              t.trigger("togglePause");
              EXPECT_EQ(t.window->recordingPanel()->pauseButton()->text(), "继续(&T)");
              t.trigger("toggleRecording");
          }},
-        {"togglePlayback", [&](EnabledControls& t) {
+        {"togglePlayback",
+         [&](EnabledControls& t) {
              t.trigger("deleteAllFrames");
              t.trigger("togglePlayback");
              EXPECT_EQ(t.lastMessage(), "没有可播放的动画");
          }},
-        {"toggleMinimiseWhileRecording", [](EnabledControls& t) {
+        {"toggleMinimiseWhileRecording",
+         [](EnabledControls& t) {
              QAction* item = t.window->menus().action("录制/录制时最小化");
              const bool before = item->isChecked();
              t.trigger("toggleMinimiseWhileRecording");
              EXPECT_NE(item->isChecked(), before);
          }},
-        {"deleteSelectedFrames", [](EnabledControls& t) {
+        {"deleteSelectedFrames",
+         [](EnabledControls& t) {
              t.window->framePanel()->frameList()->clearSelection();
              t.trigger("deleteSelectedFrames");
              EXPECT_EQ(t.lastMessage(), "请选择要删除的帧");
          }},
-        {"deleteAllFrames", [](EnabledControls& t) {
+        {"deleteAllFrames",
+         [](EnabledControls& t) {
              t.trigger("appendEmptyFrame");
              t.prompts->yesNoAnswers = {true};
              t.trigger("deleteAllFrames");
              EXPECT_EQ(t.window->framePanel()->rowCount(), 0);
          }},
-        {"appendEmptyFrame", [](EnabledControls& t) {
+        {"appendEmptyFrame",
+         [](EnabledControls& t) {
              const int before = t.frames();
              t.trigger("appendEmptyFrame");
              EXPECT_EQ(t.window->framePanel()->rowCount(), before + 1);
          }},
-        {"appendBoardAsFrame", [](EnabledControls& t) {
+        {"appendBoardAsFrame",
+         [](EnabledControls& t) {
              const int before = t.frames();
              t.trigger("appendBoardAsFrame");
              EXPECT_EQ(t.window->framePanel()->rowCount(), before + 1);
          }},
-        {"captureToFrame", [](EnabledControls& t) {
+        {"captureToFrame",
+         [](EnabledControls& t) {
              const int before = t.frames();
              t.trigger("captureToFrame");
              EXPECT_EQ(t.window->framePanel()->rowCount(), before + 1);
          }},
-        {"transferToPhotoshop", [](EnabledControls& t) {
+        {"transferToPhotoshop",
+         [](EnabledControls& t) {
              // With frames and no editor running, the user is told to open one.
              if (t.frames() == 0)
                  t.state->core.frameStore.addFrame(encodeBmp(solidPicture(8, 8, qRgb(1, 2, 3))));
              t.trigger("transferToPhotoshop");
              EXPECT_EQ(t.lastMessage(), "请先打开PS窗口再使用此功能");
          }},
-        {"toggleFramePanel", [](EnabledControls& t) {
+        {"toggleFramePanel",
+         [](EnabledControls& t) {
              const bool before = t.window->framePanel()->isVisible();
              t.trigger("toggleFramePanel");
              EXPECT_NE(t.window->framePanel()->isVisible(), before);
              t.trigger("toggleFramePanel");
          }},
-        {"toggleRecordingPanel", [](EnabledControls& t) {
+        {"toggleRecordingPanel",
+         [](EnabledControls& t) {
              const bool before = t.window->recordingPanel()->isVisible();
              t.trigger("toggleRecordingPanel");
              EXPECT_NE(t.window->recordingPanel()->isVisible(), before);
              t.trigger("toggleRecordingPanel");
          }},
-        {"togglePropertiesPanel", [](EnabledControls& t) {
+        {"togglePropertiesPanel",
+         [](EnabledControls& t) {
              // Both items toggle the one panel: the window's tool menu shows its check mark.
              QAction* item = t.window->menus().action("工具/属性面板");
              t.trigger("togglePropertiesPanel");
@@ -213,18 +232,19 @@ TEST_F(EnabledControls, EveryEnabledMenuItemDoesSomethingVisible)
              EXPECT_FALSE(panel->isVisible());
              EXPECT_FALSE(item->isChecked());
          }},
-        {"chooseFont", [](EnabledControls& t) {
-             EXPECT_EQ(t.trigger("chooseFont"), "字体");
-         }},
-        {"openUsageWindow", [](EnabledControls& t) {
+        {"chooseFont", [](EnabledControls& t) { EXPECT_EQ(t.trigger("chooseFont"), "字体"); }},
+        {"openUsageWindow",
+         [](EnabledControls& t) {
              t.trigger("openUsageWindow");
              bool shown = false;
              for (QWidget* w : QApplication::topLevelWidgets())
                  shown = shown || (w->isVisible() && w->windowTitle() == "使用说明");
              EXPECT_TRUE(shown);
          }},
-        {"openHotkeySettingsDialog", [](EnabledControls& t) { EXPECT_EQ(t.trigger("openHotkeySettingsDialog"), "设置"); }},
-        {"openSnowEffectDialog", [](EnabledControls& t) {
+        {"openHotkeySettingsDialog",
+         [](EnabledControls& t) { EXPECT_EQ(t.trigger("openHotkeySettingsDialog"), "设置"); }},
+        {"openSnowEffectDialog",
+         [](EnabledControls& t) {
              t.trigger("openSnowEffectDialog");
              // It shares its title with the picture motion window: found by its name.
              auto* dialog = t.window->findChild<QDialog*>(QStringLiteral("SnowEffectDialog"));
@@ -234,25 +254,30 @@ TEST_F(EnabledControls, EveryEnabledMenuItemDoesSomethingVisible)
              dialog->close();
              QCoreApplication::processEvents();
          }},
-        {"openPictureMotionEffectDialog", [](EnabledControls& t) {
+        {"openPictureMotionEffectDialog",
+         [](EnabledControls& t) {
              t.trigger("openPictureMotionEffectDialog");
              EXPECT_TRUE(t.closeShownWindow("动态显示图片效果添加"));
          }},
-        {"openTypingEffectDialog", [](EnabledControls& t) {
+        {"openTypingEffectDialog",
+         [](EnabledControls& t) {
              t.trigger("openTypingEffectDialog");
              EXPECT_TRUE(t.closeShownWindow("打字效果动画添加"));
          }},
-        {"openColorTextEffectDialog", [](EnabledControls& t) {
+        {"openColorTextEffectDialog",
+         [](EnabledControls& t) {
              t.trigger("openColorTextEffectDialog");
              EXPECT_TRUE(t.closeShownWindow("变色动画添加"));
          }},
         {"openDraft", [](EnabledControls& t) { EXPECT_EQ(t.fileDialogTitle("openDraft"), "打开"); }},
-        {"saveDraft", [](EnabledControls& t) {
+        {"saveDraft",
+         [](EnabledControls& t) {
              t.trigger("appendEmptyFrame");
              EXPECT_EQ(t.fileDialogTitle("saveDraft"), "保存");
          }},
         {"openGifAnimation", [](EnabledControls& t) { EXPECT_EQ(t.fileDialogTitle("openGifAnimation"), "打开"); }},
-        {"openDecomposeGifDialog", [](EnabledControls& t) {
+        {"openDecomposeGifDialog",
+         [](EnabledControls& t) {
              t.trigger("openDecomposeGifDialog");
              QWidget* dialog = t.window->findChild<QWidget*>("DecomposeGifDialog");
              ASSERT_TRUE(dialog);
@@ -260,66 +285,79 @@ TEST_F(EnabledControls, EveryEnabledMenuItemDoesSomethingVisible)
              EXPECT_EQ(dialog->windowTitle(), "GIF动画分解");
              dialog->close();
          }},
-        {"appendPictureFiles", [](EnabledControls& t) { EXPECT_EQ(t.trigger("appendPictureFiles"), "选择文件对话框"); }},
-        {"saveCurrentFrame", [](EnabledControls& t) {
+        {"appendPictureFiles",
+         [](EnabledControls& t) { EXPECT_EQ(t.trigger("appendPictureFiles"), "选择文件对话框"); }},
+        {"saveCurrentFrame",
+         [](EnabledControls& t) {
              t.window->framePanel()->frameList()->setCurrentItem(nullptr);
              t.trigger("saveCurrentFrame");
              EXPECT_EQ(t.lastMessage(), "请选择要保存的帧");
          }},
-        {"saveAllFrames", [](EnabledControls& t) {
+        {"saveAllFrames",
+         [](EnabledControls& t) {
              t.prompts->yesNoAnswers = {true};
              t.trigger("deleteAllFrames");
              t.trigger("saveAllFrames");
              EXPECT_EQ(t.lastMessage(), "没有可保存的帧");
          }},
-        {"savePicture", [](EnabledControls& t) {
+        {"savePicture",
+         [](EnabledControls& t) {
              auto* dialogs = static_cast<FakeFileDialogs*>(t.state->core.fileDialogs.get());
              dialogs->answers = {t.folder.file("board.png")};
              t.trigger("savePicture");
              EXPECT_TRUE(t.folder.read("board.png").startsWith("\x89PNG"));
          }},
-        {"showAbout", [](EnabledControls& t) {
+        {"showAbout",
+         [](EnabledControls& t) {
              t.trigger("showAbout");
              EXPECT_TRUE(t.lastMessage().startsWith("当前版本：3.0.0.0"));
          }},
-        {"undoLastShape", [](EnabledControls& t) {
+        {"undoLastShape",
+         [](EnabledControls& t) {
              const int before = t.addBox(false);
              t.trigger("undoLastShape");
              EXPECT_EQ(t.shapes().count(), before - 1);
          }},
-        {"copyShape", [](EnabledControls& t) {
+        {"copyShape",
+         [](EnabledControls& t) {
              t.board().document.clearShapeClipboard();
              t.addBox(true);
              t.trigger("copyShape");
              EXPECT_EQ(t.board().document.shapeClipboard.kind, "矩形");
          }},
-        {"cutShape", [](EnabledControls& t) {
+        {"cutShape",
+         [](EnabledControls& t) {
              const int before = t.addBox(true);
              t.trigger("cutShape");
              EXPECT_EQ(t.shapes().count(), before - 1);
          }},
-        {"pasteShape", [](EnabledControls& t) {
+        {"pasteShape",
+         [](EnabledControls& t) {
              t.addBox(true);
              t.trigger("copyShape");
              const int before = t.shapes().count();
              t.trigger("pasteShape");
              EXPECT_EQ(t.shapes().count(), before + 1);
          }},
-        {"deleteShape", [](EnabledControls& t) {
+        {"deleteShape",
+         [](EnabledControls& t) {
              const int before = t.addBox(true);
              t.trigger("deleteShape");
              EXPECT_EQ(t.shapes().count(), before - 1);
          }},
-        {"copyShapeToClipboard", [](EnabledControls& t) {
+        {"copyShapeToClipboard",
+         [](EnabledControls& t) {
              t.addBox(true);
              t.trigger("copyShapeToClipboard");
              EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(30, 20));
          }},
-        {"copyBoardToClipboard", [](EnabledControls& t) {
+        {"copyBoardToClipboard",
+         [](EnabledControls& t) {
              t.trigger("copyBoardToClipboard");
              EXPECT_EQ(QGuiApplication::clipboard()->image().size(), t.board().canvases.mainBoard.size());
          }},
-        {"pasteFromClipboard", [](EnabledControls& t) {
+        {"pasteFromClipboard",
+         [](EnabledControls& t) {
              QImage picture(40, 30, QImage::Format_RGB32);
              picture.fill(Qt::red);
              QGuiApplication::clipboard()->setImage(picture);
@@ -327,12 +365,14 @@ TEST_F(EnabledControls, EveryEnabledMenuItemDoesSomethingVisible)
              t.trigger("pasteFromClipboard");
              EXPECT_EQ(t.shapes().at(t.shapes().count()).rect, (Rect{5, 7, 44, 36}));
          }},
-        {"clearBoard", [](EnabledControls& t) {
+        {"clearBoard",
+         [](EnabledControls& t) {
              t.addBox(false);
              t.trigger("clearBoard");
              EXPECT_TRUE(t.shapes().isEmpty());
          }},
-        {"rotatePicture", [](EnabledControls& t) {
+        {"rotatePicture",
+         [](EnabledControls& t) {
              t.board().document.clearShapes();
              ShapeRecord picture;
              picture.kind = "图片";
@@ -344,12 +384,14 @@ TEST_F(EnabledControls, EveryEnabledMenuItemDoesSomethingVisible)
              t.trigger("rotatePicture");
              EXPECT_EQ(t.shapes().at(1).rect, (Rect{25, -25, 75, 75}));
          }},
-        {"flipPictureHorizontal", [](EnabledControls& t) {
+        {"flipPictureHorizontal",
+         [](EnabledControls& t) {
              t.addBox(true);
              t.trigger("flipPictureHorizontal");
              EXPECT_EQ(t.lastMessage(), "只能对图片进行翻转");
          }},
-        {"flipPictureVertical", [](EnabledControls& t) {
+        {"flipPictureVertical",
+         [](EnabledControls& t) {
              t.board().document.clearShapes();
              t.board().document.selectedShape = 0;
              t.trigger("flipPictureVertical");
@@ -358,10 +400,10 @@ TEST_F(EnabledControls, EveryEnabledMenuItemDoesSomethingVisible)
         {"openAddPictureDialog", [](EnabledControls& t) { EXPECT_EQ(t.trigger("openAddPictureDialog"), "加入图片"); }},
         {"moveShapeUp", [](EnabledControls& t) { t.expectLayerMessage("moveShapeUp", "请选择要上移的图形。"); }},
         {"moveShapeDown", [](EnabledControls& t) { t.expectLayerMessage("moveShapeDown", "请选择要上移的图形。"); }},
-        {"moveShapeToTop", [](EnabledControls& t) { t.expectLayerMessage("moveShapeToTop", "请选择要移至顶层的图形。"); }},
-        {"moveShapeToBottom", [](EnabledControls& t) {
-             t.expectLayerMessage("moveShapeToBottom", "请选择要移至顶层的图形。");
-         }},
+        {"moveShapeToTop",
+         [](EnabledControls& t) { t.expectLayerMessage("moveShapeToTop", "请选择要移至顶层的图形。"); }},
+        {"moveShapeToBottom",
+         [](EnabledControls& t) { t.expectLayerMessage("moveShapeToBottom", "请选择要移至顶层的图形。"); }},
     };
     // Items that ask for a row when none is chosen: the question is what the user sees.
     const std::map<QString, QString> asking = {

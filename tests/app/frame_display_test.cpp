@@ -46,7 +46,10 @@ struct FrameDisplay : ::testing::Test {
         refreshFrameMarks(state->core.frameStore, window->frameView(), true);
     }
     void TearDown() override { window.reset(); }
-    void choose(int row) { window->framePanel()->frameList()->setCurrentItem(window->framePanel()->frameList()->topLevelItem(row)); }
+    void choose(int row)
+    {
+        window->framePanel()->frameList()->setCurrentItem(window->framePanel()->frameList()->topLevelItem(row));
+    }
 };
 
 TEST_F(FrameDisplay, ChoosingARowPutsThatFrameUnderTheShapes)

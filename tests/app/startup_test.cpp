@@ -58,7 +58,8 @@ TEST_F(MainWindowTest, CreatedEventSetsTheProgramUp)
         EXPECT_EQ(window.menus().action(QStringLiteral("录制/录制/停止"))->text(), QStringLiteral("录制停止  F2"));
         EXPECT_EQ(window.menus().action(QStringLiteral("录制/暂停"))->text(), QStringLiteral("暂停  F3"));
         EXPECT_EQ(window.menus().action(QStringLiteral("工具/截图为帧"))->text(), QStringLiteral("截图至帧  F4"));
-        EXPECT_EQ(window.menus().action(QStringLiteral("录制/圈选录制区域"))->text(), QStringLiteral("圈选录制区域  Ctrl+Q"));
+        EXPECT_EQ(window.menus().action(QStringLiteral("录制/圈选录制区域"))->text(),
+                  QStringLiteral("圈选录制区域  Ctrl+Q"));
 
         // Work boards and drawing defaults.
         EXPECT_EQ(state->board.canvases.compositeBoard.size(), state->board.canvases.mainBoard.size());
@@ -81,9 +82,9 @@ TEST_F(MainWindowTest, CreatedEventSetsTheProgramUp)
 TEST_F(MainWindowTest, SettingsShapeTheStart)
 {
     // 快捷键: 暂停=" F3" (the blank kept), 截图="F 3"; 录制设置: 最小化=假, 录制格式=5
-    ASSERT_TRUE(folder.write(QStringLiteral("gifpz.ini"),
-                             toGbk(QStringLiteral("[快捷键]\r\n暂停=\" F3\"\r\n截图=F 3\r\n"
-                                                  "[录制设置]\r\n最小化=假\r\n录制格式=5\r\n"))));
+    ASSERT_TRUE(
+        folder.write(QStringLiteral("gifpz.ini"), toGbk(QStringLiteral("[快捷键]\r\n暂停=\" F3\"\r\n截图=F 3\r\n"
+                                                                       "[录制设置]\r\n最小化=假\r\n录制格式=5\r\n"))));
     MainWindow window(*state, folder.path());
     ASSERT_TRUE(window.ready());
     EXPECT_FALSE(window.menus().action(QStringLiteral("录制/录制时最小化"))->isChecked());
@@ -154,11 +155,13 @@ TEST_F(MainWindowTest, AnUnreadableSettingsFileIsReportedOnceAndLeftAlone)
         std::function<void(const QString& path)> make;
         const char* reason;
     } cases[] = {
-        {"too large", [](const QString& path) {
+        {"too large",
+         [](const QString& path) {
              QFile f(path);
              ASSERT_TRUE(f.open(QIODevice::WriteOnly));
              ASSERT_TRUE(f.resize(IniFile::kMaxFileSize + 1));
-         }, "文件过大"},
+         },
+         "文件过大"},
         {"a folder", [](const QString& path) { ASSERT_TRUE(QDir().mkpath(path)); }, "无法读取文件"},
     };
     for (const auto& c : cases) {
@@ -173,7 +176,7 @@ TEST_F(MainWindowTest, AnUnreadableSettingsFileIsReportedOnceAndLeftAlone)
             ASSERT_TRUE(window.ready());
             ASSERT_EQ(prompts->shown.size(), 1u);
             EXPECT_TRUE(prompts->shown[0].text.startsWith(QStringLiteral("无法读取设置文件 gifpz.ini：")
-                                                           + QString::fromUtf8(c.reason)));
+                                                          + QString::fromUtf8(c.reason)));
             // Defaults are in use, and changing an option says nothing more.
             EXPECT_EQ(state->core.frameFormat, 2);
             window.menus().action(QStringLiteral("录制/录制时最小化"))->trigger();

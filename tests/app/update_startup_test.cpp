@@ -26,8 +26,9 @@ const QString kListPath = QStringLiteral("/rjgxwjj/xgifgx.txt");
 
 QByteArray forcedList(const QString& version, const QString& files)
 {
-    return toGbk(QStringLiteral("[版本]\r\n%1\r\n[更新软件]\r\n%2\r\n[更新说明]\r\n新版\r\n[强行更新]\r\n真\r\n[结束]\r\n")
-                     .arg(version, files));
+    return toGbk(
+        QStringLiteral("[版本]\r\n%1\r\n[更新软件]\r\n%2\r\n[更新说明]\r\n新版\r\n[强行更新]\r\n真\r\n[结束]\r\n")
+            .arg(version, files));
 }
 
 UpdateWindow* openUpdateWindow()

@@ -10,10 +10,10 @@
 struct BmpLayout {
     int bits = 24;
     qint32 width = 4;
-    qint32 height = 3;               // negative: rows stored top-down
+    qint32 height = 3; // negative: rows stored top-down
     quint32 compression = 0;
-    QList<quint32> masks;            // written after the header for BI_BITFIELDS
-    QList<quint32> palette;          // 0x00RRGGBB entries (stored B, G, R, 0)
+    QList<quint32> masks;   // written after the header for BI_BITFIELDS
+    QList<quint32> palette; // 0x00RRGGBB entries (stored B, G, R, 0)
     quint32 clrUsed = 0;
     // Raw value of pixel (x, y), y = 0 the top row: a palette index or packed bits.
     std::function<quint32(int x, int y)> pixel = [](int, int) { return 0u; };

@@ -80,9 +80,9 @@ TEST(BmpPixel, SixteenBitLayouts)
         qint32 colour;
     };
     const Case cases[] = {
-        {true, 0xF800, 0x0000FF}, {true, 0x07E0, 0x00FF00}, {true, 0x001F, 0xFF0000},
+        {true, 0xF800, 0x0000FF},  {true, 0x07E0, 0x00FF00},  {true, 0x001F, 0xFF0000},
         {false, 0x7C00, 0x0000FF}, {false, 0x03E0, 0x00FF00}, {false, 0x001F, 0xFF0000},
-        {true, 0x0000, 0x000000}, {true, 0x0820, 0x000408}, // 1/31 red -> 8, 1/63 green -> 4
+        {true, 0x0000, 0x000000},  {true, 0x0820, 0x000408}, // 1/31 red -> 8, 1/63 green -> 4
     };
     for (const Case& c : cases) {
         BmpLayout layout;

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-inline constexpr Colour kRed = 0x0000FF;   // 0x00BBGGRR
+inline constexpr Colour kRed = 0x0000FF; // 0x00BBGGRR
 inline constexpr Colour kGreen = 0x00FF00;
 inline constexpr Colour kBlue = 0xFF0000;
 inline constexpr Colour kWhite = 0xFFFFFF;

@@ -50,9 +50,8 @@ TEST_F(BoardWidgetTest, MouseEventsLeaveAsSignalsWithTheKeyState)
 {
     BoardWidget widget(board.canvases, board.overlay);
     std::vector<std::tuple<int, int, QPoint>> presses; // button, key state, position
-    QObject::connect(&widget, &BoardWidget::mousePressed, [&](Qt::MouseButton button, int keys, QPoint at) {
-        presses.emplace_back(int(button), keys, at);
-    });
+    QObject::connect(&widget, &BoardWidget::mousePressed,
+                     [&](Qt::MouseButton button, int keys, QPoint at) { presses.emplace_back(int(button), keys, at); });
     int released = 0;
     QObject::connect(&widget, &BoardWidget::mouseReleased, [&](Qt::MouseButton, int, QPoint) { ++released; });
 
@@ -62,10 +61,8 @@ TEST_F(BoardWidgetTest, MouseEventsLeaveAsSignalsWithTheKeyState)
         int keyState;
     };
     const Case cases[] = {
-        {Qt::LeftButton, Qt::NoModifier, 0},
-        {Qt::LeftButton, Qt::ControlModifier, 1},
-        {Qt::RightButton, Qt::ShiftModifier, 2},
-        {Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier, 3},
+        {Qt::LeftButton, Qt::NoModifier, 0},     {Qt::LeftButton, Qt::ControlModifier, 1},
+        {Qt::RightButton, Qt::ShiftModifier, 2}, {Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier, 3},
         {Qt::LeftButton, Qt::AltModifier, 0},
     };
     for (const Case& c : cases) {
@@ -78,8 +75,8 @@ TEST_F(BoardWidgetTest, MouseEventsLeaveAsSignalsWithTheKeyState)
         EXPECT_EQ(std::get<1>(presses[0]), c.keyState);
         EXPECT_EQ(std::get<2>(presses[0]), QPoint(12, 34));
     }
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(1, 1), widget.mapToGlobal(QPointF(1, 1)),
-                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(1, 1), widget.mapToGlobal(QPointF(1, 1)), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&widget, &release);
     EXPECT_EQ(released, 1);
 }

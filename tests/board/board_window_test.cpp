@@ -31,10 +31,7 @@
 namespace {
 
 struct BoardWindow : RealWindowTest {
-    void SetUp() override
-    {
-        makeWindow(true);
-    }
+    void SetUp() override { makeWindow(true); }
 
     QAction* toolButton(int index)
     {
@@ -278,7 +275,8 @@ TEST_F(BoardWindow, EveryEnabledToolWorksThroughTheWindow)
         {7, dragged(QStringLiteral("箭头"))},
         {4, dragged(QStringLiteral("矩形"))},
         {5, dragged(QStringLiteral("椭圆"))},
-        {2, [&] {
+        {2,
+         [&] {
              QTest::mousePress(widget, Qt::LeftButton, {}, QPoint(10, 10));
              QTest::mouseMove(widget, QPoint(30, 20));
              QTest::mouseMove(widget, QPoint(25, 40));
@@ -286,7 +284,8 @@ TEST_F(BoardWindow, EveryEnabledToolWorksThroughTheWindow)
              oneShape(QStringLiteral("画线"), Rect{10, 10, 30, 40});
              EXPECT_EQ(board.document.shapeList.at(1).points, (QList<QPoint>{{10, 10}, {30, 20}, {25, 40}}));
          }},
-        {6, [&] {
+        {6,
+         [&] {
              click(QPoint(10, 10));
              click(QPoint(40, 10));
              click(QPoint(40, 40));
@@ -295,14 +294,16 @@ TEST_F(BoardWindow, EveryEnabledToolWorksThroughTheWindow)
              EXPECT_EQ(board.document.shapeList.at(1).points, (QList<QPoint>{{10, 10}, {10, 10}, {40, 10}, {40, 40}}));
              EXPECT_FALSE(window->menus().popupMenu()->isVisible()); // the right press ended the polygon
          }},
-        {1, [&] {
+        {1,
+         [&] {
              dragOnBoard(QPoint(30, 30), QPoint(130, 60));
              window->textBox()->setPlainText(QStringLiteral("字"));
              QTest::keyClick(window->textBox(), Qt::Key_Return, Qt::ControlModifier);
              oneShape(QStringLiteral("文字"), Rect{31, 31, 131, 61});
              EXPECT_EQ(board.document.shapeList.at(1).text, QStringLiteral("字"));
          }},
-        {0, [&] {
+        {0,
+         [&] {
              ShapeRecord shape;
              shape.kind = QStringLiteral("矩形");
              shape.rect = Rect{20, 30, 60, 50};
@@ -311,7 +312,8 @@ TEST_F(BoardWindow, EveryEnabledToolWorksThroughTheWindow)
              oneShape(QStringLiteral("矩形"), Rect{30, 35, 70, 55});
              EXPECT_EQ(board.document.selectedShape, 1);
          }},
-        {9, [&] {
+        {9,
+         [&] {
              QImage frame(200, 150, QImage::Format_RGB32);
              frame.fill(Qt::blue);
              ASSERT_TRUE(state->core.frameStore.addFrame(encodeBmp(frame)));
@@ -323,7 +325,8 @@ TEST_F(BoardWindow, EveryEnabledToolWorksThroughTheWindow)
              EXPECT_EQ(widget->size(), QSize(100, 70));
              EXPECT_EQ(pictureSize(*state->core.frameStore.readFramePicture(1)), QSize(100, 70));
          }},
-        {kEmptyBoardButton, [&] {
+        {kEmptyBoardButton,
+         [&] {
              board.document.addShape(ShapeRecord{});
              board.document.addShape(ShapeRecord{});
              toolButton(kEmptyBoardButton)->trigger();
@@ -406,8 +409,8 @@ TEST_F(BoardWindow, FrameListMenuRepeatsTheFrameMenuWithoutShortcuts)
         EXPECT_TRUE(items[i]->shortcut().isEmpty()) << items[i]->text().toStdString();
     }
     // An item runs the frame menu's operation.
-    const auto append = std::find_if(items.begin(), items.end(),
-                                     [](QAction* a) { return a->text() == QStringLiteral("添加空帧"); });
+    const auto append =
+        std::find_if(items.begin(), items.end(), [](QAction* a) { return a->text() == QStringLiteral("添加空帧"); });
     ASSERT_NE(append, items.end());
     (*append)->trigger();
     EXPECT_EQ(state->core.frameStore.count(), 1);
@@ -420,7 +423,8 @@ TEST_F(BoardWindow, ClosingTheWindowEndsTheDelayLoop)
         window->menus().action(QStringLiteral("帧操作/添加空帧"))->trigger();
     selectRows({0, 1, 2, 3});
     // The close arrives while the loop lets events through.
-    QMetaObject::invokeMethod(window.get(), [this] { window->close(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        window.get(), [this] { window->close(); }, Qt::QueuedConnection);
     QTest::keyClicks(panel().delayBox(), QStringLiteral("7"));
     EXPECT_FALSE(window->isVisible());
     EXPECT_FALSE(state->core.longLoopRunning);

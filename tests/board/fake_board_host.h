@@ -14,7 +14,7 @@ public:
     QString boxText;
     bool boxFocused = false;
     std::vector<bool> captures;
-    std::deque<bool> answers;       // Yes/No answers; an unscripted question answers No
+    std::deque<bool> answers; // Yes/No answers; an unscripted question answers No
     QStringList questions;
     int popups = 0;
     bool armed = false;
@@ -22,7 +22,7 @@ public:
     std::vector<int> chosenButtons;
     std::vector<Rect> cropBands;
     int resizeHandlesHidden = 0;
-    bool panelLoaded = true;        // most tests keep the properties panel out of the way
+    bool panelLoaded = true; // most tests keep the properties panel out of the way
     int panelOpened = 0;
     std::vector<quint32> hoverColours;
     QRect outline{680, 208, 10, 10}; // the eraser outline 橡皮
@@ -31,7 +31,10 @@ public:
 
     bool textBoxVisible() const override { return boxShown; }
     QRect textBoxGeometry() const override { return box; }
-    void setTextBoxGeometry(const QRect& g) override { box = QRect(g.x(), g.y(), std::max(0, g.width()), std::max(0, g.height())); }
+    void setTextBoxGeometry(const QRect& g) override
+    {
+        box = QRect(g.x(), g.y(), std::max(0, g.width()), std::max(0, g.height()));
+    }
     QString textBoxText() const override { return boxText; }
     void setTextBoxText(const QString& t) override { boxText = t; }
     void showTextBox() override { boxShown = true; }

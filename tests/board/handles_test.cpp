@@ -39,7 +39,7 @@ TEST_F(HandleHits, LowerNumberWinsAndSetsItsPointer)
         int handle;
         int pointer;
     } cases[] = {
-        {{27, 16}, 2, kPointerAntiDiagonal}, {{30, 30}, 3, kPointerHorizontal}, {{32, 46}, 4, kPointerDiagonal},
+        {{27, 16}, 2, kPointerAntiDiagonal}, {{30, 30}, 3, kPointerHorizontal},   {{32, 46}, 4, kPointerDiagonal},
         {{20, 46}, 5, kPointerVertical},     {{14, 46}, 6, kPointerAntiDiagonal}, {{14, 30}, 7, kPointerHorizontal},
         {{14, 14}, 8, kPointerDiagonal},
     };
@@ -104,9 +104,9 @@ TEST_F(Drag, EveryHandleMovesItsEdges)
         int handle;
         Rect after;
     } cases[] = {
-        {0, {13, 15, 33, 25}}, {1, {10, 15, 30, 20}}, {2, {10, 15, 33, 20}}, {3, {10, 10, 33, 20}},
-        {4, {10, 10, 33, 25}}, {5, {10, 10, 30, 25}}, {6, {13, 10, 30, 25}}, {7, {13, 10, 30, 20}},
-        {8, {13, 15, 30, 20}},
+        {0, {13, 15, 33, 25}}, {1, {10, 15, 30, 20}}, {2, {10, 15, 33, 20}},
+        {3, {10, 10, 33, 20}}, {4, {10, 10, 33, 25}}, {5, {10, 10, 30, 25}},
+        {6, {13, 10, 30, 25}}, {7, {13, 10, 30, 20}}, {8, {13, 15, 30, 20}},
     };
     for (const auto& c : cases) {
         board.document.clearShapes();

@@ -55,7 +55,7 @@ TEST_F(HitTest, FreehandUsesItsPenWidthAndTheBoardKeepsIt)
     stroke.points = {QPoint(10, 10), QPoint(40, 10)};
     stroke.style.penWidth = 9;
     const int s = add(stroke);
-    EXPECT_EQ(hitTestShapes(board.document, board.canvases, 25, 13), s);  // within the wide pen
+    EXPECT_EQ(hitTestShapes(board.document, board.canvases, 25, 13), s); // within the wide pen
     EXPECT_EQ(hitTestShapes(board.document, board.canvases, 25, 30), 0);
     EXPECT_EQ(board.canvases.hitTestBoard.penWidth(), 9);
 }

@@ -76,7 +76,7 @@ TEST_F(Gestures, PreviewAndCommitShareTheBoardStyleAndShiftConstraint)
     board.canvases.compositeBoard.setPenColour(kBlue); // left over from drawing another shape
     tool(kKindRectangle);
     press(10, 10, 2);
-    move(30, 20, 2);                          // k = (20 + 10) / 2 = 15
+    move(30, 20, 2); // k = (20 + 10) / 2 = 15
     // The preview's corner is (25, 25): the outline runs to 24 and no further.
     EXPECT_EQ(board.canvases.mainBoard.pixel(10, 10), kRed);
     EXPECT_EQ(board.canvases.mainBoard.pixel(24, 24), kRed);
@@ -205,8 +205,8 @@ TEST_F(Gestures, SelectDragAndNormaliseOnRelease)
 TEST_F(Gestures, CtrlBandCutsOutAPicture)
 {
     board.canvases.mainBoard.setBackgroundColour(kWhite);
-    board.document.addShape(makeShape(kKindRectangle, Rect{12, 12, 18, 18}));  // inside the band: absorbed
-    board.document.addShape(makeShape(kKindRectangle, Rect{30, 30, 50, 50}));  // crosses the band's edge
+    board.document.addShape(makeShape(kKindRectangle, Rect{12, 12, 18, 18})); // inside the band: absorbed
+    board.document.addShape(makeShape(kKindRectangle, Rect{30, 30, 50, 50})); // crosses the band's edge
     board.canvases.mainBoard.setBrushColour(kRed);
     board.canvases.mainBoard.drawRectangle(12, 12, 18, 18);
     tool(kSelect);
@@ -316,11 +316,13 @@ TEST_F(Gestures, AnEndedBandIsNotCutOutByTheNextClick)
         const char* what;
         std::function<void(Gestures&)> leaveBand;
     } cases[] = {
-        {"crop answered No", [](Gestures& g) {
+        {"crop answered No",
+         [](Gestures& g) {
              g.tool(kCrop);
              g.drag(QPoint(5, 5), QPoint(40, 30));
          }},
-        {"tool switched while the band was dragged", [](Gestures& g) {
+        {"tool switched while the band was dragged",
+         [](Gestures& g) {
              g.tool(kCrop);
              g.press(5, 5);
              g.move(40, 30);

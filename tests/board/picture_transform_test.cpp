@@ -32,8 +32,8 @@ TEST_F(PictureTransform, TargetIsTheSelectionOrElseTheFrameBackground)
 {
     struct Case {
         const char* name;
-        bool frame;      // a frame background at position 1
-        bool rectangle;  // a rectangle on top, selected
+        bool frame;     // a frame background at position 1
+        bool rectangle; // a rectangle on top, selected
         const char* rotateMessage;
         const char* flipMessage;
     };
@@ -63,7 +63,7 @@ TEST_F(PictureTransform, TargetIsTheSelectionOrElseTheFrameBackground)
                 expected << QString::fromUtf8(m);
         EXPECT_EQ(prompts.texts(), expected.isEmpty() ? QStringList{"输入要旋转的角度："} : expected);
         if (c.frame) {
-            EXPECT_EQ(board.document.shapeList.at(1).rect, (Rect{5, -5, 15, 15}));  // turned, still the frame
+            EXPECT_EQ(board.document.shapeList.at(1).rect, (Rect{5, -5, 15, 15})); // turned, still the frame
             EXPECT_TRUE(isFrameBackground(board.document.shapeList.at(1)));
         } else {
             EXPECT_EQ(board.document.shapeList.count(), before.count());
@@ -79,11 +79,9 @@ TEST_F(PictureTransform, RotateRecentresTheRectOnTheTurnedPicture)
         QSize picture;
     };
     const Case cases[] = {
-        {"90", Rect{25, -25, 75, 75}, QSize(50, 100)},
-        {"-90", Rect{25, -25, 75, 75}, QSize(50, 100)},
-        {"180", Rect{0, 0, 100, 50}, QSize(100, 50)},
-        {"0", Rect{0, 0, 100, 50}, QSize(100, 50)},
-        {"abc", Rect{0, 0, 100, 50}, QSize(100, 50)},  // no number reads as 0
+        {"90", Rect{25, -25, 75, 75}, QSize(50, 100)}, {"-90", Rect{25, -25, 75, 75}, QSize(50, 100)},
+        {"180", Rect{0, 0, 100, 50}, QSize(100, 50)},  {"0", Rect{0, 0, 100, 50}, QSize(100, 50)},
+        {"abc", Rect{0, 0, 100, 50}, QSize(100, 50)}, // no number reads as 0
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.angle);

@@ -54,28 +54,35 @@ std::vector<Change> changes()
 {
     return {
         {"pen colour", kKeyPenColour, [](PanelContext c) { changePickerColour(c, PickerTag::Pen, 255); },
-         [](const StyleRecord& s) { return s.penColor; }, [](const Canvas& b) { return qint64(b.penColour()); }, kKindRectangle},
+         [](const StyleRecord& s) { return s.penColor; }, [](const Canvas& b) { return qint64(b.penColour()); },
+         kKindRectangle},
         {"brush colour", kKeyBrushColour, [](PanelContext c) { changePickerColour(c, PickerTag::Brush, 255); },
          [](const StyleRecord& s) { return s.brushColor; }, [](const Canvas& b) { return qint64(b.brushColour()); },
          kKindRectangle},
         {"pen type", nullptr, [](PanelContext c) { changeStyle(c, StyleControl::PenType, 3); },
-         [](const StyleRecord& s) { return s.penType; }, [](const Canvas& b) { return qint64(b.penType()); }, kKindRectangle},
+         [](const StyleRecord& s) { return s.penType; }, [](const Canvas& b) { return qint64(b.penType()); },
+         kKindRectangle},
         {"brush type", nullptr, [](PanelContext c) { changeStyle(c, StyleControl::BrushType, 9); },
-         [](const StyleRecord& s) { return s.brushType; }, [](const Canvas& b) { return qint64(b.brushType()); }, kKindRectangle},
+         [](const StyleRecord& s) { return s.brushType; }, [](const Canvas& b) { return qint64(b.brushType()); },
+         kKindRectangle},
         {"drawing unit", nullptr, [](PanelContext c) { changeStyle(c, StyleControl::DrawingUnit, 2); },
          [](const StyleRecord& s) { return s.drawingUnit; }, [](const Canvas& b) { return qint64(b.drawingUnit()); },
          kKindRectangle},
         {"draw mode", nullptr, [](PanelContext c) { changeStyle(c, StyleControl::DrawMode, 6); },
-         [](const StyleRecord& s) { return s.drawMode; }, [](const Canvas& b) { return qint64(b.drawMode()); }, kKindRectangle},
+         [](const StyleRecord& s) { return s.drawMode; }, [](const Canvas& b) { return qint64(b.drawMode()); },
+         kKindRectangle},
         {"pen width", kKeyPenWidth, [](PanelContext c) { changeStyle(c, StyleControl::PenWidth, 0, "7"); },
-         [](const StyleRecord& s) { return s.penWidth; }, [](const Canvas& b) { return qint64(b.penWidth()); }, kKindRectangle},
+         [](const StyleRecord& s) { return s.penWidth; }, [](const Canvas& b) { return qint64(b.penWidth()); },
+         kKindRectangle},
         {"text colour", kKeyTextColour, [](PanelContext c) { changePickerColour(c, PickerTag::Text, 255); },
-         [](const StyleRecord& s) { return s.textColor; }, [](const Canvas& b) { return qint64(b.textColour()); }, kKindText},
-        {"text background", nullptr, [](PanelContext c) { changePickerColour(c, PickerTag::TextBack, 255); },
-         [](const StyleRecord& s) { return s.textBackColor; }, [](const Canvas& b) { return qint64(b.textBackColour()); },
+         [](const StyleRecord& s) { return s.textColor; }, [](const Canvas& b) { return qint64(b.textColour()); },
          kKindText},
+        {"text background", nullptr, [](PanelContext c) { changePickerColour(c, PickerTag::TextBack, 255); },
+         [](const StyleRecord& s) { return s.textBackColor; },
+         [](const Canvas& b) { return qint64(b.textBackColour()); }, kKindText},
         {"font size", kKeyFontSize, [](PanelContext c) { changeFontSize(c, "12"); },
-         [](const StyleRecord& s) { return s.font.size; }, [](const Canvas& b) { return qint64(b.font().size); }, kKindText},
+         [](const StyleRecord& s) { return s.font.size; }, [](const Canvas& b) { return qint64(b.font().size); },
+         kKindText},
     };
 }
 
@@ -102,8 +109,8 @@ TEST(Properties, EachControlLandsOnAShapeOfAFittingKindOrOnTheBoardAndOnlyTheBoa
             }
             const QByteArray file = t.file();
             if (kind.isEmpty() && change.key)
-                EXPECT_TRUE(file.contains(toGbk(QStringLiteral("[绘图]"))) &&
-                            file.contains(toGbk(QString::fromUtf8(change.key)) + "="))
+                EXPECT_TRUE(file.contains(toGbk(QStringLiteral("[绘图]")))
+                            && file.contains(toGbk(QString::fromUtf8(change.key)) + "="))
                     << file.toStdString();
             else
                 EXPECT_TRUE(file.isEmpty()) << file.toStdString();
@@ -155,8 +162,8 @@ TEST(Properties, TypedNumbersAreReadAndBounded)
     };
     const Row rows[] = {
         {"25", 12, 25, 25, 25, 25, 25},
-        {"abc", 1, 0, 0, kMinFontSize, 0, 1},        // no number: 0, where 0 can be
-        {"1", 1, 1, 1, 1, 1, 1},                     // a range of 1 still sprays at radius 1
+        {"abc", 1, 0, 0, kMinFontSize, 0, 1}, // no number: 0, where 0 can be
+        {"1", 1, 1, 1, 1, 1, 1},              // a range of 1 still sprays at radius 1
         {"-40", 1, 0, 0, kMinFontSize, 0, 1},
         {"99999999", kMaxSprayRadius, kMaxSprayDotsPerTick, kMaxPenWidth, kMaxFontSize, kMaxCornerSize, kMaxEraserSide},
     };

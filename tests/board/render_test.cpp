@@ -92,10 +92,8 @@ TEST_P(LineDirection, FirstPointPicksTheEnds)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LineDirection,
-                         ::testing::Values(LineCase{{0, 0}, {10, 20}, {50, 60}},
-                                           LineCase{{1, 0}, {50, 20}, {10, 60}},
-                                           LineCase{{1, 1}, {50, 60}, {10, 20}},
-                                           LineCase{{0, 1}, {10, 60}, {50, 20}},
+                         ::testing::Values(LineCase{{0, 0}, {10, 20}, {50, 60}}, LineCase{{1, 0}, {50, 20}, {10, 60}},
+                                           LineCase{{1, 1}, {50, 60}, {10, 20}}, LineCase{{0, 1}, {10, 60}, {50, 20}},
                                            LineCase{{7, 7}, {10, 20}, {50, 60}}));
 
 TEST(ArrowShape, DrawsItsHeadAtTheEndPoint)

@@ -38,7 +38,7 @@ struct LayerCase {
     bool withFrameBackground; // shape 1 is the frame background (tag 0)
     int selected;
     std::vector<int> expected;
-    const char* message;      // "" when none is shown
+    const char* message; // "" when none is shown
 };
 
 TEST_F(ShapeEditing, LayerCommandsSwapTheSelectedShapeWithItsPartner)
@@ -152,7 +152,7 @@ TEST_F(ShapeEditing, CutAndUndoTakeShapesOffTheBoard)
     EXPECT_EQ(order(board.document), (std::vector<int>{0}));
     EXPECT_EQ(board.document.selectedShape, 0);
     EXPECT_EQ(pixelsOtherThan(board.canvases.mainBoard, kWhite), 4); // the black half of the frame
-    undoLastShape(board.document, board.canvases); // the frame background goes last
+    undoLastShape(board.document, board.canvases);                   // the frame background goes last
     undoLastShape(board.document, board.canvases);
     EXPECT_TRUE(board.document.shapeList.isEmpty());
     EXPECT_EQ(pixelsOtherThan(board.canvases.mainBoard, kWhite), 0);

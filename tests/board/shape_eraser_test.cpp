@@ -79,7 +79,10 @@ TEST_F(Eraser, ShapesReachingPastTheBoardKeepTheirPixelsInPlace)
         std::function<ShapeRecord(BoardDocument&)> make;
         Rect erased;
     } cases[] = {
-        {"line past the right edge", [](BoardDocument&) { return makeShape(kKindLine, Rect{10, 10, 150, 50}); },
+        {"line past the right edge",
+         [](BoardDocument&) {
+             return makeShape(kKindLine, Rect{10, 10, 150, 50});
+         },
          Rect{20, 0, 30, 60}},
         {"frame background larger than the board", frameBackground, Rect{30, 20, 50, 40}},
     };
@@ -99,7 +102,8 @@ TEST_F(Eraser, ShapesReachingPastTheBoardKeepTheirPixelsInPlace)
         int moved = 0;
         for (int y = 0; y < board.canvases.mainBoard.height(); ++y)
             for (int x = 0; x < board.canvases.mainBoard.width(); ++x) {
-                const bool erased = x >= c.erased.left && x < c.erased.right && y >= c.erased.top && y < c.erased.bottom;
+                const bool erased =
+                    x >= c.erased.left && x < c.erased.right && y >= c.erased.top && y < c.erased.bottom;
                 const Colour want = erased ? kWhite : fromQRgb(before.pixel(x, y));
                 moved += board.canvases.mainBoard.pixel(x, y) != want;
             }

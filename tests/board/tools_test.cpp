@@ -62,12 +62,14 @@ TEST_F(Tools, EmptyBoardButtonLeavesNoGhostPixels)
         const char* what;
         std::function<void(BoardGlobals&)> draw;
     } cases[] = {
-        {"shapes", [](BoardGlobals& b) {
+        {"shapes",
+         [](BoardGlobals& b) {
              ShapeRecord square = makeShape(kKindRectangle, Rect{10, 10, 40, 40});
              square.style.brushColor = qint32(kRed);
              b.document.addShape(square);
          }},
-        {"a frame picture under the shapes", [](BoardGlobals& b) {
+        {"a frame picture under the shapes",
+         [](BoardGlobals& b) {
              b.canvases.compositeBoard.setBackgroundPicture(blackWhitePicture().scaled(80, 60));
              b.document.addShape(makeShape(kKindRectangle, Rect{10, 10, 40, 40}));
          }},
@@ -195,7 +197,7 @@ TEST_F(Reopened, CommitFollowsTheShapeAfterTheListChanged)
     const struct {
         const char* what;
         std::function<void(BoardDocument&)> change;
-        int wantNew;   // shapes saying "new" afterwards
+        int wantNew; // shapes saying "new" afterwards
         int wantCount;
     } cases[] = {
         {"a shape below deleted", [](BoardDocument& d) { d.removeShape(1); }, 1, 2},

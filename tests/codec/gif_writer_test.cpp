@@ -132,7 +132,7 @@ private:
     qint64 written_ = 0;
 };
 
-}  // namespace
+} // namespace
 
 TEST(GifWriter, InterlacedDecodesLikeSequential)
 {
@@ -157,7 +157,10 @@ TEST(GifWriter, InterlacedDecodesLikeSequential)
 
 TEST(GifWriter, DelaysAreClamped)
 {
-    const struct { int given; int stored; } cases[] = {{-5, 0}, {0, 0}, {123, 123}, {65535, 65535}, {70000, 65535}};
+    const struct {
+        int given;
+        int stored;
+    } cases[] = {{-5, 0}, {0, 0}, {123, 123}, {65535, 65535}, {70000, 65535}};
     const QImage image = stripes(3, 3);
     const QByteArray gif = writeGif(image.size(), {}, [&](GifWriter& w) {
         for (const auto& c : cases)
@@ -175,7 +178,10 @@ TEST(GifWriter, DelaysAreClamped)
 
 TEST(GifWriter, LoopBlock)
 {
-    const struct { int loopCount; QByteArray block; } cases[] = {
+    const struct {
+        int loopCount;
+        QByteArray block;
+    } cases[] = {
         {-1, {}},
         {0, QByteArray("NETSCAPE2.0\x03\x01\x00\x00\x00", 16)},
         {5, QByteArray("NETSCAPE2.0\x03\x01\x05\x00\x00", 16)},
@@ -227,11 +233,12 @@ TEST(GifWriter, TransparentPixelsRoundTrip)
                 if ((x + y) % 5 == 0)
                     image.setPixel(x, y, qRgba(x, y, 7, 0));
                 else if ((x * y) % 7 == 0)
-                    image.setPixel(x, y, qRgba(0, 0, 0, 90));  // half transparent: treated as opaque black
+                    image.setPixel(x, y, qRgba(0, 0, 0, 90)); // half transparent: treated as opaque black
             }
         GifOptions options;
         options.dither = dither;
-        const QByteArray gif = writeGif(image.size(), options, [&](GifWriter& w) { EXPECT_TRUE(w.addFrame(image, 0)); });
+        const QByteArray gif =
+            writeGif(image.size(), options, [&](GifWriter& w) { EXPECT_TRUE(w.addFrame(image, 0)); });
         const auto s = slurp(gif);
         ASSERT_TRUE(s);
         GraphicsControlBlock control{};
@@ -357,7 +364,6 @@ TEST(GifWriter, Failures)
         EXPECT_FALSE(w.errorText().isEmpty());
     }
 }
-
 
 // A scene of few colours in which a square moves, one frame repeats, one changes
 // every pixel and one changes a single pixel.
@@ -518,8 +524,8 @@ int worstChannelError(const QImage& a, const QImage& b)
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x) {
             const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                              std::abs(qBlue(p) - qBlue(q))});
+            worst = std::max(
+                {worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
         }
     return worst;
 }
@@ -616,13 +622,14 @@ QImage overBackground(const QImage& frame, QSize screen, QRgb background)
             const QRgb s = source.pixel(x, y);
             const int a = qAlpha(s);
             const auto mix = [a](int c, int b) { return (c * a + b * (255 - a) + 127) / 255; };
-            out.setPixel(x, y, qRgb(mix(qRed(s), qRed(background)), mix(qGreen(s), qGreen(background)),
-                                    mix(qBlue(s), qBlue(background))));
+            out.setPixel(x, y,
+                         qRgb(mix(qRed(s), qRed(background)), mix(qGreen(s), qGreen(background)),
+                              mix(qBlue(s), qBlue(background))));
         }
     return out;
 }
 
-}  // namespace
+} // namespace
 
 // With a background, each frame shows as the board shows it: nothing of an earlier
 // frame shows around a smaller one or through transparent pixels. Few colours, so
@@ -638,15 +645,15 @@ TEST(GifWriter, FramesShowOverTheBackground)
             if ((x + y) % 3 == 0)
                 holes.setPixel(x, y, qRgba(qRed(c), qGreen(c), qBlue(c), 0));
             else if (x < 6)
-                holes.setPixel(x, y, qRgba(250, 20, 20, 60 * (y % 4) + 10));  // partly transparent red
+                holes.setPixel(x, y, qRgba(250, 20, 20, 60 * (y % 4) + 10)); // partly transparent red
         }
     const std::vector<QImage> frames = {
-        checks(24, 16),                                     // fills the screen
-        filled(QSize(9, 5), qRgb(0, 0, 255)),               // smaller: the rest is background
-        checks(31, 21),                                     // larger: cropped
-        filled(QSize(24, 3), qRgb(255, 255, 0)),            // as wide, fewer rows
-        holes,                                              // transparent and partly transparent pixels
-        filled(QSize(5, 20), qRgba(255, 255, 255, 128)),    // half over the background, taller than the screen
+        checks(24, 16),                                  // fills the screen
+        filled(QSize(9, 5), qRgb(0, 0, 255)),            // smaller: the rest is background
+        checks(31, 21),                                  // larger: cropped
+        filled(QSize(24, 3), qRgb(255, 255, 0)),         // as wide, fewer rows
+        holes,                                           // transparent and partly transparent pixels
+        filled(QSize(5, 20), qRgba(255, 255, 255, 128)), // half over the background, taller than the screen
     };
     for (bool deltaFrames : {true, false}) {
         for (int threads : {1, 3}) {
@@ -743,7 +750,7 @@ QImage driftingGradient(int step)
     return image;
 }
 
-}  // namespace
+} // namespace
 
 TEST(GifWriter, DriftingColoursDoNotPileUpError)
 {
@@ -859,7 +866,7 @@ QByteArray oneImageGif(int width, int height, const std::vector<uint8_t>& coded)
     return gif;
 }
 
-}  // namespace
+} // namespace
 
 // Coded pixels where each may be stored as its own index or as another one that
 // shows the same: giflib must read back one of the two for every pixel, and the
@@ -869,27 +876,33 @@ TEST(GifWriter, PixelsThatMayTakeEitherIndexDecodeToOneOfThem)
     struct Case {
         const char* name;
         int width, height;
-        std::function<void(size_t, GifPixelType&, GifPixelType&)> pixel;  // (i, index, either)
+        std::function<void(size_t, GifPixelType&, GifPixelType&)> pixel; // (i, index, either)
         bool shorter;
     };
     std::mt19937 random(11);
     const std::vector<Case> cases = {
         // A run of 1 broken by pixels that may also be 1 (say, kept from the screen).
-        {"broken runs", 300, 40, [](size_t i, GifPixelType& index, GifPixelType& either) {
+        {"broken runs", 300, 40,
+         [](size_t i, GifPixelType& index, GifPixelType& either) {
              index = i % 3 == 0 ? 2 : 1;
              either = 1;
-         }, true},
+         },
+         true},
         // Noise, every other pixel free to take a second index: fills the code table.
-        {"noise", 500, 300, [&](size_t i, GifPixelType& index, GifPixelType& either) {
+        {"noise", 500, 300,
+         [&](size_t i, GifPixelType& index, GifPixelType& either) {
              index = GifPixelType(random() % 200);
              either = i % 2 ? GifPixelType(random() % 200) : index;
-         }, false},
+         },
+         false},
         // Long enough to be coded in parts on every core: runs of three colours, a
         // pixel in four at random stored transparent (3) where the screen shows the run.
-        {"parts", 1000, 700, [&](size_t i, GifPixelType& index, GifPixelType& either) {
+        {"parts", 1000, 700,
+         [&](size_t i, GifPixelType& index, GifPixelType& either) {
              either = GifPixelType((i / 5000) % 3);
              index = random() % 4 == 0 ? GifPixelType(3) : either;
-         }, true},
+         },
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -927,22 +940,27 @@ TEST(GifWriter, CodeSizeNarrowsToTheIndicesThatFit)
 {
     struct Case {
         const char* name;
-        std::function<void(size_t, GifPixelType&, GifPixelType&)> pixel;  // (i, index, either)
+        std::function<void(size_t, GifPixelType&, GifPixelType&)> pixel; // (i, index, either)
         bool hasEither;
         int codeSize;
     };
     const std::vector<Case> cases = {
         // Transparent is the last entry of a large table; the screen shows one of two colours.
-        {"kept pixels take the screen's entry", [](size_t i, GifPixelType& index, GifPixelType& either) {
+        {"kept pixels take the screen's entry",
+         [](size_t i, GifPixelType& index, GifPixelType& either) {
              index = i % 5 == 0 ? GifPixelType(i / 40 % 2) : 200;
              either = index == 200 ? GifPixelType(i / 40 % 2) : index;
-         }, true, 2},
+         },
+         true, 2},
         // The pixels' own indices are small; the others would widen every code.
-        {"others beyond the own indices", [](size_t i, GifPixelType& index, GifPixelType& either) {
+        {"others beyond the own indices",
+         [](size_t i, GifPixelType& index, GifPixelType& either) {
              index = GifPixelType(i / 3 % 3);
              either = i % 2 ? GifPixelType(250) : index;
-         }, true, 2},
-        {"one index each", [](size_t i, GifPixelType& index, GifPixelType&) { index = GifPixelType(i % 10); }, false, 4},
+         },
+         true, 2},
+        {"one index each", [](size_t i, GifPixelType& index, GifPixelType&) { index = GifPixelType(i % 10); }, false,
+         4},
     };
     constexpr int kWidth = 120, kHeight = 50;
     for (const Case& c : cases) {
@@ -977,7 +995,7 @@ TEST(GifWriter, StringsCutShortWhereTheNextReachesFurtherDecodeAndNeverCostMore)
         const char* name;
         int width, height;
         std::function<GifPixelType(int, int)> pixel;
-        double mostOfLongest;  // coded bytes, at most this share of the longest strings'
+        double mostOfLongest; // coded bytes, at most this share of the longest strings'
     };
     const GifPixelType tile[17] = {3, 1, 1, 3, 2, 1, 2, 3, 2, 1, 2, 0, 2, 0, 2, 2, 2};
     std::mt19937 random(153);
@@ -1046,7 +1064,8 @@ TEST(GifWriter, DitheringLeavesEdgesAndNoiseAlone)
                 rampWanted += v;
             } else if (x > 64) {
                 // (a tie may go either way)
-                noiseOffNearest += std::abs(greys[size_t(index)].Red - v) != std::abs(greys[size_t(nearest(v))].Red - v);
+                noiseOffNearest +=
+                    std::abs(greys[size_t(index)].Red - v) != std::abs(greys[size_t(nearest(v))].Red - v);
             }
         }
     // The ramp is dithered: nearest entries alone would show 32 everywhere.
@@ -1064,15 +1083,17 @@ TEST(GifWriter, OneLargePictureSpreadOverTheCoresDependsOnlyOnThePicture)
     QImage few(w, h, QImage::Format_RGB32);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            few.setPixel(x, y, y < h / 2 ? qRgb(int(random() % 199), 40, 90) : qRgb(0, (x / 97 + y / 61) % 2 * 200, 30));
+            few.setPixel(x, y,
+                         y < h / 2 ? qRgb(int(random() % 199), 40, 90) : qRgb(0, (x / 97 + y / 61) % 2 * 200, 30));
     for (int x = 0; x < w; ++x)
         few.setPixel(x, 601, qRgb(255, 0, 255));
     // Far more colours than a palette holds, with see-through corner.
     QImage many(w, h, QImage::Format_ARGB32);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            many.setPixel(x, y, x < 100 && y < 100 ? qRgba(0, 0, 0, 0)
-                                                   : qRgb((x * 255) / w, (y * 255) / h, int(random() % 16) + 96));
+            many.setPixel(x, y,
+                          x < 100 && y < 100 ? qRgba(0, 0, 0, 0)
+                                             : qRgb((x * 255) / w, (y * 255) / h, int(random() % 16) + 96));
 
     for (const QImage& image : {few, many}) {
         SCOPED_TRACE(image.hasAlphaChannel() ? "many colours" : "few colours");
@@ -1103,7 +1124,8 @@ TEST(GifWriter, OneLargePictureSpreadOverTheCoresDependsOnlyOnThePicture)
                     EXPECT_EQ(qAlpha(got) == 0, qAlpha(want) == 0) << x << "," << y;
                     if (qAlpha(want) == 0)
                         continue;
-                    const int dr = qRed(want) - qRed(got), dg = qGreen(want) - qGreen(got), db = qBlue(want) - qBlue(got);
+                    const int dr = qRed(want) - qRed(got), dg = qGreen(want) - qGreen(got),
+                              db = qBlue(want) - qBlue(got);
                     error += dr * dr + dg * dg + db * db;
                     ++opaque;
                 }
@@ -1138,7 +1160,7 @@ QByteArray writeFrames(const std::vector<QImage>& frames, const GifOptions& opti
     });
 }
 
-}  // namespace
+} // namespace
 
 TEST(GifWriter, OnePaletteForTheWholeClip)
 {
@@ -1172,7 +1194,8 @@ TEST(GifWriter, OnePaletteForTheWholeClip)
         ASSERT_EQ(s->gif->ImageCount, int(frames.size()));
         for (int i = 0; i < s->gif->ImageCount; ++i) {
             if (i != 10) {
-                EXPECT_EQ(s->gif->SavedImages[i].ImageDesc.ColorMap, nullptr) << "frame " << i << " has a table of its own";
+                EXPECT_EQ(s->gif->SavedImages[i].ImageDesc.ColorMap, nullptr)
+                    << "frame " << i << " has a table of its own";
             }
         }
         const std::vector<QImage> shown = composedFrames(gif);
@@ -1221,17 +1244,14 @@ TEST(GifWriter, ColoursKeptOnlyCloseEnoughStayOnlyInLongRuns)
         std::string pixels;
         bool stays;
     } runs[] = {
-        {std::string(1, 'c'), false},
-        {std::string(4, 'c'), false},
-        {std::string(15, 'c'), false},
-        {std::string(16, 'c'), true},
-        {std::string(24, 'c'), true},
-        {"ccccnccccccccccccncccccc", true},   // 2 of 24
-        {"ccncccncccncccncccncccnc", false},  // 6 of 24: and what is left between them is short
-        {"cccccccncccccccc", true},           // 1 of 16
+        {std::string(1, 'c'), false},        {std::string(4, 'c'), false},
+        {std::string(15, 'c'), false},       {std::string(16, 'c'), true},
+        {std::string(24, 'c'), true},        {"ccccnccccccccccccncccccc", true}, // 2 of 24
+        {"ccncccncccncccncccncccnc", false}, // 6 of 24: and what is left between them is short
+        {"cccccccncccccccc", true},          // 1 of 16
         {std::string(15, 'n'), false},
     };
-    std::vector<std::pair<char, bool>> pattern{{'D', false}};  // each pixel, and whether its run stays
+    std::vector<std::pair<char, bool>> pattern{{'D', false}}; // each pixel, and whether its run stays
     for (const auto& run : runs) {
         for (char p : run.pixels)
             pattern.emplace_back(p, run.stays);
@@ -1307,7 +1327,7 @@ QImage shiftingCounts(int step, int steps)
     return image;
 }
 
-}  // namespace
+} // namespace
 
 TEST(GifWriter, ClipOfAFewColoursMoreThanATableGetsOnePaletteForAllItsCounts)
 {
@@ -1391,7 +1411,7 @@ std::vector<StoredImage> storedImages(const QByteArray& gif)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 // A desktop of few colours: most frames change a few pixels, to colours the clip
 // changes to often (text typed). The screen's table lists those first, after its
@@ -1401,12 +1421,12 @@ TEST(GifWriter, FramesDrawingInTheClipsCommonColoursCodeNarrow)
     QImage desktop(160, 120, QImage::Format_RGB32);
     for (int y = 0; y < desktop.height(); ++y)
         for (int x = 0; x < desktop.width(); ++x)
-            desktop.setPixel(x, y, qRgb(x % 100 + 50, 100, y < 60 ? 10 : 250));  // 200 colours
+            desktop.setPixel(x, y, qRgb(x % 100 + 50, 100, y < 60 ? 10 : 250)); // 200 colours
     std::vector<QImage> frames{desktop};
     for (int step = 1; step < 12; ++step) {
         QImage frame = frames.back().copy();
         for (int y = 0; y < 9; ++y)
-            for (int x = 0; x < 6; ++x)  // a letter typed, black on a white cell
+            for (int x = 0; x < 6; ++x) // a letter typed, black on a white cell
                 frame.setPixel(12 * step + x, 40 + y, (x + y) % 3 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
         frames.push_back(frame);
     }
@@ -1435,7 +1455,7 @@ TEST(GifWriter, DesktopFramesOfFewNewColoursShareTheScreensTable)
     QImage desktop(120, 80, QImage::Format_RGB32);
     for (int y = 0; y < desktop.height(); ++y)
         for (int x = 0; x < desktop.width(); ++x)
-            desktop.setPixel(x, y, qRgb(x % 100, 20, 30));  // 100 colours
+            desktop.setPixel(x, y, qRgb(x % 100, 20, 30)); // 100 colours
     std::vector<QImage> frames{desktop};
     // Six windows opening one after another, each in 30 colours of its own: 280 in all.
     for (int window = 0; window < 6; ++window) {
@@ -1462,7 +1482,7 @@ TEST(GifWriter, DesktopFramesOfFewNewColoursShareTheScreensTable)
 
 TEST(GifWriter, PaletteForColourCountsMergesOnlyWhatCostsLittle)
 {
-    std::vector<std::pair<uint32_t, uint64_t>> pairs;  // 0x00RRGGBB and a count
+    std::vector<std::pair<uint32_t, uint64_t>> pairs; // 0x00RRGGBB and a count
     for (int pair = 0; pair < 150; ++pair)
         for (int member : {0, 1})
             pairs.emplace_back(pairColour(pair, member) & 0xFFFFFFu, 100 + pair);

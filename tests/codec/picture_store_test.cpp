@@ -27,7 +27,7 @@ TEST(PictureStore, LoadedPictureLivesUntilItsLastHoldGoes)
     ASSERT_NE(store.picture(n), nullptr);
     EXPECT_EQ(store.picture(n)->pixel(2, 1), qRgb(1, 2, 3));
 
-    EXPECT_EQ(store.retain(n), n);  // a copied shape shares the number
+    EXPECT_EQ(store.retain(n), n); // a copied shape shares the number
     EXPECT_EQ(store.holds(n), 2);
     store.release(n);
     EXPECT_EQ(store.holds(n), 1);
@@ -37,7 +37,7 @@ TEST(PictureStore, LoadedPictureLivesUntilItsLastHoldGoes)
     EXPECT_EQ(store.picture(n), nullptr);
     EXPECT_FALSE(store.size(n).isValid());
     EXPECT_EQ(store.liveCount(), 0);
-    EXPECT_EQ(store.retain(n), 0);  // a freed number cannot be brought back
+    EXPECT_EQ(store.retain(n), 0); // a freed number cannot be brought back
     store.release(n);
     EXPECT_EQ(store.liveCount(), 0);
 }

@@ -15,7 +15,7 @@ namespace {
 quint32 u32At(const QByteArray& b, int at)
 {
     return quint32(uchar(b[at])) | quint32(uchar(b[at + 1])) << 8 | quint32(uchar(b[at + 2])) << 16
-        | quint32(uchar(b[at + 3])) << 24;
+           | quint32(uchar(b[at + 3])) << 24;
 }
 
 quint16 u16At(const QByteArray& b, int at)
@@ -64,12 +64,12 @@ int tiffShortTag(const QByteArray& b, int tag)
     return -1;
 }
 
-}  // namespace
+} // namespace
 
 TEST(EncodeBmp, HeaderFields)
 {
     const QByteArray b = encodeBmp(distinctPixels(5, 3));
-    const int rowBytes = 16;  // 5 × 3 = 15, padded to 16
+    const int rowBytes = 16; // 5 × 3 = 15, padded to 16
     ASSERT_EQ(b.size(), 54 + rowBytes * 3);
     EXPECT_EQ(b.left(2), "BM");
     EXPECT_EQ(u32At(b, 2), quint32(b.size()));
@@ -77,7 +77,7 @@ TEST(EncodeBmp, HeaderFields)
     EXPECT_EQ(u32At(b, 10), 54u);
     EXPECT_EQ(u32At(b, 14), 40u);
     EXPECT_EQ(qint32(u32At(b, 18)), 5);
-    EXPECT_EQ(qint32(u32At(b, 22)), 3);  // positive: bottom-up
+    EXPECT_EQ(qint32(u32At(b, 22)), 3); // positive: bottom-up
     EXPECT_EQ(u16At(b, 26), 1);
     EXPECT_EQ(u16At(b, 28), 24);
     EXPECT_EQ(u32At(b, 30), 0u);
@@ -88,7 +88,10 @@ TEST(EncodeBmp, HeaderFields)
 
 TEST(EncodeBmp, RowsArePaddedBottomUpAndBgr)
 {
-    struct Case { int width; int rowBytes; };
+    struct Case {
+        int width;
+        int rowBytes;
+    };
     for (const Case c : {Case{1, 4}, Case{2, 8}, Case{3, 12}, Case{4, 12}}) {
         SCOPED_TRACE(c.width);
         const int h = 3;
@@ -96,7 +99,7 @@ TEST(EncodeBmp, RowsArePaddedBottomUpAndBgr)
         const QByteArray b = encodeBmp(image);
         ASSERT_EQ(b.size(), 54 + c.rowBytes * h);
         for (int stored = 0; stored < h; ++stored) {
-            const int y = h - 1 - stored;  // the first stored row is the bottom row
+            const int y = h - 1 - stored; // the first stored row is the bottom row
             const int row = 54 + stored * c.rowBytes;
             for (int x = 0; x < c.width; ++x) {
                 const QRgb p = image.pixel(x, y);
@@ -132,13 +135,16 @@ TEST(EncodeBmp, OtherPixelFormatsGiveTheSameBytes)
 TEST(DecodePicture, RefusesBadInput)
 {
     const QByteArray png = encodePng(distinctPixels(4, 4));
-    const struct { const char* name; QByteArray bytes; } cases[] = {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
         {"empty", QByteArray()},
         {"garbage", QByteArray("this is not a picture at all")},
         {"signature only", QByteArray("\x89PNG\r\n\x1A\n", 8)},
         {"truncated png", png.left(png.size() / 2)},
         {"bmp header without pixels", bmpHeaderOnly(4, 4)},
-        {"portable pixmap", QByteArray("P3\n1 1\n255\n255 0 0\n")},  // readable by Qt, not one of our kinds
+        {"portable pixmap", QByteArray("P3\n1 1\n255\n255 0 0\n")}, // readable by Qt, not one of our kinds
     };
     for (const auto& c : cases) {
         EXPECT_FALSE(decodePicture(c.bytes).has_value()) << c.name;
@@ -150,8 +156,8 @@ TEST(DecodePicture, RefusesBadInput)
 TEST(DecodePicture, RefusesHugeSizesBeforeDecoding)
 {
     // Under ASan an attempt to allocate these would abort the test.
-    for (const QSize size : {QSize(100000, 100000), QSize(20000, 20000), QSize(kMaxPictureSide + 1, 1),
-                              QSize(INT_MAX, INT_MAX)}) {
+    for (const QSize size :
+         {QSize(100000, 100000), QSize(20000, 20000), QSize(kMaxPictureSide + 1, 1), QSize(INT_MAX, INT_MAX)}) {
         const QByteArray header = bmpHeaderOnly(size.width(), size.height());
         EXPECT_FALSE(decodePicture(header).has_value()) << size.width() << "x" << size.height();
         EXPECT_FALSE(pictureSize(header).isValid()) << size.width() << "x" << size.height();
@@ -205,7 +211,8 @@ TEST(DecodePicture, LzwCapacityHoldsWhatAnEncoderWrites)
 {
     for (const QSize size : {QSize(1, 1), QSize(7, 3), QSize(64, 64), QSize(300, 200), QSize(2000, 1500)}) {
         for (const int colours : {2, 256}) {
-            SCOPED_TRACE(QStringLiteral("%1x%2, %3 colours").arg(size.width()).arg(size.height()).arg(colours).toStdString());
+            SCOPED_TRACE(
+                QStringLiteral("%1x%2, %3 colours").arg(size.width()).arg(size.height()).arg(colours).toStdString());
             const std::vector<QRgb> table(size_t(colours), qRgb(1, 2, 3));
             GifBuilderImage plain;
             plain.rect = QRect(QPoint(0, 0), size);

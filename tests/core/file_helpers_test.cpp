@@ -65,7 +65,8 @@ TEST(ShowFileDialog, ANameTypedWithoutAnExtensionGetsOnlyTheCallsOwn)
                                           defaultExtension));
         return name.toStdString();
     };
-    EXPECT_EQ(typeAndSave(QStringLiteral("movie"), QStringLiteral("swf")), folder.file(QStringLiteral("movie.swf")).toStdString());
+    EXPECT_EQ(typeAndSave(QStringLiteral("movie"), QStringLiteral("swf")),
+              folder.file(QStringLiteral("movie.swf")).toStdString());
     EXPECT_EQ(typeAndSave(QStringLiteral("e1"), QString()), folder.file(QStringLiteral("e1")).toStdString());
     EXPECT_EQ(typeAndSave(QStringLiteral("e2.exe"), QString()), folder.file(QStringLiteral("e2.exe")).toStdString());
 }

@@ -75,8 +75,9 @@ TEST_F(StoreFixture, RandomOperationsKeepEveryFrameIntact)
         std::vector<QByteArray> model;
         std::mt19937 rng(seed);
         auto randomPicture = [&](int step) {
-            const int size = std::uniform_int_distribution<int>(0, 9)(rng) == 0 ? 0
-                                                                               : std::uniform_int_distribution<int>(1, 4000)(rng);
+            const int size = std::uniform_int_distribution<int>(0, 9)(rng) == 0
+                                 ? 0
+                                 : std::uniform_int_distribution<int>(1, 4000)(rng);
             return pattern(size, step);
         };
         for (int step = 0; step < 250; ++step) {
@@ -239,9 +240,15 @@ TEST_F(StoreFixture, AddFrameTakesTheDelayBoxWhenNoDelayIsGiven)
         const char* boxText;
         qint32 given;
         qint32 expected;
-    } cases[] = {{"100", 0, 100}, {"abc", 0, 0}, {"", 0, 0}, {"250.9", 0, 250}, {"100", 70, 70},
+    } cases[] = {{"100", 0, 100},
+                 {"abc", 0, 0},
+                 {"", 0, 0},
+                 {"250.9", 0, 250},
+                 {"100", 70, 70},
                  // A negative delay is stored as 0, typed with or without trailing text.
-                 {"-5", 0, 0}, {"-5x", 0, 0}, {"100", -40, 0}};
+                 {"-5", 0, 0},
+                 {"-5x", 0, 0},
+                 {"100", -40, 0}};
     for (const Case& c : cases) {
         store.setDelayTextSource([&] { return QString::fromUtf8(c.boxText); });
         ASSERT_TRUE(store.addFrame(pattern(3, 0), 0, false, c.given));
@@ -349,7 +356,7 @@ TEST_F(StoreFixture, AFailedWriteLosesNothingAndIsReported)
     const QByteArray before = fileBytes();
     {
         FileSizeLimit limit(rlim_t(before.size() + 500));
-        EXPECT_FALSE(store.addFrame(pattern(1000, 3)));          // append does not fit
+        EXPECT_FALSE(store.addFrame(pattern(1000, 3)));                  // append does not fit
         EXPECT_FALSE(store.replaceFramePicture(1, pattern(1600, 4), 0)); // growth does not fit
     }
     EXPECT_EQ(reported.size(), 2);

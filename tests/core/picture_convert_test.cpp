@@ -33,7 +33,7 @@ QByteArray bytes(std::initializer_list<int> values)
     return b;
 }
 
-}  // namespace
+} // namespace
 
 TEST(ConvertPictureFormat, EncodesEachFormat)
 {
@@ -46,7 +46,7 @@ TEST(ConvertPictureFormat, EncodesEachFormat)
     } cases[] = {
         {1, {"BM"}, true},
         {2, {bytes({0xFF, 0xD8})}, false},
-        {3, {"GIF89a"}, true},  // fewer than 256 colours survive unchanged
+        {3, {"GIF89a"}, true}, // fewer than 256 colours survive unchanged
         {4, {QByteArray("II*\0", 4), QByteArray("MM\0*", 4)}, true},
         {5, {bytes({0x89, 0x50, 0x4E, 0x47})}, true},
     };
@@ -73,7 +73,7 @@ TEST(ConvertPictureFormat, SameVariableAsInputAndOutput)
     const QByteArray original = picture;
     ASSERT_TRUE(convertPictureFormat(picture, 5, picture));
     EXPECT_TRUE(picture.startsWith("\x89PNG"));
-    EXPECT_EQ(original.left(2), "BM");  // the shared copy was not written through
+    EXPECT_EQ(original.left(2), "BM"); // the shared copy was not written through
     const auto back = decodePicture(picture);
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(*back, regions());
@@ -84,7 +84,12 @@ TEST(ConvertPictureFormat, FailureLeavesOutputUntouched)
     const QByteArray bmp = encodeBmp(regions());
     // Format 0 asks for no conversion; every other failure is a picture kept as it was
     // without the user knowing, so it must reach the log.
-    const struct { const char* name; QByteArray input; int format; bool warns; } cases[] = {
+    const struct {
+        const char* name;
+        QByteArray input;
+        int format;
+        bool warns;
+    } cases[] = {
         {"format 0", bmp, 0, false},
         {"format 6", bmp, 6, true},
         {"format -1", bmp, -1, true},
@@ -103,6 +108,7 @@ TEST(ConvertPictureFormat, FailureLeavesOutputUntouched)
         QByteArray same = c.input;
         EXPECT_FALSE(convertPictureFormat(same, c.format, same));
         EXPECT_EQ(same, c.input);
-        EXPECT_EQ(log.warnings("tamberly.core").size(), c.warns ? 2 : 0) << log.warnings("tamberly.core").join('\n').toStdString();
+        EXPECT_EQ(log.warnings("tamberly.core").size(), c.warns ? 2 : 0)
+            << log.warnings("tamberly.core").join('\n').toStdString();
     }
 }

@@ -52,12 +52,12 @@ TEST_F(SettingsTest, StartValuesWithoutAFile)
         int value;
     };
     const Number numbers[] = {
-        {kSectionRecording, kKeyRecordFormat, 2},       {kSectionRecording, kKeyFramesPerSecond, 3},
-        {kSectionRecording, kKeySizeLimit, 512},        {kSectionDrawing, kKeyPenWidth, 1},
-        {kSectionDrawing, kKeyPenColour, 0},            {kSectionDrawing, kKeyTextColour, 0},
-        {kSectionDrawing, kKeyBrushColour, 0xFFFFFF},   {kSectionDrawing, kKeyBoardBackground, 0xFFFFFF},
-        {kSectionDrawing, kKeyFontSize, 9},             {kSectionDrawing, kKeySprayRange, 10},
-        {kSectionDrawing, kKeySpraySpeed, 50},          {kSectionDrawing, kKeySprayColour, 0},
+        {kSectionRecording, kKeyRecordFormat, 2},     {kSectionRecording, kKeyFramesPerSecond, 3},
+        {kSectionRecording, kKeySizeLimit, 512},      {kSectionDrawing, kKeyPenWidth, 1},
+        {kSectionDrawing, kKeyPenColour, 0},          {kSectionDrawing, kKeyTextColour, 0},
+        {kSectionDrawing, kKeyBrushColour, 0xFFFFFF}, {kSectionDrawing, kKeyBoardBackground, 0xFFFFFF},
+        {kSectionDrawing, kKeyFontSize, 9},           {kSectionDrawing, kKeySprayRange, 10},
+        {kSectionDrawing, kKeySpraySpeed, 50},        {kSectionDrawing, kKeySprayColour, 0},
     };
     for (const Number& n : numbers)
         EXPECT_EQ(s.readInt(n.section, n.key), n.value) << n.key;
@@ -77,8 +77,8 @@ TEST_F(SettingsTest, BooleansAreTrueOnlyForZhen)
 {
     Settings s(path());
     const std::pair<QString, bool> cases[] = {
-        {QStringLiteral("假"), false}, {"x", false}, {"", false}, {"1", false},
-        {QStringLiteral("真"), true},  {QStringLiteral(" 真 "), true},
+        {QStringLiteral("假"), false},  {"x", false}, {"", false}, {"1", false}, {QStringLiteral("真"), true},
+        {QStringLiteral(" 真 "), true},
     };
     for (const auto& [value, expected] : cases) {
         ASSERT_TRUE(s.write(kSectionRecording, kKeyMinimizeWhileRecording, value));
@@ -134,8 +134,7 @@ TEST_F(SettingsTest, ChangesByOthersAreSeenAtOnce)
 TEST_F(SettingsTest, FailedWriteIsReportedOnce)
 {
     QStringList reports;
-    Settings s(settingsPathIn(dir_.filePath("missing-folder")),
-               [&](const QString& message) { reports << message; });
+    Settings s(settingsPathIn(dir_.filePath("missing-folder")), [&](const QString& message) { reports << message; });
     EXPECT_FALSE(s.writeBool(kSectionRecording, kKeyDither, false));
     ASSERT_EQ(reports.size(), 1);
     EXPECT_TRUE(reports[0].startsWith(QStringLiteral("无法写入设置文件 gifpz.ini："))) << reports[0].toStdString();

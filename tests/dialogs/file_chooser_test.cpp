@@ -90,13 +90,14 @@ TEST_F(Chooser, AcceptJoinsTheChosenFilesInRowOrder)
         QString nameBox;
         QString result;
     };
-    const QString a = folder.file("a.jpg"), b = folder.file("b.gif"), c = folder.file("c.png"), d = folder.file("d.bmp");
+    const QString a = folder.file("a.jpg"), b = folder.file("b.gif"), c = folder.file("c.png"),
+                  d = folder.file("d.bmp");
     const Case cases[] = {
         {{"c.png", "a.jpg", "b.gif"}, "x", a + ";" + b + ";" + c},
-        {{"e.bmp"}, "x", d},                      // a link gives its target
-        {{"a.jpg", "e.bmp"}, "x", a + ";" + d},   // each link resolved on its own
-        {{"f.bmp", "sub", "b.gif"}, "x", b},      // a broken link and a folder are not files
-        {{"a.jpg"}, "", ""},                      // an empty name box chooses nothing
+        {{"e.bmp"}, "x", d},                    // a link gives its target
+        {{"a.jpg", "e.bmp"}, "x", a + ";" + d}, // each link resolved on its own
+        {{"f.bmp", "sub", "b.gif"}, "x", b},    // a broken link and a folder are not files
+        {{"a.jpg"}, "", ""},                    // an empty name box chooses nothing
     };
     for (const Case& k : cases) {
         FileChooserDialog dialog(services(), 0);
@@ -213,7 +214,8 @@ TEST_F(Chooser, RenameRefusesBadNamesAndExistingTargets)
         const char* to;
         bool renamed;
     };
-    const Case cases[] = {{"b.png", false}, {"..", false}, {".", false}, {"x/y.png", false}, {"", false}, {"c.png", true}};
+    const Case cases[] = {{"b.png", false},   {"..", false}, {".", false},
+                          {"x/y.png", false}, {"", false},   {"c.png", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.to);
         const int row = int(dialog.rowTitles().indexOf(c.renamed ? "a.png" : "a.png"));
@@ -256,9 +258,9 @@ TEST_F(Chooser, PopupOpensWithTheDefaultHandlerAndPlacesListTheirFolders)
 {
     QDir(folder.path()).mkpath("desk/on-desk");
     ASSERT_TRUE(folder.write("a.png", "x"));
-    ASSERT_TRUE(folder.write("recent.xbel",
-                             QStringLiteral("<xbel><bookmark href=\"%1\" visited=\"2024\"/></xbel>")
-                                 .arg(QUrl::fromLocalFile(folder.file("a.png")).toString()).toUtf8()));
+    ASSERT_TRUE(folder.write("recent.xbel", QStringLiteral("<xbel><bookmark href=\"%1\" visited=\"2024\"/></xbel>")
+                                                .arg(QUrl::fromLocalFile(folder.file("a.png")).toString())
+                                                .toUtf8()));
     FileChooserDialog dialog(services(), 0);
     dialog.fileList()->setCurrentRow(int(dialog.rowTitles().indexOf("a.png")));
     dialog.rowMenu()->actions().at(0)->trigger();

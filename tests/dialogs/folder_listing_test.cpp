@@ -45,8 +45,14 @@ TEST(FolderListing, GroupingByExtensionFollowsTheSwapPass)
 TEST(FolderListing, FilterKeepsFoldersAndOrdersThemReversedFirst)
 {
     const std::vector<FolderEntry> found = {
-        {"P", "/d/P", true}, {"a.JPG", "/d/a.JPG", false}, {"Q", "/d/Q", true}, {".hidden.jpg", "/d/.hidden.jpg", false},
-        {"b.txt", "/d/b.txt", false}, {"x.y", "/d/x.y", true}, {"README", "/d/README", false}, {"c.png", "/d/c.png", false},
+        {"P", "/d/P", true},
+        {"a.JPG", "/d/a.JPG", false},
+        {"Q", "/d/Q", true},
+        {".hidden.jpg", "/d/.hidden.jpg", false},
+        {"b.txt", "/d/b.txt", false},
+        {"x.y", "/d/x.y", true},
+        {"README", "/d/README", false},
+        {"c.png", "/d/c.png", false},
     };
     EXPECT_EQ(names(orderFolderEntries(found, chooserFilterItems().at(2))),
               (QStringList{"x.y", "Q", "P", "a.JPG", "c.png"}));
@@ -67,7 +73,8 @@ TEST(FolderListing, ListsARealFolderWithLinksHiddenNamesAndTypes)
 
     const std::vector<FolderEntry> listed = listFolderEntries(folder.path(), QString());
     // Found case-insensitively: Alpha, beta, gamma, link-to-folder; folders reversed.
-    EXPECT_EQ(names(listed), (QStringList{"link-to-folder", "gamma", "beta", "Alpha", "a.bmp", "C.bmp", "z.bmp", "notes", "b.gif"}));
+    EXPECT_EQ(names(listed),
+              (QStringList{"link-to-folder", "gamma", "beta", "Alpha", "a.bmp", "C.bmp", "z.bmp", "notes", "b.gif"}));
     EXPECT_TRUE(listed[0].folder);
     EXPECT_EQ(listed[0].target, QFileInfo(dir.filePath("gamma")).canonicalFilePath());
     EXPECT_EQ(listed[6].target, QFileInfo(dir.filePath("a.bmp")).canonicalFilePath());
@@ -86,8 +93,8 @@ TEST(FolderListing, TextPieceTakesEachKindOfPiece)
         const char* piece;
     };
     const Case cases[] = {
-        {3, std::nullopt, "cdef"}, {3, 0, "abc"}, {2, 3, "bcd"}, {4, -2, "cd"},
-        {1, -3, "a"}, {9, std::nullopt, ""}, {5, 10, "ef"}, {0, 2, "a"},
+        {3, std::nullopt, "cdef"}, {3, 0, "abc"}, {2, 3, "bcd"}, {4, -2, "cd"}, {1, -3, "a"},
+        {9, std::nullopt, ""},     {5, 10, "ef"}, {0, 2, "a"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(textPiece(QStringLiteral("abcdef"), c.position, c.length), QString::fromUtf8(c.piece))
@@ -113,7 +120,7 @@ TEST(FolderListing, IconsComeFromTheTableThenTheThemeThenTheFallbacks)
         int icon;
     };
     const Case cases[] = {
-        {"x.txt", 1}, {"x.HTM", 2}, {"x.zip", 0}, {"a.k", 16}, {"x.ip", 10}, {"x.JPG", 8},
+        {"x.txt", 1},   {"x.HTM", 2},   {"x.zip", 0},     {"a.k", 16},       {"x.ip", 10},   {"x.JPG", 8},
         {"x.html", 18}, {"y.HTML", 18}, {"setup.exe", 9}, {"setup.EXE", 10}, {"README", 10},
     };
     for (const Case& c : cases)
@@ -127,12 +134,17 @@ TEST(FolderListing, IconsComeFromTheTableThenTheThemeThenTheFallbacks)
 
 TEST(FolderListing, PlacesGiveTheirFolders)
 {
-    ChooserPlaces places{"/home/u/Documents", "/home/u/Desktop/", "/srv/share", "/home/u/.local/share/recently-used.xbel"};
+    ChooserPlaces places{"/home/u/Documents", "/home/u/Desktop/", "/srv/share",
+                         "/home/u/.local/share/recently-used.xbel"};
     const std::pair<QString, QString> cases[] = {
-        {kPlaceDocuments, "/home/u/Documents/"}, {kPlaceDesktop, "/home/u/Desktop/"},
-        {kPlaceNetwork, "/srv/share/"},         {kPlaceComputer, ""},
-        {kPlaceRecent, ""},                      {"/tmp/a", "/tmp/a/"},
-        {"/", "/"},                              {"", ""},
+        {kPlaceDocuments, "/home/u/Documents/"},
+        {kPlaceDesktop, "/home/u/Desktop/"},
+        {kPlaceNetwork, "/srv/share/"},
+        {kPlaceComputer, ""},
+        {kPlaceRecent, ""},
+        {"/tmp/a", "/tmp/a/"},
+        {"/", "/"},
+        {"", ""},
     };
     for (const auto& [place, folder] : cases)
         EXPECT_EQ(chooserFolderPath(place, places), folder) << place.toStdString();
@@ -147,16 +159,19 @@ TEST(FolderListing, RecentFilesComeNewestFirstAndOnlyWhileTheyExist)
     ASSERT_TRUE(folder.write("old.png", "x"));
     ASSERT_TRUE(folder.write("new.jpg", "x"));
     const QString url = QUrl::fromLocalFile(folder.path()).toString();
-    const QByteArray xbel = QStringLiteral(
-        "<?xml version=\"1.0\"?><xbel version=\"1.0\">"
-        "<bookmark href=\"%1/old.png\" visited=\"2023-01-01T10:00:00Z\"/>"
-        "<bookmark href=\"https://example.org/x.png\" visited=\"2024-01-01T10:00:00Z\"/>"
-        "<bookmark href=\"%1/gone.gif\" visited=\"2024-02-01T10:00:00Z\"/>"
-        "<bookmark href=\"%1/new.jpg\" visited=\"2024-03-01T10:00:00Z\"/>"
-        "<bookmark href=\"file:new.jpg\" visited=\"2024-04-01T10:00:00Z\"/>"
-        "<bookmark href=\"file://other/new.jpg\" visited=\"2024-04-01T10:00:00Z\"/>"
-        "</xbel>").arg(url).toUtf8();
-    EXPECT_EQ(readRecentFiles(xbel), (QStringList{folder.file("new.jpg"), folder.file("gone.gif"), folder.file("old.png")}));
+    const QByteArray xbel =
+        QStringLiteral("<?xml version=\"1.0\"?><xbel version=\"1.0\">"
+                       "<bookmark href=\"%1/old.png\" visited=\"2023-01-01T10:00:00Z\"/>"
+                       "<bookmark href=\"https://example.org/x.png\" visited=\"2024-01-01T10:00:00Z\"/>"
+                       "<bookmark href=\"%1/gone.gif\" visited=\"2024-02-01T10:00:00Z\"/>"
+                       "<bookmark href=\"%1/new.jpg\" visited=\"2024-03-01T10:00:00Z\"/>"
+                       "<bookmark href=\"file:new.jpg\" visited=\"2024-04-01T10:00:00Z\"/>"
+                       "<bookmark href=\"file://other/new.jpg\" visited=\"2024-04-01T10:00:00Z\"/>"
+                       "</xbel>")
+            .arg(url)
+            .toUtf8();
+    EXPECT_EQ(readRecentFiles(xbel),
+              (QStringList{folder.file("new.jpg"), folder.file("gone.gif"), folder.file("old.png")}));
     const std::vector<FolderEntry> listed = listRecentEntries(xbel, QString());
     EXPECT_EQ(names(listed), (QStringList{"new.jpg", "old.png"}));
     EXPECT_EQ(listed[0].target, folder.file("new.jpg"));

@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr QRgb kRed = qRgb(255, 0, 0);     // colour 255
-constexpr QRgb kGreen = qRgb(0, 255, 0);   // colour 65280
+constexpr QRgb kRed = qRgb(255, 0, 0);   // colour 255
+constexpr QRgb kGreen = qRgb(0, 255, 0); // colour 65280
 constexpr QRgb kGrey = qRgb(90, 90, 90);
 
 struct ScreenColour : ::testing::Test {
@@ -126,8 +126,8 @@ TEST_F(ScreenColour, SimilarColoursByPercentAndOnlyZeroNearZero)
         int tolerance;
         bool similar;
     } cases[] = {
-        {100, 100, 0, true}, {100, 109, 9, true}, {100, 110, 9, false}, {100, 91, 9, true},
-        {100, -1, 100, false}, {0, 0, 0, true}, {0, 1, 100, false}, {0, -1, 1000, false},
+        {100, 100, 0, true},   {100, 109, 9, true}, {100, 110, 9, false}, {100, 91, 9, true},
+        {100, -1, 100, false}, {0, 0, 0, true},     {0, 1, 100, false},   {0, -1, 1000, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ScreenColorTool::similarColour(c.base, c.colour, c.tolerance), c.similar)
@@ -283,12 +283,8 @@ TEST_F(ChangeScreens, ModesPickAChangeByItsDistanceFromTheReference)
         {2, "10", {3, 4}},   // first below 10
         {2, "5", {-1, -1}},  // 5 is not below 5
         {3, "9.5", {12, 5}}, // first above 9.5 in scan order: row 5 comes before row 8
-        {3, "12.9", {12, 5}},
-        {3, "13", {-1, -1}},
-        {4, "6-11", {6, 8}}, // 6 < d < 11
-        {4, "5-10", {-1, -1}},
-        {4, "6", {-1, -1}},
-        {9, "", {-1, -1}},
+        {3, "12.9", {12, 5}},  {3, "13", {-1, -1}}, {4, "6-11", {6, 8}}, // 6 < d < 11
+        {4, "5-10", {-1, -1}}, {4, "6", {-1, -1}},  {9, "", {-1, -1}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -336,8 +332,7 @@ TEST_F(ScreenColour, ASignatureMadeAtAPlaceIsFoundThere)
     EXPECT_EQ(grid, QPoint(20, 20));
     EXPECT_EQ(tool.findColorSignature(QStringLiteral("1 2 3 4,") + signature, {}, 0, 2, 1, 2, 2), QPoint(20, 14));
     EXPECT_EQ(tool.findColorSignature(signature, {}, 1, 2, 1, 2, 2), QPoint(20, 14)); // even steps reach it
-    EXPECT_EQ(tool.findColorSignature(signature, QRect(QPoint(21, 0), QPoint(39, 29)), 0, 2, 1, 2, 2),
-              QPoint(-1, -1));
+    EXPECT_EQ(tool.findColorSignature(signature, QRect(QPoint(21, 0), QPoint(39, 29)), 0, 2, 1, 2, 2), QPoint(-1, -1));
     // A single pixel's signature is its colour.
     EXPECT_EQ(tool.findColorSignature(QStringLiteral("65280"), {}, 0, 1, 0, 1, 0), QPoint(12, 10));
     // A grid wider than the region finds nothing.

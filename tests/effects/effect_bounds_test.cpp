@@ -83,24 +83,44 @@ TEST_F(EffectBounds, RunsBeyondABoundAreRefusedBeforeAnythingIsAdded)
         QString message;
     };
     const std::vector<Case> cases = {
-        {"picture motion with a million frames", [this](FakeEffectsHost& h) { return addPictureMotionEffect(h, motion(QStringLiteral("1000000"))); },
+        {"picture motion with a million frames",
+         [this](FakeEffectsHost& h) { return addPictureMotionEffect(h, motion(QStringLiteral("1000000"))); },
          tooManyFrames.arg(1000000)},
-        {"picture motion whose frames last too long", [this](FakeEffectsHost& h) { return addPictureMotionEffect(h, motion(QStringLiteral("1"), QStringLiteral("2000000000"))); },
+        {"picture motion whose frames last too long",
+         [this](FakeEffectsHost& h) {
+             return addPictureMotionEffect(h, motion(QStringLiteral("1"), QStringLiteral("2000000000")));
+         },
          stepTooLong.arg(2000000000)},
-        {"typing laid over at a speed of two thousand million", [this](FakeEffectsHost& h) { return addTypingEffect(h, typing(QStringLiteral("ab"), QStringLiteral("2000000000"), kLayOver)); },
+        {"typing laid over at a speed of two thousand million",
+         [this](FakeEffectsHost& h) {
+             return addTypingEffect(h, typing(QStringLiteral("ab"), QStringLiteral("2000000000"), kLayOver));
+         },
          stepTooLong.arg(2000000000)},
         {"typing laid over 10 ms frames at the longest step: copies of the last frame past the bound",
-         [this](FakeEffectsHost& h) { return addTypingEffect(h, typing(QStringLiteral("abc"), QStringLiteral("600000"), kLayOver)); },
+         [this](FakeEffectsHost& h) {
+             return addTypingEffect(h, typing(QStringLiteral("abc"), QStringLiteral("600000"), kLayOver));
+         },
          tooManyCopies},
-        {"typing a text longer than the bound", [this](FakeEffectsHost& h) { return addTypingEffect(h, typing(QString(10001, QLatin1Char('x')), QStringLiteral("50"), kAppend)); },
+        {"typing a text longer than the bound",
+         [this](FakeEffectsHost& h) {
+             return addTypingEffect(h, typing(QString(10001, QLatin1Char('x')), QStringLiteral("50"), kAppend));
+         },
          tooManyFrames.arg(10001)},
-        {"colour text with too many colours", [this](FakeEffectsHost& h) { return addColorTextEffect(h, colours(10001, QStringLiteral("50"), kAppend)); },
+        {"colour text with too many colours",
+         [this](FakeEffectsHost& h) { return addColorTextEffect(h, colours(10001, QStringLiteral("50"), kAppend)); },
          tooManyFrames.arg(10001)},
-        {"colour text laid over with too long a delay", [this](FakeEffectsHost& h) { return addColorTextEffect(h, colours(2, QStringLiteral("700000"), kLayOver)); },
+        {"colour text laid over with too long a delay",
+         [this](FakeEffectsHost& h) { return addColorTextEffect(h, colours(2, QStringLiteral("700000"), kLayOver)); },
          stepTooLong.arg(700000)},
-        {"snow with too many frames", [this](FakeEffectsHost& h) { return addSnowEffect(h, snow(QStringLiteral("20000"), QStringLiteral("50"), kAppend)); },
+        {"snow with too many frames",
+         [this](FakeEffectsHost& h) {
+             return addSnowEffect(h, snow(QStringLiteral("20000"), QStringLiteral("50"), kAppend));
+         },
          tooManyFrames.arg(20000)},
-        {"snow laid over for more steps than the bound", [this](FakeEffectsHost& h) { return addSnowEffect(h, snow(QStringLiteral("10005"), QStringLiteral("50"), kLayOver)); },
+        {"snow laid over for more steps than the bound",
+         [this](FakeEffectsHost& h) {
+             return addSnowEffect(h, snow(QStringLiteral("10005"), QStringLiteral("50"), kLayOver));
+         },
          tooManyCopies},
     };
     makeFrames({10, 10}, 0);
@@ -127,9 +147,11 @@ TEST_F(EffectBounds, TheRefusalNamesTheFramesTheBytesAndTheFreeSpace)
         {{10000, 0, qint64(100) << 20, false}, qint64(1) << 30, {}},
         {{10001, 0, 0, false}, {}, QStringLiteral("这次要添加 10001 帧，超过了一次最多可添加的 10000 帧，没有添加。")},
         {{10001, 0, 0, true}, {}, QStringLiteral("这次要添加的帧超过了一次最多可添加的 10000 帧，没有添加。")},
-        {{10, 5, (qint64(4) << 30) + 1, false}, qint64(100) << 30,
+        {{10, 5, (qint64(4) << 30) + 1, false},
+         qint64(100) << 30,
          QStringLiteral("这次要添加约 4097 MB 的帧数据，超过了一次最多可添加的 4096 MB，没有添加。")},
-        {{300, 0, qint64(3000) << 20, false}, qint64(2500) << 20,
+        {{300, 0, qint64(3000) << 20, false},
+         qint64(2500) << 20,
          QStringLiteral("这次要添加约 3000 MB 的帧数据，帧文件所在的磁盘只剩 2500 MB 可用，没有添加。")},
         {{300, 0, qint64(3000) << 20, false}, std::nullopt, {}},
     };
@@ -147,16 +169,40 @@ TEST_F(EffectBounds, ARunLetsEventsThroughAndStopsWhenAsked)
     struct Case {
         const char* name;
         std::function<bool(FakeEffectsHost&, const std::function<bool()>&)> run;
-        int frames;     // what the whole run adds
+        int frames;   // what the whole run adds
         bool layOver; // (the steps go over frame 2 and past it)
     };
     const std::vector<Case> cases = {
-        {"picture motion", [this](FakeEffectsHost& h, const std::function<bool()>& stop) { return addPictureMotionEffect(h, motion(QStringLiteral("6")), stop); }, 6, false},
-        {"typing", [this](FakeEffectsHost& h, const std::function<bool()>& stop) { return addTypingEffect(h, typing(QStringLiteral("abcdef"), QStringLiteral("50"), kAppend), stop); }, 6, false},
-        {"typing laid over", [this](FakeEffectsHost& h, const std::function<bool()>& stop) { return addTypingEffect(h, typing(QStringLiteral("abcdef"), QStringLiteral("100"), kLayOver), stop); }, 5, true},
-        {"colour text", [this](FakeEffectsHost& h, const std::function<bool()>& stop) { return addColorTextEffect(h, colours(6, QStringLiteral("50"), kAppend), stop); }, 6, false},
-        {"snow", [this](FakeEffectsHost& h, const std::function<bool()>& stop) { return addSnowEffect(h, snow(QStringLiteral("6"), QStringLiteral("50"), kAppend), {}, stop); }, 6, false},
-        {"snow laid over", [this](FakeEffectsHost& h, const std::function<bool()>& stop) { return addSnowEffect(h, snow(QStringLiteral("6"), QStringLiteral("100"), kLayOver), {}, stop); }, 5, true},
+        {"picture motion",
+         [this](FakeEffectsHost& h, const std::function<bool()>& stop) {
+             return addPictureMotionEffect(h, motion(QStringLiteral("6")), stop);
+         },
+         6, false},
+        {"typing",
+         [this](FakeEffectsHost& h, const std::function<bool()>& stop) {
+             return addTypingEffect(h, typing(QStringLiteral("abcdef"), QStringLiteral("50"), kAppend), stop);
+         },
+         6, false},
+        {"typing laid over",
+         [this](FakeEffectsHost& h, const std::function<bool()>& stop) {
+             return addTypingEffect(h, typing(QStringLiteral("abcdef"), QStringLiteral("100"), kLayOver), stop);
+         },
+         5, true},
+        {"colour text",
+         [this](FakeEffectsHost& h, const std::function<bool()>& stop) {
+             return addColorTextEffect(h, colours(6, QStringLiteral("50"), kAppend), stop);
+         },
+         6, false},
+        {"snow",
+         [this](FakeEffectsHost& h, const std::function<bool()>& stop) {
+             return addSnowEffect(h, snow(QStringLiteral("6"), QStringLiteral("50"), kAppend), {}, stop);
+         },
+         6, false},
+        {"snow laid over",
+         [this](FakeEffectsHost& h, const std::function<bool()>& stop) {
+             return addSnowEffect(h, snow(QStringLiteral("6"), QStringLiteral("100"), kLayOver), {}, stop);
+         },
+         5, true},
     };
     for (const Case& c : cases) {
         for (const bool stopping : {false, true}) {

@@ -32,10 +32,7 @@ public:
     QWidget* dialogParent() override { return nullptr; }
     QString delayBoxText() const override { return delayText; }
     bool framesBusy() const override { return busy; }
-    void setProgress(int value, int maximum) override
-    {
-        progress.emplace_back(value, maximum);
-    }
+    void setProgress(int value, int maximum) override { progress.emplace_back(value, maximum); }
     bool letEventsThrough() override
     {
         ++eventsLetThrough;

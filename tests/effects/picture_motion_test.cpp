@@ -64,7 +64,7 @@ TEST(MotionBoxes, HalfStepsTruncateTowardZeroOnBothSides)
 TEST(MotionBoxes, PresetsAnchorToTheBoardsCornersEdgesAndCentre)
 {
     const std::map<QString, QPoint> expected = {
-        {"左上角", {0, 0}},     {"右上角", {301, 0}},   {"左下角", {0, 201}},   {"右下角", {301, 201}},
+        {"左上角", {0, 0}},     {"右上角", {301, 0}},   {"左下角", {0, 201}},     {"右下角", {301, 201}},
         {"水平中心", {150, 0}}, {"垂直中心", {0, 100}}, {"画板中心", {150, 100}},
     };
     for (const QString& item : motionPresetItems()) {
@@ -175,10 +175,10 @@ TEST_F(PictureMotion, RefusedRunsSayWhyAndAddNothing)
         {"no frames", [](MotionRequest& r) { r.frames = QStringLiteral("0"); }, -1, "请输入大于0的帧数"},
         {"fewer than no frames", [](MotionRequest& r) { r.frames = QStringLiteral("-3"); }, -1, "请输入大于0的帧数"},
         {"a negative time", [](MotionRequest& r) { r.totalMs = QStringLiteral("-1000"); }, -1, "请输入大于0的毫秒数"},
-        {"a file that is no picture", [this](MotionRequest& r) { r.path = folder.file(QStringLiteral("bad.png")); },
-         -1, "无法读取图片：bad.png"},
-        {"a file that is not there", [this](MotionRequest& r) { r.path = folder.file(QStringLiteral("gone.png")); },
-         -1, "无法读取图片：gone.png"},
+        {"a file that is no picture", [this](MotionRequest& r) { r.path = folder.file(QStringLiteral("bad.png")); }, -1,
+         "无法读取图片：bad.png"},
+        {"a file that is not there", [this](MotionRequest& r) { r.path = folder.file(QStringLiteral("gone.png")); }, -1,
+         "无法读取图片：gone.png"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -310,14 +310,18 @@ TEST_F(SnowRuns, RefusalsLeaveTheFramesAlone)
         {"no row for insert after", [](SnowRequest& r) { r.placement = QStringLiteral("选中帧后"); }, -1,
          "请在帧列表选择要添加的位置"},
         {"no custom file", [](SnowRequest& r) { r.customFlakePath.clear(); }, -1, "请选择自定义的雪花图片"},
-        {"not a picture", [this](SnowRequest& r) {
+        {"not a picture",
+         [this](SnowRequest& r) {
              EXPECT_TRUE(folder.write(QStringLiteral("bad.png"), "not a png"));
              r.customFlakePath = folder.file(QStringLiteral("bad.png"));
-         }, -1, "无法读取图片：bad.png"},
-        {"lay-over without a step time", [](SnowRequest& r) {
+         },
+         -1, "无法读取图片：bad.png"},
+        {"lay-over without a step time",
+         [](SnowRequest& r) {
              r.placement = QStringLiteral("附加到选中帧及后面帧");
              r.delayMs = QStringLiteral("0");
-         }, 0, "请输入大于0的毫秒数"},
+         },
+         0, "请输入大于0的毫秒数"},
     };
     makeFrames({100});
     for (const auto& c : cases) {
@@ -422,7 +426,7 @@ TEST_F(SnowDialog, FlakeTypesPreviewOrAskForAFile)
     EXPECT_EQ(dialog->transparentPicker()->colour(), 0xEEEEF9u);
     EXPECT_EQ(dialog->transparencyBox()->currentText(), "自动获取"); // the preview is no change
     const Canvas& board = dialog->pathBoard()->canvas();
-    EXPECT_EQ(board.pixel(0, 0), 0u);              // previewed on black
+    EXPECT_EQ(board.pixel(0, 0), 0u);                    // previewed on black
     EXPECT_EQ(board.pixel(50 + 15, 50 + 17), 0xFFFFFFu); // the flake's centre
     // Drawing again starts from a white board.
     QTest::mousePress(dialog->pathBoard(), Qt::LeftButton, {}, QPoint(5, 5));

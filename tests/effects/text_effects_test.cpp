@@ -153,8 +153,8 @@ TEST_F(TextEffects, RefusedRunsSayWhyAndAddNothing)
         host.list.current = c.selectedRow;
         host.busy = c.busy;
         const std::vector<FrameRecord> before = store.frameList();
-        EXPECT_FALSE(addTypingEffect(host, typing(QString::fromUtf8(c.text), QString::fromUtf8(c.placement),
-                                                  QString::fromUtf8(c.speed))));
+        EXPECT_FALSE(addTypingEffect(
+            host, typing(QString::fromUtf8(c.text), QString::fromUtf8(c.placement), QString::fromUtf8(c.speed))));
         ColourTextRequest colour;
         colour.text = QString::fromUtf8(c.text);
         colour.delayMs = QString::fromUtf8(c.speed);

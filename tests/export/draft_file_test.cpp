@@ -128,15 +128,19 @@ bool sameFrames(const std::vector<Frame>& a, const std::vector<Frame>& b)
 TEST(DraftFormat, RecordIsWrittenByteForByte)
 {
     const ShapeRecord line = shape(kKindLine, {QPoint(0, 0)}, Rect{10, 20, 110, 80});
-    EXPECT_EQ(encodeShapeRecord(line, 0), toGbk(QStringLiteral("直线|0,0,|10,20,110,80|0||0,1,12,2,255,1,16777215,0,0,0,假,假,假,假,9,宋体=")));
+    EXPECT_EQ(encodeShapeRecord(line, 0),
+              toGbk(QStringLiteral("直线|0,0,|10,20,110,80|0||0,1,12,2,255,1,16777215,0,0,0,假,假,假,假,9,宋体=")));
 }
 
 TEST(DraftFormat, RecordsReadAsWrittenAndWithoutPoints)
 {
     // A record without points has the single point every shape has.
-    const QByteArray draft = QByteArray("#!%^&$!*(&^%##)") + toGbk(QStringLiteral(
-        "直线||-5,-6,7,8|0||0,1,12,2,255,1,16777215,0,0,0,真,假,真,假,9,宋体="
-        "画线|1,2,3,4,5,6,7,8,9,10,|0,0,0,0|0|x|0,1,12,2,255,1,16777215,0,0,0,假,假,假,假,12,黑体=")) + "*&(!%";
+    const QByteArray draft =
+        QByteArray("#!%^&$!*(&^%##)")
+        + toGbk(
+            QStringLiteral("直线||-5,-6,7,8|0||0,1,12,2,255,1,16777215,0,0,0,真,假,真,假,9,宋体="
+                           "画线|1,2,3,4,5,6,7,8,9,10,|0,0,0,0|0|x|0,1,12,2,255,1,16777215,0,0,0,假,假,假,假,12,黑体="))
+        + "*&(!%";
     const auto parsed = parseDraft(draft);
     ASSERT_TRUE(parsed);
     ASSERT_EQ(parsed->shapes.size(), 2u);
@@ -161,27 +165,36 @@ TEST_F(DraftFile, RoundTripsThroughTheWindowAndARestart)
         std::function<void(DraftFile&)> setUp;
     };
     const std::vector<Case> cases = {
-        {"frames only", [](DraftFile& t) { t.addFrames({{bmp(30, 20, qRgb(1, 2, 3)), 100}, {bmp(30, 20, qRgb(9, 8, 7)), 0}}); }},
-        {"shapes only", [](DraftFile& t) {
+        {"frames only",
+         [](DraftFile& t) {
+             t.addFrames({{bmp(30, 20, qRgb(1, 2, 3)), 100}, {bmp(30, 20, qRgb(9, 8, 7)), 0}});
+         }},
+        {"shapes only",
+         [](DraftFile& t) {
              t.board().document.addShape(shape(kKindRectangle, {QPoint(0, 0)}, Rect{-10, -20, 30, 40}));
              t.board().document.addShape(
                  shape(kKindFreehand, {{1, 1}, {2, 5}, {-3, 4}, {8, -9}, {0, 0}}, Rect{-3, -9, 8, 5}));
          }},
-        {"frames and shapes, store order not list order, bold on one shape only", [](DraftFile& t) {
-             t.addFrames({{bmp(40, 30, qRgb(200, 0, 0)), 50}, {bmp(40, 30, qRgb(0, 200, 0)), 60}, {bmp(40, 30, qRgb(0, 0, 200)), 70}});
+        {"frames and shapes, store order not list order, bold on one shape only",
+         [](DraftFile& t) {
+             t.addFrames({{bmp(40, 30, qRgb(200, 0, 0)), 50},
+                          {bmp(40, 30, qRgb(0, 200, 0)), 60},
+                          {bmp(40, 30, qRgb(0, 0, 200)), 70}});
              std::swap(t.store().frame(1), t.store().frame(3));
              BoardDocument& document = t.board().document;
              document.addShape(shape(kKindText, {QPoint(3, 4)}, Rect{3, 4, 60, 20}, QStringLiteral("粗体"), true));
              document.addShape(shape(kKindText, {QPoint(5, 6)}, Rect{5, 6, 60, 20}, QStringLiteral("细体"), false));
          }},
-        {"two pictures with a rectangle between, one resized", [](DraftFile& t) {
+        {"two pictures with a rectangle between, one resized",
+         [](DraftFile& t) {
              t.addFrames({{bmp(50, 40, qRgb(5, 5, 5)), 10}});
              setFrameBackgroundShape(t.store(), t.board().document, 1);
              t.addPictureShape(pattern(12, 9, 1), Rect{1, 2, 13, 11});
              t.board().document.addShape(shape(kKindRectangle, {QPoint(0, 0)}, Rect{0, 0, 5, 5}));
              t.addPictureShape(pattern(7, 5, 2), Rect{10, 10, 40, 35}); // stretched when drawn
          }},
-        {"texts holding the format's own characters", [](DraftFile& t) {
+        {"texts holding the format's own characters",
+         [](DraftFile& t) {
              ShapeRecord s = shape(QStringLiteral("文字"), {QPoint(1, 1)}, Rect{1, 1, 90, 30},
                                    QStringLiteral("a|b=c,d%e\x1b f(&^%##)g*&(!%h^&%$i#!%^&$!*j@*$\n第二行，珅"));
              s.style.font.name = QStringLiteral("Font,With|Odd=Name%");
@@ -220,7 +233,8 @@ TEST_F(DraftFile, RoundTripsThroughTheWindowAndARestart)
         if (!board().document.shapeList.isEmpty() && isFrameBackground(board().document.shapeList.at(1))) {
             const QImage* shown = board().document.pictures.picture(board().document.shapeList.at(1).picture);
             ASSERT_TRUE(shown);
-            EXPECT_EQ(shown->convertToFormat(QImage::Format_RGB32), decodePicture(frames.front().bytes)->convertToFormat(QImage::Format_RGB32));
+            EXPECT_EQ(shown->convertToFormat(QImage::Format_RGB32),
+                      decodePicture(frames.front().bytes)->convertToFormat(QImage::Format_RGB32));
         }
         if (!frames.empty()) {
             const QSize first = decodePicture(frames.front().bytes)->size();
@@ -287,7 +301,9 @@ TEST_F(DraftFile, AFailedSaveSaysSoAndKeepsTheOldFile)
 TEST_F(DraftFile, ADraftHoldsOnlyTheFramesBytesAfterDeletes)
 {
     // Deleted frames leave unused bytes in the store; the draft leaves them out.
-    addFrames({{bmp(30, 20, qRgb(1, 1, 1)), 10}, {bmp(30, 20, qRgb(2, 2, 2)), 20}, {bmp(40, 20, qRgb(3, 3, 3)), 30},
+    addFrames({{bmp(30, 20, qRgb(1, 1, 1)), 10},
+               {bmp(30, 20, qRgb(2, 2, 2)), 20},
+               {bmp(40, 20, qRgb(3, 3, 3)), 30},
                {bmp(30, 20, qRgb(4, 4, 4)), 40}});
     ASSERT_EQ(store().deleteFrames({1, 3}), 2);
     std::swap(store().frame(1), store().frame(2)); // list order is not file order

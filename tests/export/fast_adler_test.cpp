@@ -31,4 +31,4 @@ TEST(FastAdler, AgreesWithZlib)
     }
 }
 
-}  // namespace
+} // namespace

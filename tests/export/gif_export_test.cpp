@@ -20,13 +20,8 @@ TEST(GifExport, LoopCountFromText)
         int loopCount;
         int writerLoopCount; // -1: no loop block
     } cases[] = {
-        {"无限次", true, 0, 0},
-        {"禁止循环", false, 0, -1},
-        {"3", true, 3, 3},
-        {"0", false, 0, -1},
-        {"-2", false, 0, -1},
-        {"abc", false, 0, -1},
-        {"7次", true, 7, 7},
+        {"无限次", true, 0, 0}, {"禁止循环", false, 0, -1}, {"3", true, 3, 3},   {"0", false, 0, -1},
+        {"-2", false, 0, -1},   {"abc", false, 0, -1},      {"7次", true, 7, 7},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -120,7 +115,7 @@ TEST_F(GifExportSave, DitheringIsAskedForEveryFrame)
     const QString path = out.file(QStringLiteral("d.gif"));
     ASSERT_EQ(writeGifAnimation(store, settings, PictureFormat::gif, path, hooks), WriteResult::saved);
     EXPECT_EQ(asked, 5);
-    EXPECT_EQ(events, 10);  // every frame, in the palette pass and in the writing pass
+    EXPECT_EQ(events, 10); // every frame, in the palette pass and in the writing pass
     const auto first = decodePicture(out.read(QStringLiteral("d.gif")));
     ASSERT_TRUE(first);
     EXPECT_EQ(first->size(), QSize(20, 10));
@@ -151,7 +146,10 @@ TEST(GifExport, FrameFormatReachesTheWriter)
     settings.width = 16;
     settings.height = 16;
     settings.frameCount = 1;
-    const struct { PictureFormat frameFormat; QImage expected; } cases[] = {
+    const struct {
+        PictureFormat frameFormat;
+        QImage expected;
+    } cases[] = {
         {PictureFormat::asCaptured, image},
         {PictureFormat::bmp, image},
         {PictureFormat::jpeg, asJpeg->convertToFormat(QImage::Format_RGB32)},
@@ -174,14 +172,14 @@ TEST(GifExport, FramesShowOverTheBoardBackground)
     TempFolder storeFolder, out;
     FrameStore store;
     ASSERT_TRUE(store.create(storeFolder.path()));
-    const QRgb background = toQRgb(0xA05A00);  // the board's 0x00BBGGRR: rgb(0, 90, 160)
+    const QRgb background = toQRgb(0xA05A00); // the board's 0x00BBGGRR: rgb(0, 90, 160)
     const QRgb halfWhite = qRgba(255, 255, 255, 128);
     const auto solid = [](QSize size, QRgb colour) {
         QImage image(size, QImage::Format_ARGB32);
         image.fill(colour);
         return image;
     };
-    QImage holes = solid(QSize(20, 10), qRgba(0, 255, 0, 0));  // left half: nothing
+    QImage holes = solid(QSize(20, 10), qRgba(0, 255, 0, 0)); // left half: nothing
     for (int y = 0; y < 10; ++y)
         for (int x = 10; x < 20; ++x)
             holes.setPixel(x, y, halfWhite);
@@ -205,13 +203,17 @@ TEST(GifExport, FramesShowOverTheBoardBackground)
     ASSERT_EQ(shown.size(), 4u);
 
     const QRgb red = qRgb(255, 0, 0), yellow = qRgb(255, 255, 0), magenta = qRgb(255, 0, 255);
-    const struct { int frame; QPoint at; QRgb colour; } cases[] = {
+    const struct {
+        int frame;
+        QPoint at;
+        QRgb colour;
+    } cases[] = {
         {0, {19, 9}, red},
         {1, {7, 4}, yellow},
-        {1, {8, 4}, background},  // beside the small frame: not the red before
+        {1, {8, 4}, background}, // beside the small frame: not the red before
         {1, {7, 5}, background},
         {1, {19, 9}, background},
-        {2, {0, 0}, background},  // alpha 0 over the yellow and the red
+        {2, {0, 0}, background}, // alpha 0 over the yellow and the red
         {2, {9, 9}, background},
         {2, {10, 0}, blendOver(halfWhite, background)},
         {2, {19, 9}, blendOver(halfWhite, background)},
@@ -225,4 +227,4 @@ TEST(GifExport, FramesShowOverTheBoardBackground)
         EXPECT_EQ(frame.size(), QSize(20, 10));
 }
 
-}  // namespace
+} // namespace

@@ -78,7 +78,11 @@ std::vector<QImage> coalesced(const TempFolder& folder, const QString& gif)
 QString difference(const QImage& ours, const QImage& theirs)
 {
     if (ours.size() != theirs.size())
-        return QStringLiteral("size %1x%2 against %3x%4").arg(ours.width()).arg(ours.height()).arg(theirs.width()).arg(theirs.height());
+        return QStringLiteral("size %1x%2 against %3x%4")
+            .arg(ours.width())
+            .arg(ours.height())
+            .arg(theirs.width())
+            .arg(theirs.height());
     for (int y = 0; y < ours.height(); ++y)
         for (int x = 0; x < ours.width(); ++x) {
             const QRgb a = ours.pixel(x, y);
@@ -99,30 +103,55 @@ std::vector<quint8> fill(int w, int h, const std::function<int(int, int)>& index
     return out;
 }
 
-const std::vector<QRgb> kColours = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 255),
+const std::vector<QRgb> kColours = {qRgb(255, 0, 0),  qRgb(0, 255, 0),    qRgb(0, 0, 255),   qRgb(255, 255, 255),
                                     qRgb(20, 20, 20), qRgb(200, 100, 50), qRgb(90, 180, 30), qRgb(10, 60, 240)};
 
 // Hand-made GIFs: each disposal method, transparency, images smaller than the screen,
 // local colour tables and interlaced rows.
 std::vector<std::pair<const char*, QByteArray>> handMadeGifs()
 {
-    const auto some = [](int w, int h, int seed) { return fill(w, h, [=](int x, int y) { return (x + 2 * y + seed) % 8; }); };
+    const auto some = [](int w, int h, int seed) {
+        return fill(w, h, [=](int x, int y) { return (x + 2 * y + seed) % 8; });
+    };
     std::vector<std::pair<const char*, QByteArray>> gifs;
-    gifs.push_back({"every disposal, transparency, sub-rectangles", buildGif(12, 9, kColours, {
-        {QRect(0, 0, 12, 9), fill(12, 9, [](int, int) { return 0; }), {}, DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR, 10},
-        {QRect(2, 1, 5, 4), some(5, 4, 1), {}, DISPOSE_DO_NOT, 3, 10},
-        {QRect(0, 0, 4, 3), some(4, 3, 2), {}, DISPOSE_BACKGROUND, NO_TRANSPARENT_COLOR, 10},
-        {QRect(6, 4, 5, 5), some(5, 5, 3), {}, DISPOSE_PREVIOUS, 5, 10},
-        {QRect(1, 1, 8, 6), some(8, 6, 4), {}, DISPOSAL_UNSPECIFIED, 2, 10},
-        {QRect(3, 3, 3, 3), some(3, 3, 5), {}, DISPOSE_PREVIOUS, NO_TRANSPARENT_COLOR, 10},
-        {QRect(4, 2, 2, 2), some(2, 2, 6), {}, DISPOSE_BACKGROUND, NO_TRANSPARENT_COLOR, 10},
-    })});
-    gifs.push_back({"local colour tables and interlaced rows", buildGif(9, 19, kColours, {
-        {QRect(0, 0, 9, 19), some(9, 19, 0), {}, DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR, 3, true, true},
-        {QRect(1, 2, 7, 13), fill(7, 13, [](int x, int y) { return (x * y) % 4; }),
-         {qRgb(1, 2, 3), qRgb(250, 240, 230), qRgb(128, 0, 128), qRgb(0, 128, 128)}, DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR, 3, true, true},
-        {QRect(0, 5, 9, 3), fill(9, 3, [](int x, int y) { return (x + y) % 2; }), {qRgb(9, 9, 9), qRgb(99, 99, 99)}, DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR, 3, false, false},
-    })});
+    gifs.push_back({"every disposal, transparency, sub-rectangles",
+                    buildGif(12, 9, kColours,
+                             {
+                                 {QRect(0, 0, 12, 9),
+                                  fill(12, 9, [](int, int) { return 0; }),
+                                  {},
+                                  DISPOSE_DO_NOT,
+                                  NO_TRANSPARENT_COLOR,
+                                  10},
+                                 {QRect(2, 1, 5, 4), some(5, 4, 1), {}, DISPOSE_DO_NOT, 3, 10},
+                                 {QRect(0, 0, 4, 3), some(4, 3, 2), {}, DISPOSE_BACKGROUND, NO_TRANSPARENT_COLOR, 10},
+                                 {QRect(6, 4, 5, 5), some(5, 5, 3), {}, DISPOSE_PREVIOUS, 5, 10},
+                                 {QRect(1, 1, 8, 6), some(8, 6, 4), {}, DISPOSAL_UNSPECIFIED, 2, 10},
+                                 {QRect(3, 3, 3, 3), some(3, 3, 5), {}, DISPOSE_PREVIOUS, NO_TRANSPARENT_COLOR, 10},
+                                 {QRect(4, 2, 2, 2), some(2, 2, 6), {}, DISPOSE_BACKGROUND, NO_TRANSPARENT_COLOR, 10},
+                             })});
+    gifs.push_back(
+        {"local colour tables and interlaced rows",
+         buildGif(9, 19, kColours,
+                  {
+                      {QRect(0, 0, 9, 19), some(9, 19, 0), {}, DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR, 3, true, true},
+                      {QRect(1, 2, 7, 13),
+                       fill(7, 13, [](int x, int y) { return (x * y) % 4; }),
+                       {qRgb(1, 2, 3), qRgb(250, 240, 230), qRgb(128, 0, 128), qRgb(0, 128, 128)},
+                       DISPOSE_DO_NOT,
+                       NO_TRANSPARENT_COLOR,
+                       3,
+                       true,
+                       true},
+                      {QRect(0, 5, 9, 3),
+                       fill(9, 3, [](int x, int y) { return (x + y) % 2; }),
+                       {qRgb(9, 9, 9), qRgb(99, 99, 99)},
+                       DISPOSE_DO_NOT,
+                       NO_TRANSPARENT_COLOR,
+                       3,
+                       false,
+                       false},
+                  })});
     // LZW minimum code sizes above giflib's 8, with enough strings to fill the code table
     // and start it again, interlaced and not.
     std::vector<QRgb> grey;
@@ -136,11 +165,12 @@ std::vector<std::pair<const char*, QByteArray>> handMadeGifs()
         return out;
     };
     const std::vector<QRgb> reversed(grey.rbegin(), grey.rend());
-    gifs.push_back({"LZW code sizes 9 to 11", rawGif(120, 100, grey, {
-        {QRect(0, 0, 120, 100), busy(120, 100, 1), 9, {}, 10},
-        {QRect(3, 5, 50, 40), busy(50, 40, 2), 10, {}, 10, true},
-        {QRect(10, 2, 20, 30), busy(20, 30, 3), 11, reversed, 10},
-    })});
+    gifs.push_back({"LZW code sizes 9 to 11", rawGif(120, 100, grey,
+                                                     {
+                                                         {QRect(0, 0, 120, 100), busy(120, 100, 1), 9, {}, 10},
+                                                         {QRect(3, 5, 50, 40), busy(50, 40, 2), 10, {}, 10, true},
+                                                         {QRect(10, 2, 20, 30), busy(20, 30, 3), 11, reversed, 10},
+                                                     })});
     return gifs;
 }
 
@@ -165,9 +195,16 @@ QByteArray plainGif(const std::vector<QImage>& frames)
 {
     std::vector<GifBuilderImage> images;
     for (const QImage& f : frames)
-        images.push_back({f.rect(), fill(f.width(), f.height(), [&](int x, int y) {
-                              return int(std::find(kColours.begin(), kColours.end(), f.pixel(x, y) | 0xFF000000u) - kColours.begin());
-                          }), {}, DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR, 7});
+        images.push_back({f.rect(),
+                          fill(f.width(), f.height(),
+                               [&](int x, int y) {
+                                   return int(std::find(kColours.begin(), kColours.end(), f.pixel(x, y) | 0xFF000000u)
+                                              - kColours.begin());
+                               }),
+                          {},
+                          DISPOSE_DO_NOT,
+                          NO_TRANSPARENT_COLOR,
+                          7});
     return buildGif(frames.front().width(), frames.front().height(), kColours, images);
 }
 
@@ -200,13 +237,18 @@ TEST(GifReader, ComposesFramesAsImageMagickShowsThem)
     };
     const std::vector<Tool> tools = {
         {"gifsicle -O3", "gifsicle", {"-O3", source, "-o", folder.file("o3.gif")}},
-        {"gifsicle -O3 disposal background", "gifsicle", {"-O3", "--disposal=background", source, "-o", folder.file("bg.gif")}},
-        {"gifsicle -O3 disposal previous, interlaced", "gifsicle", {"-O3", "--disposal=previous", "--interlace", source, "-o", folder.file("prev.gif")}},
+        {"gifsicle -O3 disposal background",
+         "gifsicle",
+         {"-O3", "--disposal=background", source, "-o", folder.file("bg.gif")}},
+        {"gifsicle -O3 disposal previous, interlaced",
+         "gifsicle",
+         {"-O3", "--disposal=previous", "--interlace", source, "-o", folder.file("prev.gif")}},
         {"ImageMagick -layers optimize", "convert", {source, "-layers", "optimize", folder.file("im.gif")}},
         {"ffmpeg", "ffmpeg", {"-v", "error", "-y", "-i", source, folder.file("ff.gif")}},
     };
     for (const Tool& tool : tools) {
-        const QString program = QString::fromLatin1(tool.program) == "convert" ? convert : QString::fromLatin1(tool.program);
+        const QString program =
+            QString::fromLatin1(tool.program) == "convert" ? convert : QString::fromLatin1(tool.program);
         if (!haveTool(tool.program)) {
             ADD_FAILURE() << tool.program << " is not installed";
             continue;
@@ -231,9 +273,11 @@ TEST(GifReader, ComposesFramesAsImageMagickShowsThem)
 // and transparency, read from its first four.
 TEST(GifReader, ReadsALongerControlBlockByItsFirstFourBytes)
 {
-    QByteArray gif = buildGif(3, 2, kColours, {
-        {QRect(0, 0, 3, 2), fill(3, 2, [](int x, int) { return x; }), {}, DISPOSE_DO_NOT, 1, 37},
-    });
+    QByteArray gif =
+        buildGif(3, 2, kColours,
+                 {
+                     {QRect(0, 0, 3, 2), fill(3, 2, [](int x, int) { return x; }), {}, DISPOSE_DO_NOT, 1, 37},
+                 });
     const qsizetype at = gif.indexOf(QByteArray("\x21\xF9\x04", 3));
     ASSERT_GE(at, 0);
     gif[at + 2] = 5;
@@ -249,9 +293,11 @@ TEST(GifReader, ReadsALongerControlBlockByItsFirstFourBytes)
 TEST(GifReader, ClipsImagesToTheScreenAndRefusesWhatItCannotRead)
 {
     // An image that reaches past the screen's right and bottom edges.
-    const QByteArray clipped = buildGif(4, 4, kColours, {
-        {QRect(2, 2, 5, 5), fill(5, 5, [](int, int) { return 1; }), {}, DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR, 0},
-    });
+    const QByteArray clipped = buildGif(
+        4, 4, kColours,
+        {
+            {QRect(2, 2, 5, 5), fill(5, 5, [](int, int) { return 1; }), {}, DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR, 0},
+        });
     const std::vector<QImage> frames = readAll(clipped);
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0].size(), QSize(4, 4));
@@ -262,18 +308,25 @@ TEST(GifReader, ClipsImagesToTheScreenAndRefusesWhatItCannotRead)
     // the background clears its own rectangle to transparent and nothing else, as
     // browsers show it. (ImageMagick paints the rest of the screen in the background
     // colour there, which no player shows.)
-    const QByteArray small = buildGif(10, 8, kColours, {
-        {QRect(2, 2, 4, 3), fill(4, 3, [](int, int) { return 2; }), {}, DISPOSE_BACKGROUND, NO_TRANSPARENT_COLOR, 5},
-        {QRect(5, 4, 5, 4), fill(5, 4, [](int x, int) { return x % 2 ? 1 : 6; }), {}, DISPOSE_DO_NOT, 1, 5},
-    });
+    const QByteArray small = buildGif(
+        10, 8, kColours,
+        {
+            {QRect(2, 2, 4, 3),
+             fill(4, 3, [](int, int) { return 2; }),
+             {},
+             DISPOSE_BACKGROUND,
+             NO_TRANSPARENT_COLOR,
+             5},
+            {QRect(5, 4, 5, 4), fill(5, 4, [](int x, int) { return x % 2 ? 1 : 6; }), {}, DISPOSE_DO_NOT, 1, 5},
+        });
     const std::vector<QImage> two = readAll(small);
     ASSERT_EQ(two.size(), 2u);
     EXPECT_EQ(qAlpha(two[0].pixel(0, 0)), 0);
     EXPECT_EQ(two[0].pixel(2, 2), kColours[2]);
     EXPECT_EQ(qAlpha(two[1].pixel(0, 0)), 0);
-    EXPECT_EQ(qAlpha(two[1].pixel(2, 2)), 0);  // disposed
+    EXPECT_EQ(qAlpha(two[1].pixel(2, 2)), 0); // disposed
     EXPECT_EQ(two[1].pixel(5, 4), kColours[6]);
-    EXPECT_EQ(qAlpha(two[1].pixel(6, 4)), 0);  // the transparent index shows what lay under it
+    EXPECT_EQ(qAlpha(two[1].pixel(6, 4)), 0); // the transparent index shows what lay under it
 
     const QByteArray good = plainGif(sourceFrames());
     const std::vector<std::pair<const char*, QByteArray>> refused = {
@@ -290,10 +343,14 @@ TEST(GifReader, ClipsImagesToTheScreenAndRefusesWhatItCannotRead)
     }
     GifReadLimits few;
     few.maxFrames = 7;
-    EXPECT_FALSE(readGifFrames(good, [](const QImage&, int) { return true; }, few).ok);
+    EXPECT_FALSE(readGifFrames(
+                     good, [](const QImage&, int) { return true; }, few)
+                     .ok);
     few.maxFrames = 8;
     few.maxTotalPixels = 48 * 32 * 8; // the screens alone, without the images
-    EXPECT_FALSE(readGifFrames(good, [](const QImage&, int) { return true; }, few).ok);
+    EXPECT_FALSE(readGifFrames(
+                     good, [](const QImage&, int) { return true; }, few)
+                     .ok);
 }
 
 // Files that other readers show, made by hand: the same picture each time.
@@ -312,15 +369,16 @@ QByteArray withoutColourTable()
 
 QByteArray withCodeSize(int codeSize)
 {
-    return rawGif(8, 6, kColours, {{QRect(0, 0, 8, 6), kPicture, codeSize, {}, 10},
-                                   {QRect(2, 1, 4, 4), std::vector<int>(16, 5), codeSize, {}, 20}});
+    return rawGif(8, 6, kColours,
+                  {{QRect(0, 0, 8, 6), kPicture, codeSize, {}, 10},
+                   {QRect(2, 1, 4, 4), std::vector<int>(16, 5), codeSize, {}, 20}});
 }
 
 QByteArray withSecondHeader()
 {
     // A whole second GIF right after the first image, where the trailer would be.
-    return rawGifHeader(8, 6, kColours) + rawGifImage({QRect(0, 0, 8, 6), kPicture, 2, {}, 10}) +
-           rawGif(8, 6, kColours, {{QRect(0, 0, 8, 6), std::vector<int>(48, 6), 2, {}, 30}});
+    return rawGifHeader(8, 6, kColours) + rawGifImage({QRect(0, 0, 8, 6), kPicture, 2, {}, 10})
+           + rawGif(8, 6, kColours, {{QRect(0, 0, 8, 6), std::vector<int>(48, 6), 2, {}, 30}});
 }
 
 TEST(GifReader, OpensWhatOtherReadersShow)
@@ -364,11 +422,11 @@ TEST(GifReader, OpensWhatOtherReadersShow)
     const qsizetype wideData = wide.indexOf(QByteArray(",\0\0\0\0\x08\0\x06\0\0\x0A", 11)) + 11;
     // An 8 × 1 image of code size 9: clear, index 1, then code 600 where 514 is the next
     // to be defined, and the end (codes of 10 bits).
-    const QByteArray undefinedCode = rawGifHeader(8, 6, kColours) + QByteArray(",\0\0\0\0\x08\0\x01\0\0", 10) +
-                                     QByteArray("\x09\x05\x00\x06\x80\x65\x80\x00;", 9);
+    const QByteArray undefinedCode = rawGifHeader(8, 6, kColours) + QByteArray(",\0\0\0\0\x08\0\x01\0\0", 10)
+                                     + QByteArray("\x09\x05\x00\x06\x80\x65\x80\x00;", 9);
     // An 8 × 6 image whose data holds 20 indexes.
-    const QByteArray shortData = rawGifHeader(8, 6, kColours) + QByteArray(",\0\0\0\0\x08\0\x06\0\0", 10) +
-                                 lzwImageData(std::vector<int>(20, 1), 9) + ";";
+    const QByteArray shortData = rawGifHeader(8, 6, kColours) + QByteArray(",\0\0\0\0\x08\0\x06\0\0", 10)
+                                 + lzwImageData(std::vector<int>(20, 1), 9) + ";";
     const std::vector<std::pair<const char*, QByteArray>> refused = {
         {"code size 12", withCodeSize(12)},
         {"wide data cut", wide.left(wideData + 6)},
@@ -394,11 +452,12 @@ TEST_F(GifInput, OpeningReplacesTheFramesWithTheGifsFramesAndDelays)
 {
     ASSERT_TRUE(store().addFrame(encodeBmp(QImage(5, 5, QImage::Format_RGB32)), 0, false, 999));
     const auto solid = [](int index) { return fill(30, 20, [=](int, int) { return index; }); };
-    const QString path = writeGif("delays.gif", buildGif(30, 20, kColours, {
-        {QRect(0, 0, 30, 20), solid(0), {}, 0, -1, 10},
-        {QRect(0, 0, 30, 20), solid(1), {}, 0, -1, 0},
-        {QRect(0, 0, 30, 20), solid(2), {}, 0, -1, 25},
-    }));
+    const QString path = writeGif("delays.gif", buildGif(30, 20, kColours,
+                                                         {
+                                                             {QRect(0, 0, 30, 20), solid(0), {}, 0, -1, 10},
+                                                             {QRect(0, 0, 30, 20), solid(1), {}, 0, -1, 0},
+                                                             {QRect(0, 0, 30, 20), solid(2), {}, 0, -1, 25},
+                                                         }));
     menu("打开GIF动画", path);
     EXPECT_TRUE(prompts->shown.empty());
     ASSERT_EQ(store().count(), 3);

@@ -33,9 +33,9 @@ public:
     std::map<ScreenWindow, Window> windows;
     QList<ScreenWindow> clients;
     ScreenWindow active = 0;
-    std::set<ScreenWindow> refused;     // activation requests that are ignored
+    std::set<ScreenWindow> refused; // activation requests that are ignored
     bool keysWork = true;
-    std::function<void()> onPaste;      // runs after each paste is taken
+    std::function<void()> onPaste; // runs after each paste is taken
     // What each Ctrl+V met: the window in front and the clipboard's picture.
     struct Paste {
         ScreenWindow window;
@@ -56,7 +56,10 @@ public:
     QList<ScreenWindow> clientWindows() override { return clients; }
     qint64 windowPid(ScreenWindow w) override { return windows.count(w) ? windows[w].pid : 0; }
     QStringList windowClass(ScreenWindow w) override { return windows.count(w) ? windows[w].wmClass : QStringList(); }
-    QList<ScreenWindow> descendants(ScreenWindow w) override { return windows.count(w) ? windows[w].children : QList<ScreenWindow>(); }
+    QList<ScreenWindow> descendants(ScreenWindow w) override
+    {
+        return windows.count(w) ? windows[w].children : QList<ScreenWindow>();
+    }
     ScreenWindow transientFor(ScreenWindow w) override { return windows.count(w) ? windows[w].owner : 0; }
     bool shown(ScreenWindow w) override { return windows.count(w) && windows[w].shown; }
     ScreenWindow activeWindow() override { return active; }
@@ -162,9 +165,9 @@ TEST(EditorProcesses, ProgramNamesMatchAsTheEditorIsStarted)
         bool runs;
     } cases[] = {
         {"Photoshop.exe", "/usr/bin/Photoshop.exe", "Photoshop.exe", true},
-        {"photoshop.exe", "", "Photoshop.exe", true},                                    // case ignored
+        {"photoshop.exe", "", "Photoshop.exe", true},                                          // case ignored
         {"wine-preloader", "C:\\Program Files\\Editor\\PHOTOSHOP.EXE", "Photoshop.exe", true}, // Windows path
-        {"Photoshop", "", "Photoshop.exe", true},                                         // started without ".exe"
+        {"Photoshop", "", "Photoshop.exe", true},                                              // started without ".exe"
         {"ImageReady.exe", "", "ImageReady.exe", true},
         {"bash", "/bin/bash", "Photoshop.exe", false},
         {"Photoshop.exe.b", "./Photoshop.exe.bak", "Photoshop.exe", false},
@@ -174,7 +177,8 @@ TEST(EditorProcesses, ProgramNamesMatchAsTheEditorIsStarted)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.comm) + " | " + c.argv0);
-        EXPECT_EQ(processRuns({1, QString::fromUtf8(c.comm), QString::fromUtf8(c.argv0)}, QString::fromUtf8(c.exe)), c.runs);
+        EXPECT_EQ(processRuns({1, QString::fromUtf8(c.comm), QString::fromUtf8(c.argv0)}, QString::fromUtf8(c.exe)),
+                  c.runs);
     }
 }
 
@@ -188,7 +192,7 @@ TEST(EditorProcesses, ProcFolderIsReadInIdOrderWithTheFirstCommandWord)
     };
     process("120", "Photoshop.exe\n", QByteArray("/tmp/x/Photoshop.exe\0--flag\0", 28));
     process("9", "bash\n", QByteArray("bash\0", 5));
-    process("self", "bash\n", "bash");   // not a process id
+    process("self", "bash\n", "bash");           // not a process id
     ASSERT_TRUE(QDir(proc.path()).mkpath("77")); // ended while listed: no comm
     const QList<ProcessEntry> all = listProcesses(proc.path());
     ASSERT_EQ(all.size(), 2);

@@ -75,9 +75,9 @@ TEST_F(PictureFiles, FitShrinksToTheBoardAndNeverEnlarges)
         int fittedW, fittedH;
     };
     const Case cases[] = {
-        {1344, 600, 672, 300}, {300, 870, 150, 435}, {200, 100, 200, 100},
-        {600, 500, 522, 435}, // wide but too high: the height sets the scale
-        {672, 435, 672, 435}, {5000, 1, 672, 1},
+        {1344, 600, 672, 300}, {300, 870, 150, 435},
+        {200, 100, 200, 100},  {600, 500, 522, 435}, // wide but too high: the height sets the scale
+        {672, 435, 672, 435},  {5000, 1, 672, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
@@ -107,7 +107,7 @@ TEST_F(PictureFiles, TheNameEndingChoosesTheEncoding)
     };
     const Case cases[] = {
         {"a.JPG", 2, "\xFF\xD8"}, {"a.gif", 3, "GIF8"}, {"a.tiff", 4, "II"}, {"a.png", 5, "\x89PNG"},
-        {"a.bmp", 0, "BM"}, {"a.jpeg", 0, "BM"}, {"noext", 0, "BM"},
+        {"a.bmp", 0, "BM"},       {"a.jpeg", 0, "BM"},  {"noext", 0, "BM"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(pictureFormatForName(QString::fromUtf8(c.name)), c.format) << c.name;
@@ -145,7 +145,8 @@ TEST_F(PictureFiles, AppendingFitsAndSkipsWhatIsNotAPicture)
     ASSERT_TRUE(folder.write("big.png", pictureOf(1344, 600, qRgb(9, 9, 9))));
     ASSERT_TRUE(folder.write("notes.png", "just text"));
     ASSERT_TRUE(folder.write("small.gif", encodeGif(QImage(20, 10, QImage::Format_RGB32))));
-    chosen = folder.file("big.png") + ";" + folder.file("notes.png") + ";" + folder.file("small.gif") + ";" + folder.file("gone.png");
+    chosen = folder.file("big.png") + ";" + folder.file("notes.png") + ";" + folder.file("small.gif") + ";"
+             + folder.file("gone.png");
     prompts->yesNoAnswers = {true};
     appendPictureFiles(context);
     ASSERT_EQ(core.frameStore.count(), 12);

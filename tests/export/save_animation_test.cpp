@@ -305,9 +305,8 @@ TEST_F(SaveAnimation, RunningRecordingIsStoppedAndSaved)
 {
     addFrames({100});
     // The recording's last frame is stored when it stops, before the save reads the frames.
-    StopCountingHost host(window->exportHost(), [&] {
-        state->core.frameStore.addFrame(solidBmp(50, 40, qRgb(1, 2, 3)), 0, false, 200);
-    });
+    StopCountingHost host(window->exportHost(),
+                          [&] { state->core.frameStore.addFrame(solidBmp(50, 40, qRgb(1, 2, 3)), 0, false, 200); });
     openDialog(&host);
     const QString path = out.file(QStringLiteral("r.gif"));
     save(path);
@@ -441,4 +440,4 @@ TEST_F(SaveAnimation, SoundChoice)
     EXPECT_EQ(dialogs->requests.size(), 2u);
 }
 
-}  // namespace
+} // namespace

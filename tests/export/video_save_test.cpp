@@ -149,7 +149,8 @@ struct VideoSave : SaveDialogWindow {
         int i = 0;
         for (int delay : delays) {
             const QImage image = solid(50, 40, frameColour(i++));
-            ASSERT_TRUE(state->core.frameStore.addFrame(jpeg ? encodeJpeg(image, 95) : encodeBmp(image), 0, false, delay));
+            ASSERT_TRUE(
+                state->core.frameStore.addFrame(jpeg ? encodeJpeg(image, 95) : encodeBmp(image), 0, false, delay));
         }
     }
     // Presses 保存钮 with the file dialogs answered in turn.
@@ -195,7 +196,10 @@ TEST_F(VideoSave, AviHoldsEveryFrameAtThePanelsRateWithTheWavSound)
 
     // Frame 4 (colour 3) is the JPEG's pixels as uncompressed BGR.
     const QString png = out.file(QStringLiteral("f4.png"));
-    ASSERT_EQ(run(QStringLiteral("ffmpeg"), {"-v", "error", "-i", path, "-vf", "select=eq(n\\,3)", "-frames:v", "1", "-y", png}).exitCode, 0);
+    ASSERT_EQ(run(QStringLiteral("ffmpeg"),
+                  {"-v", "error", "-i", path, "-vf", "select=eq(n\\,3)", "-frames:v", "1", "-y", png})
+                  .exitCode,
+              0);
     const QImage fourth(png);
     ASSERT_FALSE(fourth.isNull());
     const QRgb want = frameColour(3);
@@ -212,7 +216,7 @@ TEST_F(VideoSave, AviOfMixedSizesAndNoSound)
     ASSERT_TRUE(state->core.frameStore.addFrame(encodeBmp(solid(31, 17, qRgb(200, 10, 10))), 0, false, 100));
     ASSERT_TRUE(state->core.frameStore.addFrame(encodePng(solid(64, 64, qRgb(10, 200, 10))), 0, false, 100));
     ASSERT_TRUE(state->core.frameStore.addFrame(encodeBmp(solid(5, 5, qRgb(10, 10, 200))), 0, false, 100));
-    window->recordingPanel()->rateBox()->setCurrentText(QStringLiteral("2秒"));  // "2" of it
+    window->recordingPanel()->rateBox()->setCurrentText(QStringLiteral("2秒")); // "2" of it
     const QString path = out.file(QStringLiteral("m.avi"));
     save(AnimationFormat::avi, {path});
     ASSERT_EQ(prompts->texts(), QStringList{QStringLiteral("保存成功")});
@@ -231,11 +235,11 @@ TEST(AviWriter, StoredBmpsAndDecodedPicturesInTurnAndFramesThatCannotBeRead)
     TempFolder folder;
     FrameStore store;
     ASSERT_TRUE(store.create(folder.path()));
-    const QRgb red = qRgb(200, 10, 10), green = qRgb(10, 200, 10), blue = qRgb(10, 10, 200), white = qRgb(250, 250, 250),
-               yellow = qRgb(220, 220, 0), background = qRgb(0, 0, 60);
-    const std::vector<QByteArray> pictures{encodeBmp(solid(31, 17, red)),  encodePng(solid(31, 17, green)), {},
-                                           encodeBmp(solid(31, 17, blue)), {}, encodePng(solid(31, 17, white)),
-                                           encodeBmp(solid(5, 5, yellow))};
+    const QRgb red = qRgb(200, 10, 10), green = qRgb(10, 200, 10), blue = qRgb(10, 10, 200),
+               white = qRgb(250, 250, 250), yellow = qRgb(220, 220, 0), background = qRgb(0, 0, 60);
+    const std::vector<QByteArray> pictures{
+        encodeBmp(solid(31, 17, red)),   encodePng(solid(31, 17, green)), {}, encodeBmp(solid(31, 17, blue)), {},
+        encodePng(solid(31, 17, white)), encodeBmp(solid(5, 5, yellow))};
     for (const QByteArray& picture : pictures)
         ASSERT_TRUE(store.addFrame(picture.isEmpty() ? encodeBmp(solid(31, 17, red)) : picture, 0, false, 100));
     store.frame(3).unreadable = true;
@@ -250,7 +254,10 @@ TEST(AviWriter, StoredBmpsAndDecodedPicturesInTurnAndFramesThatCannotBeRead)
     EXPECT_EQ(decodeErrors(path).toStdString(), "");
 
     const QString rgb = folder.file(QStringLiteral("frames.rgb"));
-    ASSERT_EQ(run(QStringLiteral("ffmpeg"), {"-v", "error", "-i", path, "-f", "rawvideo", "-pix_fmt", "rgb24", "-y", rgb}).exitCode, 0);
+    ASSERT_EQ(
+        run(QStringLiteral("ffmpeg"), {"-v", "error", "-i", path, "-f", "rawvideo", "-pix_fmt", "rgb24", "-y", rgb})
+            .exitCode,
+        0);
     QFile raw(rgb);
     ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
     const QByteArray bytes = raw.readAll();
@@ -274,7 +281,7 @@ TEST_F(VideoSave, RefusedSavesWriteNothing)
     TempFolder sounds;
     sounds.write(QStringLiteral("bad.wav"), QByteArray("RIFF\x04\0\0\0WAVEjunk", 16));
     sounds.write(QStringLiteral("bad.mp3"), QByteArray(3000, '\x55'));
-    QDir(out.path()).mkdir(QStringLiteral("taken"));  // a folder where the file should go
+    QDir(out.path()).mkdir(QStringLiteral("taken")); // a folder where the file should go
     const QString taken = out.file(QStringLiteral("taken"));
     struct Case {
         const char* name;
@@ -289,9 +296,19 @@ TEST_F(VideoSave, RefusedSavesWriteNothing)
         {"avi rate 0", AnimationFormat::avi, "0", "12", false, {out.file("x.avi")}, "帧率必须是大于0的数字"},
         {"swf rate abc", AnimationFormat::swf, "5", "abc", false, {out.file("x.swf")}, "帧率必须是大于0的数字"},
         {"swf rate -3", AnimationFormat::swf, "5", "-3", false, {out.file("x.swf")}, "帧率必须是大于0的数字"},
-        {"avi damaged wav", AnimationFormat::avi, "5", "12", true, {out.file("x.avi"), sounds.file("bad.wav")},
+        {"avi damaged wav",
+         AnimationFormat::avi,
+         "5",
+         "12",
+         true,
+         {out.file("x.avi"), sounds.file("bad.wav")},
          "无法使用声音文件：bad.wav"},
-        {"swf no mp3 frames", AnimationFormat::swf, "5", "12", true, {out.file("x.swf"), sounds.file("bad.mp3")},
+        {"swf no mp3 frames",
+         AnimationFormat::swf,
+         "5",
+         "12",
+         true,
+         {out.file("x.swf"), sounds.file("bad.mp3")},
          "无法使用声音文件：bad.mp3"},
         {"avi write fails", AnimationFormat::avi, "5", "12", false, {taken}, "保存失败"},
         {"swf write fails", AnimationFormat::swf, "5", "12", false, {taken}, "保存失败"},
@@ -338,7 +355,7 @@ TEST(SwfTiming, RateAndMovieFrames)
         std::optional<double> rate;
         qint64 period;
     } rates[] = {
-        {"12", 12, 83}, {"12.5", 12.5, 80}, {"5秒", 5, 200}, {"1000", 255, 3},
+        {"12", 12, 83},         {"12.5", 12.5, 80},      {"5秒", 5, 200},          {"1000", 255, 3},
         {"0", std::nullopt, 0}, {"-3", std::nullopt, 0}, {"abc", std::nullopt, 0}, {"0.001", std::nullopt, 0},
     };
     for (const auto& r : rates) {
@@ -351,7 +368,7 @@ TEST(SwfTiming, RateAndMovieFrames)
     const struct {
         qint64 delay, period, frames;
     } frames[] = {
-        {0, 200, 1}, {200, 200, 1}, {600, 200, 1}, {601, 200, 2}, {800, 200, 2},
+        {0, 200, 1},    {200, 200, 1},  {600, 200, 1},  {601, 200, 2},  {800, 200, 2},
         {1000, 200, 3}, {1001, 200, 4}, {2000, 200, 8}, {1000, 83, 11}, {100, 83, 1},
     };
     for (const auto& f : frames)
@@ -427,8 +444,8 @@ TEST_F(VideoSave, SwfTakesTheRecordedWavAndFlvSound)
     TempFolder sounds;
     const QString flv = makeSound(sounds, QStringLiteral("s.flv"), {"-c:a", "libmp3lame", "-b:a", "32k"});
     const QString wav48 = sounds.file(QStringLiteral("w.wav"));
-    ASSERT_EQ(run("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "sine=sample_rate=48000:duration=1", "-ac", "2", "-c:a",
-                             "pcm_u8", "-y", wav48})
+    ASSERT_EQ(run("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "sine=sample_rate=48000:duration=1", "-ac", "2",
+                             "-c:a", "pcm_u8", "-y", wav48})
                   .exitCode,
               0);
     const struct {
@@ -437,7 +454,7 @@ TEST_F(VideoSave, SwfTakesTheRecordedWavAndFlvSound)
         const char* rate;
     } cases[] = {
         {flv, "codec_name=mp3", "sample_rate=22050"},
-        {wav48, "codec_name=pcm_s16le", "sample_rate=44100"},  // 8-bit 48 kHz made 16-bit 44.1 kHz
+        {wav48, "codec_name=pcm_s16le", "sample_rate=44100"}, // 8-bit 48 kHz made 16-bit 44.1 kHz
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.codec);
@@ -508,7 +525,7 @@ TEST_F(VideoSave, ExeCarriesThePlayerThePayloadAndTheSound)
         SCOPED_TRACE(c.name);
         dialog->formatButton(AnimationFormat::exe)->click();
         dialog->newSoundCheck()->setChecked(c.withSound);
-        const QString path = out.file(QString::fromUtf8(c.name));  // typed without ".exe": kept so
+        const QString path = out.file(QString::fromUtf8(c.name)); // typed without ".exe": kept so
         QStringList answers{path};
         if (c.withSound)
             answers << mp3;
@@ -535,26 +552,29 @@ TEST_F(VideoSave, ExeCarriesThePlayerThePayloadAndTheSound)
         // The player reads it back.
         const ProcessRun info = run(path, {"--info"});
         EXPECT_EQ(info.exitCode, 0) << info.err.toStdString();
-        EXPECT_EQ(info.out.trimmed().toStdString(),
-                  QStringLiteral("frames=3 delays=100|100|2000| sound=%1").arg(c.withSound ? "MP3" : "none").toStdString());
+        EXPECT_EQ(
+            info.out.trimmed().toStdString(),
+            QStringLiteral("frames=3 delays=100|100|2000| sound=%1").arg(c.withSound ? "MP3" : "none").toStdString());
 
         // python's zlib inflates the block: the pictures in list order, then the delays.
         const qsizetype block = player.size() + 6;
-        const QString script = QStringLiteral(
-            "import sys,zlib,struct\n"
-            "d=open(sys.argv[1],'rb').read()[%1:]\n"
-            "magic,n=struct.unpack('<II',d[:8])\n"
-            "z=zlib.decompressobj(); p=z.decompress(d[8:])\n"
-            "assert magic==0x033E0F0D and len(p)==n, (hex(magic), n, len(p))\n"
-            "parts=p.split(b'#!%^&$!*')\n"
-            "print(len(parts)-1, parts[-1].decode(), [len(x) for x in parts[:-1]], z.unused_data[:6].decode())\n")
-                                   .arg(block);
+        const QString script =
+            QStringLiteral(
+                "import sys,zlib,struct\n"
+                "d=open(sys.argv[1],'rb').read()[%1:]\n"
+                "magic,n=struct.unpack('<II',d[:8])\n"
+                "z=zlib.decompressobj(); p=z.decompress(d[8:])\n"
+                "assert magic==0x033E0F0D and len(p)==n, (hex(magic), n, len(p))\n"
+                "parts=p.split(b'#!%^&$!*')\n"
+                "print(len(parts)-1, parts[-1].decode(), [len(x) for x in parts[:-1]], z.unused_data[:6].decode())\n")
+                .arg(block);
         const ProcessRun py = run(QStringLiteral("python3"), {"-c", script, path});
         EXPECT_EQ(py.exitCode, 0) << py.err.toStdString();
         QStringList lengths;
         for (int n = 1; n <= 3; ++n)
             lengths << QString::number(state->core.frameStore.frame(n).length);
-        EXPECT_EQ(py.out.trimmed().toStdString(), QStringLiteral("3 100|100|2000| [%1] $#@*&$").arg(lengths.join(", ")).toStdString());
+        EXPECT_EQ(py.out.trimmed().toStdString(),
+                  QStringLiteral("3 100|100|2000| [%1] $#@*&$").arg(lengths.join(", ")).toStdString());
     }
 }
 
@@ -572,9 +592,9 @@ TEST(ExeWriter, PayloadCompressedInPiecesIsOneZlibStream)
     QByteArray payload;
     qsizetype compressible = 0;
     enum Kind { noise, repeats, flat };
-    const std::vector<std::pair<qsizetype, Kind>> pictures{
-        {4 * mib - 4, noise}, {5 * mib, repeats}, {6 * mib, noise}, {3, noise},     {4 * mib, noise},
-        {0, noise},           {3 * mib, repeats}, {5 * mib, flat},  {mib + 1, noise}};
+    const std::vector<std::pair<qsizetype, Kind>> pictures{{4 * mib - 4, noise}, {5 * mib, repeats}, {6 * mib, noise},
+                                                           {3, noise},           {4 * mib, noise},   {0, noise},
+                                                           {3 * mib, repeats},   {5 * mib, flat},    {mib + 1, noise}};
     for (const auto& [size, kind] : pictures) {
         QByteArray picture(size, '\0');
         if (kind == repeats) {
@@ -602,19 +622,21 @@ TEST(ExeWriter, PayloadCompressedInPiecesIsOneZlibStream)
         SCOPED_TRACE(threads);
         const QString path = folder.file(QStringLiteral("pieces%1.exe").arg(threads));
         QString why;
-        ASSERT_EQ(writeExeFile(store, playerProgram(), {}, path, {}, &why, threads), WriteResult::saved) << why.toStdString();
+        ASSERT_EQ(writeExeFile(store, playerProgram(), {}, path, {}, &why, threads), WriteResult::saved)
+            << why.toStdString();
 
         // python's zlib checks the stream's end and its Adler-32 over the whole payload.
-        const QString script = QStringLiteral(
-            "import sys,zlib,hashlib\n"
-            "d=open(sys.argv[1],'rb').read()[%1:]\n"
-            "z=zlib.decompressobj(); p=z.decompress(d[8:])\n"
-            "print(z.eof, len(p), hashlib.sha1(p).hexdigest(), z.unused_data[:6].decode())\n")
-                                   .arg(playerProgram().size() + 6);
+        const QString script =
+            QStringLiteral("import sys,zlib,hashlib\n"
+                           "d=open(sys.argv[1],'rb').read()[%1:]\n"
+                           "z=zlib.decompressobj(); p=z.decompress(d[8:])\n"
+                           "print(z.eof, len(p), hashlib.sha1(p).hexdigest(), z.unused_data[:6].decode())\n")
+                .arg(playerProgram().size() + 6);
         const ProcessRun py = run(QStringLiteral("python3"), {"-c", script, path});
         EXPECT_EQ(py.exitCode, 0) << py.err.toStdString();
         const QString sha1 = QString::fromLatin1(QCryptographicHash::hash(payload, QCryptographicHash::Sha1).toHex());
-        EXPECT_EQ(py.out.trimmed().toStdString(), QStringLiteral("True %1 %2 $#@*&$").arg(payload.size()).arg(sha1).toStdString());
+        EXPECT_EQ(py.out.trimmed().toStdString(),
+                  QStringLiteral("True %1 %2 $#@*&$").arg(payload.size()).arg(sha1).toStdString());
 
         // The player's reader hands the pictures back as they were stored.
         QFile file(path);
@@ -661,7 +683,7 @@ TEST(Player, DamagedFilesAreReportedWithoutACrash)
         QByteArray header(8, '\0');
         qToLittleEndian<quint32>(0x033E0F0D, header.data());
         qToLittleEndian<quint32>(quint32(declared < 0 ? payload.size() : declared), header.data() + 4);
-        return header + qCompress(payload).mid(4);  // qCompress: 4-byte length, then zlib
+        return header + qCompress(payload).mid(4); // qCompress: 4-byte length, then zlib
     };
     const QByteArray good = block("BMa#!%^&$!*BMb#!%^&$!*100|300|");
     const QByteArray pad = exePad();
@@ -728,4 +750,4 @@ TEST(Player, StreamHandsOutPicturesThenDelaysAndStartsAgain)
     EXPECT_EQ(info->frames, 3);
 }
 
-}  // namespace
+} // namespace

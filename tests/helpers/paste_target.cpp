@@ -86,6 +86,7 @@ int main(int argc, char** argv)
     window.show();
     // Qt gives its windows their WM_CLASS as it creates and shows them: ours comes after.
     if (document)
-        QTimer::singleShot(200, [document, name = args[classAt + 1].toLatin1()] { setWindowClass(document->winId(), name); });
+        QTimer::singleShot(
+            200, [document, name = args[classAt + 1].toLatin1()] { setWindowClass(document->winId(), name); });
     return app.exec();
 }

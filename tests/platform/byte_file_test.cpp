@@ -35,10 +35,8 @@ TEST(ByteFile, DeleteAndInsertAcrossSeveralMoveSteps)
         qint64 pos;
         qint64 count;
     } cases[] = {
-        {"head small", 0, 7},
-        {"middle big", 1000, ByteFile::kMoveChunk + 3},
-        {"near end", size - 10, 10},
-        {"at end, nothing", size, 0},
+        {"head small", 0, 7},        {"middle big", 1000, ByteFile::kMoveChunk + 3},
+        {"near end", size - 10, 10}, {"at end, nothing", size, 0},
         {"whole file", 0, size},
     };
     TempFolder folder;
@@ -73,7 +71,7 @@ TEST(ByteFile, AMoveThatFailsPartWayReportsWhereTheBytesAre)
         qint64 pos;
         qint64 count;
     } cases[] = {
-        {"delete less than a step", false, 1000, 7},          // a failed write reaches into unmoved bytes
+        {"delete less than a step", false, 1000, 7}, // a failed write reaches into unmoved bytes
         {"delete more than a step", false, 1000, ByteFile::kMoveChunk + 3},
         {"gap less than a step", true, 1000, 7},
         {"gap more than a step", true, 1000, ByteFile::kMoveChunk + 3},
@@ -170,8 +168,9 @@ TEST(ByteFile, MapForReadingHoldsTheFileAsItWas)
     struct Case {
         qint64 pos, count;
         bool held;
-    } cases[] = {{0, size, true}, {size, 0, true}, {size - 1, 1, true}, {size - 1, 2, false},
-                 {size + 1, 0, false}, {-1, 1, false}, {0, -1, false}, {1, std::numeric_limits<qint64>::max(), false}};
+    } cases[] = {
+        {0, size, true},      {size, 0, true}, {size - 1, 1, true}, {size - 1, 2, false},
+        {size + 1, 0, false}, {-1, 1, false},  {0, -1, false},      {1, std::numeric_limits<qint64>::max(), false}};
     for (const Case& c : cases)
         EXPECT_EQ(map->holds(c.pos, c.count), c.held) << c.pos << " " << c.count;
 
@@ -183,7 +182,7 @@ TEST(ByteFile, MapForReadingHoldsTheFileAsItWas)
     EXPECT_FALSE(empty.errorText().isEmpty());
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 

@@ -18,22 +18,54 @@ Colour rasterOp(int mode, Colour p, Colour d)
 {
     Colour r = 0;
     switch (mode) {
-    case 0: r = 0; break;
-    case 1: r = ~(p | d); break;
-    case 2: r = ~p & d; break;
-    case 3: r = ~p; break;
-    case 4: r = p & ~d; break;
-    case 5: r = ~d; break;
-    case 6: r = p ^ d; break;
-    case 7: r = ~(p & d); break;
-    case 8: r = p & d; break;
-    case 9: r = ~(p ^ d); break;
-    case 10: r = d; break;
-    case 11: r = ~p | d; break;
-    case 12: r = p; break;
-    case 13: r = p | ~d; break;
-    case 14: r = p | d; break;
-    case 15: r = 0xFFFFFF; break;
+    case 0:
+        r = 0;
+        break;
+    case 1:
+        r = ~(p | d);
+        break;
+    case 2:
+        r = ~p & d;
+        break;
+    case 3:
+        r = ~p;
+        break;
+    case 4:
+        r = p & ~d;
+        break;
+    case 5:
+        r = ~d;
+        break;
+    case 6:
+        r = p ^ d;
+        break;
+    case 7:
+        r = ~(p & d);
+        break;
+    case 8:
+        r = p & d;
+        break;
+    case 9:
+        r = ~(p ^ d);
+        break;
+    case 10:
+        r = d;
+        break;
+    case 11:
+        r = ~p | d;
+        break;
+    case 12:
+        r = p;
+        break;
+    case 13:
+        r = p | ~d;
+        break;
+    case 14:
+        r = p | d;
+        break;
+    case 15:
+        r = 0xFFFFFF;
+        break;
     }
     return r & 0xFFFFFF;
 }
@@ -53,9 +85,13 @@ const std::vector<ShapeCase>& shapes()
         {"rounded rectangle", true, [](Canvas& c) { c.drawRoundedRectangle(5, 5, 35, 25, 12, 8); }},
         {"ellipse", true, [](Canvas& c) { c.drawEllipse(4, 3, 34, 26); }},
         {"polygon", true,
-         [](Canvas& c) { c.drawPolygon({QPoint(5, 5), QPoint(35, 10), QPoint(20, 25), QPoint(8, 20)}); }},
+         [](Canvas& c) {
+             c.drawPolygon({QPoint(5, 5), QPoint(35, 10), QPoint(20, 25), QPoint(8, 20)});
+         }},
         {"crossed polygon", true,
-         [](Canvas& c) { c.drawPolygon({QPoint(3, 3), QPoint(36, 26), QPoint(36, 3), QPoint(3, 26)}); }},
+         [](Canvas& c) {
+             c.drawPolygon({QPoint(3, 3), QPoint(36, 26), QPoint(36, 3), QPoint(3, 26)});
+         }},
     };
     return list;
 }
@@ -64,7 +100,7 @@ struct PenCase {
     int type, width;
 };
 constexpr PenCase kPens[] = {{1, 1}, {1, 5}, {1, 4}, {6, 4}, {3, 1}};
-constexpr int kBrushes[] = {1, 4};  // solid, diagonal cross hatch
+constexpr int kBrushes[] = {1, 4}; // solid, diagonal cross hatch
 
 Canvas board(Colour colour, const PenCase& pen, int brush)
 {
@@ -124,7 +160,7 @@ TEST(CanvasModes, XorTwiceRestoresTheBoard)
     for (const ShapeCase& shape : shapes()) {
         for (const PenCase& pen : kPens) {
             SCOPED_TRACE(testing::Message() << shape.name << " pen " << pen.type << "/" << pen.width);
-            Canvas c = board(kBoard, pen, 30);  // a pattern brush
+            Canvas c = board(kBoard, pen, 30); // a pattern brush
             const QImage before = c.image().copy();
             c.setDrawMode(6);
             shape.draw(c);
@@ -138,7 +174,7 @@ TEST(CanvasModes, XorTwiceRestoresTheBoard)
 TEST(CanvasModes, TextPicturesPixelsAndCopiesIgnoreTheMode)
 {
     Canvas c(60, 30);
-    c.setDrawMode(6);  // XOR
+    c.setDrawMode(6); // XOR
     c.setTextColour(0x0000FF);
     c.setTextBackColour(0x00FF00);
     c.drawText(0, 0, QStringLiteral("Ab"));
@@ -154,7 +190,7 @@ TEST(CanvasModes, TextPicturesPixelsAndCopiesIgnoreTheMode)
 
     QImage picture(2, 2, QImage::Format_RGB32);
     picture.fill(qRgb(0x12, 0x34, 0x56));
-    c.setDrawMode(0);  // black
+    c.setDrawMode(0); // black
     c.drawPicture(picture, 40, 0, 2, 2);
     EXPECT_EQ(c.pixel(40, 0), 0x563412u);
     c.setPixel(50, 0, 0x123456);

@@ -156,7 +156,7 @@ TEST(Canvas, ShallowLineStepsOncePerColumnWithoutGaps)
         previous = row;
     }
     EXPECT_EQ(c.pixel(2, 3), kPen);
-    EXPECT_EQ(previous, 13);  // x = 31 lies 9.67 rows down: the nearest row
+    EXPECT_EQ(previous, 13); // x = 31 lies 9.67 rows down: the nearest row
 }
 
 TEST(Canvas, WidePensAreCentredOnTheOutline)
@@ -186,9 +186,9 @@ TEST(Canvas, WideLinesHaveRoundCapsAndTheirWidth)
         EXPECT_EQ(count(c, kPen, QRect(x, 0, 1, 40)), 5) << x;
         EXPECT_EQ(c.pixel(x, 17), kWhite);
     }
-    EXPECT_EQ(c.pixel(8, 20), kPen);  // the cap reaches past the end points
+    EXPECT_EQ(c.pixel(8, 20), kPen); // the cap reaches past the end points
     EXPECT_EQ(c.pixel(42, 20), kPen);
-    EXPECT_EQ(c.pixel(8, 18), kWhite);  // and is round
+    EXPECT_EQ(c.pixel(8, 18), kWhite); // and is round
 }
 
 TEST(Canvas, InsideFramePenStaysInTheBox)
@@ -297,7 +297,7 @@ TEST(Canvas, PatternBrushesPaintTheirBitsFromTheBoardOrigin)
         const BrushPattern* pattern = brushPattern(type);
         ASSERT_NE(pattern, nullptr) << type;
         Canvas c = styled(40, 40, 0, 1, type);
-        c.drawRectangle(3, 5, 35, 37);  // not on a multiple of 8: the board aligns the pattern
+        c.drawRectangle(3, 5, 35, 37); // not on a multiple of 8: the board aligns the pattern
         int wrong = 0;
         for (int y = 0; y < 40; ++y)
             for (int x = 0; x < 40; ++x) {
@@ -331,14 +331,14 @@ TEST(Canvas, HatchesRunTheWayTheirNamesSay)
                     return false;
         return true;
     };
-    EXPECT_TRUE(follows(2, 1, -1));   // 右斜线 "/"
-    EXPECT_TRUE(follows(5, 1, 1));    // 左斜线 "\"
+    EXPECT_TRUE(follows(2, 1, -1)); // 右斜线 "/"
+    EXPECT_TRUE(follows(5, 1, 1));  // 左斜线 "\"
     EXPECT_FALSE(follows(5, 1, -1));
-    EXPECT_TRUE(follows(6, 1, 0));    // 横线
+    EXPECT_TRUE(follows(6, 1, 0)); // 横线
     EXPECT_FALSE(follows(6, 0, 1));
-    EXPECT_TRUE(follows(7, 0, 1));    // 竖线
-    EXPECT_TRUE(follows(3, 0, 0) && brushPattern(3)->count() == 15);  // 直交叉线: one row and one column
-    EXPECT_EQ(brushPattern(4)->count(), 16);                          // 斜交叉线: both diagonals
+    EXPECT_TRUE(follows(7, 0, 1));                                   // 竖线
+    EXPECT_TRUE(follows(3, 0, 0) && brushPattern(3)->count() == 15); // 直交叉线: one row and one column
+    EXPECT_EQ(brushPattern(4)->count(), 16);                         // 斜交叉线: both diagonals
 }
 
 TEST(Canvas, DotPatternsGrowWithTheirShare)
@@ -417,7 +417,7 @@ TEST(Canvas, PicturesStretchByNearestNeighbour)
 {
     Canvas c(10, 10);
     c.drawPicture(twoByTwo(), 3, 2, 4, 4);
-    const Colour expected[4] = {0x0000FF, 0x00FF00, 0xFF0000, 0x000000};  // 0x00BBGGRR
+    const Colour expected[4] = {0x0000FF, 0x00FF00, 0xFF0000, 0x000000}; // 0x00BBGGRR
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 10; ++x) {
             const bool inside = x >= 3 && x < 7 && y >= 2 && y < 6;
@@ -442,9 +442,9 @@ TEST(Canvas, TransparentColourKeysExactlyThatColour)
     p.setPixel(2, 0, qRgb(0x10, 0x20, 0x31));
     Canvas c(3, 1);
     c.drawPicture(p, 0, 0, 3, 1, Colour(0x302010));
-    EXPECT_EQ(c.pixel(0, 0), 0u);           // black stays
-    EXPECT_EQ(c.pixel(1, 0), kWhite);       // the key is left out
-    EXPECT_EQ(c.pixel(2, 0), 0x312010u);    // a near colour stays
+    EXPECT_EQ(c.pixel(0, 0), 0u);        // black stays
+    EXPECT_EQ(c.pixel(1, 0), kWhite);    // the key is left out
+    EXPECT_EQ(c.pixel(2, 0), 0x312010u); // a near colour stays
 
     Canvas keyed(3, 1);
     keyed.drawPicture(p, 0, 0, 3, 1, Colour(0));
@@ -455,7 +455,7 @@ TEST(Canvas, TransparentColourKeysExactlyThatColour)
 TEST(Canvas, PicturesAreClippedAndOddRequestsDrawNothing)
 {
     Canvas c(10, 10);
-    c.drawPicture(twoByTwo(), -2, -2, 4, 4);  // only the bottom-right quarter shows
+    c.drawPicture(twoByTwo(), -2, -2, 4, 4); // only the bottom-right quarter shows
     EXPECT_EQ(c.pixel(0, 0), 0u);
     EXPECT_EQ(c.pixel(1, 1), 0u);
     EXPECT_EQ(c.pixel(2, 2), kWhite);
@@ -469,10 +469,10 @@ TEST(Canvas, PicturesAreClippedAndOddRequestsDrawNothing)
     other.drawPicture(QImage(), 0, 0, 4, 4);
     EXPECT_FALSE(boxOfOthers(other).isValid());
     for (int v : {INT_MIN, INT_MAX})
-        other.drawPicture(twoByTwo(), v, v, INT_MAX, INT_MAX);  // ends at -1, starts past the board
+        other.drawPicture(twoByTwo(), v, v, INT_MAX, INT_MAX); // ends at -1, starts past the board
     EXPECT_FALSE(boxOfOthers(other).isValid());
     other.drawPicture(twoByTwo(), -1, -1, INT_MAX, INT_MAX);
-    EXPECT_FALSE(boxOfOthers(other, 0x0000FF).isValid());  // the board lies in the top-left quarter
+    EXPECT_FALSE(boxOfOthers(other, 0x0000FF).isValid()); // the board lies in the top-left quarter
 }
 
 TEST(Canvas, PicturesWithAlphaBlendOverTheBoard)
@@ -525,11 +525,11 @@ TEST(Canvas, CopiesAreClippedAndNeverResize)
     EXPECT_EQ(big.pixel(5, 5), kWhite);
 
     Canvas area(5, 5);
-    area.copyFrom(source, 2, 2, 10, 10, 4, 4);  // only source (2,2) lands, at (4,4)
+    area.copyFrom(source, 2, 2, 10, 10, 4, 4); // only source (2,2) lands, at (4,4)
     EXPECT_EQ(boxOfOthers(area), QRect());
     area.copyFrom(source, 3, 3, 1, 1, 4, 4);
     EXPECT_EQ(area.pixel(4, 4), 0x333333u);
-    area.copyFrom(source, -1, -1, 2, 2, 0, 0);  // source (0,0) lands at (1,1)
+    area.copyFrom(source, -1, -1, 2, 2, 0, 0); // source (0,0) lands at (1,1)
     EXPECT_EQ(area.pixel(1, 1), 0x111111u);
     EXPECT_EQ(area.pixel(0, 0), kWhite);
     for (int v : {INT_MIN, INT_MAX})
@@ -554,13 +554,13 @@ TEST(Canvas, PixelsAndBmp)
     EXPECT_EQ(c.pixel(2, 1), 0x010203u);
     for (const QPoint& p : {QPoint(-1, 0), QPoint(0, -1), QPoint(3, 0), QPoint(0, 2), QPoint(INT_MIN, INT_MAX)})
         EXPECT_EQ(c.pixel(p.x(), p.y()), 0xFFFFFFFFu);
-    EXPECT_EQ(qRed(c.image().pixel(2, 1)), 0x03);  // colours are 0x00BBGGRR
+    EXPECT_EQ(qRed(c.image().pixel(2, 1)), 0x03); // colours are 0x00BBGGRR
 }
 
 TEST(Canvas, DrawingUnitsScaleCoordinatesButNotPenWidths)
 {
     struct Case {
-        int unit, size;  // a size in the unit that comes to 96 pixels
+        int unit, size; // a size in the unit that comes to 96 pixels
     };
     for (const Case& t : {Case{1, 254}, Case{2, 2540}, Case{3, 100}, Case{4, 1000}, Case{5, 1440}}) {
         Canvas c = styled(120, 120);

@@ -10,10 +10,13 @@
 
 TEST(Gbk, KnownBytesAndLength)
 {
-    EXPECT_EQ(toGbk(QStringLiteral("中a")), QByteArray("\xd6\xd0" "a"));
+    EXPECT_EQ(toGbk(QStringLiteral("中a")), QByteArray("\xd6\xd0"
+                                                       "a"));
     EXPECT_EQ(gbkLength(QStringLiteral("中a")), 3);
     EXPECT_EQ(gbkLength(QString()), 0);
-    EXPECT_EQ(fromGbk(QByteArray("\xd6\xd0" "a")), QStringLiteral("中a"));
+    EXPECT_EQ(fromGbk(QByteArray("\xd6\xd0"
+                                 "a")),
+              QStringLiteral("中a"));
 }
 
 TEST(Gbk, RoundTripMixedText)
@@ -43,10 +46,12 @@ TEST(Gbk, InvalidAndTruncatedInputDecodesByteByByte)
         QString out;
     };
     const Case cases[] = {
-        {QByteArray("\x81"), r},                                   // lead byte at the end
-        {QByteArray("\xd6\xd0\xd6"), QStringLiteral("中") + r},   // truncated second char
-        {QByteArray("a\xff" "b"), QStringLiteral("a") + r + QStringLiteral("b")},
-        {QByteArray("\x81 x"), r + QStringLiteral(" x")},        // bad trail byte is kept
+        {QByteArray("\x81"), r},                                // lead byte at the end
+        {QByteArray("\xd6\xd0\xd6"), QStringLiteral("中") + r}, // truncated second char
+        {QByteArray("a\xff"
+                    "b"),
+         QStringLiteral("a") + r + QStringLiteral("b")},
+        {QByteArray("\x81 x"), r + QStringLiteral(" x")}, // bad trail byte is kept
         {QByteArray("\x81\n"), r + QStringLiteral("\n")},
         {QByteArray("\xfe\xff\xff"), r + r + r},
     };

@@ -205,8 +205,8 @@ TEST_F(IniFileTest, BadNamesAreRefused)
 {
     IniFile ini(path());
     const std::pair<QString, QString> bad[] = {
-        {"s", ""}, {"s", " "}, {"s", "a=b"}, {"s", ";k"}, {"s", "[k"}, {"s", "k\nj"},
-        {"", "k"}, {"a]b", "k"}, {"a\r\nb", "k"}, {"s", QStringLiteral("😀")},
+        {"s", ""},     {"s", " "}, {"s", "a=b"}, {"s", ";k"},     {"s", "[k"},
+        {"s", "k\nj"}, {"", "k"},  {"a]b", "k"}, {"a\r\nb", "k"}, {"s", QStringLiteral("😀")},
     };
     for (const auto& [section, key] : bad) {
         EXPECT_FALSE(ini.write(section, key, "v")) << section.toStdString() << "/" << key.toStdString();
@@ -277,7 +277,7 @@ TEST_F(IniFileTest, WritesFromTwoThreadsAreAllKept)
     for (int thread = 0; thread < 2; ++thread) {
         for (int i = 0; i < kPerThread; ++i) {
             present += ini.read(thread == 0 ? "s" : QStringLiteral("节"), QString("k%1_%2").arg(thread).arg(i))
-                == QString::number(i * 7 + thread);
+                       == QString::number(i * 7 + thread);
         }
     }
     EXPECT_EQ(present, 2 * kPerThread);

@@ -17,19 +17,19 @@ TEST(KeyCodes, KeysymsGiveTheCodesOfTheirKeys)
         quint32 keysym;
         int code;
     } cases[] = {
-        {0xffbf, 113},                 // F2
-        {0xffc7, 121},                 // F10
-        {0x0071, 81}, {0x0051, 81},    // q and Q: one key
-        {0x006b, 75},                  // k
-        {0x0031, 49}, {0x0021, 49},    // 1 and ! on it
-        {0xffe3, 17}, {0xffe4, 17},    // both Ctrl keys
-        {0xffe1, 16}, {0xffe2, 16},    // both Shift keys
-        {0xffe9, 18}, {0xffea, 18},    // both Alt keys
-        {0xffb5, 101},                 // KP_5
-        {0xff9e, 45},                  // KP_Insert: the keypad 0 without Num Lock
-        {0xff0d, 13}, {0xff8d, 13},    // Return, KP_Enter
-        {0xffff, 46},                  // Delete
-        {0x20ac, 0},                   // EuroSign: no key the hotkeys name
+        {0xffbf, 113},               // F2
+        {0xffc7, 121},               // F10
+        {0x0071, 81},  {0x0051, 81}, // q and Q: one key
+        {0x006b, 75},                // k
+        {0x0031, 49},  {0x0021, 49}, // 1 and ! on it
+        {0xffe3, 17},  {0xffe4, 17}, // both Ctrl keys
+        {0xffe1, 16},  {0xffe2, 16}, // both Shift keys
+        {0xffe9, 18},  {0xffea, 18}, // both Alt keys
+        {0xffb5, 101},               // KP_5
+        {0xff9e, 45},                // KP_Insert: the keypad 0 without Num Lock
+        {0xff0d, 13},  {0xff8d, 13}, // Return, KP_Enter
+        {0xffff, 46},                // Delete
+        {0x20ac, 0},                 // EuroSign: no key the hotkeys name
     };
     for (const auto& c : cases)
         EXPECT_EQ(windowsKeyCode(c.keysym), c.code) << std::hex << c.keysym;

@@ -34,10 +34,14 @@ TEST(PointSets, PointSignatureTakesEveryNthXAndY)
         int xInterval, yInterval;
         const char* text;
     } cases[] = {
-        {1, 0, "1020211222"}, {0, 0, "102011211222"}, {0, 5, "1020"
-                                                            "1112"},
-        {-3, 2, "102011"
-                "12"},
+        {1, 0, "1020211222"},
+        {0, 0, "102011211222"},
+        {0, 5,
+         "1020"
+         "1112"},
+        {-3, 2,
+         "102011"
+         "12"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(makePointSignature(points, c.xInterval, c.yInterval), QString::fromUtf8(c.text))
@@ -51,9 +55,8 @@ TEST(PointSets, KeyLookupNeedsAClosedEntryWithOneBlank)
         const char* table;
         const char* value;
     } cases[] = {
-        {"b", "|a 1|b 2|", "2"},   {"a", "|a 1|b 2|", "1"},   {"c", "|a 1|b 2|", ""},
-        {"b", "|b 2 3|", ""},      {"b", "|a 1|b 2", ""},     {"B", "|a 1|b 2|", ""},
-        {"a", "|ab 1|a 2|", "2"}, {"", "| x|", "x"},
+        {"b", "|a 1|b 2|", "2"}, {"a", "|a 1|b 2|", "1"}, {"c", "|a 1|b 2|", ""},   {"b", "|b 2 3|", ""},
+        {"b", "|a 1|b 2", ""},   {"B", "|a 1|b 2|", ""},  {"a", "|ab 1|a 2|", "2"}, {"", "| x|", "x"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(lookupKeyValue(QString::fromUtf8(c.key), QString::fromUtf8(c.table)), QString::fromUtf8(c.value))

@@ -17,12 +17,12 @@ TEST(RegexExtract, FirstMatchModeGivesTheTakenTextAndItsPosition)
     };
     const Case cases[] = {
         {"b+", "aabbbc", std::nullopt, 1, "bbb", 3},
-        {"x", "abc", std::nullopt, 1, "", -1},          // no match
-        {"a(x*)b", "ab", 1, 1, "", -1},                  // group 1 matched nothing
-        {"ab", "ab..ab", std::nullopt, 2, "ab", 5},      // a start past the first finds the next
+        {"x", "abc", std::nullopt, 1, "", -1},      // no match
+        {"a(x*)b", "ab", 1, 1, "", -1},             // group 1 matched nothing
+        {"ab", "ab..ab", std::nullopt, 2, "ab", 5}, // a start past the first finds the next
         {"\\[(\\d{2})\\]", "v[12]", 1, 1, "12", 3},
         {"(unclosed", "unclosed", std::nullopt, 1, "", -1}, // does not compile
-        {"a(b)", "ab", 7, 1, "", -1},                    // no such group
+        {"a(b)", "ab", 7, 1, "", -1},                       // no such group
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pattern);
@@ -31,7 +31,8 @@ TEST(RegexExtract, FirstMatchModeGivesTheTakenTextAndItsPosition)
         request.group = c.group;
         request.startPosition = c.start;
         request.position = &position;
-        EXPECT_EQ(regexExtract(QString::fromUtf8(c.pattern), QString::fromUtf8(c.text), request), QString::fromUtf8(c.result));
+        EXPECT_EQ(regexExtract(QString::fromUtf8(c.pattern), QString::fromUtf8(c.text), request),
+                  QString::fromUtf8(c.result));
         EXPECT_EQ(position, c.position);
     }
 }

@@ -47,10 +47,9 @@ TEST(Signature, KeysAreReadFromHexSeparatedByCommas)
     const TestSigner a(1);
     const TestSigner b(2);
     QStringList rejected;
-    const QList<QByteArray> keys =
-        parseEd25519Keys(QStringLiteral(" %1 ,,%2,xyz,%3").arg(a.publicKeyHex(), b.publicKeyHex().toUpper(),
-                                                                 a.publicKeyHex().left(62)),
-                         &rejected);
+    const QList<QByteArray> keys = parseEd25519Keys(
+        QStringLiteral(" %1 ,,%2,xyz,%3").arg(a.publicKeyHex(), b.publicKeyHex().toUpper(), a.publicKeyHex().left(62)),
+        &rejected);
     ASSERT_EQ(keys.size(), 2);
     EXPECT_EQ(keys[0], a.publicKey());
     EXPECT_EQ(keys[1], b.publicKey());

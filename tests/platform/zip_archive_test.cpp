@@ -13,7 +13,8 @@ QStringList everything(const QString& folder)
 {
     QStringList out;
     QDir dir(folder);
-    for (const QFileInfo& info : dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden))
+    for (const QFileInfo& info :
+         dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden))
         out << info.fileName();
     return out;
 }
@@ -21,11 +22,11 @@ QStringList everything(const QString& folder)
 TEST(ZipArchive, ExtractsFoldersFilesAndExecutableBits)
 {
     TempFolder folder;
-    ASSERT_TRUE(folder.write(QStringLiteral("p.zip"),
-                             buildZip({{QStringLiteral("doc/"), {}, ZipItem::Folder},
-                                       {QStringLiteral("doc/readme.txt"), "hello"},
-                                       {QStringLiteral("tool"), "#!/bin/sh\n", ZipItem::Executable},
-                                       {QStringLiteral("empty"), ""}})));
+    ASSERT_TRUE(
+        folder.write(QStringLiteral("p.zip"), buildZip({{QStringLiteral("doc/"), {}, ZipItem::Folder},
+                                                        {QStringLiteral("doc/readme.txt"), "hello"},
+                                                        {QStringLiteral("tool"), "#!/bin/sh\n", ZipItem::Executable},
+                                                        {QStringLiteral("empty"), ""}})));
     const QString out = folder.file(QStringLiteral("out"));
     QString error;
     ASSERT_TRUE(extractZip(folder.file(QStringLiteral("p.zip")), out, {}, &error)) << error.toStdString();
@@ -64,8 +65,12 @@ TEST(ZipArchive, AnEntryThatLeavesTheFolderRefusesTheWholeArchive)
         {"drive", {{QStringLiteral("ok.txt"), "a"}, {QStringLiteral("C:x"), "evil"}}, {}},
         {"link", {{QStringLiteral("ok.txt"), "a"}, {QStringLiteral("passwd"), "/etc/passwd", ZipItem::Link}}, {}},
         {"entry too large", {{QStringLiteral("ok.txt"), "a"}, {QStringLiteral("big"), QByteArray(11, 'b')}}, small},
-        {"all too large", {{QStringLiteral("a"), QByteArray(8, 'a')}, {QStringLiteral("b"), QByteArray(8, 'b')}}, small},
-        {"too many", {{QStringLiteral("a"), ""}, {QStringLiteral("b"), ""}, {QStringLiteral("c"), ""}, {QStringLiteral("d"), ""}}, small},
+        {"all too large",
+         {{QStringLiteral("a"), QByteArray(8, 'a')}, {QStringLiteral("b"), QByteArray(8, 'b')}},
+         small},
+        {"too many",
+         {{QStringLiteral("a"), ""}, {QStringLiteral("b"), ""}, {QStringLiteral("c"), ""}, {QStringLiteral("d"), ""}},
+         small},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -89,7 +94,8 @@ TEST(ZipArchive, BytesThatAreNoArchiveAreRefused)
     const QByteArray good = buildZip({{QStringLiteral("a.txt"), QByteArray(300, 'a')}});
     QByteArray corrupt = good;
     corrupt[40] = char(corrupt[40] ^ 0xff); // inside the compressed data: the CRC fails
-    for (const QByteArray& bytes : {QByteArray(), QByteArray("PK\x03\x04 not really"), good.left(good.size() / 2), corrupt}) {
+    for (const QByteArray& bytes :
+         {QByteArray(), QByteArray("PK\x03\x04 not really"), good.left(good.size() / 2), corrupt}) {
         QString error;
         std::unique_ptr<ZipArchive> archive = ZipArchive::openBytes(bytes, &error);
         if (!archive) {

@@ -27,15 +27,15 @@ TEST(HotkeyManager, KeyTextsBecomeKeyCodes)
         {"k", "k", "75"},
         {"K", "K", "75"},
         {"7", "7", "55"},
-        {"!", "!", "49"},         // a character typed with Shift: its key
+        {"!", "!", "49"}, // a character typed with Shift: its key
         {"Shift+?", "Shift+?", "16+191"},
-        {"Num", "Num", "0"},      // not a name of the table
+        {"Num", "Num", "0"}, // not a name of the table
         {"Num5", "Num5", "101"},
         {"Ctrl+", "Ctrl+", "17+0"}, // not the "," key whose entry an empty name would hit
         {"回车键", "回车键", "13"},
         {"Ctrl+Shift+←", "Ctrl+Shift+←", "17+16+37"},
         {"，", "，", "188"},
-        {"F1", "F1", "112"},      // not taken for F10 … F12
+        {"F1", "F1", "112"}, // not taken for F10 … F12
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -59,12 +59,13 @@ struct Hotkeys : RecordingFixture {
 TEST_F(Hotkeys, AnEmptySectionGivesTheDefaultKeysAndCaptions)
 {
     registerStartupHotkeys(hotkeys);
-    EXPECT_EQ(registered(), (std::map<QString, QString>{
-                                {"113", "录制"}, {"114", "暂停"}, {"115", "截图"}, {"17+81", "圈选"}, {"17+75", "选择窗口"}}));
+    EXPECT_EQ(registered(),
+              (std::map<QString, QString>{
+                  {"113", "录制"}, {"114", "暂停"}, {"115", "截图"}, {"17+81", "圈选"}, {"17+75", "选择窗口"}}));
     EXPECT_EQ(hotkeys.captions, (std::map<QString, QString>{{"录制", "录制停止  F2"},
-                                                             {"暂停", "暂停  F3"},
-                                                             {"截图", "截图至帧  F4"},
-                                                             {"圈选", "圈选录制区域  Ctrl+Q"}}));
+                                                            {"暂停", "暂停  F3"},
+                                                            {"截图", "截图至帧  F4"},
+                                                            {"圈选", "圈选录制区域  Ctrl+Q"}}));
     EXPECT_TRUE(hotkeys.manager.hookInstalled());
     EXPECT_TRUE(prompts->shown.empty()); // the offscreen platform has nobody to tell
 }

@@ -49,7 +49,10 @@ struct PanelOptions : ::testing::Test {
         window = std::make_unique<MainWindow>(*state, folder.path());
         ASSERT_TRUE(window->ready());
     }
-    QString stored(const char* key) { return Settings(folder.file(QStringLiteral("gifpz.ini"))).read(kSection, QString::fromUtf8(key)); }
+    QString stored(const char* key)
+    {
+        return Settings(folder.file(QStringLiteral("gifpz.ini"))).read(kSection, QString::fromUtf8(key));
+    }
 };
 
 TEST_F(PanelOptions, DefaultsWhenTheFileHasNone)

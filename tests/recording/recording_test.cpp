@@ -423,9 +423,9 @@ TEST(CaptureInterval, TextsGiveMilliseconds)
         int ms;
     };
     const Case cases[] = {
-        {"5", 200},       {"3", 333},   {"100", 10}, {"2秒", 2000}, {"0.5秒", 500}, {"2.5", 500},
-        {"", 1},          {"-3", 1},    {"自定", 1}, {"0秒", 1},    {"5000", 1},   {"1e12秒", kMaxCaptureIntervalMs},
-        {"1e12", 1},      {"-2秒", 1},
+        {"5", 200},  {"3", 333},  {"100", 10}, {"2秒", 2000}, {"0.5秒", 500}, {"2.5", 500},
+        {"", 1},     {"-3", 1},   {"自定", 1}, {"0秒", 1},    {"5000", 1},    {"1e12秒", kMaxCaptureIntervalMs},
+        {"1e12", 1}, {"-2秒", 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(readCaptureInterval(QString::fromUtf8(c.text)), c.ms) << c.text;

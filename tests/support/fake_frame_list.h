@@ -18,10 +18,10 @@ public:
     std::vector<Row> rows;
     int current = -1;
     std::vector<int> selected;
-    std::vector<int> shown;     // frames shown as the board's picture
+    std::vector<int> shown; // frames shown as the board's picture
     QString status;
-    int rowWrites = 0;          // setRow calls: the rows were rewritten
-    int rowClears = 0;          // removeAllRows calls
+    int rowWrites = 0; // setRow calls: the rows were rewritten
+    int rowClears = 0; // removeAllRows calls
     bool boardCleared = false;
     QByteArray board = QByteArray("board picture");
     int eventsLetThrough = 0;

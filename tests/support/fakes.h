@@ -15,8 +15,8 @@ public:
         QString text;
         QString title;
     };
-    std::vector<Shown> shown;             // every box, in order
-    std::deque<bool> yesNoAnswers;        // next answers; an unscripted question answers No
+    std::vector<Shown> shown;      // every box, in order
+    std::deque<bool> yesNoAnswers; // next answers; an unscripted question answers No
     std::deque<PromptAnswer> yesNoCancelAnswers;
     std::deque<std::optional<QString>> textAnswers;
 

@@ -16,13 +16,13 @@
 #include <vector>
 
 struct GifBuilderImage {
-    QRect rect;                    // left, top, width, height as stored
-    std::vector<quint8> indexes;   // width × height, row by row (top to bottom)
+    QRect rect;                     // left, top, width, height as stored
+    std::vector<quint8> indexes;    // width × height, row by row (top to bottom)
     std::vector<QRgb> localColours; // empty: the global table
     int disposal = DISPOSAL_UNSPECIFIED;
     int transparent = NO_TRANSPARENT_COLOR;
-    int delay = 0;                 // hundredths
-    bool control = true;           // write a graphic control block
+    int delay = 0;       // hundredths
+    bool control = true; // write a graphic control block
     bool interlace = false;
 };
 
@@ -42,7 +42,8 @@ inline ColorMapObject* makeMap(const std::vector<QRgb>& colours)
         size *= 2;
     std::vector<GifColorType> entries(size_t(size), GifColorType{0, 0, 0});
     for (size_t i = 0; i < colours.size(); ++i)
-        entries[i] = GifColorType{GifByteType(qRed(colours[i])), GifByteType(qGreen(colours[i])), GifByteType(qBlue(colours[i]))};
+        entries[i] = GifColorType{GifByteType(qRed(colours[i])), GifByteType(qGreen(colours[i])),
+                                  GifByteType(qBlue(colours[i]))};
     return GifMakeMapObject(size, entries.data());
 }
 
@@ -71,19 +72,26 @@ inline QByteArray buildGif(int width, int height, const std::vector<QRgb>& globa
             ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, block) != GIF_ERROR;
         }
         ColorMapObject* local = image.localColours.empty() ? nullptr : makeMap(image.localColours);
-        ok = ok && EGifPutImageDesc(gif, image.rect.x(), image.rect.y(), image.rect.width(), image.rect.height(),
-                                    image.interlace, local) != GIF_ERROR;
+        ok = ok
+             && EGifPutImageDesc(gif, image.rect.x(), image.rect.y(), image.rect.width(), image.rect.height(),
+                                 image.interlace, local)
+                    != GIF_ERROR;
         GifFreeMapObject(local);
         const int w = image.rect.width();
         const int h = image.rect.height();
         std::vector<int> rows;
         if (image.interlace) {
-            for (int y = 0; y < h; y += 8) rows.push_back(y);
-            for (int y = 4; y < h; y += 8) rows.push_back(y);
-            for (int y = 2; y < h; y += 4) rows.push_back(y);
-            for (int y = 1; y < h; y += 2) rows.push_back(y);
+            for (int y = 0; y < h; y += 8)
+                rows.push_back(y);
+            for (int y = 4; y < h; y += 8)
+                rows.push_back(y);
+            for (int y = 2; y < h; y += 4)
+                rows.push_back(y);
+            for (int y = 1; y < h; y += 2)
+                rows.push_back(y);
         } else {
-            for (int y = 0; y < h; ++y) rows.push_back(y);
+            for (int y = 0; y < h; ++y)
+                rows.push_back(y);
         }
         for (const int y : rows) {
             if (!ok)
@@ -160,10 +168,10 @@ inline QByteArray lzwImageData(const std::vector<int>& indexes, int minCodeSize)
 
 struct RawGifImage {
     QRect rect;
-    std::vector<int> indexes;        // width × height, row by row (top to bottom)
+    std::vector<int> indexes; // width × height, row by row (top to bottom)
     int minCodeSize = 8;
-    std::vector<QRgb> localColours;  // empty: none
-    int delay = -1;                  // hundredths; -1: no graphic control block
+    std::vector<QRgb> localColours; // empty: none
+    int delay = -1;                 // hundredths; -1: no graphic control block
     bool interlace = false;
 };
 

@@ -29,13 +29,15 @@ void LocalHttpServer::onConnection()
                 return;
             socket->setProperty("answered", true);
             const QList<QByteArray> requestLine = got.left(got.indexOf("\r\n")).split(' ');
-            const QString path = requestLine.size() >= 2 ? QString::fromUtf8(QByteArray::fromPercentEncoding(requestLine[1])) : QString();
+            const QString path = requestLine.size() >= 2
+                                     ? QString::fromUtf8(QByteArray::fromPercentEncoding(requestLine[1]))
+                                     : QString();
             requests << path;
             const Answer answer = answers_.value(path, Answer{404, "not found"});
             if (answer.silent)
                 return;
             QByteArray reply = "HTTP/1.1 " + QByteArray::number(answer.status) + " X\r\nContent-Length: "
-                + QByteArray::number(answer.body.size()) + "\r\nConnection: close\r\n\r\n" + answer.body;
+                               + QByteArray::number(answer.body.size()) + "\r\nConnection: close\r\n\r\n" + answer.body;
             QPointer<QTcpSocket> alive(socket);
             QTimer::singleShot(answer.delayMs, socket, [alive, reply] {
                 if (alive) {

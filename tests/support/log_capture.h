@@ -13,7 +13,11 @@
 
 class WarningCapture {
 public:
-    WarningCapture() { previous_ = qInstallMessageHandler(&WarningCapture::handle); active() = this; }
+    WarningCapture()
+    {
+        previous_ = qInstallMessageHandler(&WarningCapture::handle);
+        active() = this;
+    }
     ~WarningCapture()
     {
         qInstallMessageHandler(previous_);

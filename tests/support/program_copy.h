@@ -25,4 +25,3 @@ inline bool startProgramCopy(QProcess& program, const QString& folder, const QSt
     program.start(binary, {});
     return program.waitForStarted();
 }
-

@@ -81,7 +81,7 @@ bool X11Client::requestClose(uint32_t window)
 {
     if (!conn_)
         return false;
-    xcb_client_message_event_t event {};
+    xcb_client_message_event_t event{};
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;
     event.window = window;

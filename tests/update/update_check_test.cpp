@@ -47,10 +47,12 @@ struct UpdateRun : UpdateFixture {
     // Waits until the downloads stopped, one way or the other.
     bool settled()
     {
-        return waitUntil([&] {
-            const Updater* u = check->updater();
-            return u && (u->state() == Updater::State::Failed || u->state() == Updater::State::Done);
-        }, 10000);
+        return waitUntil(
+            [&] {
+                const Updater* u = check->updater();
+                return u && (u->state() == Updater::State::Failed || u->state() == Updater::State::Done);
+            },
+            10000);
     }
     void pressUpdate() { check->window()->updateButton()->click(); }
 };
@@ -82,28 +84,54 @@ TEST_F(UpdateCheckTest, NothingHappensWhenNothingIsOffered)
         std::function<void(UpdateRun&)> setUp;
         bool asks; // the list is requested
     } cases[] = {
-        {"the recorded version", [](UpdateRun& f) { f.server.serve(kListPath, versionList(QStringLiteral("3.0.0.0"), QStringLiteral("prog"))); }, true},
-        {"no version field", [](UpdateRun& f) { f.server.serve(kListPath, toGbk(QStringLiteral("[版本号]\r\n[更新软件]\r\nprog\r\n[结束]\r\n"))); }, true},
-        {"no file", [](UpdateRun& f) { f.server.serve(kListPath, versionList(QStringLiteral("4.0"), QString())); }, true},
+        {"the recorded version",
+         [](UpdateRun& f) {
+             f.server.serve(kListPath, versionList(QStringLiteral("3.0.0.0"), QStringLiteral("prog")));
+         },
+         true},
+        {"no version field",
+         [](UpdateRun& f) {
+             f.server.serve(kListPath, toGbk(QStringLiteral("[版本号]\r\n[更新软件]\r\nprog\r\n[结束]\r\n")));
+         },
+         true},
+        {"no file", [](UpdateRun& f) { f.server.serve(kListPath, versionList(QStringLiteral("4.0"), QString())); },
+         true},
         {"no list (404)", [](UpdateRun&) {}, true},
-        {"HTTP 500", [](UpdateRun& f) { f.server.serve(kListPath, {500, versionList(QStringLiteral("4.0"), QStringLiteral("prog"))}); }, true},
-        {"time-out", [](UpdateRun& f) {
+        {"HTTP 500",
+         [](UpdateRun& f) {
+             f.server.serve(kListPath, {500, versionList(QStringLiteral("4.0"), QStringLiteral("prog"))});
+         },
+         true},
+        {"time-out",
+         [](UpdateRun& f) {
              f.options.listTimeoutMs = 300;
              f.server.serve(kListPath, {200, {}, true});
-         }, true},
-        {"a list too long", [](UpdateRun& f) { f.server.serve(kListPath, versionList(QStringLiteral("4.0"), QStringLiteral("prog"), QString(70000, u'x'))); }, true},
-        {"no server address", [](UpdateRun& f) {
+         },
+         true},
+        {"a list too long",
+         [](UpdateRun& f) {
+             f.server.serve(kListPath,
+                            versionList(QStringLiteral("4.0"), QStringLiteral("prog"), QString(70000, u'x')));
+         },
+         true},
+        {"no server address",
+         [](UpdateRun& f) {
              f.server.serve(kListPath, versionList(QStringLiteral("4.0"), QStringLiteral("prog")));
              f.host.settings().write(kSectionVersion, kKeyUpdateAddress, QString());
-         }, false},
-        {"an address of another kind", [](UpdateRun& f) {
+         },
+         false},
+        {"an address of another kind",
+         [](UpdateRun& f) {
              f.server.serve(kListPath, versionList(QStringLiteral("4.0"), QStringLiteral("prog")));
              f.host.settings().write(kSectionVersion, kKeyUpdateAddress, QStringLiteral("file:///etc"));
-         }, false},
-        {"no public key", [](UpdateRun& f) {
+         },
+         false},
+        {"no public key",
+         [](UpdateRun& f) {
              f.server.serve(kListPath, versionList(QStringLiteral("4.0"), QStringLiteral("prog")));
              f.host.settings().write(kSectionVersion, kKeyUpdateKeys, QStringLiteral("not a key"));
-         }, false},
+         },
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -128,7 +156,8 @@ TEST_F(UpdateCheckTest, NothingHappensWhenNothingIsOffered)
 TEST_F(UpdateCheckTest, AnOfferOpensTheWindowWithPlainNotes)
 {
     configure();
-    server.serve(kListPath, versionList(QStringLiteral("2.0"), QStringLiteral("prog\r\nend"), QStringLiteral("<b>粗</b>\r\n第二行")));
+    server.serve(kListPath, versionList(QStringLiteral("2.0"), QStringLiteral("prog\r\nend"),
+                                        QStringLiteral("<b>粗</b>\r\n第二行")));
     ASSERT_TRUE(runCheck());
     UpdateWindow* window = check->window();
     ASSERT_NE(window, nullptr);
@@ -137,7 +166,8 @@ TEST_F(UpdateCheckTest, AnOfferOpensTheWindowWithPlainNotes)
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Tamberly——自动更新"));
     EXPECT_EQ(window->size(), QSize(363, 230));
     EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("标签_版本"))->text(), QStringLiteral("2.0"));
-    EXPECT_EQ(window->findChild<QTextEdit*>(QStringLiteral("超级编辑框1"))->toPlainText(), QStringLiteral("<b>粗</b>\n第二行"));
+    EXPECT_EQ(window->findChild<QTextEdit*>(QStringLiteral("超级编辑框1"))->toPlainText(),
+              QStringLiteral("<b>粗</b>\n第二行"));
     EXPECT_TRUE(window->updateButton()->isEnabled());
     EXPECT_FALSE(window->progressBar()->isVisible());
     // Nothing is fetched before 更新.
@@ -154,7 +184,8 @@ TEST_F(UpdateCheckTest, AnOfferOpensTheWindowWithPlainNotes)
 TEST_F(UpdateCheckTest, AForcedUpdateDeclinedEndsTheProgramAndKeepsTheVersion)
 {
     configure();
-    server.serve(kListPath, versionList(QStringLiteral("4.0"), QStringLiteral("prog\r\nend"), {}, QStringLiteral("真")));
+    server.serve(kListPath,
+                 versionList(QStringLiteral("4.0"), QStringLiteral("prog\r\nend"), {}, QStringLiteral("真")));
     server.serve(QStringLiteral("/rjgxwjj/prog"), {200, {}, true}); // the download hangs
     ASSERT_TRUE(runCheck());
     UpdateWindow* window = check->window();
@@ -190,8 +221,9 @@ TEST_F(UpdateCheckTest, FilesArriveOneAfterAnotherAndTheLastReplacesTheProgram)
     pressUpdate();
     ASSERT_TRUE(settled());
     ASSERT_EQ(check->updater()->state(), Updater::State::Done) << check->updater()->failure().toStdString();
-    EXPECT_EQ(server.requests, (QStringList{kListPath, QStringLiteral("/rjgxwjj/a.dll"), QStringLiteral("/rjgxwjj/a.dll.sig"),
-                                            QStringLiteral("/rjgxwjj/prog"), QStringLiteral("/rjgxwjj/prog.sig")}));
+    EXPECT_EQ(server.requests,
+              (QStringList{kListPath, QStringLiteral("/rjgxwjj/a.dll"), QStringLiteral("/rjgxwjj/a.dll.sig"),
+                           QStringLiteral("/rjgxwjj/prog"), QStringLiteral("/rjgxwjj/prog.sig")}));
     EXPECT_EQ(folder.read(QStringLiteral("a.dll")), "library");
     EXPECT_EQ(folder.read(QStringLiteral("tamberly")), kNewProgram);
     EXPECT_TRUE(QFileInfo(folder.file(QStringLiteral("tamberly"))).isExecutable());
@@ -244,55 +276,111 @@ TEST_F(UpdateCheckTest, AFileThatFailsItsCheckStopsTheUpdateAndLeavesNothing)
         QStringList left;      // files of the program folder afterwards
         int percent;           // the progress shown at the end: an error page does not count
     } cases[] = {
-        {"tampered file", QStringLiteral("prog"), [](UpdateRun& t) {
+        {"tampered file",
+         QStringLiteral("prog"),
+         [](UpdateRun& t) {
              t.server.serve(QStringLiteral("/rjgxwjj/prog"), kNewProgram + "x");
              t.server.serve(QStringLiteral("/rjgxwjj/prog.sig"), t.signer.sign(kNewProgram));
-         }, {QStringLiteral("/rjgxwjj/prog"), QStringLiteral("/rjgxwjj/prog.sig")}, {QStringLiteral("tamberly")}, 100},
-        {"signed by another key", QStringLiteral("prog"), [&stranger](UpdateRun& t) {
+         },
+         {QStringLiteral("/rjgxwjj/prog"), QStringLiteral("/rjgxwjj/prog.sig")},
+         {QStringLiteral("tamberly")},
+         100},
+        {"signed by another key",
+         QStringLiteral("prog"),
+         [&stranger](UpdateRun& t) {
              t.server.serve(QStringLiteral("/rjgxwjj/prog"), kNewProgram);
              t.server.serve(QStringLiteral("/rjgxwjj/prog.sig"), stranger.sign(kNewProgram));
-         }, {QStringLiteral("/rjgxwjj/prog"), QStringLiteral("/rjgxwjj/prog.sig")}, {QStringLiteral("tamberly")}, 100},
-        {"no signature", QStringLiteral("prog"), [](UpdateRun& t) {
-             t.server.serve(QStringLiteral("/rjgxwjj/prog"), kNewProgram);
-         }, {QStringLiteral("/rjgxwjj/prog"), QStringLiteral("/rjgxwjj/prog.sig")}, {QStringLiteral("tamberly")}, 100},
-        {"file missing", QStringLiteral("prog"), [](UpdateRun&) {}, {QStringLiteral("/rjgxwjj/prog")}, {QStringLiteral("tamberly")}, 0},
-        {"file too large", QStringLiteral("prog"), [](UpdateRun& t) {
+         },
+         {QStringLiteral("/rjgxwjj/prog"), QStringLiteral("/rjgxwjj/prog.sig")},
+         {QStringLiteral("tamberly")},
+         100},
+        {"no signature",
+         QStringLiteral("prog"),
+         [](UpdateRun& t) { t.server.serve(QStringLiteral("/rjgxwjj/prog"), kNewProgram); },
+         {QStringLiteral("/rjgxwjj/prog"), QStringLiteral("/rjgxwjj/prog.sig")},
+         {QStringLiteral("tamberly")},
+         100},
+        {"file missing",
+         QStringLiteral("prog"),
+         [](UpdateRun&) {},
+         {QStringLiteral("/rjgxwjj/prog")},
+         {QStringLiteral("tamberly")},
+         0},
+        {"file too large",
+         QStringLiteral("prog"),
+         [](UpdateRun& t) {
              t.options.maxFileBytes = 8;
              t.serveSigned(QStringLiteral("prog"), kNewProgram);
-         }, {QStringLiteral("/rjgxwjj/prog")}, {QStringLiteral("tamberly")}, 100},
-        {"second file tampered", QStringLiteral("a.dll\r\nprog\r\nend"), [](UpdateRun& t) {
+         },
+         {QStringLiteral("/rjgxwjj/prog")},
+         {QStringLiteral("tamberly")},
+         100},
+        {"second file tampered",
+         QStringLiteral("a.dll\r\nprog\r\nend"),
+         [](UpdateRun& t) {
              t.serveSigned(QStringLiteral("a.dll"), "library");
              t.server.serve(QStringLiteral("/rjgxwjj/prog"), kNewProgram);
              t.server.serve(QStringLiteral("/rjgxwjj/prog.sig"), QByteArray(64, '\0'));
-         }, {QStringLiteral("/rjgxwjj/a.dll"), QStringLiteral("/rjgxwjj/a.dll.sig"), QStringLiteral("/rjgxwjj/prog"), QStringLiteral("/rjgxwjj/prog.sig")},
-         {QStringLiteral("a.dll"), QStringLiteral("tamberly")}, 100},
+         },
+         {QStringLiteral("/rjgxwjj/a.dll"), QStringLiteral("/rjgxwjj/a.dll.sig"), QStringLiteral("/rjgxwjj/prog"),
+          QStringLiteral("/rjgxwjj/prog.sig")},
+         {QStringLiteral("a.dll"), QStringLiteral("tamberly")},
+         100},
         {"name with a folder", QStringLiteral("../evil"), [](UpdateRun&) {}, {}, {QStringLiteral("tamberly")}, 0},
         {"name in a sub-folder", QStringLiteral("sub/evil"), [](UpdateRun&) {}, {}, {QStringLiteral("tamberly")}, 0},
         {"backslash", QStringLiteral("..\\evil"), [](UpdateRun&) {}, {}, {QStringLiteral("tamberly")}, 0},
         {"leading dash", QStringLiteral("-rf"), [](UpdateRun&) {}, {}, {QStringLiteral("tamberly")}, 0},
-        {"ampersand", QStringLiteral("a&b.dll\r\nprog"), [](UpdateRun& t) { t.serveSigned(QStringLiteral("a&b.dll"), "library"); },
-         {}, {QStringLiteral("tamberly")}, 0},
-        {"pipe", QStringLiteral("a|b\r\nprog"), [](UpdateRun&) {}, {},
-         {QStringLiteral("tamberly")}, 0},
-        {"special name after a good file", QStringLiteral("ok.dll\r\nx\"y.dll\r\nprog\r\nend"), [](UpdateRun& t) {
+        {"ampersand",
+         QStringLiteral("a&b.dll\r\nprog"),
+         [](UpdateRun& t) { t.serveSigned(QStringLiteral("a&b.dll"), "library"); },
+         {},
+         {QStringLiteral("tamberly")},
+         0},
+        {"pipe", QStringLiteral("a|b\r\nprog"), [](UpdateRun&) {}, {}, {QStringLiteral("tamberly")}, 0},
+        {"special name after a good file",
+         QStringLiteral("ok.dll\r\nx\"y.dll\r\nprog\r\nend"),
+         [](UpdateRun& t) {
              t.serveSigned(QStringLiteral("ok.dll"), "library");
              t.serveSigned(QStringLiteral("x\"y.dll"), "library");
              t.serveSigned(QStringLiteral("prog"), kNewProgram);
-         }, {QStringLiteral("/rjgxwjj/ok.dll"), QStringLiteral("/rjgxwjj/ok.dll.sig")},
-         {QStringLiteral("ok.dll"), QStringLiteral("tamberly")}, 0},
-        {"empty name", QStringLiteral("\r\nprog"), [](UpdateRun& t) { t.serveSigned(QStringLiteral("prog"), kNewProgram); },
-         {}, {QStringLiteral("tamberly")}, 0},
-        {"a ZIP that leaves the folder", QStringLiteral("pkg.zip\r\nprog\r\nend"), [](UpdateRun& t) {
-             t.serveSigned(QStringLiteral("pkg.zip"), buildZip({{QStringLiteral("ok.txt"), "ok"}, {QStringLiteral("../x"), "evil"}}));
+         },
+         {QStringLiteral("/rjgxwjj/ok.dll"), QStringLiteral("/rjgxwjj/ok.dll.sig")},
+         {QStringLiteral("ok.dll"), QStringLiteral("tamberly")},
+         0},
+        {"empty name",
+         QStringLiteral("\r\nprog"),
+         [](UpdateRun& t) { t.serveSigned(QStringLiteral("prog"), kNewProgram); },
+         {},
+         {QStringLiteral("tamberly")},
+         0},
+        {"a ZIP that leaves the folder",
+         QStringLiteral("pkg.zip\r\nprog\r\nend"),
+         [](UpdateRun& t) {
+             t.serveSigned(QStringLiteral("pkg.zip"),
+                           buildZip({{QStringLiteral("ok.txt"), "ok"}, {QStringLiteral("../x"), "evil"}}));
              t.serveSigned(QStringLiteral("prog"), kNewProgram);
-         }, {QStringLiteral("/rjgxwjj/pkg.zip"), QStringLiteral("/rjgxwjj/pkg.zip.sig")}, {QStringLiteral("tamberly")}, 100},
-        {"a ZIP holding a link", QStringLiteral("pkg.zip\r\nprog\r\nend"), [](UpdateRun& t) {
-             t.serveSigned(QStringLiteral("pkg.zip"), buildZip({{QStringLiteral("ok.txt"), "ok"}, {QStringLiteral("l"), "/etc/passwd", ZipItem::Link}}));
+         },
+         {QStringLiteral("/rjgxwjj/pkg.zip"), QStringLiteral("/rjgxwjj/pkg.zip.sig")},
+         {QStringLiteral("tamberly")},
+         100},
+        {"a ZIP holding a link",
+         QStringLiteral("pkg.zip\r\nprog\r\nend"),
+         [](UpdateRun& t) {
+             t.serveSigned(QStringLiteral("pkg.zip"), buildZip({{QStringLiteral("ok.txt"), "ok"},
+                                                                {QStringLiteral("l"), "/etc/passwd", ZipItem::Link}}));
              t.serveSigned(QStringLiteral("prog"), kNewProgram);
-         }, {QStringLiteral("/rjgxwjj/pkg.zip"), QStringLiteral("/rjgxwjj/pkg.zip.sig")}, {QStringLiteral("tamberly")}, 100},
-        {"a last ZIP without the program", QStringLiteral("pkg.zip"), [](UpdateRun& t) {
+         },
+         {QStringLiteral("/rjgxwjj/pkg.zip"), QStringLiteral("/rjgxwjj/pkg.zip.sig")},
+         {QStringLiteral("tamberly")},
+         100},
+        {"a last ZIP without the program",
+         QStringLiteral("pkg.zip"),
+         [](UpdateRun& t) {
              t.serveSigned(QStringLiteral("pkg.zip"), buildZip({{QStringLiteral("other"), "x"}}));
-         }, {QStringLiteral("/rjgxwjj/pkg.zip"), QStringLiteral("/rjgxwjj/pkg.zip.sig")}, {QStringLiteral("tamberly")}, 100},
+         },
+         {QStringLiteral("/rjgxwjj/pkg.zip"), QStringLiteral("/rjgxwjj/pkg.zip.sig")},
+         {QStringLiteral("tamberly")},
+         100},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -324,7 +412,8 @@ TEST_F(UpdateCheckTest, ZipPackagesAreExtractedAndKept)
     server.serve(kListPath, versionList(QStringLiteral("4.0"), QStringLiteral("pkg.zip\r\nnew.zip\r\nend")));
     serveSigned(QStringLiteral("pkg.zip"), buildZip({{QStringLiteral("doc/readme.txt"), "read me"}}));
     // The last file is a package too: the entry bearing the program's name replaces it.
-    serveSigned(QStringLiteral("new.zip"), buildZip({{QStringLiteral("tamberly"), kNewProgram}, {QStringLiteral("other"), "x"}}));
+    serveSigned(QStringLiteral("new.zip"),
+                buildZip({{QStringLiteral("tamberly"), kNewProgram}, {QStringLiteral("other"), "x"}}));
     ASSERT_TRUE(runCheck());
     pressUpdate();
     ASSERT_TRUE(settled());

@@ -18,8 +18,9 @@
 inline QByteArray versionList(const QString& version, const QString& files, const QString& notes = {},
                               const QString& forced = QStringLiteral("假"))
 {
-    return toGbk(QStringLiteral("[版本]\r\n%1\r\n[更新软件]\r\n%2\r\n[更新说明]\r\n%3\r\n[强行更新]\r\n%4\r\n[结束]\r\n")
-                     .arg(version, files, notes, forced));
+    return toGbk(
+        QStringLiteral("[版本]\r\n%1\r\n[更新软件]\r\n%2\r\n[更新说明]\r\n%3\r\n[强行更新]\r\n%4\r\n[结束]\r\n")
+            .arg(version, files, notes, forced));
 }
 
 inline const QString kListPath = QStringLiteral("/rjgxwjj/xgifgx.txt");
@@ -72,7 +73,9 @@ struct UpdateFixture {
     // Files of the program folder (the settings file left out).
     QStringList files() const
     {
-        QStringList names = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::Dirs | QDir::NoDotAndDotDot);
+        QStringList names =
+            QDir(folder.path())
+                .entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::Dirs | QDir::NoDotAndDotDot);
         names.removeAll(QStringLiteral("gifpz.ini"));
         return names;
     }

@@ -8,10 +8,10 @@ namespace {
 
 TEST(VersionList, OffersAnyOtherVersionWithItsFields)
 {
-    const auto offer = readVersionList(
-        versionList(QStringLiteral("2.9.0.0"), QStringLiteral("a.dll\r\nprog.exe\r\nend"), QStringLiteral("修正\r\n<b>两行</b>"),
-                    QStringLiteral("真")),
-        QStringLiteral("3.0.0.0"));
+    const auto offer =
+        readVersionList(versionList(QStringLiteral("2.9.0.0"), QStringLiteral("a.dll\r\nprog.exe\r\nend"),
+                                    QStringLiteral("修正\r\n<b>两行</b>"), QStringLiteral("真")),
+                        QStringLiteral("3.0.0.0"));
     ASSERT_TRUE(offer.has_value()); // an older version text counts as new
     EXPECT_EQ(offer->version, QStringLiteral("2.9.0.0"));
     EXPECT_EQ(offer->files, (QStringList{QStringLiteral("a.dll"), QStringLiteral("prog.exe"), QStringLiteral("end")}));

@@ -62,9 +62,10 @@ TEST_F(RealBoard, ABitmapAnotherClientCopiedPastesOntoTheBoard)
     ASSERT_TRUE(folder.write(QStringLiteral("clip.png"), encodePng(picture)));
     // xclip owns the clipboard from its own connection and serves it until it is stopped.
     QProcess owner;
-    owner.start(QStringLiteral("xclip"), {QStringLiteral("-quiet"), QStringLiteral("-selection"),
-                                          QStringLiteral("clipboard"), QStringLiteral("-t"), QStringLiteral("image/png"),
-                                          QStringLiteral("-i"), folder.file(QStringLiteral("clip.png"))});
+    owner.start(QStringLiteral("xclip"),
+                {QStringLiteral("-quiet"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                 QStringLiteral("-t"), QStringLiteral("image/png"), QStringLiteral("-i"),
+                 folder.file(QStringLiteral("clip.png"))});
     ASSERT_TRUE(owner.waitForStarted(5000));
     QTest::qWait(300);
 
@@ -75,7 +76,7 @@ TEST_F(RealBoard, ABitmapAnotherClientCopiedPastesOntoTheBoard)
 
     ASSERT_EQ(state->board.document.shapeList.count(), 1);
     EXPECT_EQ(state->board.document.shapeList.at(1).rect, (Rect{5, 7, 44, 36}));
-    EXPECT_EQ(state->board.canvases.mainBoard.pixel(5, 7), 0xFF0000u);  // blue, 0x00BBGGRR
+    EXPECT_EQ(state->board.canvases.mainBoard.pixel(5, 7), 0xFF0000u);   // blue, 0x00BBGGRR
     EXPECT_EQ(state->board.canvases.mainBoard.pixel(30, 20), 0x0000FFu); // red
     EXPECT_EQ(QColor(window->board()->grab().toImage().pixel(30, 20)), QColor(Qt::red));
 }
@@ -107,10 +108,13 @@ TEST_F(RealBoard, CropDraggedWithTheMouseCutsEveryFrameAndTheSavedGif)
         window->activateWindow();
         (void)QTest::qWaitForWindowActive(window.get(), 2000);
         prompts->yesNoAnswers = {true};
-        ASSERT_TRUE(xdotool(at(button->mapToGlobal(button->rect().center())) << "click" << "1"));
-        ASSERT_TRUE(xdotool(at(board->mapToGlobal(from)) << "mousedown" << "1"));
+        ASSERT_TRUE(xdotool(at(button->mapToGlobal(button->rect().center())) << "click"
+                                                                             << "1"));
+        ASSERT_TRUE(xdotool(at(board->mapToGlobal(from)) << "mousedown"
+                                                         << "1"));
         ASSERT_TRUE(xdotool(at(board->mapToGlobal((from + to) / 2))));
-        ASSERT_TRUE(xdotool(at(board->mapToGlobal(to)) << "mouseup" << "1"));
+        ASSERT_TRUE(xdotool(at(board->mapToGlobal(to)) << "mouseup"
+                                                       << "1"));
         cut = waitUntil([&] { return state->board.canvases.mainBoard.size() == QSize(100, 50); }, 3000);
     }
     ASSERT_TRUE(cut);

@@ -26,7 +26,6 @@
 
 namespace {
 
-
 TEST(BoardEditing, RectangleDraggedWithTheMouseBecomesAFrameOnCtrlP)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
@@ -60,8 +59,8 @@ TEST(BoardEditing, RectangleDraggedWithTheMouseBecomesAFrameOnCtrlP)
         (void)QTest::qWaitForWindowActive(&window, 2000); // best effort: xdotool activates it too
         state->board.document.clearShapes();
 
-        ASSERT_TRUE(xdotool(at(button->mapToGlobal(button->rect().center())) << QStringLiteral("click")
-                                                                               << QStringLiteral("1")));
+        ASSERT_TRUE(xdotool(at(button->mapToGlobal(button->rect().center()))
+                            << QStringLiteral("click") << QStringLiteral("1")));
         if (!waitUntil([&] { return currentToolName(state->board.tools) == QStringLiteral("矩形"); }, 2000))
             continue;
         ASSERT_TRUE(xdotool(at(board->mapToGlobal(from)) << QStringLiteral("mousedown") << QStringLiteral("1")));

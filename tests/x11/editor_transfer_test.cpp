@@ -120,7 +120,8 @@ struct EditorTransferX11 : ::testing::Test {
         EXPECT_EQ(s.pasteCount(), count);
         for (int n = 1; n <= count; ++n) {
             const QImage pasted = s.paste(n).convertToFormat(QImage::Format_RGB32);
-            const QImage frame = decodePicture(framePicture(n)).value_or(QImage()).convertToFormat(QImage::Format_RGB32);
+            const QImage frame =
+                decodePicture(framePicture(n)).value_or(QImage()).convertToFormat(QImage::Format_RGB32);
             EXPECT_EQ(pasted, frame) << "paste " << n;
         }
     }

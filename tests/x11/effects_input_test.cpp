@@ -30,7 +30,6 @@
 
 namespace {
 
-
 bool clickOn(QWidget* widget)
 {
     const QPoint p = widget->mapToGlobal(widget->rect().center());
@@ -77,7 +76,8 @@ TEST_F(EffectsInput, TypedTextBecomesOneFramePerLetter)
     auto* dialog = open<TypingEffectDialog>("特效/打字效果");
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(clickOn(dialog->textBox()));
-    ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("ab")}));
+    ASSERT_TRUE(
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("ab")}));
     ASSERT_TRUE(waitUntil([&] { return dialog->textBox()->toPlainText() == QLatin1String("ab"); }, 5000))
         << dialog->textBox()->toPlainText().toStdString();
     ASSERT_TRUE(clickOn(dialog->addButton()));
@@ -132,7 +132,7 @@ TEST_F(EffectsInput, SnowFallsAlongAPathDrawnWithTheMouse)
     const QPoint top = board->mapToGlobal(QPoint(70, 10));
     const auto at = [](QPoint p) { return QStringList{QString::number(p.x()), QString::number(p.y())}; };
     QStringList stroke = QStringList{QStringLiteral("mousemove"), QStringLiteral("--sync")} + at(top)
-        + QStringList{QStringLiteral("mousedown"), QStringLiteral("1")};
+                         + QStringList{QStringLiteral("mousedown"), QStringLiteral("1")};
     for (int y = 20; y <= 160; y += 10)
         stroke += QStringList{QStringLiteral("mousemove"), QStringLiteral("--sync")} + at(top + QPoint(0, y - 10));
     stroke += QStringList{QStringLiteral("mouseup"), QStringLiteral("1")};

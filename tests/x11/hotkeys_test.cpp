@@ -36,7 +36,8 @@ namespace {
 
 bool canType()
 {
-    return !qEnvironmentVariableIsEmpty("DISPLAY") && !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
+    return !qEnvironmentVariableIsEmpty("DISPLAY")
+           && !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
 }
 
 // A window of another X client that collects the keys typed into it.
@@ -49,7 +50,8 @@ public:
         window_ = xcb_generate_id(conn_);
         const uint32_t values[] = {screen->white_pixel, XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE};
         xcb_create_window(conn_, XCB_COPY_FROM_PARENT, window_, screen->root, 100, 100, 200, 100, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK,
+                          values);
         xcb_map_window(conn_, window_);
         xcb_flush(conn_);
     }
@@ -85,10 +87,10 @@ TEST(KeyWatchOnX, AKeyTypedIntoAnotherClientReachesItAndTheWatch)
     QThread::msleep(300);
     ASSERT_TRUE(xdotool({"windowfocus", "--sync", QString::number(other.window())}));
     ASSERT_TRUE(xdotool({"key", "--window", "0", "ctrl+q", "F2"}));
-    const std::vector<std::pair<KeyMessage, int>> expected = {
-        // xdotool lets the modifier go first.
-        {KeyMessage::Down, 17}, {KeyMessage::Down, 81}, {KeyMessage::Up, 17}, {KeyMessage::Up, 81},
-        {KeyMessage::Down, 113}, {KeyMessage::Up, 113}};
+    const std::vector<std::pair<KeyMessage, int>> expected = {// xdotool lets the modifier go first.
+                                                              {KeyMessage::Down, 17},  {KeyMessage::Down, 81},
+                                                              {KeyMessage::Up, 17},    {KeyMessage::Up, 81},
+                                                              {KeyMessage::Down, 113}, {KeyMessage::Up, 113}};
     EXPECT_TRUE(waitUntil([&] { return seen.size() >= expected.size(); }, 5000));
     EXPECT_EQ(seen, expected);
     // The keys were watched, not taken: the client focused got every one of them.
@@ -130,7 +132,8 @@ TEST(HotkeysOnX, TheRealWindowRecordsByItsKeyAndTheDialogMovesIt)
         MainWindow window(*state, folder.path());
         ASSERT_TRUE(window.ready());
         state->recording.minimiseWhileRecording = false;
-        ASSERT_TRUE(state->recording.hotkeyManager->hookLimit().isEmpty()) << state->recording.hotkeyManager->hookLimit().toStdString();
+        ASSERT_TRUE(state->recording.hotkeyManager->hookLimit().isEmpty())
+            << state->recording.hotkeyManager->hookLimit().toStdString();
         OtherClient other; // the keys go to another client: the window need not have the focus
         QThread::msleep(300);
         ASSERT_TRUE(xdotool({"windowfocus", "--sync", QString::number(other.window())}));
@@ -181,7 +184,8 @@ TEST(HotkeysProgram, F2RecordsAndF4TakesAScreenshotWhileTheWindowIsMinimised)
     X11Client x;
     ASSERT_TRUE(x.connected());
     std::optional<uint32_t> main;
-    ASSERT_TRUE(waitUntil([&] { return (main = x.findWindow(program.processId(), QStringLiteral("Tamberly"))).has_value(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return (main = x.findWindow(program.processId(), QStringLiteral("Tamberly"))).has_value(); }));
     QThread::msleep(1000);
     ASSERT_TRUE(xdotool({"windowminimize", "--sync", QString::number(*main)}));
 

@@ -108,7 +108,8 @@ struct LongWork : RealWindowTest {
         if (!xdotool(::at(at) + QStringList{QStringLiteral("click"), QStringLiteral("3")}))
             return false;
         QMenu* menu = nullptr;
-        if (!waitUntil([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }, 5000))
+        if (!waitUntil([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; },
+                       5000))
             return false;
         QAction* item = nullptr;
         for (QAction* a : menu->actions())
@@ -226,14 +227,16 @@ TEST_F(LongWork, AnEffectAskedForTooMuchIsRefusedAndARunStopsWithEsc)
     const auto clickAdd = [&] {
         // (away first: a move to where the pointer already is would wait for ever)
         const QPoint p = dialog->addButton()->mapToGlobal(dialog->addButton()->rect().center());
-        return xdotool(at(p + QPoint(0, 60))) && xdotool(at(p) + QStringList{QStringLiteral("click"), QStringLiteral("1")});
+        return xdotool(at(p + QPoint(0, 60)))
+               && xdotool(at(p) + QStringList{QStringLiteral("click"), QStringLiteral("1")});
     };
 
     // Too many frames: refused with the numbers, nothing added, the window stays.
     dialog->framesBox()->setText(QStringLiteral("20000"));
     ASSERT_TRUE(clickAdd());
     ASSERT_TRUE(waitUntil([&] { return !prompts->texts().isEmpty(); }, 10000));
-    EXPECT_EQ(prompts->texts(), QStringList{QStringLiteral("这次要添加 20000 帧，超过了一次最多可添加的 10000 帧，没有添加。")});
+    EXPECT_EQ(prompts->texts(),
+              QStringList{QStringLiteral("这次要添加 20000 帧，超过了一次最多可添加的 10000 帧，没有添加。")});
     EXPECT_EQ(store().count(), 0);
     EXPECT_TRUE(dialog->isVisible());
 
@@ -242,7 +245,8 @@ TEST_F(LongWork, AnEffectAskedForTooMuchIsRefusedAndARunStopsWithEsc)
     ASSERT_TRUE(clickAdd());
     ASSERT_TRUE(waitUntil([&] { return prompts->texts().size() == 2; }, 10000));
     EXPECT_TRUE(prompts->texts().last().startsWith(QStringLiteral("这次要添加约 ")));
-    EXPECT_TRUE(prompts->texts().last().endsWith(QStringLiteral(" MB 的帧数据，超过了一次最多可添加的 4096 MB，没有添加。")))
+    EXPECT_TRUE(
+        prompts->texts().last().endsWith(QStringLiteral(" MB 的帧数据，超过了一次最多可添加的 4096 MB，没有添加。")))
         << prompts->texts().last().toStdString();
     EXPECT_EQ(store().count(), 0);
 
@@ -273,7 +277,8 @@ TEST_F(LongWork, AnEffectAskedForTooMuchIsRefusedAndARunStopsWithEsc)
     ASSERT_TRUE(clickAdd());
     ASSERT_TRUE(waitUntil([&] { return alive.isNull(); }, 120000))
         << "the dialog did not close: " << store().count() << " frames, "
-        << (alive && alive->isVisible() ? "visible" : "hidden") << ", " << prompts->texts().join(QLatin1Char('|')).toStdString();
+        << (alive && alive->isVisible() ? "visible" : "hidden") << ", "
+        << prompts->texts().join(QLatin1Char('|')).toStdString();
     watch.stop();
     const int made = store().count();
     EXPECT_GE(made, 1);

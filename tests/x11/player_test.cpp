@@ -37,7 +37,8 @@ std::optional<QPoint> windowOrigin(uint32_t window)
 
 QRgb colourAt(QPoint screenPoint)
 {
-    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, screenPoint.x(), screenPoint.y(), 1, 1).toImage();
+    const QImage shot =
+        QGuiApplication::primaryScreen()->grabWindow(0, screenPoint.x(), screenPoint.y(), 1, 1).toImage();
     return shot.isNull() ? 0 : shot.pixel(0, 0);
 }
 
@@ -68,7 +69,8 @@ TEST(SelfPlayingFile, ShowsEachFrameForItsDelayAndEndsOnEsc)
     X11Client x;
     ASSERT_TRUE(x.connected());
     std::optional<uint32_t> window;
-    ASSERT_TRUE(waitUntil([&] { return (window = x.findWindow(player.processId(), QStringLiteral("Tamberly"))).has_value(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return (window = x.findWindow(player.processId(), QStringLiteral("Tamberly"))).has_value(); }));
     std::optional<QPoint> origin;
     ASSERT_TRUE(waitUntil([&] { return (origin = windowOrigin(*window)).has_value(); }));
     const QPoint middle = *origin + QPoint(60, 45);
@@ -95,8 +97,9 @@ TEST(SelfPlayingFile, ShowsEachFrameForItsDelayAndEndsOnEsc)
     EXPECT_EQ(box.size(), QSize(120, 90));
     EXPECT_EQ(matching, 120 * 90);
 
-    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-                                                  QString::number(*window), QStringLiteral("key"), QStringLiteral("Escape")});
+    QProcess::execute(QStringLiteral("xdotool"),
+                      {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(*window),
+                       QStringLiteral("key"), QStringLiteral("Escape")});
     EXPECT_TRUE(player.waitForFinished(10000));
     EXPECT_EQ(player.exitCode(), 0);
     if (player.state() != QProcess::NotRunning)
@@ -111,7 +114,8 @@ TEST(SelfPlayingFile, FramesPlayWhateverBecomesOfTheSound)
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         GTEST_SKIP() << "needs an X server";
     for (const char* tool : {"xdotool", "ffmpeg"})
-        ASSERT_FALSE(QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) << tool << " is not installed";
+        ASSERT_FALSE(QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            << tool << " is not installed";
     TempFolder folder;
     FrameStore store;
     ASSERT_TRUE(store.create(folder.path()));
@@ -123,7 +127,8 @@ TEST(SelfPlayingFile, FramesPlayWhateverBecomesOfTheSound)
     }
     const auto sound = [&](const QString& name, const QStringList& codec) {
         const QString path = folder.file(name);
-        QStringList args{"-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=22050:duration=8", "-ac", "1"};
+        QStringList args{"-v",  "error", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=22050:duration=8",
+                         "-ac", "1"};
         QProcess ffmpeg;
         ffmpeg.start(QStringLiteral("ffmpeg"), args << codec << "-y" << path);
         EXPECT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0) << name.toStdString();
@@ -144,7 +149,8 @@ TEST(SelfPlayingFile, FramesPlayWhateverBecomesOfTheSound)
     ASSERT_TRUE(noPlugins.isValid());
     QProcessEnvironment hidden = QProcessEnvironment::systemEnvironment();
     hidden.insert(QStringLiteral("QT_MEDIA_BACKEND"), QStringLiteral("gstreamer"));
-    for (const char* name : {"GST_PLUGIN_SYSTEM_PATH", "GST_PLUGIN_SYSTEM_PATH_1_0", "GST_PLUGIN_PATH", "GST_PLUGIN_PATH_1_0"})
+    for (const char* name :
+         {"GST_PLUGIN_SYSTEM_PATH", "GST_PLUGIN_SYSTEM_PATH_1_0", "GST_PLUGIN_PATH", "GST_PLUGIN_PATH_1_0"})
         hidden.insert(QString::fromLatin1(name), noPlugins.path());
     for (const char* name : {"GST_REGISTRY", "GST_REGISTRY_1_0"})
         hidden.insert(QString::fromLatin1(name), noPlugins.filePath(QStringLiteral("registry.bin")));
@@ -153,7 +159,7 @@ TEST(SelfPlayingFile, FramesPlayWhateverBecomesOfTheSound)
         const char* name;
         ExeSound sound;
         bool hidePlugins;
-        const char* says;  // on the player's log
+        const char* says; // on the player's log
     } cases[] = {
         {"MP3", {"MP3", mp3}, false, "sound playing"},
         {"WAV", {"WAV", wav}, false, "sound playing"},
@@ -179,12 +185,13 @@ TEST(SelfPlayingFile, FramesPlayWhateverBecomesOfTheSound)
             log += player.readAllStandardError();
             return log.contains(text);
         };
-        EXPECT_TRUE(waitUntil([&] { return said(c.says) || player.state() == QProcess::NotRunning; }, 20000) &&
-                    said(c.says))
+        EXPECT_TRUE(waitUntil([&] { return said(c.says) || player.state() == QProcess::NotRunning; }, 20000)
+                    && said(c.says))
             << log.toStdString();
         std::optional<uint32_t> window;
-        ASSERT_TRUE(waitUntil([&] { return (window = x.findWindow(player.processId(), QStringLiteral("Tamberly"))).has_value(); }))
-            << log.toStdString();
+        ASSERT_TRUE(waitUntil([&] {
+            return (window = x.findWindow(player.processId(), QStringLiteral("Tamberly"))).has_value();
+        })) << log.toStdString();
         std::optional<QPoint> origin;
         ASSERT_TRUE(waitUntil([&] { return (origin = windowOrigin(*window)).has_value(); }));
         const QPoint middle = *origin + QPoint(60, 45);
@@ -192,8 +199,9 @@ TEST(SelfPlayingFile, FramesPlayWhateverBecomesOfTheSound)
         for (const QRgb colour : {colours[1], colours[0], colours[1]})
             EXPECT_TRUE(waitUntil([&] { return colourAt(middle) == colour; }, 5000)) << std::hex << colourAt(middle);
         EXPECT_EQ(player.state(), QProcess::Running);
-        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-                                                      QString::number(*window), QStringLiteral("key"), QStringLiteral("Escape")});
+        QProcess::execute(QStringLiteral("xdotool"),
+                          {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(*window),
+                           QStringLiteral("key"), QStringLiteral("Escape")});
         EXPECT_TRUE(player.waitForFinished(10000));
         log += player.readAllStandardError();
         EXPECT_EQ(player.exitStatus(), QProcess::NormalExit) << log.toStdString();
@@ -203,4 +211,4 @@ TEST(SelfPlayingFile, FramesPlayWhateverBecomesOfTheSound)
     }
 }
 
-}  // namespace
+} // namespace

@@ -19,15 +19,14 @@
 
 namespace {
 
-
 // The recording panel's 录制钮 lies at (334, 12) and is 78 × 36 big.
 bool clickRecordButton(uint32_t panel)
 {
     return QProcess::execute(QStringLiteral("xdotool"),
-                             {QStringLiteral("mousemove"), QStringLiteral("--window"),
-                              QString::number(panel), QStringLiteral("373"), QStringLiteral("30"),
-                              QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("click"), QStringLiteral("1")})
-        == 0;
+                             {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(panel),
+                              QStringLiteral("373"), QStringLiteral("30"), QStringLiteral("sleep"),
+                              QStringLiteral("0.2"), QStringLiteral("click"), QStringLiteral("1")})
+           == 0;
 }
 
 TEST(RecordingProgram, RecordButtonTwiceStoresJpegFrames)
@@ -54,8 +53,10 @@ TEST(RecordingProgram, RecordButtonTwiceStoresJpegFrames)
     X11Client x;
     ASSERT_TRUE(x.connected());
     std::optional<uint32_t> main, panel;
-    ASSERT_TRUE(waitUntil([&] { return (main = x.findWindow(program.processId(), QStringLiteral("Tamberly"))).has_value(); }));
-    ASSERT_TRUE(waitUntil([&] { return (panel = x.findWindow(program.processId(), QStringLiteral("录制面板"))).has_value(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return (main = x.findWindow(program.processId(), QStringLiteral("Tamberly"))).has_value(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return (panel = x.findWindow(program.processId(), QStringLiteral("录制面板"))).has_value(); }));
     QThread::msleep(1000); // placed and painted
     // Away from the windows of other tests on the same server, and in front.
     QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QString::number(*panel),

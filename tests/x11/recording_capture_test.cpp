@@ -32,7 +32,6 @@
 
 namespace {
 
-
 // Every pixel of the pattern differs from its neighbours; `phase` shifts it.
 QImage pattern(QSize size, int phase = 0)
 {
@@ -84,9 +83,8 @@ struct OnX : RealWindowTest {
         w.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
         const QRect client(w.mapToGlobal(QPoint(0, 0)), w.size());
-        ASSERT_TRUE(waitUntil([&] {
-            return state->recording.captureSource->grabRect(client) == w.picture;
-        })) << "the pattern never reached the screen";
+        ASSERT_TRUE(waitUntil([&] { return state->recording.captureSource->grabRect(client) == w.picture; }))
+            << "the pattern never reached the screen";
     }
     QImage lastFrame()
     {
@@ -260,10 +258,10 @@ enum class Step { Yes, No, Cancel, RightClick };
 
 struct DragCase {
     const char* name;
-    QPoint from, to;     // screen pixels
+    QPoint from, to; // screen pixels
     Step answer;
-    Rect region;   // afterwards
-    bool overlayOpen;    // afterwards
+    Rect region;      // afterwards
+    bool overlayOpen; // afterwards
 };
 
 void PrintTo(const DragCase& c, std::ostream* os)
@@ -305,7 +303,7 @@ TEST_P(OverlayDrag, OnlyYesCommitsTheNormalisedRegion)
     if (c.answer == Step::RightClick) {
         QTest::mouseClick(overlay, Qt::RightButton, {}, c.from);
     } else {
-        prompts->yesNoCancelAnswers = {c.answer == Step::Yes ? PromptAnswer::Yes
+        prompts->yesNoCancelAnswers = {c.answer == Step::Yes  ? PromptAnswer::Yes
                                        : c.answer == Step::No ? PromptAnswer::No
                                                               : PromptAnswer::Cancel};
         QTest::mousePress(overlay, Qt::LeftButton, {}, c.from);

@@ -91,8 +91,7 @@ TEST_F(ScreenColourOnX, ARedPixelReadsRedAndOffTheScreenReadsMinusOne)
     ASSERT_TRUE(client.show(pattern(), QPoint(300, 200)));
     ScreenColorTool tool;
     WarningCapture warnings;
-    EXPECT_TRUE(waitUntil([&] { return tool.getPixelColor(300, 200) == 255; }, 5000))
-        << tool.getPixelColor(300, 200);
+    EXPECT_TRUE(waitUntil([&] { return tool.getPixelColor(300, 200) == 255; }, 5000)) << tool.getPixelColor(300, 200);
     EXPECT_EQ(tool.getPixelColor(331, 231), 0xFF0000); // blue
     EXPECT_EQ(tool.getPixelColor(-1, 0), -1);
     EXPECT_EQ(tool.getPixelColor(0, 100000), -1);
@@ -119,8 +118,7 @@ TEST_F(ScreenColourOnX, APictureShownByAnotherClientIsFoundWhereItIs)
         5000))
         << found.x() << "," << found.y();
     int distance = 0;
-    EXPECT_EQ(tool.findAnyColor(QStringLiteral("16711680"), 1, {600, 400}, 60, 60, {}, 0, distance),
-              QPoint(644, 438));
+    EXPECT_EQ(tool.findAnyColor(QStringLiteral("16711680"), 1, {600, 400}, 60, 60, {}, 0, distance), QPoint(644, 438));
 }
 
 } // namespace

@@ -17,7 +17,6 @@
 
 namespace {
 
-
 QStringList storeFiles(const QString& folder)
 {
     return QDir(folder).entryList({QStringLiteral("LSzsj*.lz")}, QDir::Files | QDir::System | QDir::Hidden);
@@ -57,8 +56,9 @@ TEST_P(StartAndClose, LeavesNoFrameStoreBehind)
     X11Client x;
     ASSERT_TRUE(x.connected());
     std::optional<uint32_t> window;
-    ASSERT_TRUE(waitUntil([&] { return (window = x.findWindow(program.processId(), QStringLiteral("Tamberly"))).has_value(); }))
-        << "no window titled Tamberly";
+    ASSERT_TRUE(waitUntil([&] {
+        return (window = x.findWindow(program.processId(), QStringLiteral("Tamberly"))).has_value();
+    })) << "no window titled Tamberly";
     // The window can exist a moment before the created event has made the store.
     EXPECT_TRUE(waitUntil([&] { return QFile::exists(folder.file(expectedStore)); }));
 

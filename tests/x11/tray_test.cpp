@@ -58,14 +58,17 @@ TEST(Tray, ARecordingHidesTheWindowIntoAVisibleIconAndAClickBringsItBack)
     EXPECT_TRUE(waitUntil([&] { return !window.isVisible() && tray->isVisible(); }));
     // The icon sits in the tray and shows the program's picture (its red record button).
     QRect where;
-    EXPECT_TRUE(waitUntil([&] {
-        where = tray->geometry(); // it moves into the tray once the tray takes it in
-        return where.width() > 0 && reddish(screenArea(where)) > 4;
-    }, 10000)) << where.x() << "," << where.y() << " " << where.width() << "x" << where.height();
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            where = tray->geometry(); // it moves into the tray once the tray takes it in
+            return where.width() > 0 && reddish(screenArea(where)) > 4;
+        },
+        10000))
+        << where.x() << "," << where.y() << " " << where.width() << "x" << where.height();
 
-    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(where.center().x()),
-                                                   QString::number(where.center().y()), QStringLiteral("click"),
-                                                   QStringLiteral("1")});
+    QProcess::execute(QStringLiteral("xdotool"),
+                      {QStringLiteral("mousemove"), QString::number(where.center().x()),
+                       QString::number(where.center().y()), QStringLiteral("click"), QStringLiteral("1")});
     EXPECT_TRUE(waitUntil([&] { return window.isVisible() && !tray->isVisible(); }));
     toggleRecording(window.recordingHost());
     EXPECT_EQ(state->recording.recorderState, RecorderState::idle);

@@ -74,10 +74,10 @@ protected:
     virtual void stopHeldGesture(ToolContext c);
 
     MouseState mouseState_ = MouseState::Up;
-    QPoint dragStart_;      // the press point, last vertex or previous drag step
+    QPoint dragStart_;              // the press point, last vertex or previous drag step
     Handle grabbed_ = Handle::None; // the handle the press took
-    QPoint grabOffset_;     // from the grabbed 文字框 edge to the press point
-    QPoint boxCorner_;      // 文字框's bottom-right corner when its handle was grabbed
+    QPoint grabOffset_;             // from the grabbed 文字框 edge to the press point
+    QPoint boxCorner_;              // 文字框's bottom-right corner when its handle was grabbed
 };
 
 // The text box's rectangle (left, top, left + width, top + height) while it is shown.

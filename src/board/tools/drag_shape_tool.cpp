@@ -4,10 +4,7 @@
 #include "board/render.h"
 #include "board/shape_kinds.h"
 
-DragShapeTool::DragShapeTool(const QString& kind)
-    : kind_(kind)
-{
-}
+DragShapeTool::DragShapeTool(const QString& kind) : kind_(kind) {}
 
 void DragShapeTool::move(ToolContext c, QPoint at, KeyState keys)
 {

@@ -61,8 +61,8 @@ private:
     // Every tick of the spray timer while the button is held.
     void tick(ToolContext c);
 
-    QPoint centre_;    // where the pointer is
-    Rect dirty_;       // the box of the press point and the dots drawn, inclusive
+    QPoint centre_; // where the pointer is
+    Rect dirty_;    // the box of the press point and the dots drawn, inclusive
     bool dotDrawn_ = false;
 };
 

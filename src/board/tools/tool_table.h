@@ -8,10 +8,10 @@
 #include <span>
 
 struct ToolRow {
-    int index;           // 工具条1's button, left to right
-    const char* caption; // the button's caption, which is also the tool's name
+    int index;                            // 工具条1's button, left to right
+    const char* caption;                  // the button's caption, which is also the tool's name
     std::unique_ptr<BoardTool> (*make)(); // nullptr: the button chooses no tool
-    bool enabled;        // false for a tool whose work the window does not do yet
+    bool enabled;                         // false for a tool whose work the window does not do yet
 };
 
 // Every button, by index 0..13.
