@@ -9,9 +9,9 @@
 // memory after a quarter and after all of the frames, which must stay flat.
 #include "board/board_state.h"
 #include "core/core_state.h"
-#include "core/frame_list_view.h"
 #include "effects/effects_host.h"
 #include "effects/typing_effect.h"
+#include "no_rows.h"
 
 #include <QApplication>
 #include <QDir>
@@ -38,26 +38,6 @@ public:
     bool askYesNo(const QString&, const QString&, PromptIcon) override { return false; }
     PromptAnswer askYesNoCancel(const QString&, const QString&, PromptIcon) override { return PromptAnswer::Cancel; }
     std::optional<QString> askText(const QString&, const QString&, const QString&) override { return std::nullopt; }
-};
-
-class NoRows final : public FrameListView {
-public:
-    int rowCount() const override { return 0; }
-    int currentRow() const override { return -1; }
-    std::vector<int> selectedRows() const override { return {}; }
-    void setCurrentRow(int) override {}
-    void appendRow(const QString&) override {}
-    void setRow(int, const QString&, const QString&, const QString&) override {}
-    QString delayCell(int) const override { return {}; }
-    void setDelayCell(int, const QString&) override {}
-    void removeRow(int) override {}
-    void removeLastRow() override {}
-    void removeAllRows() override {}
-    void setStatusText(const QString&) override {}
-    QByteArray boardPicture() override { return {}; }
-    void showFramePicture(int) override {}
-    void clearBoardPicture() override {}
-    bool letEventsThrough() override { return true; }
 };
 
 class BenchHost final : public EffectsHost {

@@ -18,13 +18,13 @@
 #include "board/board_state.h"
 #include "codec/picture.h"
 #include "core/core_state.h"
-#include "core/frame_list_view.h"
 #include "export/animation_file_host.h"
 #include "export/avi_writer.h"
 #include "export/draft_file.h"
 #include "export/exe_writer.h"
 #include "export/gif_export.h"
 #include "export/swf_writer.h"
+#include "no_rows.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -37,27 +37,6 @@
 #include <map>
 
 namespace {
-
-// Drafts are written without the frame panel: a list that shows nothing.
-class QuietFrameView final : public FrameListView {
-public:
-    int rowCount() const override { return 0; }
-    int currentRow() const override { return -1; }
-    std::vector<int> selectedRows() const override { return {}; }
-    void setCurrentRow(int) override {}
-    void appendRow(const QString&) override {}
-    void setRow(int, const QString&, const QString&, const QString&) override {}
-    QString delayCell(int) const override { return {}; }
-    void setDelayCell(int, const QString&) override {}
-    void removeRow(int) override {}
-    void removeLastRow() override {}
-    void removeAllRows() override {}
-    void setStatusText(const QString&) override {}
-    QByteArray boardPicture() override { return {}; }
-    void showFramePicture(int) override {}
-    void clearBoardPicture() override {}
-    bool letEventsThrough() override { return true; }
-};
 
 class DigestHost final : public AnimationFileHost {
 public:
@@ -73,7 +52,7 @@ public:
 private:
     CoreGlobals& core_;
     BoardGlobals& board_;
-    QuietFrameView view_;
+    NoRows view_;
 };
 
 QString digestLine(const QString& clip, const char* format, const QString& path)
