@@ -55,12 +55,6 @@ private:
 
 } // namespace
 
-EffectsHost* effectsHost(MainWindow& window)
-{
-    return dynamic_cast<EffectsHost*>(
-        window.findChild<QObject*>(QStringLiteral("effectsHost"), Qt::FindDirectChildrenOnly));
-}
-
 void installEffects(MainWindow& window)
 {
     auto* host = new WindowEffectsHost(window);

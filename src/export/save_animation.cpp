@@ -21,13 +21,11 @@ constexpr OptionSwitch off = OptionSwitch::off, on = OptionSwitch::on, kept = Op
 // AVI keeps 保存格式框 as the previous format left it. GIF tells of a failed write
 // in a plain box of its own title.
 constexpr AnimationFormatEntry kAnimationFormats[] = {
-    // format              name   caption    control       left  gif  frame format  frame rate  new sound  writer   failed: title, icon
-    {AnimationFormat::gif, "GIF", "GIF格式", "单选框_GIF", 8, on, on, off, off, saveGif, "提示信息", PromptIcon::None},
-    {AnimationFormat::swf, "SWF", "SWF格式", "单选框_SWF", 84, off, off, on, on, saveSwf, nullptr, PromptIcon::Warning},
-    {AnimationFormat::avi, "AVI", "AVI格式", "单选框_avi", 160, off, kept, off, on, saveAvi, nullptr,
-     PromptIcon::Warning},
-    {AnimationFormat::exe, "EXE", "EXE格式", "单选框_exe", 237, off, on, off, on, saveExe, nullptr,
-     PromptIcon::Warning},
+    // format              caption    control       left  gif  frame format  frame rate  new sound  writer   failed: title, icon
+    {AnimationFormat::gif, "GIF格式", "单选框_GIF", 8, on, on, off, off, saveGif, "提示信息", PromptIcon::None},
+    {AnimationFormat::swf, "SWF格式", "单选框_SWF", 84, off, off, on, on, saveSwf, nullptr, PromptIcon::Warning},
+    {AnimationFormat::avi, "AVI格式", "单选框_avi", 160, off, kept, off, on, saveAvi, nullptr, PromptIcon::Warning},
+    {AnimationFormat::exe, "EXE格式", "单选框_exe", 237, off, on, off, on, saveExe, nullptr, PromptIcon::Warning},
 };
 static_assert([] {
     for (size_t i = 0; i < std::size(kAnimationFormats); ++i)

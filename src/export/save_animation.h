@@ -20,11 +20,10 @@ struct SaveAnimationRequest;
 // What choosing a format does to one of the dialog's controls.
 enum class OptionSwitch { off, on, kept };
 
-// One output format: its name, its button in the dialog, the dialog's options it
+// One output format: its button in the dialog, the dialog's options it
 // switches, its writer, and how a failed write is told.
 struct AnimationFormatEntry {
     AnimationFormat format;
-    const char* name;
     const char* caption;      // the button's text
     const char* control;      // the button's object name
     int buttonLeft;           // the button's place in 分组框1; the buttons follow the table's order
