@@ -18,7 +18,9 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -51,19 +53,42 @@ private:
     int pastes_ = 0;
 };
 
-void setWindowClass(WId window, const QByteArray& name)
-{
-    xcb_connection_t* conn = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(conn)) {
-        xcb_disconnect(conn);
-        return;
+// Keeps the WM_CLASS NAME on `window`. Qt writes its own class when it makes a window, on a
+// connection of its own whose requests may reach the server after ours, so the class is
+// checked again on every tick and put back whenever it differs.
+class ClassKeeper {
+public:
+    ClassKeeper(QWidget* window, const QByteArray& name)
+        : window_(window), value_(name.toLower() + '\0' + name + '\0'), conn_(xcb_connect(nullptr, nullptr))
+    {
+        if (xcb_connection_has_error(conn_))
+            return;
+        QObject::connect(&timer_, &QTimer::timeout, [this] { keep(); });
+        timer_.start(50);
     }
-    const QByteArray value = name.toLower() + '\0' + name + '\0';
-    xcb_change_property(conn, XCB_PROP_MODE_REPLACE, xcb_window_t(window), XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
-                        uint32_t(value.size()), value.constData());
-    xcb_flush(conn);
-    xcb_disconnect(conn);
-}
+    ~ClassKeeper() { xcb_disconnect(conn_); }
+
+private:
+    void keep()
+    {
+        const xcb_window_t id = xcb_window_t(window_->winId());
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            conn_, xcb_get_property(conn_, 0, id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64), nullptr);
+        const bool same = reply && xcb_get_property_value_length(reply) == value_.size()
+                          && std::memcmp(xcb_get_property_value(reply), value_.constData(), value_.size()) == 0;
+        std::free(reply);
+        if (same)
+            return;
+        xcb_change_property(conn_, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                            uint32_t(value_.size()), value_.constData());
+        xcb_flush(conn_);
+    }
+
+    QWidget* window_;
+    QByteArray value_;
+    xcb_connection_t* conn_;
+    QTimer timer_;
+};
 
 } // namespace
 
@@ -84,9 +109,8 @@ int main(int argc, char** argv)
         document->setAttribute(Qt::WA_NativeWindow);
     }
     window.show();
-    // Qt gives its windows their WM_CLASS as it creates and shows them: ours comes after.
+    std::unique_ptr<ClassKeeper> keeper;
     if (document)
-        QTimer::singleShot(
-            200, [document, name = args[classAt + 1].toLatin1()] { setWindowClass(document->winId(), name); });
+        keeper = std::make_unique<ClassKeeper>(document, args[classAt + 1].toLatin1());
     return app.exec();
 }
