@@ -270,13 +270,17 @@ void markPolygonFill(Coverage& cov, const std::vector<Point64>& pts)
 }
 
 // The installed face for a font name: the Windows CJK faces and any face that is not
-// installed go to an installed CJK face.
+// installed go to an installed CJK face. 宋体 and 新宋体 give every half-width letter the
+// same advance (the typing effect steps its letters by the width of one), so they go to
+// the face of the same kind.
 QString installedFace(const QString& name)
 {
-    static const QStringList windowsFaces = {QStringLiteral("宋体"), QStringLiteral("新宋体"),
-                                             QStringLiteral("黑体"), QStringLiteral("楷体"),
-                                             QStringLiteral("仿宋"), QStringLiteral("微软雅黑")};
+    static const QStringList fixedPitchFaces = {QStringLiteral("宋体"), QStringLiteral("新宋体")};
+    static const QStringList windowsFaces = {QStringLiteral("黑体"), QStringLiteral("楷体"), QStringLiteral("仿宋"),
+                                             QStringLiteral("微软雅黑")};
     static const QStringList installed = QFontDatabase::families();
+    if (fixedPitchFaces.contains(name))
+        return QStringLiteral("WenQuanYi Micro Hei Mono");
     if (!name.isEmpty() && !windowsFaces.contains(name) && installed.contains(name, Qt::CaseInsensitive))
         return name;
     return QStringLiteral("WenQuanYi Micro Hei");
@@ -292,6 +296,8 @@ QFont toQFont(const CanvasFont& f)
     font.setUnderline(f.underline);
     font.setStrikeOut(f.strikeout);
     font.setStyleStrategy(QFont::NoAntialias);
+    // Whole-pixel advances, so that a text is as wide as its letters measured one by one.
+    font.setHintingPreference(QFont::PreferFullHinting);
     return font;
 }
 

@@ -6,6 +6,8 @@
 #include "effects/effects_fixture.h"
 #include "effects/typing_effect.h"
 
+#include <cstring>
+
 namespace {
 
 struct TextEffects : EffectsFixture {
@@ -81,6 +83,21 @@ TEST_F(TextEffects, TypingMakesOneFramePerCharacterWithEverythingTypedSoFar)
             EXPECT_EQ(store.frame(int(i) + 1).delayMs, 70);
         }
         EXPECT_EQ(host.list.rowCount(), store.count()); // the rows were rewritten
+    }
+}
+
+TEST_F(TextEffects, TypedLettersInSongTiCoverNoneTypedBefore)
+{
+    // Each letter is written with its background: a letter wider than its cell would wipe
+    // out the right edge of the one before.
+    for (const char* text : {"HWim", "Hello, World!", "MMMM"}) {
+        SCOPED_TRACE(text);
+        ASSERT_TRUE(store.clearFrameStore());
+        ASSERT_TRUE(addTypingEffect(host, typing(QString::fromUtf8(text), QStringLiteral("帧列表后"))));
+        ASSERT_EQ(store.count(), int(std::strlen(text)));
+        Canvas expected = textBoard(0x0000FF);
+        expected.drawText(10, 20, QString::fromUtf8(text));
+        EXPECT_EQ(picture(store.count()), expected.image());
     }
 }
 

@@ -403,6 +403,30 @@ TEST(Canvas, FontSizeAndStyleChangeTheText)
     EXPECT_FALSE(boxOfOthers(empty).isValid());
 }
 
+// 宋体 and 新宋体 write every half-width letter in one cell, the width of "a": text laid
+// out letter by letter on that grid reads as the same text written in one go.
+TEST(Canvas, SongTiGivesEveryHalfWidthLetterOneCell)
+{
+    QString letters;
+    for (char16_t c = 0x21; c < 0x7F; ++c)
+        letters += QChar(c);
+    for (const char* name : {"宋体", "新宋体"}) {
+        for (const int size : {9, 12, 24}) {
+            SCOPED_TRACE(std::string(name) + " " + std::to_string(size));
+            Canvas c;
+            CanvasFont font;
+            font.name = QString::fromUtf8(name);
+            font.size = size;
+            c.setFont(font);
+            const int cell = c.textExtent(QStringLiteral("a")).width();
+            ASSERT_GT(cell, 0);
+            for (const QChar letter : letters)
+                EXPECT_EQ(c.textExtent(QString(letter)).width(), cell) << QString(letter).toStdString();
+            EXPECT_EQ(c.textExtent(letters).width(), cell * letters.size());
+        }
+    }
+}
+
 QImage twoByTwo()
 {
     QImage p(2, 2, QImage::Format_RGB32);
