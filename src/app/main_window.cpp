@@ -205,9 +205,9 @@ void MainWindow::onCreated(const QString& programFolder)
     if (!openFrameStore(state_, programFolder))
         return;
     applyDrawingDefaults(state_.board.canvases, *state_.core.settings, [this](int fontSize, Colour textColour) {
-        QFont font = textBox_->font();
-        font.setPointSize(std::max(1, fontSize));
-        textBox_->setFont(font);
+        CanvasFont font = state_.board.canvases.mainBoard.font();
+        font.size = fontSize;
+        textBox_->setFont(toQFont(font));
         QPalette palette = textBox_->palette();
         palette.setColor(QPalette::Text, QColor(toQRgb(textColour)));
         textBox_->setPalette(palette);

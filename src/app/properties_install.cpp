@@ -17,17 +17,10 @@
 
 namespace {
 
-// 文字框 writes in the board's font and text colour.
+// 文字框 writes in the board's font (as the board writes it) and text colour.
 void styleTextBox(QPlainTextEdit* box, const CanvasFont& f, Colour colour)
 {
-    QFont font = box->font();
-    font.setFamily(f.name);
-    font.setPointSize(std::max(1, f.size));
-    font.setBold(f.bold);
-    font.setItalic(f.italic);
-    font.setUnderline(f.underline);
-    font.setStrikeOut(f.strikeout);
-    box->setFont(font);
+    box->setFont(toQFont(f));
     QPalette palette = box->palette();
     palette.setColor(QPalette::Text, QColor(toQRgb(colour)));
     box->setPalette(palette);

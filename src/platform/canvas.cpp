@@ -269,11 +269,31 @@ void markPolygonFill(Coverage& cov, const std::vector<Point64>& pts)
     }
 }
 
+// RGB32 or ARGB32 (not premultiplied), the two formats blit reads.
+QImage readable(const QImage& picture)
+{
+    if (picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32)
+        return picture;
+    return picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+}
+
+// Largest board: the largest picture that is ever decoded.
+QSize boardSize(int width, int height)
+{
+    const int w = std::clamp(width, 0, kMaxPictureSide);
+    int h = std::clamp(height, 0, kMaxPictureSide);
+    if (w > 0 && qint64(w) * h > kMaxPicturePixels)
+        h = int(kMaxPicturePixels / w);
+    return {w, h};
+}
+
+} // namespace
+
 // The installed face for a font name: the Windows CJK faces and any face that is not
 // installed go to an installed CJK face. 宋体 and 新宋体 give every half-width letter the
 // same advance (the typing effect steps its letters by the width of one), so they go to
 // the face of the same kind.
-QString installedFace(const QString& name)
+static QString installedFace(const QString& name)
 {
     static const QStringList fixedPitchFaces = {QStringLiteral("宋体"), QStringLiteral("新宋体")};
     static const QStringList windowsFaces = {QStringLiteral("黑体"), QStringLiteral("楷体"), QStringLiteral("仿宋"),
@@ -300,26 +320,6 @@ QFont toQFont(const CanvasFont& f)
     font.setHintingPreference(QFont::PreferFullHinting);
     return font;
 }
-
-// RGB32 or ARGB32 (not premultiplied), the two formats blit reads.
-QImage readable(const QImage& picture)
-{
-    if (picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32)
-        return picture;
-    return picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-}
-
-// Largest board: the largest picture that is ever decoded.
-QSize boardSize(int width, int height)
-{
-    const int w = std::clamp(width, 0, kMaxPictureSide);
-    int h = std::clamp(height, 0, kMaxPictureSide);
-    if (w > 0 && qint64(w) * h > kMaxPicturePixels)
-        h = int(kMaxPicturePixels / w);
-    return {w, h};
-}
-
-} // namespace
 
 // The mask of one shape: per pixel of the area, kPenBit and kFillBit.
 struct Canvas::Coverage {

@@ -6,6 +6,7 @@
 // shape the pen and the brush each touch a pixel at most once. No antialiasing.
 #pragma once
 
+#include <QFont>
 #include <QImage>
 #include <QList>
 #include <QPoint>
@@ -58,6 +59,10 @@ struct CanvasFont {
     QString name = QStringLiteral("宋体");
     bool operator==(const CanvasFont&) const = default;
 };
+
+// The Qt font a board writes text in: an installed face standing in for the Windows CJK
+// faces, the size in pixels at 96 dots per inch, no smoothing.
+QFont toQFont(const CanvasFont& font);
 
 class Canvas {
 public:

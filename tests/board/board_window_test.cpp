@@ -15,7 +15,9 @@
 #include "support/temp_folder.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <algorithm>
 #include <QLineEdit>
@@ -100,6 +102,26 @@ TEST_F(BoardWindow, TextBoxCommitsOnCtrlEnter)
     EXPECT_TRUE(box->isVisible());
     EXPECT_EQ(box->toPlainText(), QStringLiteral("abc"));
     EXPECT_EQ(box->geometry(), QRect(30, 30, 110, 40));
+}
+
+// What is typed in 文字框 takes the room it will take on the board once stored: at
+// start-up and after 字体大小框 changes the board's font.
+TEST_F(BoardWindow, TheTextBoxWritesAsWideAsTheBoardWill)
+{
+    const QString sample = QStringLiteral("Text 文字 WWW iii");
+    const Canvas& board = state->board.canvases.mainBoard;
+    const auto boxWidth = [&] { return QFontMetrics(window->textBox()->font()).horizontalAdvance(sample); };
+    EXPECT_EQ(boxWidth(), board.textExtent(sample).width()) << "at start-up";
+
+    toolButton(1)->trigger(); // opens the properties panel
+    QLineEdit* sizeBox = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->objectName() == QStringLiteral("字体大小框"))
+            sizeBox = qobject_cast<QLineEdit*>(w);
+    ASSERT_NE(sizeBox, nullptr);
+    sizeBox->setText(QStringLiteral("20"));
+    ASSERT_EQ(board.font().size, 20);
+    EXPECT_EQ(boxWidth(), board.textExtent(sample).width()) << "after a size change";
 }
 
 // Once 文字框 hides (a commit, or a tool chosen), the keys reach the window's commands
