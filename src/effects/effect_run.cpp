@@ -114,7 +114,8 @@ EffectRun::EffectRun(EffectsHost& host, qint64 frames, EffectStop stop)
 
 EffectRun::~EffectRun()
 {
-    host_.setProgress(0, 0);
+    // Back to empty; a maximum of 0 would show the bar as busy.
+    host_.setProgress(0, int(std::min<qint64>(total_, std::numeric_limits<int>::max())));
 }
 
 bool EffectRun::frameWritten()

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -47,6 +48,9 @@ TEST_F(EffectsWindow, TypingFromTheMenuAppendsAFramePerLetterToThePanel)
     EXPECT_EQ(state->core.frameStore.count(), 2);
     EXPECT_EQ(window->framePanel()->rowCount(), 2);
     EXPECT_NE(state->core.frameStore.frame(1).digest, state->core.frameStore.frame(2).digest);
+    // 进度条1 is empty again (a range of 0 to 0 would show it busy).
+    EXPECT_EQ(window->progressBar()->value(), 0);
+    EXPECT_GT(window->progressBar()->maximum(), 0);
 }
 
 TEST_F(EffectsWindow, TheBoardShowsTheSelectedFrameAsTheEffectLeftIt)

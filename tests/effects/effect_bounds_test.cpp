@@ -230,7 +230,7 @@ TEST_F(EffectBounds, ARunLetsEventsThroughAndStopsWhenAsked)
             EXPECT_FALSE(host.coreState.longLoopRunning);
             ASSERT_GE(host.progress.size(), 2u);
             EXPECT_GT(host.progress.front().second, 0);
-            EXPECT_EQ(host.progress.back(), std::make_pair(0, 0));
+            EXPECT_EQ(host.progress.back(), std::make_pair(0, host.progress.front().second)) << "back to empty";
             const int added = store.count() - 2;
             if (stopping) {
                 EXPECT_GE(added, 0);
