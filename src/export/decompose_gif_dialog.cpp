@@ -10,6 +10,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QPointer>
 #include <QFrame>
 #include <QLabel>
 #include <QMovie>
@@ -96,9 +97,13 @@ void DecomposeGifDialog::decompose()
     decomposeButton_->setText(kBusy);
     QFile file(path_);
     std::optional<GifFrames> gif;
+    bool closing = false;
+    const QPointer<DecomposeGifDialog> alive(this); // the dialog may be closed while events get through
     if (file.open(QIODevice::ReadOnly))
-        gif = decodeGifFrames(file.readAll(), GifFramePicture::inBox,
-                              box_->palette().color(box_->backgroundRole()).rgb());
+        gif = decodeGifInWindow(host_, file.readAll(), GifFramePicture::inBox,
+                                box_->palette().color(box_->backgroundRole()).rgb(), closing);
+    if (closing || !alive)
+        return;
     if (!gif) {
         core.prompts->message(QStringLiteral("分解GIF动画失败！请确定你提供的图片是否正确。"), QString(),
                               PromptIcon::None);
@@ -106,9 +111,13 @@ void DecomposeGifDialog::decompose()
         return;
     }
     box_->resize(gif->screen);
-    replaceFramesWithGif(host_, *gif, true);
+    const bool whole = replaceFramesWithGif(host_, *gif);
     host_.setProgress(0);
+    if (!whole)
+        return; // the window is closing
     core.prompts->message(QStringLiteral("分解完毕！"), QString(), PromptIcon::Information);
+    if (!alive)
+        return;
     decomposeButton_->setText(kStart);
     close();
 }

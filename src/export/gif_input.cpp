@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 
 QByteArray framePicture(const QImage& frame, GifFramePicture kind, QRgb background)
@@ -30,7 +32,8 @@ QByteArray framePicture(const QImage& frame, GifFramePicture kind, QRgb backgrou
 
 } // namespace
 
-std::optional<GifFrames> decodeGifFrames(const QByteArray& bytes, GifFramePicture kind, QRgb boxBackground)
+std::optional<GifFrames> decodeGifFrames(const QByteArray& bytes, GifFramePicture kind, QRgb boxBackground,
+                                         const std::function<bool()>& carryOn)
 {
     GifFrames gif;
     const GifReadResult read = readGifFrames(bytes, [&](const QImage& frame, int delay) {
@@ -38,7 +41,7 @@ std::optional<GifFrames> decodeGifFrames(const QByteArray& bytes, GifFramePictur
         if (picture.isEmpty())
             return false;
         gif.frames.push_back({std::move(picture), qint32(delay) * 10});
-        return true;
+        return !carryOn || carryOn();
     });
     if (!read.ok)
         return std::nullopt;
@@ -46,7 +49,23 @@ std::optional<GifFrames> decodeGifFrames(const QByteArray& bytes, GifFramePictur
     return gif;
 }
 
-void replaceFramesWithGif(AnimationFileHost& host, const GifFrames& gif, bool progress)
+std::optional<GifFrames> decodeGifInWindow(AnimationFileHost& host, const QByteArray& bytes, GifFramePicture kind,
+                                           QRgb boxBackground, bool& closing)
+{
+    CoreGlobals& core = host.core();
+    const FlagGuard busy(core.longLoopRunning);
+    closing = false;
+    host.setProgressMaximum(0); // busy: the frames are counted as they come
+    std::optional<GifFrames> gif = decodeGifFrames(bytes, kind, boxBackground, [&] {
+        closing = !host.letEventsThrough();
+        return !closing;
+    });
+    host.setProgressMaximum(gif ? std::max<int>(int(gif->frames.size()), 1) : 1);
+    host.setProgress(0);
+    return closing ? std::nullopt : gif;
+}
+
+bool replaceFramesWithGif(AnimationFileHost& host, const GifFrames& gif)
 {
     CoreGlobals& core = host.core();
     BoardGlobals& board = host.board();
@@ -55,21 +74,26 @@ void replaceFramesWithGif(AnimationFileHost& host, const GifFrames& gif, bool pr
     core.currentFrame = 0;
     board.canvases.mainBoard.resize(gif.screen.width(), gif.screen.height());
     resizeWorkBoards(board.canvases);
-    if (progress)
-        host.setProgressMaximum(int(gif.frames.size()));
-    for (const GifFrame& frame : gif.frames) {
-        if (!store.addFrame(frame.picture, 0, false, frame.delayMs))
-            break; // the store said why
-        // addFrame reads 0 as "the delay box's"; a GIF's 0 is a delay of its own.
-        store.frame(store.count()).delayMs = frame.delayMs;
-        if (progress)
+    host.setProgressMaximum(std::max<int>(int(gif.frames.size()), 1));
+    bool closing = false;
+    {
+        const FlagGuard busy(core.longLoopRunning);
+        for (const GifFrame& frame : gif.frames) {
+            if (!store.addFrame(frame.picture, 0, false, frame.delayMs))
+                break; // the store said why
+            // addFrame reads 0 as "the delay box's"; a GIF's 0 is a delay of its own.
+            store.frame(store.count()).delayMs = frame.delayMs;
             host.setProgress(store.count());
+            if ((closing = !host.letEventsThrough()))
+                break;
+        }
     }
     if (store.count() > 0)
         showFramePicture(store, board.canvases, 1);
     else
         notifyMainBoardChanged(board.canvases);
     refreshFrameMarks(store, host.frameView(), true);
+    return !closing;
 }
 
 bool loadGifAnimation(AnimationFileHost& host, const QString& path)
@@ -77,16 +101,20 @@ bool loadGifAnimation(AnimationFileHost& host, const QString& path)
     CoreGlobals& core = host.core();
     QFile file(path);
     std::optional<GifFrames> gif;
+    bool closing = false;
     if (file.open(QIODevice::ReadOnly))
-        gif = decodeGifFrames(file.readAll());
+        gif = decodeGifInWindow(host, file.readAll(), GifFramePicture::own, qRgb(255, 255, 255), closing);
     else
         qCWarning(lcExport) << "GIF not opened:" << path << file.errorString();
+    if (closing)
+        return false;
     if (!gif) {
         core.prompts->message(QStringLiteral("打开失败！"), QString(), PromptIcon::None);
         return false;
     }
-    replaceFramesWithGif(host, *gif);
-    return true;
+    const bool whole = replaceFramesWithGif(host, *gif);
+    host.setProgress(0);
+    return whole;
 }
 
 void openGifAnimation(AnimationFileHost& host)

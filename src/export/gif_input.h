@@ -8,6 +8,7 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -29,17 +30,26 @@ enum class GifFramePicture {
     inBox, // BMP of the frame drawn over a box's background colour
 };
 
-// The whole GIF decoded, or nothing when it is broken, empty or beyond the reader's limits.
+// The whole GIF decoded, or nothing when it is broken, empty or beyond the reader's limits,
+// or when `carryOn`, asked after every frame, says to stop.
 std::optional<GifFrames> decodeGifFrames(const QByteArray& bytes, GifFramePicture kind = GifFramePicture::own,
-                                         QRgb boxBackground = qRgb(255, 255, 255));
+                                         QRgb boxBackground = qRgb(255, 255, 255),
+                                         const std::function<bool()>& carryOn = {});
 
 // The decoded frames replace the current ones: store emptied, the board takes the GIF's
 // size, one frame per GIF frame, frame 1 shown, the rows rewritten (none selected).
-// With `progress`, 进度条1 counts the frames appended.
-void replaceFramesWithGif(AnimationFileHost& host, const GifFrames& gif, bool progress = false);
+// 进度条1 counts the frames appended; events get through after each, and a window
+// closing meanwhile stops the appending (false then).
+bool replaceFramesWithGif(AnimationFileHost& host, const GifFrames& gif);
+
+// Decodes `bytes` for 打开GIF动画 or 分解GIF动画 while the window goes on answering:
+// frame commands wait, 进度条1 shows the work as busy, and a window closing meanwhile
+// stops it (`closing` set, nothing returned).
+std::optional<GifFrames> decodeGifInWindow(AnimationFileHost& host, const QByteArray& bytes, GifFramePicture kind,
+                                           QRgb boxBackground, bool& closing);
 
 // Reads and decodes the file; only a wholly readable GIF replaces the frames. False
-// and "打开失败！" otherwise, nothing changed.
+// and "打开失败！" otherwise, nothing changed (and no message when the window closes).
 bool loadGifAnimation(AnimationFileHost& host, const QString& path);
 
 // The menu item: asks for the file, then loadGifAnimation.

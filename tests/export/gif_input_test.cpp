@@ -21,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTimer>
 
 namespace {
 
@@ -494,6 +495,48 @@ TEST_F(GifInput, ABrokenGifChangesNothing)
         EXPECT_EQ(store().frame(1), before);
         EXPECT_EQ(board().canvases.mainBoard.size(), boardBefore);
     }
+}
+
+// A long GIF is work like a save: the window goes on answering while it is decoded and
+// stored (frame commands wait, 进度条1 shows it busy, then counts the frames), and a
+// window closing meanwhile stops it without a word and without touching the frames.
+TEST_F(GifInput, OpeningKeepsTheWindowAnsweringAndACloseStopsIt)
+{
+    const QString path = writeGif("anim.gif", plainGif(sourceFrames()));
+    int ticksWhileBusy = 0;
+    int busyBarTicks = 0;
+    int closeAtTick = 0; // 0: never
+    QTimer everyPass;
+    QObject::connect(&everyPass, &QTimer::timeout, [&] {
+        if (!state->core.longLoopRunning)
+            return;
+        ++ticksWhileBusy;
+        busyBarTicks += window->progressBar()->maximum() == 0;
+        if (ticksWhileBusy == closeAtTick)
+            window->close();
+    });
+    everyPass.start(0);
+
+    menu("打开GIF动画", path);
+    EXPECT_TRUE(prompts->shown.empty()) << lastMessage().toStdString();
+    ASSERT_EQ(store().count(), 8);
+    EXPECT_GE(ticksWhileBusy, 2 * 8) << "events got through after each frame decoded and each frame stored";
+    EXPECT_GE(busyBarTicks, 8);
+    EXPECT_FALSE(state->core.longLoopRunning);
+    EXPECT_EQ(window->progressBar()->value(), 0);
+    EXPECT_EQ(window->progressBar()->maximum(), 8);
+
+    ASSERT_TRUE(store().clearFrameStore());
+    ASSERT_TRUE(store().addFrame(encodeBmp(QImage(5, 5, QImage::Format_RGB32)), 0, false, 70));
+    const FrameRecord before = store().frame(1);
+    ticksWhileBusy = 0;
+    closeAtTick = 3;
+    menu("打开GIF动画", path);
+    EXPECT_TRUE(window->closing());
+    EXPECT_TRUE(prompts->shown.empty()) << lastMessage().toStdString();
+    ASSERT_EQ(store().count(), 1);
+    EXPECT_EQ(store().frame(1), before);
+    EXPECT_FALSE(state->core.longLoopRunning);
 }
 
 TEST_F(GifInput, GifsThatOtherReadersShowAreOpened)
