@@ -13,8 +13,11 @@
 
 #include <QFile>
 #include <QPainter>
+#include <QThread>
 
 #include <algorithm>
+#include <deque>
+#include <future>
 
 namespace {
 
@@ -30,20 +33,80 @@ QByteArray framePicture(const QImage& frame, GifFramePicture kind, QRgb backgrou
     return encodeBmp(shown);
 }
 
+// Frames composed by the reader are coded on other threads, in order, a few at a time:
+// the coding, not the reading, is most of the work.
+class FrameCoder {
+public:
+    FrameCoder(GifFramePicture kind, QRgb background, std::vector<GifFrame>& out)
+        : kind_(kind), background_(background), out_(out), ahead_(std::max(2, QThread::idealThreadCount()))
+    {
+    }
+
+    bool add(const QImage& frame, qint32 delayMs)
+    {
+        // Large frames are coded here, one at a time: copies of them in flight would
+        // cost more memory than the threads save time.
+        if (frame.sizeInBytes() > kMaxBytesInFlight / ahead_) {
+            if (!drain())
+                return false;
+            return keep(framePicture(frame, kind_, background_), delayMs);
+        }
+        coding_.push_back({std::async(std::launch::async,
+                                      [image = frame.copy(), kind = kind_, background = background_] {
+                                          return framePicture(image, kind, background);
+                                      }),
+                           delayMs});
+        return int(coding_.size()) < ahead_ || takeOldest();
+    }
+
+    bool drain()
+    {
+        while (!coding_.empty())
+            if (!takeOldest())
+                return false;
+        return true;
+    }
+
+private:
+    static constexpr qint64 kMaxBytesInFlight = qint64(256) << 20;
+
+    struct Coding {
+        std::future<QByteArray> picture;
+        qint32 delayMs;
+    };
+
+    bool takeOldest()
+    {
+        Coding oldest = std::move(coding_.front());
+        coding_.pop_front();
+        return keep(oldest.picture.get(), oldest.delayMs);
+    }
+    bool keep(QByteArray picture, qint32 delayMs)
+    {
+        if (picture.isEmpty())
+            return false;
+        out_.push_back({std::move(picture), delayMs});
+        return true;
+    }
+
+    GifFramePicture kind_;
+    QRgb background_;
+    std::vector<GifFrame>& out_;
+    int ahead_;
+    std::deque<Coding> coding_;
+};
+
 } // namespace
 
 std::optional<GifFrames> decodeGifFrames(const QByteArray& bytes, GifFramePicture kind, QRgb boxBackground,
                                          const std::function<bool()>& carryOn)
 {
     GifFrames gif;
+    FrameCoder coder(kind, boxBackground, gif.frames);
     const GifReadResult read = readGifFrames(bytes, [&](const QImage& frame, int delay) {
-        QByteArray picture = framePicture(frame, kind, boxBackground);
-        if (picture.isEmpty())
-            return false;
-        gif.frames.push_back({std::move(picture), qint32(delay) * 10});
-        return !carryOn || carryOn();
+        return coder.add(frame, qint32(delay) * 10) && (!carryOn || carryOn());
     });
-    if (!read.ok)
+    if (!read.ok || !coder.drain())
         return std::nullopt;
     gif.screen = read.screen;
     return gif;
