@@ -11,6 +11,7 @@
 #include "app/frame_panel_view.h"
 #include "app/hotkeys_install.h"
 #include "app/picture_files_install.h"
+#include "app/properties_install.h"
 #include "app/recording_install.h"
 #include "app/shape_commands_install.h"
 #include "app/transfer_install.h"
@@ -207,10 +208,7 @@ void MainWindow::onCreated(const QString& programFolder)
     applyDrawingDefaults(state_.board.canvases, *state_.core.settings, [this](int fontSize, Colour textColour) {
         CanvasFont font = state_.board.canvases.mainBoard.font();
         font.size = fontSize;
-        textBox_->setFont(toQFont(font));
-        QPalette palette = textBox_->palette();
-        palette.setColor(QPalette::Text, QColor(toQRgb(textColour)));
-        textBox_->setPalette(palette);
+        styleTextBox(textBox_, font, textColour);
     });
     state_.board.tools.cornerWidth = 10;
     state_.board.tools.cornerHeight = 10;

@@ -15,9 +15,6 @@
 #include <QScreen>
 #include <QTimer>
 
-namespace {
-
-// 文字框 writes in the board's font (as the board writes it) and text colour.
 void styleTextBox(QPlainTextEdit* box, const CanvasFont& f, Colour colour)
 {
     box->setFont(toQFont(f));
@@ -25,6 +22,8 @@ void styleTextBox(QPlainTextEdit* box, const CanvasFont& f, Colour colour)
     palette.setColor(QPalette::Text, QColor(toQRgb(colour)));
     box->setPalette(palette);
 }
+
+namespace {
 
 QAction* panelItem(MainWindow& window)
 {

@@ -11,6 +11,7 @@
 
 class MainWindow;
 class PropertiesPanel;
+class QPlainTextEdit;
 class WindowBoardHost;
 struct BoardGlobals;
 struct ShapeRecord;
@@ -50,6 +51,9 @@ private:
     PropertiesPanel* panel_ = nullptr;
     FontChooser chooseFont_ = askFontAndColour;
 };
+
+// 文字框 writes in the board's font (as the board writes it) and text colour.
+void styleTextBox(QPlainTextEdit* box, const CanvasFont& font, Colour colour);
 
 // Called once by the board's install, with its host.
 void installProperties(MainWindow& window, WindowBoardHost& host);

@@ -111,9 +111,7 @@ void DecomposeGifDialog::decompose()
         return;
     }
     box_->resize(gif->screen);
-    const bool whole = replaceFramesWithGif(host_, *gif);
-    host_.setProgress(0);
-    if (!whole)
+    if (!replaceFramesWithGif(host_, *gif))
         return; // the window is closing
     core.prompts->message(QStringLiteral("分解完毕！"), QString(), PromptIcon::Information);
     if (!alive)

@@ -156,6 +156,7 @@ bool replaceFramesWithGif(AnimationFileHost& host, const GifFrames& gif)
     else
         notifyMainBoardChanged(board.canvases);
     refreshFrameMarks(store, host.frameView(), true);
+    host.setProgress(0);
     return !closing;
 }
 
@@ -175,9 +176,7 @@ bool loadGifAnimation(AnimationFileHost& host, const QString& path)
         core.prompts->message(QStringLiteral("打开失败！"), QString(), PromptIcon::None);
         return false;
     }
-    const bool whole = replaceFramesWithGif(host, *gif);
-    host.setProgress(0);
-    return whole;
+    return replaceFramesWithGif(host, *gif);
 }
 
 void openGifAnimation(AnimationFileHost& host)

@@ -38,8 +38,8 @@ std::optional<GifFrames> decodeGifFrames(const QByteArray& bytes, GifFramePictur
 
 // The decoded frames replace the current ones: store emptied, the board takes the GIF's
 // size, one frame per GIF frame, frame 1 shown, the rows rewritten (none selected).
-// 进度条1 counts the frames appended; events get through after each, and a window
-// closing meanwhile stops the appending (false then).
+// 进度条1 counts the frames appended, then goes back to 0; events get through after
+// each, and a window closing meanwhile stops the appending (false then).
 bool replaceFramesWithGif(AnimationFileHost& host, const GifFrames& gif);
 
 // Decodes `bytes` for 打开GIF动画 or 分解GIF动画 while the window goes on answering:
