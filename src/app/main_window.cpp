@@ -43,6 +43,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QWindow>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -188,6 +189,7 @@ void MainWindow::onCreated(const QString& programFolder)
 {
     setUpSettings(state_, programFolder);
     createWorkBoards(state_.board.canvases);
+    connectJobs();
     toggleFramePanel();
     toggleRecordingPanel();
     installHotkeys(*this);
@@ -214,6 +216,22 @@ void MainWindow::onCreated(const QString& programFolder)
     state_.board.tools.cornerHeight = 10;
     ready_ = true;
     installUpdate(*this, programFolder);
+}
+
+void MainWindow::connectJobs()
+{
+    JobService& jobs = state_.core.jobs;
+    jobs.setProgressSink([this](qint64 value, qint64 maximum) {
+        // The bar counts in ints: a larger job is drawn in proportion.
+        constexpr qint64 kBarLimit = std::numeric_limits<int>::max();
+        if (maximum > kBarLimit) {
+            value = qint64(double(value) / double(maximum) * double(kBarLimit));
+            maximum = kBarLimit;
+        }
+        progress_->setMaximum(int(maximum));
+        progress_->setValue(int(value));
+    });
+    jobs.setStatusSink([this](const QString& text) { status_->showMessage(text, 5000); });
 }
 
 void MainWindow::layoutClientArea()
@@ -414,6 +432,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
 {
     // Closing the main window ends the program at once, without a question.
     closing_ = true;
+    // A job under way stops here, before anything it uses goes.
+    state_.core.jobs.stopAndWait();
     event->accept();
     // exit(), not quit(): quit() first asks every window to close, and the panels refuse.
     QCoreApplication::exit(0);

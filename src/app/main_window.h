@@ -92,6 +92,9 @@ private:
     void createControls();
     void connectMenus();
     void onCreated(const QString& programFolder);
+    // The job service draws its progress on 进度条1 and says in the status bar why a
+    // command waits.
+    void connectJobs();
     void layoutClientArea();
     void placeFramePanel();
     void placeRecordingPanel();

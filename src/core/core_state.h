@@ -5,6 +5,7 @@
 
 #include "core/file_helpers.h"
 #include "core/frame_store.h"
+#include "core/jobs.h"
 #include "core/settings.h"
 #include "platform/file_dialog.h"
 #include "platform/prompts.h"
@@ -27,7 +28,16 @@ struct CoreGlobals {
     // True while a long loop (saving, drafts) lets other events through: commands that
     // change the frames refuse to run meanwhile.
     bool longLoopRunning = false;
+    // The long work under way off the window's thread, one job at a time.
+    JobService jobs;
 };
+
+// Whether a command that changes the frames must not run now: a job or a long loop is
+// under way (the status bar says which).
+inline bool framesBusyFor(CoreGlobals& core)
+{
+    return core.longLoopRunning || core.jobs.refuseWhileBusy();
+}
 
 // Sets a flag for the lifetime of the guard and puts the old value back: a long loop
 // marks itself running with it.

@@ -9,7 +9,7 @@
 
 void deleteSelectedFrames(CoreGlobals& core, FrameListView& view)
 {
-    if (core.longLoopRunning)
+    if (framesBusyFor(core))
         return;
     FrameStore& store = core.frameStore;
     Prompts& prompts = *core.prompts;
@@ -37,7 +37,7 @@ void deleteSelectedFrames(CoreGlobals& core, FrameListView& view)
 
 void deleteAllFrames(CoreGlobals& core, FrameListView& view)
 {
-    if (core.longLoopRunning)
+    if (framesBusyFor(core))
         return;
     FrameStore& store = core.frameStore;
     Prompts& prompts = *core.prompts;

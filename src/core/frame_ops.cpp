@@ -16,10 +16,10 @@ namespace {
 
 constexpr qint32 kMaxDelay = std::numeric_limits<qint32>::max();
 
-// Commands that change the frames wait while a long loop lets events through.
-bool framesBusy(const CoreGlobals& core)
+// Commands that change the frames do nothing while a job runs; the status bar says why.
+bool framesBusy(CoreGlobals& core)
 {
-    return core.longLoopRunning;
+    return framesBusyFor(core);
 }
 
 // A row whose frame exists (rows can outlive their frames during a recording).

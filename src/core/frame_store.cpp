@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSaveFile>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -58,8 +59,12 @@ qint64 FrameStore::storedBytes() const
 
 bool FrameStore::failed(const QString& message)
 {
-    error_ = message;
     qCWarning(lcCore) << "frame store:" << message;
+    // A job's worker reads frames too: its failures are its job's to tell, in the one
+    // message that ends it, and the reporter's message boxes belong to the window's thread.
+    if (QThread::currentThread() != thread_)
+        return false;
+    error_ = message;
     if (reportError_)
         reportError_(message);
     return false;

@@ -20,6 +20,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QThread>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -27,6 +28,7 @@
 #include <optional>
 #include <vector>
 
+class QThread;
 class QTimer;
 
 inline constexpr char kFrameSeparator[] = "#!%^&$!*";
@@ -70,7 +72,8 @@ public:
     QString path() const { return path_; }
     QString errorText() const { return error_; }
 
-    // Told about every failed file operation, with a message for the user.
+    // Told about every failed file operation on the thread the store was made on, with a
+    // message for the user (a job's worker tells its failures in its own way).
     void setErrorReporter(ErrorReporter reporter) { reportError_ = std::move(reporter); }
     // Gives the text of the frame panel's delay box, used when a frame is added with delay 0.
     void setDelayTextSource(std::function<QString()> source) { delayText_ = std::move(source); }
@@ -163,6 +166,8 @@ private:
     QString error_;
     std::vector<FrameRecord> frames_;
     ErrorReporter reportError_;
+    // The thread the store was made on: only there are failures reported.
+    QThread* thread_ = QThread::currentThread();
     std::function<QString()> delayText_;
     std::function<void()> refresh_;
 

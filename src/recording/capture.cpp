@@ -306,7 +306,7 @@ void storeFinishedRecordedFrames(RecordingHost& host, bool wait)
 void captureToFrame(RecordingHost& host)
 {
     RecordingGlobals& rec = host.recording();
-    if (host.core().longLoopRunning || rec.recorderState != RecorderState::idle)
+    if (rec.recorderState != RecorderState::idle || framesBusyFor(host.core()))
         return;
     rec.resizeOnNextCapture = true;
     capturePicture(host);

@@ -127,7 +127,7 @@ void toggleRecording(RecordingHost& host)
         stopRecording(host);
         return;
     }
-    if (host.core().longLoopRunning)
+    if (framesBusyFor(host.core()))
         return;
     // A window that cannot be captured would give a recording without frames; the
     // frames there are now stay.

@@ -1,9 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/frame_commands.h"
 #include "core/core_state.h"
+#include "core/frame_ops.h"
 #include "support/fake_frame_list.h"
 #include "support/fakes.h"
 #include "support/temp_folder.h"
+#include "support/wait.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +102,54 @@ TEST_F(FrameCommands, DeletesWaitWhileALongLoopRuns)
     EXPECT_EQ(store.count(), 4);
     EXPECT_EQ(view.rowCount(), 4);
     EXPECT_TRUE(prompts.shown.empty());
+}
+
+TEST_F(FrameCommands, EveryCommandPressedDuringAJobChangesNothingAndSaysWhy)
+{
+    struct Command {
+        const char* name;
+        std::function<void()> run;
+    };
+    view.selected = {1, 2};
+    view.current = 1;
+    prompts.yesNoAnswers = {true, true};
+    const Command commands[] = {
+        {"删除帧", [&] { deleteSelectedFrames(core, view); }},
+        {"全部删除", [&] { deleteAllFrames(core, view); }},
+        {"添加为帧", [&] { appendBoardAsFrame(core, view); }},
+        {"插入为帧", [&] { insertBoardAsFrame(core, view); }},
+        {"修改当前帧", [&] { replaceCurrentFrame(core, view); }},
+        {"添加空帧", [&] { appendEmptyFrame(core, view); }},
+        {"插入空帧", [&] { insertEmptyFrame(core, view); }},
+        {"上移", [&] { moveFrameUp(core, view); }},
+        {"下移", [&] { moveFrameDown(core, view); }},
+        {"反转", [&] { reverseSelectedFrames(core, view); }},
+        {"复制", [&] { appendSelectedFrameCopies(core, view); }},
+        {"延迟", [&] { setSelectedDelays(core, view, QStringLiteral("500")); }},
+    };
+    std::vector<QString> status;
+    core.jobs.setStatusSink([&](const QString& text) { status.push_back(text); });
+    std::atomic<bool> release{false};
+    JobSpec job;
+    job.what = QStringLiteral("保存动画");
+    job.work = [&](JobContext&) {
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return JobResult::done();
+    };
+    ASSERT_TRUE(core.jobs.start(std::move(job)));
+    const std::vector<FrameRecord> before = store.frameList();
+    for (const Command& c : commands) {
+        SCOPED_TRACE(c.name);
+        status.clear();
+        c.run();
+        EXPECT_EQ(store.frameList(), before);
+        EXPECT_EQ(status, std::vector<QString>{QStringLiteral("正在保存动画，请等它完成后再试")});
+    }
+    EXPECT_EQ(view.rowWrites, 0);
+    EXPECT_TRUE(prompts.shown.empty());
+    release = true;
+    ASSERT_TRUE(waitForJobs(core.jobs, 5000));
 }
 
 } // namespace

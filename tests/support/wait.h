@@ -14,3 +14,11 @@ inline bool waitUntil(const std::function<bool()>& condition, int ms = 20000)
         QTest::qWait(20);
     return condition();
 }
+
+// Waits, handling events, until no job runs in `jobs` (a JobService); false when one still
+// runs when the time is up.
+template <typename Jobs>
+bool waitForJobs(Jobs& jobs, int ms = 60000)
+{
+    return waitUntil([&] { return !jobs.busy(); }, ms);
+}

@@ -1,0 +1,206 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/jobs.h"
+#include "support/wait.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Jobs : ::testing::Test {
+    JobService jobs;
+    std::vector<std::pair<qint64, qint64>> progress; // (value, maximum) as the bar got them
+    std::vector<QString> status;
+    std::vector<JobResult> ends;
+
+    void SetUp() override
+    {
+        jobs.setProgressSink([this](qint64 value, qint64 maximum) { progress.emplace_back(value, maximum); });
+        jobs.setStatusSink([this](const QString& text) { status.push_back(text); });
+    }
+
+    JobSpec spec(std::function<JobResult(JobContext&)> work, qint64 maximum = 0)
+    {
+        JobSpec s;
+        s.what = QStringLiteral("保存动画");
+        s.work = std::move(work);
+        s.maximum = maximum;
+        s.finished = [this](const JobResult& r) { ends.push_back(r); };
+        return s;
+    }
+};
+
+TEST_F(Jobs, PiecesRunInOrderOnTheWindowThreadThenTheEndOnce)
+{
+    std::vector<int> ran;
+    std::vector<bool> onWindow;
+    QThread* window = QThread::currentThread();
+    ASSERT_TRUE(jobs.start(spec(
+        [&](JobContext& job) {
+            for (int i = 0; i < 50; ++i) {
+                if (!job.onWindow([&, i] {
+                        ran.push_back(i);
+                        onWindow.push_back(QThread::currentThread() == window);
+                    }))
+                    return JobResult::stopped();
+                job.advance();
+            }
+            return JobResult::done();
+        },
+        50)));
+    EXPECT_TRUE(jobs.busy());
+    // The bar shows the job's size at once, before any of its work.
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.front(), std::make_pair(qint64(0), qint64(50)));
+    ASSERT_TRUE(waitForJobs(jobs, 10000));
+    ASSERT_EQ(ran.size(), 50u);
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(ran[size_t(i)], i);
+    EXPECT_EQ(std::count(onWindow.begin(), onWindow.end(), false), 0);
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0].outcome, JobOutcome::done);
+    // Empty at the end, not busy (a maximum of 0 would draw a busy bar).
+    EXPECT_EQ(progress.back().first, 0);
+    EXPECT_GT(progress.back().second, 0);
+}
+
+TEST_F(Jobs, ProgressIsDrawnWhileTheWorkRuns)
+{
+    std::atomic<bool> release{false};
+    ASSERT_TRUE(jobs.start(spec(
+        [&](JobContext& job) {
+            job.setProgress(7);
+            while (!release && !job.stopRequested())
+                std::this_thread::sleep_for(1ms);
+            return JobResult::done();
+        },
+        10)));
+    EXPECT_TRUE(
+        waitUntil([&] { return !progress.empty() && progress.back() == std::make_pair(qint64(7), qint64(10)); }, 5000));
+    release = true;
+    ASSERT_TRUE(waitForJobs(jobs, 5000));
+}
+
+TEST_F(Jobs, ASecondJobIsRefusedWithAReasonInTheStatusBar)
+{
+    std::atomic<bool> release{false};
+    ASSERT_TRUE(jobs.start(spec([&](JobContext&) {
+        while (!release)
+            std::this_thread::sleep_for(1ms);
+        return JobResult::done();
+    })));
+    bool secondRan = false;
+    JobSpec second = spec([&](JobContext&) {
+        secondRan = true;
+        return JobResult::done();
+    });
+    EXPECT_FALSE(jobs.start(std::move(second)));
+    EXPECT_TRUE(jobs.refuseWhileBusy());
+    ASSERT_EQ(status.size(), 2u);
+    EXPECT_EQ(status[0], QStringLiteral("正在保存动画，请等它完成后再试"));
+    release = true;
+    ASSERT_TRUE(waitForJobs(jobs, 5000));
+    EXPECT_FALSE(secondRan);
+    EXPECT_FALSE(jobs.refuseWhileBusy());
+    EXPECT_EQ(status.size(), 2u);
+    EXPECT_EQ(ends.size(), 1u);
+}
+
+TEST_F(Jobs, AStopReachesTheWorkAndEndsTheJobStopped)
+{
+    std::atomic<int> pieces{0};
+    ASSERT_TRUE(jobs.start(spec([&](JobContext& job) {
+        for (;;) {
+            if (job.stopRequested())
+                return JobResult::stopped();
+            if (!job.onWindow([&] { ++pieces; }))
+                return JobResult::stopped();
+        }
+    })));
+    ASSERT_TRUE(waitUntil([&] { return pieces > 5; }, 5000));
+    QElapsedTimer sinceStop;
+    sinceStop.start();
+    jobs.stop();
+    ASSERT_TRUE(waitForJobs(jobs, 5000));
+    EXPECT_LT(sinceStop.elapsed(), 200);
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0].outcome, JobOutcome::stopped);
+}
+
+TEST_F(Jobs, StopAndWaitEndsAWorkerWaitingForItsPieceWithoutRunningIt)
+{
+    std::atomic<bool> handing{false};
+    bool pieceRan = false;
+    ASSERT_TRUE(jobs.start(spec([&](JobContext& job) {
+        handing = true;
+        // The window never gets to this piece: it is busy in stopAndWait.
+        const bool ran = job.onWindow([&] { pieceRan = true; });
+        return ran ? JobResult::done() : JobResult::stopped();
+    })));
+    while (!handing)
+        std::this_thread::sleep_for(1ms);
+    std::this_thread::sleep_for(20ms);
+    QElapsedTimer timer;
+    timer.start();
+    jobs.stopAndWait();
+    EXPECT_LT(timer.elapsed(), 200);
+    EXPECT_FALSE(jobs.busy());
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0].outcome, JobOutcome::stopped);
+    // The piece still queued is dropped, and the worker's own end is not told twice.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(pieceRan);
+    EXPECT_EQ(ends.size(), 1u);
+}
+
+TEST_F(Jobs, FailuresComeBackWithTheirReason)
+{
+    struct Case {
+        const char* name;
+        std::function<JobResult(JobContext&)> work;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"returned", [](JobContext&) { return JobResult::failed(QStringLiteral("No space left on device")); },
+         QStringLiteral("No space left on device")},
+        {"thrown", [](JobContext&) -> JobResult { throw std::runtime_error("bad_alloc here"); },
+         QStringLiteral("bad_alloc here")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ends.clear();
+        ASSERT_TRUE(jobs.start(spec(c.work)));
+        ASSERT_TRUE(waitForJobs(jobs, 5000));
+        ASSERT_EQ(ends.size(), 1u);
+        EXPECT_EQ(ends[0].outcome, JobOutcome::failed);
+        EXPECT_EQ(ends[0].reason, c.reason);
+    }
+}
+
+TEST_F(Jobs, TheEndStepMayStartTheNextJob)
+{
+    int second = 0;
+    JobSpec first = spec([](JobContext&) { return JobResult::done(); });
+    first.finished = [&](const JobResult&) {
+        EXPECT_FALSE(jobs.busy());
+        EXPECT_TRUE(jobs.start(spec([&](JobContext&) {
+            ++second;
+            return JobResult::done();
+        })));
+    };
+    ASSERT_TRUE(jobs.start(std::move(first)));
+    ASSERT_TRUE(waitUntil([&] { return second == 1 && !jobs.busy(); }, 5000));
+}
+
+} // namespace
