@@ -193,10 +193,9 @@ void Updater::finishUpdate()
         return fail(QStringLiteral("%1 里没有新的程序：%2").arg(fileName_, why));
     // The program's file stays at hand under another name until the new one has started.
     const QString kept = program + QStringLiteral(".old");
-    QFile::remove(kept);
-    if (!QFile::copy(program, kept)) {
+    if (!keepUnderSecondName(program, kept, &why)) {
         QFile::remove(*replacement);
-        return fail(QStringLiteral("无法保留原来的程序 %1").arg(program));
+        return fail(why);
     }
     if (!replaceFile(*replacement, program, true, &why)) {
         QFile::remove(*replacement);
