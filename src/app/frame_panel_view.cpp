@@ -4,6 +4,7 @@
 #include "app/app_state.h"
 #include "app/frame_panel.h"
 #include "app/main_window.h"
+#include "app/status_parts.h"
 #include "board/frame_display.h"
 
 #include <QCoreApplication>
@@ -84,6 +85,12 @@ void FramePanelView::setStatusText(const QString& text)
 {
     if (FramePanel* panel = window_.framePanel())
         panel->setStatusText(text);
+}
+
+void FramePanelView::showFrameCount(int count)
+{
+    FrameListView::showFrameCount(count);
+    showFrameFigures(window_);
 }
 
 QByteArray FramePanelView::boardPicture()

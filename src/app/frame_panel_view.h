@@ -24,6 +24,7 @@ public:
     void removeLastRow() override;
     void removeAllRows() override;
     void setStatusText(const QString& text) override;
+    void showFrameCount(int count) override;
     QByteArray boardPicture() override;
     void showFramePicture(int frame) override;
     void clearBoardPicture() override;

@@ -81,6 +81,9 @@ public:
     ExportHost& exportHost();
     // True once the window was asked to close: loops that let events through stop.
     bool closing() const { return closing_; }
+    // Part 0 of the status bar shows the time of the recording that made the frames.
+    bool recordingTimeShown() const { return recordingTimeShown_; }
+    void setRecordingTimeShown(bool shown) { recordingTimeShown_ = shown; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -107,6 +110,7 @@ private:
     bool ready_ = false;
     bool closing_ = false;
     bool shownOnce_ = false;
+    bool recordingTimeShown_ = false;
     MainMenus menus_;
     QWidget* client_ = nullptr;
     QToolBar* toolBar_ = nullptr;

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/status_parts.h"
 
+#include "app/app_state.h"
 #include "app/main_window.h"
 
 #include <QLabel>
 #include <QStatusBar>
+
+#include <cmath>
 
 namespace {
 
@@ -39,4 +42,22 @@ QString statusPartText(MainWindow& window, int index)
 {
     QLabel* label = part(window, index);
     return label ? label->text() : QString();
+}
+
+void showFrameFigures(MainWindow& window)
+{
+    AppState& state = window.state();
+    if (state.recording.recordingOpen)
+        return;
+    qint64 bytes = 0;
+    for (const FrameRecord& frame : state.core.frameStore.frameList())
+        if (!frame.unreadable)
+            bytes += frame.length;
+    const double size = std::round(double(bytes) / 1048576.0 * 100.0) / 100.0;
+    setStatusPart(window, 1, QStringLiteral("帧数：%1").arg(state.core.frameStore.count()));
+    setStatusPart(window, 2, QStringLiteral("大小：%1Mb").arg(QString::number(size, 'g', 15)));
+    if (window.recordingTimeShown()) {
+        setStatusPart(window, 0, QString());
+        window.setRecordingTimeShown(false);
+    }
 }

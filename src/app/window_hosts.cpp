@@ -126,6 +126,8 @@ bool WindowRecordingHost::loopPlayback() const
 void WindowRecordingHost::setStatusPart(int part, const QString& text)
 {
     ::setStatusPart(window_, part, text);
+    if (part == 0)
+        window_.setRecordingTimeShown(window_.state().recording.recordingOpen);
 }
 
 void WindowRecordingHost::showRecordingNotice(const QString& text)
@@ -184,7 +186,11 @@ ScreenWindow WindowRecordingHost::ownWindow() const
 
 void WindowRecordingHost::refreshFrameRows()
 {
+    // The recording's own frames: the time it showed is still theirs.
+    const bool timeShown = window_.recordingTimeShown();
+    window_.setRecordingTimeShown(false);
     refreshFrameMarks(window_.state().core.frameStore, window_.frameView(), true);
+    window_.setRecordingTimeShown(timeShown);
 }
 
 void WindowRecordingHost::showFirstFrame()

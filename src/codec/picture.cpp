@@ -115,6 +115,15 @@ QSize pictureSize(const QByteArray& bytes)
     return image ? image->size() : QSize();
 }
 
+QSize announcedPictureSize(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    QImageReader reader;
+    if (!picturedecode::openReader(bytes, buffer, reader))
+        return {};
+    return reader.size();
+}
+
 QByteArray encodeBmp(const QImage& image)
 {
     if (image.isNull())

@@ -28,6 +28,10 @@ std::optional<QImage> decodePictureArea(const QByteArray& bytes, const QRect& ar
 // allows. Invalid QSize for bytes that decodePicture would refuse by kind or size.
 QSize pictureSize(const QByteArray& bytes);
 
+// Width and height as the picture's header announces them, whatever the limits;
+// invalid for bytes of no accepted kind and where the header does not say.
+QSize announcedPictureSize(const QByteArray& bytes);
+
 // The program's fixed BMP layout: 14-byte file header, 40-byte info header,
 // 24 bits per pixel, bottom-up rows padded to 4 bytes, B,G,R order, no
 // resolution, no palette. Alpha is dropped (the pixel's RGB is kept as it is).

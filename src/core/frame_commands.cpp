@@ -48,4 +48,5 @@ void deleteAllFrames(CoreGlobals& core, FrameListView& view)
     store.clearFrameStore();
     view.removeAllRows();
     view.clearBoardPicture();
+    refreshFrameMarks(store, view, true);
 }

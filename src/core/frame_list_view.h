@@ -36,6 +36,9 @@ public:
     virtual void removeLastRow() = 0;
     virtual void removeAllRows() = 0;
     virtual void setStatusText(const QString& text) = 0; // the panel's status bar, part 0
+    // After every change of the frame list: "帧数：" + count in the panel's status bar,
+    // and whatever else shows the count.
+    virtual void showFrameCount(int count) { setStatusText(QStringLiteral("帧数：%1").arg(count)); }
 
     // The board's picture (background and shapes, the handles taken off) as BMP bytes.
     virtual QByteArray boardPicture() = 0;

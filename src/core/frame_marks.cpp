@@ -8,6 +8,10 @@
 
 QString refreshFrameMarks(FrameStore& store, FrameListView& rows, bool rewriteRows)
 {
+    // The rows of a list that was replaced name other frames: they go, and with them the
+    // current row and the selection.
+    if (rewriteRows && store.takeListReplaced())
+        rows.removeAllRows();
     // One pass: the first frame with a digest gives it the next mark, later ones reuse it.
     QHash<QString, qint32> markOf;
     markOf.reserve(store.count());
@@ -29,7 +33,7 @@ QString refreshFrameMarks(FrameStore& store, FrameListView& rows, bool rewriteRo
     if (rewriteRows)
         while (rows.rowCount() > store.count())
             rows.removeLastRow();
-    rows.setStatusText(QStringLiteral("帧数：%1").arg(store.count()));
+    rows.showFrameCount(store.count());
     return marks;
 }
 

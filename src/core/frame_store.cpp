@@ -243,6 +243,7 @@ int FrameStore::deleteFrames(std::vector<int> numbers)
 bool FrameStore::clearFrameStore()
 {
     frames_.clear();
+    listReplaced_ = true;
     released_.clear();
     cutTo_.reset();
     // A large file is not cut short here (that alone can take seconds where the disk
@@ -283,6 +284,7 @@ bool FrameStore::replaceContents(const QByteArray& bytes, std::vector<FrameRecor
     cutTo_.reset();
     retire(std::move(file_));
     frames_ = std::move(frames);
+    listReplaced_ = true;
     const bool opened = reopen();
     scheduleReclaim();
     return opened;

@@ -26,6 +26,7 @@
 #include <memory>
 #include <thread>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QThread;
@@ -116,6 +117,9 @@ public:
     // blocks must lie in the bytes). The file is replaced whole or not at all: on a
     // failure nothing changes.
     bool replaceContents(const QByteArray& bytes, std::vector<FrameRecord> frames);
+    // True once after the whole list was replaced (emptied, or given other records):
+    // rows that showed the list before show none of its frames any more.
+    bool takeListReplaced() { return std::exchange(listReplaced_, false); }
 
     std::optional<qint64> fileLength() { return file_.length(); }
     // The bytes the frames' blocks take, separators included: what a copy of the frames
@@ -170,6 +174,7 @@ private:
     QThread* thread_ = QThread::currentThread();
     std::function<QString()> delayText_;
     std::function<void()> refresh_;
+    bool listReplaced_ = false;
 
     std::vector<Range> released_; // unused blocks of file_ still holding disk space
     std::optional<qint64> cutTo_; // file_'s bytes from here on are unused: cut them off

@@ -7,6 +7,7 @@
 #include "core/core_state.h"
 #include "core/frame_list_view.h"
 #include "core/frame_marks.h"
+#include "effects/effect_picture_size.h"
 #include "effects/effects_host.h"
 #include "platform/text_number.h"
 
@@ -175,14 +176,25 @@ void finishEffectRun(EffectsHost& host, bool stopped)
         host.core().prompts->message(QStringLiteral("添加完毕"), {}, PromptIcon::Information);
 }
 
-std::optional<QImage> loadEffectPicture(const QString& path)
+std::optional<QImage> loadEffectPicture(const QString& path, QString* refusal)
 {
-    // Larger files are no picture the decoder would take.
-    constexpr qint64 kMaxPictureFileBytes = qint64(512) * 1024 * 1024;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxPictureFileBytes)
+    const QString name = QFileInfo(path).fileName();
+    const auto refused = [refusal](const QString& why) {
+        if (refusal)
+            *refusal = why;
         return std::nullopt;
-    return decodePicture(file.readAll());
+    };
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return refused(QStringLiteral("无法读取图片：") + name);
+    const qint64 fileBytes = file.size();
+    const QByteArray bytes = fileBytes <= kMaxEffectPictureFileBytes ? file.readAll() : QByteArray();
+    if (const QString tooLarge = pictureTooLargeMessage(name, fileBytes, announcedPictureSize(bytes));
+        !tooLarge.isEmpty())
+        return refused(tooLarge);
+    if (std::optional<QImage> picture = decodePicture(bytes))
+        return picture;
+    return refused(QStringLiteral("无法读取图片：") + name);
 }
 
 QStringList effectFontNames()

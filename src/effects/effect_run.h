@@ -88,8 +88,9 @@ Canvas makeTextBoard(const Canvas& board, const QString& fontSize, const QString
 // "添加完毕"; after a stopped run no "添加完毕".
 void finishEffectRun(EffectsHost& host, bool stopped = false);
 
-// A picture file's picture; nothing when it cannot be read or is no picture.
-std::optional<QImage> loadEffectPicture(const QString& path);
+// A picture file's picture; nothing when it cannot be read, is no picture or is too
+// large, and then in `refusal` what the user is told.
+std::optional<QImage> loadEffectPicture(const QString& path, QString* refusal = nullptr);
 
 // The font names the text effects offer.
 QStringList effectFontNames();

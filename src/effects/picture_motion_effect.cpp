@@ -9,8 +9,6 @@
 #include "effects/placement.h"
 #include "platform/text_number.h"
 
-#include <QFileInfo>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -193,9 +191,10 @@ bool addPictureMotionEffect(EffectsHost& host, const MotionRequest& request, con
     const Canvas& main = board.canvases.mainBoard;
     if (!effectPlanAllowed(host, planNewFrames(frames, boardFrameBytes(main.width(), main.height()))))
         return false;
-    const std::optional<QImage> picture = loadEffectPicture(request.path);
+    QString refusal;
+    const std::optional<QImage> picture = loadEffectPicture(request.path, &refusal);
     if (!picture) {
-        core.prompts->message(QStringLiteral("无法读取图片：") + QFileInfo(request.path).fileName());
+        core.prompts->message(refusal);
         return false;
     }
 

@@ -13,7 +13,6 @@
 #include "platform/text_number.h"
 
 #include <QDateTime>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -153,15 +152,16 @@ bool addSnowEffect(EffectsHost& host, const SnowRequest& request, const std::fun
     snowBoard.copyAll(board.canvases.mainBoard);
 
     QImage picture;
+    QString refusal;
     if (request.flakeType >= 0 && request.flakeType <= 2) {
         picture = builtinFlakePicture(request.flakeType);
     } else if (request.customFlakePath.isEmpty()) {
         core.prompts->message(QStringLiteral("请选择自定义的雪花图片"));
         return false;
-    } else if (const std::optional<QImage> loaded = loadEffectPicture(request.customFlakePath)) {
+    } else if (const std::optional<QImage> loaded = loadEffectPicture(request.customFlakePath, &refusal)) {
         picture = *loaded;
     } else {
-        core.prompts->message(QStringLiteral("无法读取图片：") + QFileInfo(request.customFlakePath).fileName());
+        core.prompts->message(refusal);
         return false;
     }
 

@@ -54,3 +54,18 @@ bool replaceFile(const QString& from, const QString& to, bool executable, QStrin
         ::close(dirFd);
     return true;
 }
+
+bool keepUnderSecondName(const QString& file, const QString& second, QString* error)
+{
+    QFile::remove(second);
+    if (::link(QFile::encodeName(file).constData(), QFile::encodeName(second).constData()) == 0)
+        return true;
+    const QString why = errnoText();
+    QFile source(file);
+    if (source.copy(second))
+        return true;
+    if (error)
+        *error =
+            QStringLiteral("无法保留 %1：%2").arg(file, source.errorString().isEmpty() ? why : source.errorString());
+    return false;
+}

@@ -9,3 +9,7 @@
 // A running program can be replaced this way: it keeps its old file until it ends.
 // False, with the reason in `error`, when `from` stays where it was.
 bool replaceFile(const QString& from, const QString& to, bool executable, QString* error);
+// Gives `file` the second name `second` (a hard link, or a copy where the file system
+// has none; a file of that name goes first), so that its bytes stay there when the first
+// name is given to another file. False, with the reason in `error`.
+bool keepUnderSecondName(const QString& file, const QString& second, QString* error);

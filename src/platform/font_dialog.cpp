@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -15,7 +16,10 @@ std::optional<FontChoice> askFontAndColour(const FontChoice& current, QWidget* p
     QDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("FontDialog"));
     dialog.setWindowTitle(QStringLiteral("字体"));
-    QFont initial(current.font.name);
+    // The dialog shows the face the board writes with: the font's own name (宋体, 黑体 …)
+    // is often no installed face, and the dialog would show its fallback instead.
+    const QString shownFace = toQFont(current.font).family();
+    QFont initial(shownFace);
     initial.setPointSize(std::max(1, current.font.size));
     initial.setBold(current.font.bold);
     initial.setItalic(current.font.italic);
@@ -49,7 +53,9 @@ std::optional<FontChoice> askFontAndColour(const FontChoice& current, QWidget* p
         return std::nullopt;
     const QFont chosen = fonts->currentFont();
     FontChoice choice;
-    choice.font.name = chosen.family();
+    // Left on the face it showed, the font keeps its name.
+    const bool sameFace = QFontInfo(QFont(chosen.family())).family() == QFontInfo(QFont(shownFace)).family();
+    choice.font.name = sameFace ? current.font.name : chosen.family();
     choice.font.size = chosen.pointSize() > 0 ? chosen.pointSize() : current.font.size;
     choice.font.bold = chosen.bold();
     choice.font.italic = chosen.italic();

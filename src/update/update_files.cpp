@@ -8,7 +8,8 @@
 
 bool isPlainUpdateFileName(const QString& name)
 {
-    if (name.isEmpty() || name.startsWith(u'-') || name.contains(u'/') || name.contains(u'\\')
+    // A folder part ("/", "\\") or a drive part (":") would put the file elsewhere.
+    if (name.isEmpty() || name.startsWith(u'-') || name.contains(u'/') || name.contains(u'\\') || name.contains(u':')
         || name.contains(QStringLiteral("..")))
         return false;
     // Characters the command interpreter treats specially: a name holding one could run

@@ -7,9 +7,9 @@
 
 #include <QString>
 
-// True for a plain file name: not empty, no "/" or "\", no "..", not starting with
-// "-", no control character and none of the command interpreter's special characters
-// (& | ^ % < > and quotation marks).
+// True for a plain file name: not empty, no folder or drive part ("/", "\", ":"), no
+// "..", not starting with "-", no control character and none of the command
+// interpreter's special characters (& | ^ % < > and quotation marks).
 bool isPlainUpdateFileName(const QString& name);
 
 // True when the name's last three characters, in upper case, are "ZIP".

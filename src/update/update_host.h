@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the update needs of the program around it: the settings file (it reads and
 // writes only the section "版本"), the program's own file, starting the new program
-// and ending this one.
+// and ending this one, and the message boxes.
 #pragma once
 
 #include <QString>
 
+class Prompts;
 class Settings;
 
 class UpdateHost {
@@ -19,4 +20,6 @@ public:
     virtual bool startProgram(const QString& path) = 0;
     // Ends the program through its normal exit routine, with exit code 0.
     virtual void endProgram() = 0;
+    // The message boxes, for what the user must be told.
+    virtual Prompts& prompts() = 0;
 };

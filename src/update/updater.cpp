@@ -4,6 +4,7 @@
 #include "core/settings.h"
 #include "platform/file_replace.h"
 #include "platform/log.h"
+#include "platform/prompts.h"
 #include "platform/signature.h"
 #include "update/network_fetch.h"
 #include "update/update_files.h"
@@ -190,16 +191,41 @@ void Updater::finishUpdate()
         replacementFile(folder(), fileName_, QFileInfo(program).fileName(), options_.zipLimits, &why);
     if (!replacement)
         return fail(QStringLiteral("%1 里没有新的程序：%2").arg(fileName_, why));
-    if (!replaceFile(*replacement, program, true, &why)) {
+    // The program's file stays at hand under another name until the new one has started.
+    const QString kept = program + QStringLiteral(".old");
+    if (!keepUnderSecondName(program, kept, &why)) {
         QFile::remove(*replacement);
         return fail(why);
     }
-    state_ = State::Done;
-    host_.settings().write(QString::fromUtf8(kSectionVersion), QString::fromUtf8(kKeyVersion), plan_.offer.version);
-    emit replaced();
+    if (!replaceFile(*replacement, program, true, &why)) {
+        QFile::remove(*replacement);
+        QFile::remove(kept);
+        return fail(why);
+    }
+    // Recorded before the start: the new program reads it as it starts.
+    Settings& settings = host_.settings();
+    const QString section = QString::fromUtf8(kSectionVersion), key = QString::fromUtf8(kKeyVersion);
+    const QString recorded = settings.read(section, key);
+    settings.write(section, key, plan_.offer.version);
     if (!host_.startProgram(program)) {
         qCWarning(lcUpdate) << "the new program did not start:" << program;
+        QString restoreWhy;
+        const bool restored = replaceFile(kept, program, true, &restoreWhy);
+        settings.write(section, key, recorded);
+        fail(QStringLiteral("新的程序无法启动"));
+        if (restored) {
+            host_.prompts().message(QStringLiteral("新版本的程序无法启动，已换回原来的程序。"), QString(),
+                                    PromptIcon::Warning);
+        } else {
+            qCWarning(lcUpdate) << "the old program was not put back:" << restoreWhy;
+            host_.prompts().message(QStringLiteral("新版本的程序无法启动，原来的程序也没能换回：%1\n原来的程序在 %2。")
+                                        .arg(restoreWhy, QDir::toNativeSeparators(kept)),
+                                    QString(), PromptIcon::Critical);
+        }
         return;
     }
+    QFile::remove(kept);
+    state_ = State::Done;
+    emit replaced();
     host_.endProgram();
 }

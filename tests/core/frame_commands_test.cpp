@@ -85,6 +85,7 @@ TEST_F(FrameCommands, DeleteAllAsksFirst)
     EXPECT_EQ(store.fileLength(), 0);
     EXPECT_TRUE(view.rows.empty());
     EXPECT_TRUE(view.boardCleared);
+    EXPECT_EQ(view.status, QStringLiteral("帧数：0"));
     EXPECT_EQ(prompts.texts(), QStringList(2, QStringLiteral("确定删除所有帧吗？")));
 
     deleteAllFrames(core, view); // nothing left: no question

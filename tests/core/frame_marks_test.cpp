@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 struct FrameListTest : ::testing::Test {
@@ -72,4 +74,45 @@ TEST_F(FrameListTest, RebuildingStartsFromNoRows)
     EXPECT_EQ(panel.rowClears, 1);
     EXPECT_EQ(panel.origins(), (std::vector<int>{-1, -1}));
     EXPECT_EQ(row(1), (QStringList{"2", "100", "2"}));
+}
+
+TEST_F(FrameListTest, RowsOfAReplacedListGoWithTheirChoice)
+{
+    for (const char* p : {"A", "B", "C"})
+        add(p);
+    refreshFrameMarks(store, panel, true);
+    panel.setCurrentRow(1);
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        int rowClears; // the rows went
+    } cases[] = {
+        {"an edit of the list", [&] { ASSERT_EQ(store.deleteFrame(3), 1); }, 0},
+        {"the list emptied and filled again",
+         [&] {
+             ASSERT_TRUE(store.clearFrameStore());
+             for (const char* p : {"D", "E"})
+                 add(p);
+         },
+         1},
+        {"another list",
+         [&] {
+             ASSERT_TRUE(store.replaceContents("F#!%^&$!*", {FrameRecord{0, 1, 50, "f"}}));
+         },
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        panel.setCurrentRow(1);
+        panel.rowClears = 0;
+        c.change();
+        // Marks alone leave the rows as they are; the rows are made anew on the next rewrite.
+        refreshFrameMarks(store, panel, false);
+        EXPECT_EQ(panel.rowClears, 0);
+        refreshFrameMarks(store, panel, true);
+        EXPECT_EQ(panel.rowClears, c.rowClears);
+        EXPECT_EQ(panel.rowCount(), store.count());
+        EXPECT_EQ(panel.currentRow(), c.rowClears ? -1 : 1);
+        EXPECT_EQ(panel.status, QStringLiteral("帧数：%1").arg(store.count()));
+    }
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The picture motion effect: where the picture lies in each frame for the fifteen ways,
 // and runs over a real frame store.
+#include "effects/effect_picture_size.h"
 #include "effects/effects_fixture.h"
 #include "effects/picture_motion_effect.h"
 
@@ -162,6 +163,10 @@ TEST_F(PictureMotion, BoardPictureBackgroundAndInsertBeforeTheSelectedFrame)
 TEST_F(PictureMotion, RefusedRunsSayWhyAndAddNothing)
 {
     ASSERT_TRUE(folder.write(QStringLiteral("bad.png"), QByteArray("\x89PNG\r\n\x1a\n broken", 16)));
+    // A valid picture of more pixels than the program decodes (one bit a pixel here).
+    QImage huge(12000, 9000, QImage::Format_Mono);
+    huge.fill(1);
+    ASSERT_TRUE(folder.write(QStringLiteral("huge.png"), encodePng(huge)));
     struct Case {
         const char* name;
         std::function<void(MotionRequest&)> change;
@@ -179,6 +184,8 @@ TEST_F(PictureMotion, RefusedRunsSayWhyAndAddNothing)
          "无法读取图片：bad.png"},
         {"a file that is not there", [this](MotionRequest& r) { r.path = folder.file(QStringLiteral("gone.png")); }, -1,
          "无法读取图片：gone.png"},
+        {"a picture too large", [this](MotionRequest& r) { r.path = folder.file(QStringLiteral("huge.png")); }, -1,
+         "图片太大：huge.png（12000×9000）。图片最多 67108864 像素，宽和高都不超过 32768。"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -202,6 +209,36 @@ TEST_F(PictureMotion, PicturesNarrowerThanTheFrameCountStillEndWhole)
     EXPECT_EQ(picture(299).pixel(150, 100), toQRgb(kBackground));
     EXPECT_EQ(picture(300).pixel(50, 50), kPicture);
     EXPECT_EQ(picture(300).pixel(249, 149), kPicture);
+}
+
+TEST(EffectPictureSize, TooLargeNamesTheLimitJustPastIt)
+{
+    const qint64 maxFile = kMaxEffectPictureFileBytes;
+    const struct {
+        qint64 fileBytes;
+        QSize size;
+        bool tooLarge;
+    } cases[] = {
+        // Every pixel the program decodes, and one row more.
+        {1000, QSize(8192, 8192), false},
+        {1000, QSize(8192, 8193), true},
+        // The widest and highest, and one pixel more.
+        {1000, QSize(32768, 2048), false},
+        {1000, QSize(32769, 1), true},
+        {1000, QSize(1, 32769), true},
+        // A header that does not say: decoding tells.
+        {1000, QSize(), false},
+        // The largest file read, and one byte more.
+        {maxFile, QSize(), false},
+        {maxFile + 1, QSize(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fileBytes << " bytes, " << c.size.width() << "x" << c.size.height());
+        const QString message = pictureTooLargeMessage(QStringLiteral("p.png"), c.fileBytes, c.size);
+        EXPECT_EQ(!message.isEmpty(), c.tooLarge) << message.toStdString();
+    }
+    EXPECT_EQ(pictureTooLargeMessage(QStringLiteral("p.png"), maxFile + 1, QSize()),
+              QStringLiteral("图片文件太大：p.png。图片文件最大 512MB。"));
 }
 
 } // namespace

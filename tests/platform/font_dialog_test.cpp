@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The font dialog: OK gives the choice; Esc anywhere in it and 取消 end it with nothing.
+// It shows the face the board writes with, and OK without a change keeps the font's name.
 #include "platform/font_dialog.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -68,6 +70,45 @@ TEST(FontDialog, EscAndCancelEndItWithNothingChosen)
             EXPECT_EQ(result->font.size, 12);
             EXPECT_EQ(result->colour, current.colour);
         }
+    }
+}
+
+TEST(FontDialog, ShowsTheFaceTheBoardWritesWithAndKeepsTheNameWhenLeftAsItIs)
+{
+    struct Case {
+        const char* name;   // the board's font name
+        const char* choose; // a face chosen in the dialog, or nothing
+        const char* kept;   // the name OK gives
+    };
+    const Case cases[] = {
+        {"宋体", nullptr, "宋体"},
+        {"黑体", nullptr, "黑体"},
+        {"楷体", nullptr, "楷体"},
+        {"WenQuanYi Micro Hei", nullptr, "WenQuanYi Micro Hei"},
+        // 宋体 is written in the fixed-width face: another face is another font.
+        {"宋体", "WenQuanYi Micro Hei", "WenQuanYi Micro Hei"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << " / " << (c.choose ? c.choose : "unchanged"));
+        FontChoice current;
+        current.font.name = QString::fromUtf8(c.name);
+        current.font.size = 12;
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            auto* fonts = dialog->findChild<QFontDialog*>();
+            ASSERT_NE(fonts, nullptr);
+            shown = QFontInfo(fonts->currentFont()).family();
+            if (c.choose)
+                fonts->setCurrentFont(QFont(QString::fromUtf8(c.choose)));
+            dialog->accept();
+        });
+        const std::optional<FontChoice> result = askFontAndColour(current, nullptr);
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(shown, QFontInfo(toQFont(current.font)).family()) << "the face the board writes with";
+        EXPECT_EQ(result->font.name, QString::fromUtf8(c.kept));
+        EXPECT_EQ(result->font.size, 12);
     }
 }
 

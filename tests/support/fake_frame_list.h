@@ -74,6 +74,8 @@ public:
     {
         ++rowClears;
         rows.clear();
+        current = -1;
+        selected.clear();
     }
     void setStatusText(const QString& text) override { status = text; }
     QByteArray boardPicture() override { return board; }

@@ -230,12 +230,14 @@ TEST_F(UpdateCheckTest, FilesArriveOneAfterAnotherAndTheLastReplacesTheProgram)
     EXPECT_EQ(files(), (QStringList{QStringLiteral("a.dll"), QStringLiteral("tamberly")})); // no .tmp, no "prog"
     EXPECT_EQ(recorded(), QStringLiteral("4.0"));
     EXPECT_EQ(host.started, QStringList{host.programPath()});
+    EXPECT_EQ(host.versionAtStart, QStringLiteral("4.0"));
+    EXPECT_TRUE(host.shown.shown.empty());
     EXPECT_EQ(host.ended, 1);
     EXPECT_TRUE(waitUntil([&] { return check->window() == nullptr; }));
     EXPECT_EQ(check->updater()->progressPercent(), 100);
 }
 
-TEST_F(UpdateCheckTest, ANewProgramThatDoesNotStartLeavesThisOneRunning)
+TEST_F(UpdateCheckTest, ANewProgramThatDoesNotStartIsTakenBackAndTheUserTold)
 {
     configure();
     server.serve(kListPath, versionList(QStringLiteral("4.0"), QStringLiteral("prog")));
@@ -244,9 +246,18 @@ TEST_F(UpdateCheckTest, ANewProgramThatDoesNotStartLeavesThisOneRunning)
     ASSERT_TRUE(runCheck());
     pressUpdate();
     ASSERT_TRUE(settled());
-    EXPECT_EQ(folder.read(QStringLiteral("tamberly")), kNewProgram);
-    EXPECT_EQ(recorded(), QStringLiteral("4.0"));
+    EXPECT_EQ(check->updater()->state(), Updater::State::Failed);
+    EXPECT_EQ(host.started, QStringList{host.programPath()});
+    EXPECT_EQ(host.versionAtStart, QStringLiteral("4.0")) << "the new program reads its version as it starts";
+    // The old program is back in its place, runnable, and the version it records stays.
+    EXPECT_EQ(folder.read(QStringLiteral("tamberly")), kOldProgram);
+    EXPECT_TRUE(QFileInfo(folder.file(QStringLiteral("tamberly"))).isExecutable());
+    EXPECT_EQ(files(), QStringList{QStringLiteral("tamberly")});
+    EXPECT_EQ(recorded(), QStringLiteral("3.0.0.0"));
+    EXPECT_EQ(host.shown.texts(), QStringList{QStringLiteral("新版本的程序无法启动，已换回原来的程序。")});
+    // This program goes on, its update window open as after a failed transfer.
     EXPECT_EQ(host.ended, 0);
+    EXPECT_NE(check->window(), nullptr);
 }
 
 TEST_F(UpdateCheckTest, ClosingTheWindowDuringATransferStillFinishesTheUpdate)
@@ -330,6 +341,12 @@ TEST_F(UpdateCheckTest, AFileThatFailsItsCheckStopsTheUpdateAndLeavesNothing)
         {"name in a sub-folder", QStringLiteral("sub/evil"), [](UpdateRun&) {}, {}, {QStringLiteral("tamberly")}, 0},
         {"backslash", QStringLiteral("..\\evil"), [](UpdateRun&) {}, {}, {QStringLiteral("tamberly")}, 0},
         {"leading dash", QStringLiteral("-rf"), [](UpdateRun&) {}, {}, {QStringLiteral("tamberly")}, 0},
+        {"drive part",
+         QStringLiteral("C:evil\r\ntamberly"),
+         [](UpdateRun& t) { t.serveSigned(QStringLiteral("C:evil"), kNewProgram); },
+         {},
+         {QStringLiteral("tamberly")},
+         0},
         {"ampersand",
          QStringLiteral("a&b.dll\r\nprog"),
          [](UpdateRun& t) { t.serveSigned(QStringLiteral("a&b.dll"), "library"); },

@@ -6,6 +6,7 @@
 
 #include "core/settings.h"
 #include "platform/gbk.h"
+#include "support/fakes.h"
 #include "support/local_http_server.h"
 #include "support/temp_folder.h"
 #include "support/test_signer.h"
@@ -36,13 +37,17 @@ public:
     bool startProgram(const QString& path) override
     {
         started << path;
+        versionAtStart = settings_.read(kSectionVersion, kKeyVersion);
         return startSucceeds;
     }
     void endProgram() override { ++ended; }
+    Prompts& prompts() override { return shown; }
 
     QStringList started;
+    QString versionAtStart; // the version recorded when the new program was started
     bool startSucceeds = true;
     int ended = 0;
+    FakePrompts shown;
 
 private:
     Settings settings_;
