@@ -168,7 +168,7 @@ std::optional<QPoint> motionPresetPoint(const QString& item, int w, int h)
     return std::nullopt;
 }
 
-bool addPictureMotionEffect(EffectsHost& host, const MotionRequest& request, const std::function<bool()>& stop)
+bool addPictureMotionEffect(EffectsHost& host, const MotionRequest& request, const EffectEnded& ended)
 {
     CoreGlobals& core = host.core();
     BoardGlobals& board = host.board();
@@ -193,11 +193,6 @@ bool addPictureMotionEffect(EffectsHost& host, const MotionRequest& request, con
     const Canvas& main = board.canvases.mainBoard;
     if (!effectPlanAllowed(host, planNewFrames(frames, boardFrameBytes(main.width(), main.height()))))
         return false;
-    const std::optional<QImage> picture = loadEffectPicture(request.path);
-    if (!picture) {
-        core.prompts->message(QStringLiteral("无法读取图片：") + QFileInfo(request.path).fileName());
-        return false;
-    }
 
     // The background, and the board each frame is composed on: both private to the run,
     // so the board's own composite stays as it is.
@@ -208,25 +203,46 @@ bool addPictureMotionEffect(EffectsHost& host, const MotionRequest& request, con
     } else {
         background.copyAll(board.canvases.compositeBoard);
     }
-    Canvas compose = background;
 
-    bool stopped = false;
-    {
-        EffectRun run(host, frames, stop);
-        FramePlacer placer(core.frameStore, core.frameFormat, placement, compose, delay);
-        placer.setFrameHook([&run] { return run.frameWritten(); });
-        const QPoint p = board.document.placementPoint;
-        for (const MotionBox& box :
-             motionFrameBoxes(request.mode, p.x(), p.y(), picture->width(), picture->height(), frames)) {
+    // The run, the picture's load included, works on the job's worker with what is taken
+    // here. 进度条1 counts pixels: the picture's as it is decoded, the board's per frame.
+    FrameStore& store = core.frameStore;
+    const int frameFormat = core.frameFormat;
+    const QPoint p = board.document.placementPoint;
+    const qint64 framePixels = std::max<qint64>(1, qint64(main.width()) * main.height());
+    const auto work = [&store, frameFormat, placement, background, delay, frames, framePixels, p, path = request.path,
+                       mode = request.mode](EffectRun& run) {
+        qint64 loadPixels = 0;
+        const auto loading = [&run, &loadPixels, frames, framePixels](double share, qint64 pixels) {
+            if (pixels > 0 && loadPixels == 0) {
+                loadPixels = pixels;
+                run.setMaximum(loadPixels + frames * framePixels);
+            }
+            run.setProgress(qint64(share * double(loadPixels)));
+        };
+        const std::optional<QImage> picture = loadEffectPicture(path, run.stopToken(), loading);
+        if (!picture) {
+            if (!run.stopRequested())
+                run.fail(QStringLiteral("无法读取图片：") + QFileInfo(path).fileName());
+            return;
+        }
+        run.setMaximum(loadPixels + frames * framePixels);
+        run.setProgress(loadPixels);
+
+        Canvas compose = background;
+        FramePlacer placer(store, frameFormat, placement, compose, delay, false, &run);
+        placer.setFrameHook([&run, framePixels] {
+            run.advance(framePixels);
+            return true;
+        });
+        for (const MotionBox& box : motionFrameBoxes(mode, p.x(), p.y(), picture->width(), picture->height(), frames)) {
             if (placer.stopped())
-                break;
+                return;
             compose.copyAll(background);
             compose.drawPicture(*picture, clampToInt(box.left), clampToInt(box.top), clampToInt(box.width),
                                 clampToInt(box.height));
             placer.placeNewFrame(encodeBmp(compose.image()), delay);
         }
-        stopped = run.stopped();
-    }
-    finishEffectRun(host, stopped);
-    return true;
+    };
+    return startEffectRun(host, frames * framePixels, work, ended);
 }

@@ -116,7 +116,7 @@ struct PictureMotion : EffectsFixture {
 TEST_F(PictureMotion, DefaultRunGrowsThePictureDownOverTenFrames)
 {
     host.boardState.canvases.compositeBoard.setPixel(299, 199, 0x123456);
-    ASSERT_TRUE(addPictureMotionEffect(host, request(MotionMode::scaleTopDown)));
+    ASSERT_TRUE(ran(addPictureMotionEffect(host, request(MotionMode::scaleTopDown))));
     EXPECT_TRUE(messages().contains(QStringLiteral("添加完毕")));
     ASSERT_EQ(store.count(), 10);
     EXPECT_EQ(delays(), std::vector<int>(10, 100));
@@ -132,7 +132,7 @@ TEST_F(PictureMotion, DefaultRunGrowsThePictureDownOverTenFrames)
 TEST_F(PictureMotion, FinalFrameShowsNothingOfTheFrameBefore)
 {
     // Sliding right: frame 9 lies 20 px left of the final place.
-    ASSERT_TRUE(addPictureMotionEffect(host, request(MotionMode::slideRight, "50", "50")));
+    ASSERT_TRUE(ran(addPictureMotionEffect(host, request(MotionMode::slideRight, "50", "50"))));
     ASSERT_EQ(store.count(), 10);
     EXPECT_EQ(picture(9).pixel(40, 60), kPicture);
     EXPECT_EQ(picture(10).pixel(40, 60), toQRgb(kBackground));
@@ -148,7 +148,7 @@ TEST_F(PictureMotion, BoardPictureBackgroundAndInsertBeforeTheSelectedFrame)
     r.colourBackground = false;
     r.frames = QStringLiteral("4");
     r.placement = QStringLiteral("选中帧前");
-    ASSERT_TRUE(addPictureMotionEffect(host, r));
+    ASSERT_TRUE(ran(addPictureMotionEffect(host, r)));
     ASSERT_EQ(store.count(), 7);
     EXPECT_EQ(delays(), (std::vector<int>{100, 100, 250, 250, 250, 250, 100}));
     for (int n = 3; n <= 6; ++n)
@@ -159,26 +159,32 @@ TEST_F(PictureMotion, BoardPictureBackgroundAndInsertBeforeTheSelectedFrame)
     EXPECT_EQ(picture(6).pixel(0, 199), kPicture);
 }
 
-TEST_F(PictureMotion, RefusedRunsSayWhyAndAddNothing)
+// Boxes that make no run are refused with a message before it starts; a file that is no
+// picture is found out by the run, which loads it off the window's thread and ends failed
+// with one message. Either way nothing is added.
+TEST_F(PictureMotion, RefusedOrFailedRunsSayWhyAndAddNothing)
 {
     ASSERT_TRUE(folder.write(QStringLiteral("bad.png"), QByteArray("\x89PNG\r\n\x1a\n broken", 16)));
     struct Case {
         const char* name;
         std::function<void(MotionRequest&)> change;
         int selectedRow;
+        bool started; // the run started (and failed)
         const char* message;
     };
     const Case cases[] = {
-        {"no picture", [](MotionRequest& r) { r.path.clear(); }, -1, "请指定要添加的图片"},
-        {"before a row without a row", [](MotionRequest& r) { r.placement = QStringLiteral("选中帧前"); }, -1,
+        {"no picture", [](MotionRequest& r) { r.path.clear(); }, -1, false, "请指定要添加的图片"},
+        {"before a row without a row", [](MotionRequest& r) { r.placement = QStringLiteral("选中帧前"); }, -1, false,
          "请在帧列表选择要插入的位置"},
-        {"no frames", [](MotionRequest& r) { r.frames = QStringLiteral("0"); }, -1, "请输入大于0的帧数"},
-        {"fewer than no frames", [](MotionRequest& r) { r.frames = QStringLiteral("-3"); }, -1, "请输入大于0的帧数"},
-        {"a negative time", [](MotionRequest& r) { r.totalMs = QStringLiteral("-1000"); }, -1, "请输入大于0的毫秒数"},
+        {"no frames", [](MotionRequest& r) { r.frames = QStringLiteral("0"); }, -1, false, "请输入大于0的帧数"},
+        {"fewer than no frames", [](MotionRequest& r) { r.frames = QStringLiteral("-3"); }, -1, false,
+         "请输入大于0的帧数"},
+        {"a negative time", [](MotionRequest& r) { r.totalMs = QStringLiteral("-1000"); }, -1, false,
+         "请输入大于0的毫秒数"},
         {"a file that is no picture", [this](MotionRequest& r) { r.path = folder.file(QStringLiteral("bad.png")); }, -1,
-         "无法读取图片：bad.png"},
+         true, "无法读取图片：bad.png"},
         {"a file that is not there", [this](MotionRequest& r) { r.path = folder.file(QStringLiteral("gone.png")); }, -1,
-         "无法读取图片：gone.png"},
+         true, "无法读取图片：gone.png"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -186,7 +192,13 @@ TEST_F(PictureMotion, RefusedRunsSayWhyAndAddNothing)
         host.list.current = c.selectedRow;
         MotionRequest r = request(MotionMode::scaleAllSides);
         c.change(r);
-        EXPECT_FALSE(addPictureMotionEffect(host, r));
+        std::optional<JobOutcome> outcome;
+        const bool started = addPictureMotionEffect(host, r, [&](JobOutcome o) { outcome = o; });
+        EXPECT_EQ(started, c.started);
+        if (started) {
+            ASSERT_TRUE(waitForJobs(jobs()));
+            EXPECT_EQ(outcome, JobOutcome::failed);
+        }
         EXPECT_EQ(messages(), QStringList{QString::fromUtf8(c.message)});
         EXPECT_EQ(store.count(), 0);
     }
@@ -197,7 +209,7 @@ TEST_F(PictureMotion, PicturesNarrowerThanTheFrameCountStillEndWhole)
     MotionRequest r = request(MotionMode::scaleAllSides, "150", "100");
     r.frames = QStringLiteral("300"); // steps of 0: the first 299 frames show no picture
     r.totalMs = QStringLiteral("300");
-    ASSERT_TRUE(addPictureMotionEffect(host, r));
+    ASSERT_TRUE(ran(addPictureMotionEffect(host, r)));
     ASSERT_EQ(store.count(), 300);
     EXPECT_EQ(picture(299).pixel(150, 100), toQRgb(kBackground));
     EXPECT_EQ(picture(300).pixel(50, 50), kPicture);
