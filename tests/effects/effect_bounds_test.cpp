@@ -255,12 +255,9 @@ TEST_F(EffectBounds, EveryEffectRunsAsAJobWhileFrameCommandsWait)
         SCOPED_TRACE(c.name);
         reset();
         bool refusedMeanwhile = false;
-        bool rowsFollowed = true;
         host.rows.onRowWritten = [&] {
-            if (jobs().busy()) {
+            if (jobs().busy())
                 refusedMeanwhile = framesBusyFor(host.coreState);
-                rowsFollowed = rowsFollowed && host.list.rowCount() == store.count();
-            }
         };
         std::optional<JobOutcome> outcome;
         ASSERT_TRUE(addRun(c, outcome));
@@ -269,7 +266,6 @@ TEST_F(EffectBounds, EveryEffectRunsAsAJobWhileFrameCommandsWait)
         host.rows.onRowWritten = nullptr;
         EXPECT_EQ(outcome, JobOutcome::done);
         EXPECT_TRUE(refusedMeanwhile);
-        EXPECT_TRUE(rowsFollowed);
         EXPECT_EQ(status.value(status.size() - 1), QStringLiteral("正在添加效果帧，请等它完成后再试"));
         EXPECT_EQ(store.count() - 2, c.frames);
         EXPECT_EQ(messages(), QStringList{QStringLiteral("添加完毕")});
@@ -334,6 +330,7 @@ TEST_F(EffectBounds, TheFirstFailedWriteEndsTheRunWithOneMessage)
 
 // 进度条1 moves with the first frames, not only at the end: here each of the first two
 // frames takes a while to write, as on a slow disk, and the bar shows them meanwhile.
+// Whenever the window looks, the rows are as many as the frames.
 TEST_F(EffectBounds, ProgressMovesFromTheFirstFrame)
 {
     for (const RunCase& c : runCases(QStringLiteral("12"))) {
@@ -354,6 +351,8 @@ TEST_F(EffectBounds, ProgressMovesFromTheFirstFrame)
             return p.value > 0 && p.value < p.maximum && p.frames < end;
         });
         EXPECT_TRUE(movedBeforeTheEnd);
+        for (const Progress& p : progress)
+            EXPECT_EQ(p.rows, p.frames);
     }
 }
 

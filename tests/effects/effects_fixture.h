@@ -86,11 +86,13 @@ struct EffectsFixture : ::testing::Test {
     static constexpr int kWidth = 120;
     static constexpr int kHeight = 60;
 
-    // 进度条1 as the job service draws it, and the frames there were at that moment.
+    // 进度条1 as the job service draws it, and the frames and rows there were at that
+    // moment (the window sees them so between a run's changes).
     struct Progress {
         qint64 value = 0;
         qint64 maximum = 0;
         int frames = 0;
+        int rows = 0;
     };
     std::vector<Progress> progress;
 
@@ -103,7 +105,7 @@ struct EffectsFixture : ::testing::Test {
         store.setDelayTextSource([this] { return host.delayText; });
         store.setErrorReporter(host.storeErrorReporter());
         host.coreState.jobs.setProgressSink([this](qint64 value, qint64 maximum) {
-            progress.push_back({value, maximum, store.count()});
+            progress.push_back({value, maximum, store.count(), host.list.rowCount()});
         });
         host.boardState.canvases.mainBoard.resize(kWidth, kHeight);
         createWorkBoards(host.boardState.canvases);
@@ -114,16 +116,21 @@ struct EffectsFixture : ::testing::Test {
         host.coreState.jobs.stopAndWait();
     }
 
-    // A run that started, waited for until it has ended. The window's events are handled
-    // as they come (waitForJobs sleeps between rounds, which would slow a run of many
-    // frames down to a frame a round).
-    bool ran(bool started)
+    // Waits while a run goes until `done` holds, handling the window's events as they come
+    // (waitForJobs sleeps between rounds, which would slow a run of many frames down to a
+    // frame a round). False when `done` does not hold in the end.
+    bool whileRunning(const std::function<bool()>& done, int ms = 60000)
     {
         QElapsedTimer clock;
         clock.start();
-        while (started && jobs().busy() && clock.elapsed() < 60000)
+        while (!done() && jobs().busy() && clock.elapsed() < ms)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        return started && !jobs().busy();
+        return done();
+    }
+    // A run that started, waited for until it has ended.
+    bool ran(bool started)
+    {
+        return started && whileRunning([this] { return !jobs().busy(); });
     }
     JobService& jobs() { return host.coreState.jobs; }
 

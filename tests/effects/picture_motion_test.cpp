@@ -4,6 +4,10 @@
 #include "effects/effects_fixture.h"
 #include "effects/picture_motion_effect.h"
 
+#include <QTimer>
+#include <QtEndian>
+
+#include <array>
 #include <map>
 
 namespace {
@@ -112,6 +116,109 @@ struct PictureMotion : EffectsFixture {
         return rows;
     }
 };
+
+quint32 crc32(const QByteArray& bytes)
+{
+    static const std::array<quint32, 256> table = [] {
+        std::array<quint32, 256> t{};
+        for (quint32 n = 0; n < 256; ++n) {
+            quint32 c = n;
+            for (int k = 0; k < 8; ++k)
+                c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    quint32 c = 0xFFFFFFFFu;
+    for (const char b : bytes)
+        c = table[(c ^ quint8(b)) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+QByteArray pngChunk(const char* type, const QByteArray& data)
+{
+    const QByteArray typed = QByteArray(type, 4) + data;
+    QByteArray chunk(4, Qt::Uninitialized);
+    qToBigEndian<quint32>(quint32(data.size()), chunk.data());
+    chunk += typed;
+    QByteArray crc(4, Qt::Uninitialized);
+    qToBigEndian<quint32>(crc32(typed), crc.data());
+    return chunk + crc;
+}
+
+constexpr int kLargeSide = 7000;
+constexpr QRgb kLargeColour = qRgb(30, 120, 220);
+
+// A PNG of 7000 × 7000 pixels of one colour, made once: its rows deflated straight into
+// the file (an image writer takes seconds over it).
+const QByteArray& largePng()
+{
+    static const QByteArray png = [] {
+        QByteArray header(13, '\0');
+        qToBigEndian<quint32>(kLargeSide, header.data());
+        qToBigEndian<quint32>(kLargeSide, header.data() + 4);
+        header[8] = 8; // bits per channel
+        header[9] = 2; // RGB
+        const char rgb[] = {char(qRed(kLargeColour)), char(qGreen(kLargeColour)), char(qBlue(kLargeColour))};
+        const QByteArray row = QByteArray(1, '\0') + QByteArray(rgb, 3).repeated(kLargeSide); // no filter
+        const QByteArray rows = row.repeated(kLargeSide);
+        // qCompress: the length, then a zlib stream as IDAT holds it.
+        const QByteArray deflated = qCompress(rows, 1).mid(4);
+        return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", deflated)
+               + pngChunk("IEND", {});
+    }();
+    return png;
+}
+
+// A picture of 7000 × 7000 is loaded by the run, off the window's thread: a timer of no
+// interval keeps ticking meanwhile, 进度条1 moves before the first frame, and a stop asked
+// during the load ends the run at once, with nothing added.
+TEST_F(PictureMotion, ALargePictureLoadsWhileTheWindowAnswers)
+{
+    ASSERT_TRUE(folder.write(QStringLiteral("large.png"), largePng()));
+    MotionRequest r = request(MotionMode::scaleTopDown);
+    r.path = folder.file(QStringLiteral("large.png"));
+    r.frames = QStringLiteral("3");
+    int ticksWhileLoading = 0;
+    qint64 longestPause = 0;
+    QElapsedTimer sinceTick;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (jobs().busy() && store.count() == 0)
+            ++ticksWhileLoading;
+        longestPause = std::max(longestPause, sinceTick.restart());
+    });
+    sinceTick.start();
+    ticker.start();
+    ASSERT_TRUE(ran(addPictureMotionEffect(host, r)));
+    ticker.stop();
+    EXPECT_EQ(messages(), QStringList{"添加完毕"});
+    ASSERT_EQ(store.count(), 3);
+    EXPECT_EQ(picture(3).pixel(299, 199), kLargeColour);
+    EXPECT_GT(ticksWhileLoading, 10);
+    EXPECT_LT(longestPause, 500) << "the window was held up";
+    EXPECT_TRUE(std::any_of(progress.begin(), progress.end(), [](const Progress& p) {
+        return p.value > 0 && p.frames == 0;
+    })) << "进度条1 stood still while the picture loaded";
+
+    // Stopped while it loads: the run ends at once. (In a sanitizer build, giving back the
+    // memory of the half-decoded picture alone takes a few hundred milliseconds.)
+    ASSERT_TRUE(store.clearFrameStore());
+    prompts->shown.clear();
+    progress.clear();
+    std::optional<JobOutcome> outcome;
+    ASSERT_TRUE(addPictureMotionEffect(host, r, [&](JobOutcome o) { outcome = o; }));
+    ASSERT_TRUE(whileRunning([&] { return !progress.empty() && progress.back().value > 0; }));
+    QElapsedTimer stopping;
+    stopping.start();
+    jobs().stop();
+    ASSERT_TRUE(ran(true));
+    EXPECT_LT(stopping.elapsed(), 500);
+    EXPECT_EQ(outcome, JobOutcome::stopped);
+    EXPECT_EQ(store.count(), 0);
+    EXPECT_TRUE(messages().isEmpty());
+}
 
 TEST_F(PictureMotion, DefaultRunGrowsThePictureDownOverTenFrames)
 {

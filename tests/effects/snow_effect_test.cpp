@@ -7,6 +7,7 @@
 #include "effects/snow_flakes.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
@@ -345,6 +346,33 @@ TEST_F(SnowRuns, RefusedOrFailedRunsLeaveTheFramesAlone)
         EXPECT_EQ(messages(), QStringList{QString::fromUtf8(c.message)});
         EXPECT_EQ(store.frameList(), before);
     }
+}
+
+// A frame of many large flakes takes long to draw: 进度条1 counts the flakes drawn, so it
+// moves within the first frame, and a stop ends the run within the frame, keeping none
+// of it.
+TEST_F(SnowRuns, AFrameOfManyFlakesMovesTheBarAndAStopEndsItWithinTheFrame)
+{
+    vertical();
+    makeFrames({100});
+    SnowRequest r = request(100000);
+    r.smallestWidth = r.largestWidth = QStringLiteral("100");
+    r.frames = QStringLiteral("2");
+    std::optional<JobOutcome> outcome;
+    ASSERT_TRUE(addSnowEffect(host, r, {}, [&](JobOutcome o) { outcome = o; }));
+    ASSERT_TRUE(whileRunning([&] { return !progress.empty() && progress.back().value > 0; }));
+    EXPECT_EQ(progress.back().frames, 1) << "the bar moved before the first frame was written";
+    QElapsedTimer stopping;
+    stopping.start();
+    jobs().stop();
+    ASSERT_TRUE(ran(true));
+    // Within a flake or two (the bound leaves room for a busy machine; a whole frame here
+    // takes seconds).
+    EXPECT_LT(stopping.elapsed(), 500);
+    EXPECT_EQ(outcome, JobOutcome::stopped);
+    EXPECT_EQ(store.count(), 1);
+    EXPECT_EQ(host.list.rowCount(), 1);
+    EXPECT_TRUE(messages().isEmpty());
 }
 
 TEST_F(SnowRuns, InsertAfterPutsTheFramesAfterTheSelectedOne)
