@@ -77,7 +77,7 @@ private:
     QString failure_;
 };
 
-// What the effects' status says while a run goes ("正在添加效果帧，…").
+// What the status bar names while a run goes ("正在添加效果帧，请等它完成后再试").
 inline const QString kEffectRunWhat = QStringLiteral("添加效果帧");
 
 // Told on the window's thread how a run ended, after its message.
