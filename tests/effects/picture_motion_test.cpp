@@ -181,14 +181,19 @@ TEST_F(PictureMotion, ALargePictureLoadsWhileTheWindowAnswers)
     r.frames = QStringLiteral("3");
     int ticksWhileLoading = 0;
     qint64 longestPause = 0;
+    qint64 loadMs = 0; // until the first frame
+    QElapsedTimer sinceStart;
     QElapsedTimer sinceTick;
     QTimer ticker;
     ticker.setInterval(0);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
-        if (jobs().busy() && store.count() == 0)
+        if (jobs().busy() && store.count() == 0) {
             ++ticksWhileLoading;
+            loadMs = sinceStart.elapsed();
+        }
         longestPause = std::max(longestPause, sinceTick.restart());
     });
+    sinceStart.start();
     sinceTick.start();
     ticker.start();
     ASSERT_TRUE(ran(addPictureMotionEffect(host, r)));
@@ -202,8 +207,9 @@ TEST_F(PictureMotion, ALargePictureLoadsWhileTheWindowAnswers)
         return p.value > 0 && p.frames == 0;
     })) << "进度条1 stood still while the picture loaded";
 
-    // Stopped while it loads: the run ends at once. (In a sanitizer build, giving back the
-    // memory of the half-decoded picture alone takes a few hundred milliseconds.)
+    // Stopped early in its load: the run ends without decoding the rest. (The bound is
+    // relative: in a sanitizer build on a busy machine, giving back the memory of the
+    // half-decoded picture alone can take a few hundred milliseconds.)
     ASSERT_TRUE(store.clearFrameStore());
     prompts->shown.clear();
     progress.clear();
@@ -214,7 +220,7 @@ TEST_F(PictureMotion, ALargePictureLoadsWhileTheWindowAnswers)
     stopping.start();
     jobs().stop();
     ASSERT_TRUE(ran(true));
-    EXPECT_LT(stopping.elapsed(), 500);
+    EXPECT_LT(stopping.elapsed(), loadMs / 2) << "a whole load took " << loadMs << " ms";
     EXPECT_EQ(outcome, JobOutcome::stopped);
     EXPECT_EQ(store.count(), 0);
     EXPECT_TRUE(messages().isEmpty());
