@@ -18,7 +18,6 @@
 #include <QStorageInfo>
 
 #include <algorithm>
-#include <limits>
 
 int selectedFrameRow(EffectsHost& host)
 {
