@@ -50,10 +50,16 @@ public:
     FrameListView& frameView() override { return rows; }
     QWidget* dialogParent() override { return nullptr; }
     QString delayBoxText() const override { return QStringLiteral("100"); }
-    bool framesBusy() const override { return false; }
-    void setProgress(int, int) override {}
-    bool letEventsThrough() override { return true; }
+    bool recordingOrPlaying() const override { return false; }
+    FrameStore::ErrorReporter storeErrorReporter() override { return {}; }
 };
+
+// A run goes as a job: the frames reach the store from the event loop.
+void waitForRun(BenchHost& host)
+{
+    while (host.coreState.jobs.busy())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
 
 // Lines of 60 letters and digits.
 QString sampleText(int chars)
@@ -85,9 +91,11 @@ double typingRun(const QString& dir, int chars, double& quarterRss)
     clock.start();
     r.text = sampleText(chars / 4);
     addTypingEffect(host, r);
+    waitForRun(host);
     quarterRss = peakRssMb();
     r.text = sampleText(chars - chars / 4);
     addTypingEffect(host, r);
+    waitForRun(host);
     const double seconds = clock.nsecsElapsed() / 1e9;
     std::printf("typing: %d frames stored, store %.0f MB\n", host.coreState.frameStore.count(),
                 double(host.coreState.frameStore.fileLength().value_or(0)) / 1e6);

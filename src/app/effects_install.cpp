@@ -7,9 +7,7 @@
 #include "effects/effect_table.h"
 #include "effects/effects_host.h"
 
-#include <QCoreApplication>
 #include <QLineEdit>
-#include <QProgressBar>
 
 namespace {
 
@@ -30,23 +28,15 @@ public:
         const FramePanel* panel = window_.framePanel();
         return panel ? panel->delayBox()->text() : QString();
     }
-    bool framesBusy() const override
+    bool recordingOrPlaying() const override
     {
         const AppState& state = window_.state();
-        return state.recording.recordingOpen || state.recording.playbackOpen || state.exporting.savingAnimation;
+        return state.recording.recordingOpen || state.recording.playbackOpen;
     }
-
-    void setProgress(int value, int maximum) override
+    FrameStore::ErrorReporter storeErrorReporter() override
     {
-        window_.progressBar()->setMaximum(maximum);
-        window_.progressBar()->setValue(value);
-    }
-    bool letEventsThrough() override
-    {
-        if (window_.closing())
-            return false;
-        QCoreApplication::processEvents();
-        return !window_.closing();
+        // As the window gives the store when it opens it: a message box.
+        return [&prompts = *window_.state().core.prompts](const QString& message) { prompts.message(message); };
     }
 
 private:

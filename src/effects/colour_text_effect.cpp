@@ -9,7 +9,7 @@
 #include "effects/placement.h"
 #include "platform/text_number.h"
 
-bool addColorTextEffect(EffectsHost& host, const ColourTextRequest& request, const std::function<bool()>& stop)
+bool addColorTextEffect(EffectsHost& host, const ColourTextRequest& request, const EffectEnded& ended)
 {
     CoreGlobals& core = host.core();
     BoardGlobals& board = host.board();
@@ -33,15 +33,20 @@ bool addColorTextEffect(EffectsHost& host, const ColourTextRequest& request, con
     if (!effectPlanAllowed(host, plan))
         return false;
 
-    bool stopped = false;
-    {
-        EffectRun run(host, plan.framesAdded + plan.framesDrawn, stop);
-        FramePlacer placer(core.frameStore, core.frameFormat, placement, colourBoard, h);
-        placer.setFrameHook([&run] { return run.frameWritten(); });
-        const QPoint at = board.document.placementPoint;
-        for (const QString& item : request.colours) {
+    // The run works on the job's worker with what is taken here.
+    FrameStore& store = core.frameStore;
+    const int frameFormat = core.frameFormat;
+    const QPoint at = board.document.placementPoint;
+    const auto work = [&store, frameFormat, placement, colourBoard, h, text, at,
+                       colours = request.colours](EffectRun& run) mutable {
+        FramePlacer placer(store, frameFormat, placement, colourBoard, h, false, &run);
+        placer.setFrameHook([&run] {
+            run.advance();
+            return true;
+        });
+        for (const QString& item : colours) {
             if (placer.stopped())
-                break;
+                return;
             // A number too large for a colour keeps its low 24 bits; text without one is black.
             colourBoard.setTextColour(Colour(quint32(textToInt(item))) & 0xFFFFFFu);
             if (placer.layingOver()) {
@@ -51,8 +56,6 @@ bool addColorTextEffect(EffectsHost& host, const ColourTextRequest& request, con
                 placer.placeNewFrame(encodeBmp(colourBoard.image()), h);
             }
         }
-        stopped = run.stopped();
-    }
-    finishEffectRun(host, stopped);
-    return true;
+    };
+    return startEffectRun(host, plan.framesAdded + plan.framesDrawn, work, ended);
 }

@@ -3,6 +3,8 @@
 // frame (or lay-over step) per colour of a list.
 #pragma once
 
+#include "effects/effect_run.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +22,6 @@ struct ColourTextRequest {
     QStringList colours; // 列表框1: decimal 0x00BBGGRR colours in the order of time
 };
 
-// 添加 of the colour-text dialog. True when the run ended with "添加完毕" or was stopped by
-// `stop` (the frames made until then stay); false when it was refused with a message.
-bool addColorTextEffect(EffectsHost& host, const ColourTextRequest& request, const std::function<bool()>& stop = {});
+// 添加 of the colour-text dialog: true when its run started (it goes on off the window's
+// thread and `ended` is told how it ended); false when it was refused with a message.
+bool addColorTextEffect(EffectsHost& host, const ColourTextRequest& request, const EffectEnded& ended = {});

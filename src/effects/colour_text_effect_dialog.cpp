@@ -59,7 +59,7 @@ ColorTextEffectDialog::ColorTextEffectDialog(EffectsHost& host) : QDialog(host.d
     connect(colour_, &ColourPicker::colourPicked, this, [this](Colour c) { addPickedColor(c); });
     connect(add_, &QPushButton::clicked, this, [this] {
         addGuard_.run(this, add_,
-                      [this](const std::function<bool()>& stop) { return addColorTextEffect(host_, request(), stop); });
+                      [this](const EffectEnded& ended) { return addColorTextEffect(host_, request(), ended); });
     });
     connect(cancel_, &QPushButton::clicked, this, [this] { close(); });
 }

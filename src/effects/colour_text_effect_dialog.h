@@ -54,7 +54,7 @@ private:
     QPushButton* addColour_ = nullptr;
     QListWidget* colours_ = nullptr;
     QPushButton* add_ = nullptr;
-    EffectAddGuard addGuard_;
+    EffectAddGuard addGuard_{host_};
     QPushButton* cancel_ = nullptr;
 };
 

@@ -2,6 +2,7 @@
 #include "effects/effect_controls.h"
 
 #include "board/board_state.h"
+#include "core/core_state.h"
 #include "effects/effect_run.h"
 #include "effects/effects_host.h"
 #include "platform/text_number.h"
@@ -11,6 +12,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPointer>
 
 QComboBox* makePlacementCombo(QWidget* parent, const char* name, std::initializer_list<PlacementMode> modes,
                               int initial, EffectsHost& host)
@@ -42,21 +44,29 @@ bool EffectAddGuard::stopInstead()
 {
     if (!running_)
         return false;
-    stopAsked_ = true;
+    // One job runs at a time: while this dialog's run goes, the running job is that run.
+    host_.core().jobs.stop();
     return true;
 }
 
-void EffectAddGuard::run(QDialog* dialog, QPushButton* add,
-                         const std::function<bool(const std::function<bool()>& stop)>& run)
+void EffectAddGuard::run(QDialog* dialog, QPushButton* add, const std::function<bool(EffectEnded ended)>& start)
 {
     if (running_)
         return;
     running_ = true;
-    stopAsked_ = false;
     add->setEnabled(false);
-    const bool ended = run([this] { return stopAsked_; });
-    running_ = false;
-    add->setEnabled(true);
-    if (ended || stopAsked_)
-        dialog->close();
+    // The guard is the dialog's: it lives as long as the dialog does.
+    const QPointer<QDialog> window(dialog);
+    const bool started = start([this, window, add](JobOutcome outcome) {
+        if (!window)
+            return;
+        running_ = false;
+        add->setEnabled(true);
+        if (outcome != JobOutcome::failed)
+            window->close();
+    });
+    if (!started) {
+        running_ = false;
+        add->setEnabled(true);
+    }
 }

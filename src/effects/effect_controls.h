@@ -3,6 +3,7 @@
 // colour picker is the program's ColourPicker).
 #pragma once
 
+#include "effects/effect_run.h"
 #include "effects/placement.h"
 #include "platform/canvas.h"
 #include "platform/colour_picker.h"
@@ -31,19 +32,21 @@ struct PositionBoxes {
 };
 PositionBoxes makePositionBoxes(QWidget* parent, EffectsHost& host, int left, int top, bool live);
 
-// The 添加 of an effect dialog while its run goes: closing the dialog, 取消 or Esc only
-// ask the run to stop (the frames made until then stay), and the dialog closes once the
-// run has ended. The dialog's reject() asks stopInstead() first.
+// The 添加 of an effect dialog and its run. While the run goes, closing the dialog, 取消
+// and Esc only ask it to stop (the frames made until then stay); the dialog closes once
+// the run has ended whole or stopped, and stays open after a refusal or a failure (its
+// message said why). The dialog's reject() asks stopInstead() first.
 class EffectAddGuard {
 public:
+    explicit EffectAddGuard(EffectsHost& host) : host_(host) {}
     bool running() const { return running_; }
     // True, having asked the run to stop, while a run goes.
     bool stopInstead();
-    // Runs `run` (told how to ask whether to stop) with `add` disabled; the dialog closes
-    // when the run ended or was stopped, and stays when the run was refused.
-    void run(QDialog* dialog, QPushButton* add, const std::function<bool(const std::function<bool()>& stop)>& run);
+    // `start` starts the run with `add` disabled, handing it what to call when the run has
+    // ended; false when it was refused and nothing started.
+    void run(QDialog* dialog, QPushButton* add, const std::function<bool(EffectEnded ended)>& start);
 
 private:
+    EffectsHost& host_;
     bool running_ = false;
-    bool stopAsked_ = false;
 };

@@ -9,14 +9,16 @@
 #include "core/frame_marks.h"
 #include "effects/effect_picture_size.h"
 #include "effects/effects_host.h"
+#include "effects/effects_log.h"
 #include "platform/text_number.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QStorageInfo>
 
 #include <algorithm>
-#include <limits>
 
 int selectedFrameRow(EffectsHost& host)
 {
@@ -36,9 +38,18 @@ Placement resolveEffectPlacement(EffectsHost& host, const QString& comboText)
 
 bool framesFree(EffectsHost& host)
 {
-    if (!host.framesBusy() && !host.core().longLoopRunning)
+    CoreGlobals& core = host.core();
+    const bool jobRuns = core.jobs.busy();
+    // A job says in the status bar what it does; a recording, a playback, or a save that
+    // is no job yet, with the message.
+    if (framesBusyFor(core)) {
+        if (!jobRuns)
+            core.prompts->message(QStringLiteral("录制、播放或保存时不能添加效果帧"));
+        return false;
+    }
+    if (!host.recordingOrPlaying())
         return true;
-    host.core().prompts->message(QStringLiteral("录制、播放或保存时不能添加效果帧"));
+    core.prompts->message(QStringLiteral("录制、播放或保存时不能添加效果帧"));
     return false;
 }
 
@@ -102,41 +113,85 @@ bool effectPlanAllowed(EffectsHost& host, const EffectPlan& plan)
 
 namespace {
 
-// The window's events get through at least this often while a run goes.
-constexpr qint64 kEventsEveryMs = 15;
+// The rows follow the store after a change of frame `frame` (0: the last one): one row per
+// frame, the changed frame's row showing its number, delay and mark. Rows an insertion
+// moved down keep what they showed until the run's end rewrites every row.
+void rowsFollow(FrameStore& store, FrameListView& view, int frame)
+{
+    const int rows = view.rowCount();
+    for (int row = rows; row < store.count(); ++row)
+        view.appendRow(QString::number(row + 1));
+    for (int row = rows; row > store.count(); --row)
+        view.removeLastRow();
+    // The marks (and the panel's "帧数：" text) as the frames now are.
+    refreshFrameMarks(store, view, false);
+    const int n = frame > 0 ? frame : store.count();
+    if (n >= 1 && n <= store.count()) {
+        const FrameRecord& record = store.frame(n);
+        view.setRow(n - 1, QString::number(n), QString::number(record.delayMs), QString::number(record.mark));
+    }
+}
 
 } // namespace
 
-EffectRun::EffectRun(EffectsHost& host, qint64 frames, EffectStop stop)
-    : host_(host), busy_(host.core().longLoopRunning), total_(std::max<qint64>(frames, 1)), stop_(std::move(stop))
+EffectRun::EffectRun(JobContext& job, FrameStore& store, FrameListView& view, FrameStore::ErrorReporter storeReporter)
+    : job_(job), store_(store), view_(view), storeReporter_(std::move(storeReporter))
 {
-    host_.setProgress(0, int(std::min<qint64>(total_, std::numeric_limits<int>::max())));
 }
 
-EffectRun::~EffectRun()
+bool EffectRun::apply(const std::function<bool()>& change, int frame)
 {
-    // Back to empty; a maximum of 0 would show the bar as busy.
-    host_.setProgress(0, int(std::min<qint64>(total_, std::numeric_limits<int>::max())));
-}
-
-bool EffectRun::frameWritten()
-{
-    ++done_;
-    host_.setProgress(int(std::min(done_, total_)), int(std::min<qint64>(total_, std::numeric_limits<int>::max())));
-    return keepGoing();
-}
-
-bool EffectRun::keepGoing()
-{
-    if (stopped_)
+    if (stopping())
         return false;
-    // The first frame lets the events through at once, later ones every few milliseconds.
-    if (sinceEvents_.isValid() && sinceEvents_.elapsed() < kEventsEveryMs)
-        return true;
-    sinceEvents_.start();
-    if (!host_.letEventsThrough() || (stop_ && stop_()))
-        stopped_ = true;
-    return !stopped_;
+    bool changed = false;
+    QString failed;
+    const bool ran = job_.onWindow([&] {
+        // A failed write is the run's to tell, once, when it ends: the store tells no one
+        // meanwhile.
+        store_.setErrorReporter([&failed](const QString& message) {
+            if (failed.isEmpty())
+                failed = message;
+        });
+        changed = change();
+        store_.setErrorReporter(storeReporter_);
+        rowsFollow(store_, view_, frame);
+    });
+    if (!failed.isEmpty())
+        fail(failed);
+    return ran && changed;
+}
+
+void EffectRun::fail(const QString& reason)
+{
+    if (failure_.isEmpty())
+        failure_ = reason.isEmpty() ? QStringLiteral("添加效果帧失败") : reason;
+}
+
+bool startEffectRun(EffectsHost& host, qint64 maximum, std::function<void(EffectRun&)> work, EffectEnded ended)
+{
+    CoreGlobals& core = host.core();
+    FrameStore& store = core.frameStore;
+    FrameListView& view = host.frameView();
+    FrameStore::ErrorReporter reporter = host.storeErrorReporter();
+    JobSpec spec;
+    spec.what = kEffectRunWhat;
+    spec.maximum = std::max<qint64>(maximum, 1);
+    spec.work = [&store, &view, reporter = std::move(reporter), work = std::move(work)](JobContext& job) {
+        EffectRun run(job, store, view, reporter);
+        work(run);
+        if (!run.failure().isEmpty())
+            return JobResult::failed(run.failure());
+        return run.stopRequested() ? JobResult::stopped() : JobResult::done();
+    };
+    spec.finished = [&host, ended = std::move(ended)](const JobResult& result) {
+        if (!result.ok())
+            qCInfo(lcEffects) << "effect run" << (result.outcome == JobOutcome::stopped ? "stopped" : "failed:")
+                              << result.reason;
+        finishEffectRun(host, result);
+        if (ended)
+            ended(result.outcome);
+    };
+    return core.jobs.start(std::move(spec));
 }
 
 Canvas makeWorkBoard(const Canvas& board)
@@ -166,35 +221,151 @@ Canvas makeTextBoard(const Canvas& board, const QString& fontSize, const QString
     return copy;
 }
 
-void finishEffectRun(EffectsHost& host, bool stopped)
+void finishEffectRun(EffectsHost& host, const JobResult& result)
 {
     refreshFrameMarks(host.core().frameStore, host.frameView(), true);
     // The run may have drawn over the selected frame, or put other frames in its row:
     // the board shows that row's frame as it is now.
     showSelectedFrame(host.core(), host.board().document, host.board().canvases, host.frameView());
-    if (!stopped)
+    switch (result.outcome) {
+    case JobOutcome::done:
         host.core().prompts->message(QStringLiteral("添加完毕"), {}, PromptIcon::Information);
+        break;
+    case JobOutcome::failed:
+        host.core().prompts->message(result.reason);
+        break;
+    case JobOutcome::stopped:
+        break;
+    }
 }
 
-std::optional<QImage> loadEffectPicture(const QString& path, QString* refusal)
+namespace {
+
+// Picture files larger than this are no picture the decoder would take.
+constexpr qint64 kMaxPictureFileBytes = qint64(512) * 1024 * 1024;
+// A picture file is read in pieces of this size, the stop looked at between them.
+constexpr qint64 kReadPiece = qint64(4) << 20;
+// The share of a load's progress that reading the file takes; decoding takes the rest.
+constexpr double kReadShare = 0.1;
+
+// The picture's bytes as a decoder reads them: a read after a stop fails, which ends the
+// decoding there, and every read says how far the decoder is.
+class StoppableBuffer final : public QBuffer {
+public:
+    StoppableBuffer(const StopToken& stop, std::function<void(qint64 read)> told) : stop_(stop), told_(std::move(told))
+    {
+    }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        if (stop_.stopRequested())
+            return -1;
+        const qint64 read = QBuffer::readData(data, maxSize);
+        if (read > 0) {
+            consumed_ += read;
+            if (told_)
+                told_(consumed_);
+        }
+        return read;
+    }
+
+private:
+    StopToken stop_;
+    std::function<void(qint64)> told_;
+    qint64 consumed_ = 0;
+};
+
+std::optional<QByteArray> readPictureFile(const QString& path, const StopToken& stop, const LoadProgress& progress)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcEffects) << "picture file not opened:" << path << file.errorString();
+        return std::nullopt;
+    }
+    const qint64 size = file.size();
+    if (size > kMaxPictureFileBytes) {
+        qCWarning(lcEffects) << "picture file of" << size << "bytes is larger than any picture taken:" << path;
+        return std::nullopt;
+    }
+    QByteArray bytes;
+    bytes.reserve(qsizetype(size));
+    while (!file.atEnd() && bytes.size() <= kMaxPictureFileBytes) {
+        if (stop.stopRequested())
+            return std::nullopt;
+        const QByteArray piece = file.read(kReadPiece);
+        if (piece.isEmpty()) {
+            if (file.error() != QFileDevice::NoError) {
+                qCWarning(lcEffects) << "picture file not read:" << path << file.errorString();
+                return std::nullopt;
+            }
+            break;
+        }
+        bytes += piece;
+        if (progress && size > 0)
+            progress(kReadShare * std::min(1.0, double(bytes.size()) / double(size)), 0);
+    }
+    if (bytes.size() > kMaxPictureFileBytes)
+        return std::nullopt;
+    return bytes;
+}
+
+} // namespace
+
+std::optional<QImage> loadEffectPicture(const QString& path, const StopToken& stop, const LoadProgress& progress,
+                                        QString* refusal)
 {
     const QString name = QFileInfo(path).fileName();
-    const auto refused = [refusal](const QString& why) {
+    const auto refused = [&](const QString& why) -> std::optional<QImage> {
         if (refusal)
             *refusal = why;
         return std::nullopt;
     };
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const qint64 fileBytes = QFileInfo(path).size();
+    if (const QString tooLarge = pictureTooLargeMessage(name, fileBytes, QSize()); !tooLarge.isEmpty())
+        return refused(tooLarge);
+    const std::optional<QByteArray> bytes = readPictureFile(path, stop, progress);
+    if (!bytes)
         return refused(QStringLiteral("无法读取图片：") + name);
-    const qint64 fileBytes = file.size();
-    const QByteArray bytes = fileBytes <= kMaxEffectPictureFileBytes ? file.readAll() : QByteArray();
-    if (const QString tooLarge = pictureTooLargeMessage(name, fileBytes, announcedPictureSize(bytes));
+    if (const QString tooLarge = pictureTooLargeMessage(name, fileBytes, announcedPictureSize(*bytes));
         !tooLarge.isEmpty())
         return refused(tooLarge);
-    if (std::optional<QImage> picture = decodePicture(bytes))
-        return picture;
-    return refused(QStringLiteral("无法读取图片：") + name);
+    // The checked decoding of every picture from outside, read through a buffer that the
+    // stop ends.
+    using namespace picturedecode;
+    const qint64 total = bytes->size();
+    qint64 pixels = 0; // as the header says, once it has been read
+    StoppableBuffer buffer(stop, [&progress, &pixels, total](qint64 read) {
+        if (progress && total > 0)
+            progress(kReadShare + (1 - kReadShare) * std::min(1.0, double(read) / double(total)), pixels);
+    });
+    QImageReader reader;
+    QString why;
+    QImage image;
+    if (!openReader(*bytes, buffer, reader)) {
+        why = QStringLiteral("no readable BMP, JPEG, GIF, PNG or TIFF");
+    } else if (const QString early = refusalBeforeDecoding(*bytes, reader.format(), reader.size()); !early.isEmpty()) {
+        why = early;
+    } else {
+        const QSize size = reader.size();
+        pixels = size.isValid() ? qint64(size.width()) * size.height() : 0;
+        if (!reader.read(&image) || image.isNull())
+            why = reader.errorString();
+        else if (!sizeAcceptable(image.size()))
+            why = QStringLiteral("size %1x%2 out of range").arg(image.width()).arg(image.height());
+    }
+    if (stop.stopRequested())
+        return std::nullopt;
+    if (!why.isEmpty()) {
+        qCWarning(lcEffects) << "picture not loaded:" << path << why;
+        return refused(QStringLiteral("无法读取图片：") + name);
+    }
+    image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (image.isNull()) {
+        qCWarning(lcEffects) << "picture not loaded:" << path << "no memory to convert its pixels";
+        return refused(QStringLiteral("无法读取图片：") + name);
+    }
+    return image;
 }
 
 QStringList effectFontNames()

@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The steps every effect's 添加 shares: the checks before a run, the work board, the
-// end of a run.
+// The steps every effect's 添加 shares: the checks before a run, the run as a job off
+// the window's thread, the work board, the end of a run.
 #pragma once
 
 #include "core/core_state.h"
 #include "effects/placement.h"
 #include "platform/canvas.h"
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QString>
 
@@ -15,6 +14,7 @@
 #include <optional>
 
 class EffectsHost;
+class FrameListView;
 
 // 帧列表框's current row when it names a frame, else -1 (a stale or out-of-range row is
 // no row).
@@ -24,7 +24,8 @@ int selectedFrameRow(EffectsHost& host);
 // title) and comes back refused.
 Placement resolveEffectPlacement(EffectsHost& host, const QString& comboText);
 
-// False, after a message, while a recording, playback or save runs.
+// False while the frames are busy: while a job runs (the status bar says which), or,
+// after a message, while a recording, playback or save runs.
 bool framesFree(EffectsHost& host);
 
 // Bounds on one 添加 run: the frames it adds, the bytes it adds to the frame store, and
@@ -45,35 +46,49 @@ bool effectPlanAllowed(EffectsHost& host, const EffectPlan& plan);
 // store's disk has free, when known.
 QString effectPlanRefusal(const EffectPlan& plan, std::optional<qint64> freeBytes);
 
-// Asked during a run whether the user wants it stopped (the dialog closed, Esc).
-using EffectStop = std::function<bool()>;
-
-// A run under way: the frame commands wait, 进度条1 counts the frames written, and the
-// window's events are let through every few milliseconds, so the window answers and the
-// run can be stopped; the frames written until then stay.
-class EffectRun {
+// A run under way, as its work on the job's worker sees it: the changes to the frames,
+// each made whole on the window's thread with the frame panel's rows following it (the
+// list always matches the store); the progress; the stop; and the first failure, which
+// ends the run with its one message.
+class EffectRun final : public FrameChanges {
 public:
-    EffectRun(EffectsHost& host, qint64 frames, EffectStop stop);
-    ~EffectRun();
-    EffectRun(const EffectRun&) = delete;
-    EffectRun& operator=(const EffectRun&) = delete;
+    EffectRun(JobContext& job, FrameStore& store, FrameListView& view, FrameStore::ErrorReporter storeReporter);
 
-    // A frame was written. False once the run is to stop.
-    bool frameWritten();
-    // Lets the events through when a few milliseconds have passed since they last were,
-    // and says whether the run goes on. For work inside one frame.
-    bool keepGoing();
-    bool stopped() const { return stopped_; }
+    bool apply(const std::function<bool()>& change, int frame) override;
+    // Asked to stop (Esc, the dialog closed, 取消, the window closing) or failed.
+    bool stopping() const override { return job_.stopRequested() || !failure_.isEmpty(); }
+    bool stopRequested() const { return job_.stopRequested(); }
+    const StopToken& stopToken() const { return job_.stopToken(); }
+
+    // 进度条1: the run's size and how far it is, in the run's own units.
+    void setMaximum(qint64 maximum) { job_.setMaximum(maximum); }
+    void setProgress(qint64 value) { job_.setProgress(value); }
+    void advance(qint64 by = 1) { job_.advance(by); }
+
+    // The run ends, failed for this reason; only the first reason counts.
+    void fail(const QString& reason);
+    const QString& failure() const { return failure_; }
 
 private:
-    EffectsHost& host_;
-    FlagGuard busy_;
-    qint64 total_;
-    qint64 done_ = 0;
-    EffectStop stop_;
-    QElapsedTimer sinceEvents_;
-    bool stopped_ = false;
+    JobContext& job_;
+    FrameStore& store_;
+    FrameListView& view_;
+    FrameStore::ErrorReporter storeReporter_;
+    QString failure_;
 };
+
+// What the status bar names while a run goes ("正在添加效果帧，请等它完成后再试").
+inline const QString kEffectRunWhat = QStringLiteral("添加效果帧");
+
+// Told on the window's thread how a run ended, after its message.
+using EffectEnded = std::function<void(JobOutcome)>;
+
+// Starts a run as a job: `work` runs on the job's worker (it must take everything it
+// needs with it) and 进度条1 shows `maximum` units until it says otherwise. At the end,
+// on the window's thread: the rows rewritten, the board showing the selected row's
+// frame, then "添加完毕" after a whole run, the one failure message after a failed one,
+// nothing after a stopped one; then `ended`. False when no job could start.
+bool startEffectRun(EffectsHost& host, qint64 maximum, std::function<void(EffectRun&)> work, EffectEnded ended = {});
 
 // A hidden copy of a board: its size, style and picture; no background picture.
 Canvas makeWorkBoard(const Canvas& board);
@@ -84,13 +99,20 @@ bool textEffectAllowed(EffectsHost& host, const QString& text);
 // A text effect's work board: a copy of the board in the font named, at the size typed.
 Canvas makeTextBoard(const Canvas& board, const QString& fontSize, const QString& fontName);
 
-// The rows rewritten, the board showing the selected row's frame as it now is, and
-// "添加完毕"; after a stopped run no "添加完毕".
-void finishEffectRun(EffectsHost& host, bool stopped = false);
+// The rows rewritten, the board showing the selected row's frame as it now is, and the
+// one message: "添加完毕" after a whole run, the reason after a failed one, none after a
+// stopped one.
+void finishEffectRun(EffectsHost& host, const JobResult& result);
 
-// A picture file's picture; nothing when it cannot be read, is no picture or is too
-// large, and then in `refusal` what the user is told.
-std::optional<QImage> loadEffectPicture(const QString& path, QString* refusal = nullptr);
+// How far a picture's load is, from 0 to 1, and the pixels the picture says it has (0
+// until its header has been read).
+using LoadProgress = std::function<void(double share, qint64 pixels)>;
+
+// A picture file's picture; nothing when it cannot be read, is no picture, or `stop` was
+// asked while it loaded (the reading and decoding look at it as they go, so a large
+// picture stops at once). For a run's worker; `progress` is told how far it is.
+std::optional<QImage> loadEffectPicture(const QString& path, const StopToken& stop = {},
+                                        const LoadProgress& progress = {}, QString* refusal = nullptr);
 
 // The font names the text effects offer.
 QStringList effectFontNames();

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the effect dialogs need of the program around it: the frame store and the frame
 // panel's list, the board and its work boards, the frame panel's delay box, the window
-// the dialogs stand over, whether the frames are busy elsewhere, and the progress bar and
-// the event loop while a run goes. The host holds what the effects keep between their
-// windows; the effects alone look at it.
+// the dialogs stand over, and whether a recording or playback runs. The host holds what
+// the effects keep between their windows; the effects alone look at it. A run goes as a
+// job of the core's job service, which draws its progress and stops it.
 #pragma once
 
+#include "core/frame_store.h"
 #include "effects/effects_state.h"
 
 #include <QString>
@@ -27,13 +28,12 @@ public:
     virtual QWidget* dialogParent() = 0;
     // The frame panel's 延迟框; empty while there is no panel.
     virtual QString delayBoxText() const = 0;
-    // True while a recording, a playback or a save runs: no frames may be added then.
-    virtual bool framesBusy() const = 0;
-    // 进度条1 while a run goes (0 of 0 when it ends).
-    virtual void setProgress(int value, int maximum) = 0;
-    // Lets the window's pending events through during a run; false when the program is
-    // closing.
-    virtual bool letEventsThrough() = 0;
+    // True while a recording or a playback runs: no frames may be added then.
+    virtual bool recordingOrPlaying() const = 0;
+    // Where the frame store tells its failures while no run changes the frames (a run
+    // tells its first failure itself, in its one message, and puts this back after each
+    // change it makes).
+    virtual FrameStore::ErrorReporter storeErrorReporter() = 0;
 
     // Made with the host and kept as long as it lives.
     EffectsState& effectsState() { return state_; }

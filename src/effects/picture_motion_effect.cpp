@@ -9,6 +9,8 @@
 #include "effects/placement.h"
 #include "platform/text_number.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -166,7 +168,7 @@ std::optional<QPoint> motionPresetPoint(const QString& item, int w, int h)
     return std::nullopt;
 }
 
-bool addPictureMotionEffect(EffectsHost& host, const MotionRequest& request, const std::function<bool()>& stop)
+bool addPictureMotionEffect(EffectsHost& host, const MotionRequest& request, const EffectEnded& ended)
 {
     CoreGlobals& core = host.core();
     BoardGlobals& board = host.board();
@@ -191,12 +193,6 @@ bool addPictureMotionEffect(EffectsHost& host, const MotionRequest& request, con
     const Canvas& main = board.canvases.mainBoard;
     if (!effectPlanAllowed(host, planNewFrames(frames, boardFrameBytes(main.width(), main.height()))))
         return false;
-    QString refusal;
-    const std::optional<QImage> picture = loadEffectPicture(request.path, &refusal);
-    if (!picture) {
-        core.prompts->message(refusal);
-        return false;
-    }
 
     // The background, and the board each frame is composed on: both private to the run,
     // so the board's own composite stays as it is.
@@ -207,25 +203,47 @@ bool addPictureMotionEffect(EffectsHost& host, const MotionRequest& request, con
     } else {
         background.copyAll(board.canvases.compositeBoard);
     }
-    Canvas compose = background;
 
-    bool stopped = false;
-    {
-        EffectRun run(host, frames, stop);
-        FramePlacer placer(core.frameStore, core.frameFormat, placement, compose, delay);
-        placer.setFrameHook([&run] { return run.frameWritten(); });
-        const QPoint p = board.document.placementPoint;
-        for (const MotionBox& box :
-             motionFrameBoxes(request.mode, p.x(), p.y(), picture->width(), picture->height(), frames)) {
+    // The run, the picture's load included, works on the job's worker with what is taken
+    // here. 进度条1 counts pixels: the picture's as it is decoded, the board's per frame.
+    FrameStore& store = core.frameStore;
+    const int frameFormat = core.frameFormat;
+    const QPoint p = board.document.placementPoint;
+    const qint64 framePixels = std::max<qint64>(1, qint64(main.width()) * main.height());
+    const auto work = [&store, frameFormat, placement, background, delay, frames, framePixels, p, path = request.path,
+                       mode = request.mode](EffectRun& run) {
+        qint64 loadPixels = 0;
+        const auto loading = [&run, &loadPixels, frames, framePixels](double share, qint64 pixels) {
+            if (pixels > 0 && loadPixels == 0) {
+                loadPixels = pixels;
+                run.setMaximum(loadPixels + frames * framePixels);
+            }
+            run.setProgress(qint64(share * double(loadPixels)));
+        };
+        QString refusal;
+        const std::optional<QImage> picture = loadEffectPicture(path, run.stopToken(), loading, &refusal);
+        if (!picture) {
+            if (!run.stopRequested())
+                run.fail(refusal);
+            return;
+        }
+        run.setMaximum(loadPixels + frames * framePixels);
+        run.setProgress(loadPixels);
+
+        Canvas compose = background;
+        FramePlacer placer(store, frameFormat, placement, compose, delay, false, &run);
+        placer.setFrameHook([&run, framePixels] {
+            run.advance(framePixels);
+            return true;
+        });
+        for (const MotionBox& box : motionFrameBoxes(mode, p.x(), p.y(), picture->width(), picture->height(), frames)) {
             if (placer.stopped())
-                break;
+                return;
             compose.copyAll(background);
             compose.drawPicture(*picture, clampToInt(box.left), clampToInt(box.top), clampToInt(box.width),
                                 clampToInt(box.height));
             placer.placeNewFrame(encodeBmp(compose.image()), delay);
         }
-        stopped = run.stopped();
-    }
-    finishEffectRun(host, stopped);
-    return true;
+    };
+    return startEffectRun(host, frames * framePixels, work, ended);
 }

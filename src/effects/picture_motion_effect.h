@@ -4,6 +4,7 @@
 // ways, over a plain colour or the board's picture.
 #pragma once
 
+#include "effects/effect_run.h"
 #include "platform/canvas.h"
 
 #include <QString>
@@ -68,6 +69,7 @@ struct MotionRequest {
     MotionMode mode = MotionMode::scaleTopDown;
 };
 
-// 添加 of the motion dialog. True when the run ended with "添加完毕" or was stopped by
-// `stop` (the frames made until then stay); false when it was refused with a message.
-bool addPictureMotionEffect(EffectsHost& host, const MotionRequest& request, const std::function<bool()>& stop = {});
+// 添加 of the motion dialog: true when its run started (the picture is loaded and the
+// frames made off the window's thread, and `ended` is told how it ended); false when it
+// was refused with a message. A picture that cannot be read fails the run.
+bool addPictureMotionEffect(EffectsHost& host, const MotionRequest& request, const EffectEnded& ended = {});

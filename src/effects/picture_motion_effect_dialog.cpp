@@ -69,9 +69,8 @@ PictureMotionEffectDialog::PictureMotionEffectDialog(EffectsHost& host) : QDialo
     connect(preset_, &QComboBox::textActivated, this, [this](const QString& item) { chooseMotionPosition(item); });
     connect(open_, &QPushButton::clicked, this, [this] { openMotionPicture(); });
     connect(add_, &QPushButton::clicked, this, [this] {
-        addGuard_.run(this, add_, [this](const std::function<bool()>& stop) {
-            return addPictureMotionEffect(host_, request(), stop);
-        });
+        addGuard_.run(this, add_,
+                      [this](const EffectEnded& ended) { return addPictureMotionEffect(host_, request(), ended); });
     });
     connect(cancel_, &QPushButton::clicked, this, [this] { close(); });
 }

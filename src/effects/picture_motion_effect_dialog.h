@@ -57,7 +57,7 @@ private:
     QGroupBox* modesGroup_ = nullptr;
     std::vector<QRadioButton*> modes_;
     QPushButton* add_ = nullptr;
-    EffectAddGuard addGuard_;
+    EffectAddGuard addGuard_{host_};
     QPushButton* cancel_ = nullptr;
 };
 

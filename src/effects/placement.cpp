@@ -3,6 +3,7 @@
 
 #include "codec/picture.h"
 #include "core/frame_store.h"
+#include "core/picture_convert.h"
 #include "effects/effects_log.h"
 #include "platform/digest.h"
 
@@ -166,8 +167,9 @@ EffectPlan planNewFrames(qint64 frames, qint64 frameBytes)
 }
 
 FramePlacer::FramePlacer(FrameStore& store, int frameFormat, const Placement& placement, Canvas& workBoard, int stepMs,
-                         bool overlaySetsDelay)
-    : store_(store), frameFormat_(frameFormat), placement_(placement), board_(workBoard)
+                         bool overlaySetsDelay, FrameChanges* changes)
+    : store_(store), frameFormat_(frameFormat), placement_(placement), board_(workBoard),
+      changes_(changes ? changes : &direct_)
 {
     state_.targetFrame = placement.targetFrame;
     state_.stepMs = stepMs;
@@ -182,12 +184,20 @@ void FramePlacer::frameDone()
         stopped_ = true;
 }
 
+bool FramePlacer::addFrame(const QByteArray& picture, int position, qint32 delayMs)
+{
+    // The digest is taken here, where the run works, not where the store is changed.
+    const QString digest = digestText(picture);
+    return changes_->apply([&] { return store_.addFrame(picture, position, false, delayMs, digest); },
+                           std::max(position, 0));
+}
+
 void FramePlacer::placeNewFrame(const QByteArray& picture, int delayMs)
 {
-    if (stopped_)
+    if (stopped())
         return;
     const int position = placement_.nextPosition;
-    if (!store_.addFrame(picture, position, false, delayMs))
+    if (!addFrame(picture, position, delayMs))
         return;
     state_.lastEffectFrame = position > 0 ? position : store_.count();
     if (placement_.nextPosition > 0)
@@ -212,15 +222,29 @@ QByteArray FramePlacer::overlaid(const std::optional<QByteArray>& picture, const
 
 void FramePlacer::overlayFrame(int n, const StepContent& content, std::optional<qint32> delayMs)
 {
-    if (stopped_ || n < 1 || n > store_.count())
+    if (stopped() || n < 1 || n > store_.count())
         return;
     const QByteArray bytes = overlaid(store_.readFramePicture(n), content);
-    FrameRecord& record = store_.frame(n);
-    if (delayMs)
-        record.delayMs = *delayMs;
-    record.digest = digestText(bytes);
-    store_.replaceFramePicture(n, bytes, frameFormat_);
-    frameDone();
+    if (stopped())
+        return; // the drawing was cut short
+    // The digest is the drawn picture's; the store keeps it in the frames' format.
+    const QString digest = digestText(bytes);
+    QByteArray stored = bytes;
+    if (frameFormat_ != 0)
+        convertPictureFormat(stored, frameFormat_, stored);
+    const bool changed = changes_->apply(
+        [&] {
+            if (!store_.replaceFramePicture(n, stored, 0))
+                return false;
+            FrameRecord& record = store_.frame(n);
+            if (delayMs)
+                record.delayMs = *delayMs;
+            record.digest = digest;
+            return true;
+        },
+        n);
+    if (changed)
+        frameDone();
 }
 
 int FramePlacer::count() const
@@ -235,7 +259,12 @@ qint64 FramePlacer::delay(int n) const
 
 void FramePlacer::setDelay(int n, qint32 delayMs)
 {
-    store_.frame(n).delayMs = delayMs;
+    changes_->apply(
+        [&] {
+            store_.frame(n).delayMs = delayMs;
+            return true;
+        },
+        n);
 }
 
 void FramePlacer::keepUntouched(int n)
@@ -250,7 +279,7 @@ void FramePlacer::drawOver(int n, std::optional<qint32> delayMs)
 
 bool FramePlacer::insertUntouched(int position, qint32 delayMs)
 {
-    if (!untouched_ || !store_.addFrame(*untouched_, position, false, delayMs))
+    if (!untouched_ || !addFrame(*untouched_, position, delayMs))
         return false;
     frameDone();
     return true;
@@ -259,7 +288,8 @@ bool FramePlacer::insertUntouched(int position, qint32 delayMs)
 bool FramePlacer::appendOverLast(qint32 delayMs)
 {
     const std::optional<QByteArray> base = untouchedLast_ ? untouchedLast_ : store_.readFramePicture(store_.count());
-    if (!store_.addFrame(overlaid(base, content_), 0, false, delayMs))
+    const QByteArray bytes = overlaid(base, content_);
+    if (stopped() || !addFrame(bytes, 0, delayMs))
         return false;
     frameDone();
     return true;
@@ -267,7 +297,7 @@ bool FramePlacer::appendOverLast(qint32 delayMs)
 
 void FramePlacer::layOverStep(const StepContent& content)
 {
-    if (stopped_)
+    if (stopped())
         return;
     content_ = content;
     layOverWalk(state_, *this);

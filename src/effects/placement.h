@@ -122,14 +122,35 @@ EffectPlan planLayOver(const FrameStore& store, const Placement& placement, qint
 // What an insert or append run of `frames` new frames adds.
 EffectPlan planNewFrames(qint64 frames, qint64 frameBytes);
 
+// How a run's changes reach the frame store. A run works off the window's thread: each
+// change (a frame added, drawn over, given a delay) runs whole on the window's thread,
+// the frame panel's rows following it, or not at all once the run is to stop.
+class FrameChanges {
+public:
+    virtual ~FrameChanges() = default;
+    // Runs `change`, which changes frame `frame` (a new frame: the number it gets) and
+    // says whether it did. False when it did not run or did not change anything.
+    virtual bool apply(const std::function<bool()>& change, int frame) = 0;
+    // True once the run is to stop: asked to, or a change failed to write.
+    virtual bool stopping() const = 0;
+};
+
+// Changes made at once on the calling thread, with no rows to follow; they never stop.
+class DirectFrameChanges final : public FrameChanges {
+public:
+    bool apply(const std::function<bool()>& change, int) override { return change(); }
+    bool stopping() const override { return false; }
+};
+
 // Places the pictures of one 添加 run. Drawing over frames happens on `workBoard`, the
-// effect's own hidden board; new and replaced frames go into `store`, replaced pictures
-// converted to `frameFormat` as every replaced frame is.
+// effect's own hidden board; new and replaced frames go into `store` through `changes`,
+// replaced pictures converted to `frameFormat` as every replaced frame is. The placer
+// reads the store where it runs and leaves every change of it to `changes`.
 class FramePlacer final : private LayOverFrames {
 public:
-    // For lay-over runs stepMs must be positive.
+    // For lay-over runs stepMs must be positive. Without `changes` they are made at once.
     FramePlacer(FrameStore& store, int frameFormat, const Placement& placement, Canvas& workBoard, int stepMs,
-                bool overlaySetsDelay = false);
+                bool overlaySetsDelay = false, FrameChanges* changes = nullptr);
 
     bool layingOver() const { return placement_.mode == PlacementMode::layOver; }
     const LayOverState& layOverState() const { return state_; }
@@ -138,7 +159,8 @@ public:
     // Told after every frame added or drawn over; returning false stops the run: the
     // current step ends where it is and stopped() is true from then on.
     void setFrameHook(std::function<bool()> hook) { hook_ = std::move(hook); }
-    bool stopped() const { return stopped_; }
+    // True once the run stops: the frame hook said so, or `changes` is stopping.
+    bool stopped() const { return stopped_ || changes_->stopping(); }
 
     // Insert modes: one new frame, after the ones this run made before. Delay 0 takes the
     // frame panel's delay box.
@@ -151,6 +173,8 @@ public:
 
 private:
     QByteArray overlaid(const std::optional<QByteArray>& picture, const StepContent& content);
+    // Adds a frame through `changes`; false when it was not added.
+    bool addFrame(const QByteArray& picture, int position, qint32 delayMs);
     void frameDone();
 
     int count() const override;
@@ -160,7 +184,7 @@ private:
     void drawOver(int n, std::optional<qint32> delayMs) override;
     bool insertUntouched(int position, qint32 delayMs) override;
     bool appendOverLast(qint32 delayMs) override;
-    bool stopping() const override { return stopped_; }
+    bool stopping() const override { return stopped(); }
 
     FrameStore& store_;
     int frameFormat_;
@@ -172,4 +196,6 @@ private:
     StepContent content_;
     std::function<bool()> hook_;
     bool stopped_ = false;
+    DirectFrameChanges direct_;
+    FrameChanges* changes_;
 };

@@ -13,6 +13,7 @@
 #include "platform/text_number.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -95,7 +96,7 @@ qint32 Snowfall::random(qint64 low, qint64 high)
     return qint32(std::uniform_int_distribution<qint64>(low, high)(generator_));
 }
 
-void Snowfall::moveAndDrawFlakes(Canvas& board, const std::function<void()>& between)
+bool Snowfall::moveAndDrawFlakes(Canvas& board, const std::function<bool()>& between)
 {
     const std::optional<Colour> transparent =
         settings_.transparent != 0 ? std::optional<Colour>(settings_.transparent) : std::nullopt;
@@ -113,9 +114,10 @@ void Snowfall::moveAndDrawFlakes(Canvas& board, const std::function<void()>& bet
             flake.xOffset = random(0, xRange_);
             flake.yOffset = random(settings_.startMin, settings_.startMax);
         }
-        if (between)
-            between();
+        if (between && !between())
+            return false;
     }
+    return true;
 }
 
 Colour flakeTransparentColor(const QString& text, const QImage& picture)
@@ -132,7 +134,7 @@ Colour flakeTransparentColor(const QString& text, const QImage& picture)
 }
 
 bool addSnowEffect(EffectsHost& host, const SnowRequest& request, const std::function<void()>& starting,
-                   const std::function<bool()>& stop)
+                   const EffectEnded& ended)
 {
     CoreGlobals& core = host.core();
     BoardGlobals& board = host.board();
@@ -151,31 +153,20 @@ bool addSnowEffect(EffectsHost& host, const SnowRequest& request, const std::fun
     snowBoard.setBackgroundColour(request.background);
     snowBoard.copyAll(board.canvases.mainBoard);
 
-    QImage picture;
-    QString refusal;
-    if (request.flakeType >= 0 && request.flakeType <= 2) {
-        picture = builtinFlakePicture(request.flakeType);
-    } else if (request.customFlakePath.isEmpty()) {
+    const bool builtIn = request.flakeType >= 0 && request.flakeType <= 2;
+    if (!builtIn && request.customFlakePath.isEmpty()) {
         core.prompts->message(QStringLiteral("请选择自定义的雪花图片"));
-        return false;
-    } else if (const std::optional<QImage> loaded = loadEffectPicture(request.customFlakePath, &refusal)) {
-        picture = *loaded;
-    } else {
-        core.prompts->message(refusal);
         return false;
     }
 
     Snowfall::Settings settings;
     settings.count = textToInt(request.flakeCount);
-    settings.picture = picture;
-    settings.transparent = flakeTransparentColor(request.transparency, picture);
     settings.smallestWidth = textToInt(request.smallestWidth);
     settings.largestWidth = textToInt(request.largestWidth);
     settings.startMin = textToInt(request.startMin);
     settings.startMax = textToInt(request.startMax);
     settings.board = board.canvases.mainBoard.size();
     settings.seed = request.seed.value_or(quint32(QDateTime::currentMSecsSinceEpoch()));
-    Snowfall snowfall(paths, settings);
 
     const Placement placement = resolveEffectPlacement(host, request.placement);
     if (placement.refused() || !stepTimeUsable(host, placement, h))
@@ -188,27 +179,51 @@ bool addSnowEffect(EffectsHost& host, const SnowRequest& request, const std::fun
     if (!effectPlanAllowed(host, plan))
         return false;
 
-    bool stopped = false;
-    {
-        EffectRun run(host, plan.framesAdded + plan.framesDrawn, stop);
-        FramePlacer placer(core.frameStore, core.frameFormat, placement, snowBoard, h, true);
-        placer.setFrameHook([&run] { return run.frameWritten(); });
-        // Many large flakes take a while to draw: the window's events get through meanwhile.
-        const std::function<void()> between = [&run] { run.keepGoing(); };
+    // The run, the flake picture's load included, works on the job's worker with what is
+    // taken here. 进度条1 counts every flake drawn and every frame written, so a frame of
+    // many large flakes moves it too.
+    FrameStore& store = core.frameStore;
+    const int frameFormat = core.frameFormat;
+    const qint64 framesWritten = plan.framesAdded + plan.framesDrawn;
+    const qint64 flakesAsked = std::clamp(settings.count, 0, kMaxFlakes);
+    const auto work = [&store, frameFormat, placement, snowBoard, h, frames, framesWritten, settings, paths,
+                       main = board.canvases.mainBoard, builtIn, flakeType = request.flakeType,
+                       customPath = request.customFlakePath,
+                       transparency = request.transparency](EffectRun& run) mutable {
+        if (builtIn) {
+            settings.picture = builtinFlakePicture(flakeType);
+        } else if (QString refusal;
+                   std::optional<QImage> loaded = loadEffectPicture(customPath, run.stopToken(), {}, &refusal)) {
+            settings.picture = std::move(*loaded);
+        } else {
+            if (!run.stopRequested())
+                run.fail(refusal);
+            return;
+        }
+        settings.transparent = flakeTransparentColor(transparency, settings.picture);
+        Snowfall snowfall(paths, settings);
+        run.setMaximum(framesWritten * (qint64(snowfall.flakes().size()) + 1));
+
+        FramePlacer placer(store, frameFormat, placement, snowBoard, h, true, &run);
+        placer.setFrameHook([&run] {
+            run.advance();
+            return true;
+        });
+        const std::function<bool()> between = [&run] {
+            run.advance();
+            return !run.stopping();
+        };
         const StepContent snow = [&snowfall, &between](Canvas& b) { snowfall.moveAndDrawFlakes(b, between); };
-        for (int i = 0; i < frames && !placer.stopped() && !run.stopped(); ++i) {
+        for (int i = 0; i < frames && !placer.stopped(); ++i) {
             if (placer.layingOver()) {
                 placer.layOverStep(snow);
             } else {
-                snowBoard.copyAll(board.canvases.mainBoard);
-                snowfall.moveAndDrawFlakes(snowBoard, between);
-                if (run.stopped())
-                    break;
+                snowBoard.copyAll(main);
+                if (!snowfall.moveAndDrawFlakes(snowBoard, between))
+                    return; // stopped within the frame: it is not kept
                 placer.placeNewFrame(encodeBmp(snowBoard.image()), h);
             }
         }
-        stopped = run.stopped();
-    }
-    finishEffectRun(host, stopped);
-    return true;
+    };
+    return startEffectRun(host, framesWritten * (flakesAsked + 1), work, ended);
 }

@@ -5,6 +5,7 @@
 // selected frame and the frames after it.
 #pragma once
 
+#include "effects/effect_run.h"
 #include "platform/canvas.h"
 
 #include <QImage>
@@ -66,9 +67,10 @@ public:
     // Every flake drawn at its path point (enlarged from the drawing board to the main
     // board) plus its offsets and moved one point on; a flake drawn below the board starts
     // again at its path's first point with new offsets.
-    // `between`, when given, is called after each flake (a run lets the window's events
-    // through there now and then).
-    void moveAndDrawFlakes(Canvas& board, const std::function<void()>& between = {});
+    // `between`, when given, is told after each flake (a run counts its progress there);
+    // when it returns false the drawing stops there, the flakes after it left as they
+    // were. False when it was stopped.
+    bool moveAndDrawFlakes(Canvas& board, const std::function<bool()>& between = {});
 
 private:
     qint32 random(qint64 low, qint64 high);
@@ -103,7 +105,8 @@ struct SnowRequest {
 Colour flakeTransparentColor(const QString& text, const QImage& picture);
 
 // 添加 of the snow dialog with the paths kept so far. `starting` runs once the run
-// begins (after the path check). True when the run ended with "添加完毕" or was stopped by
-// `stop` (the frames made until then stay); false when it was refused with a message.
+// begins (after the path check). True when its run started (the flake picture is loaded
+// and the frames made off the window's thread, and `ended` is told how it ended); false
+// when it was refused with a message.
 bool addSnowEffect(EffectsHost& host, const SnowRequest& request, const std::function<void()>& starting = {},
-                   const std::function<bool()>& stop = {});
+                   const EffectEnded& ended = {});

@@ -151,9 +151,9 @@ SnowEffectDialog::SnowEffectDialog(EffectsHost& host) : QDialog(host.dialogParen
     connect(keepPath_, &QPushButton::clicked, this, [this] { keepSnowPath(); });
     connect(clear_, &QPushButton::clicked, this, [this] { board_->clearBoard(); });
     connect(add_, &QPushButton::clicked, this, [this] {
-        addGuard_.run(this, add_, [this](const std::function<bool()>& stop) {
+        addGuard_.run(this, add_, [this](const EffectEnded& ended) {
             return addSnowEffect(
-                host_, request(), [this] { add_->setText(QStringLiteral("添加中…")); }, stop);
+                host_, request(), [this] { add_->setText(QStringLiteral("添加中…")); }, ended);
         });
     });
     connect(cancel_, &QPushButton::clicked, this, [this] { close(); });

@@ -100,7 +100,7 @@ private:
     QPushButton* keepPath_ = nullptr;
     QPushButton* clear_ = nullptr;
     QPushButton* add_ = nullptr;
-    EffectAddGuard addGuard_;
+    EffectAddGuard addGuard_{host_};
     QPushButton* cancel_ = nullptr;
     QString customFlakePath_;
 };

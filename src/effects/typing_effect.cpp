@@ -42,7 +42,7 @@ std::vector<std::pair<QString, int>> gbkCharacters(const QString& line)
     return out;
 }
 
-bool addTypingEffect(EffectsHost& host, const TypingRequest& request, const std::function<bool()>& stop)
+bool addTypingEffect(EffectsHost& host, const TypingRequest& request, const EffectEnded& ended)
 {
     CoreGlobals& core = host.core();
     BoardGlobals& board = host.board();
@@ -82,11 +82,17 @@ bool addTypingEffect(EffectsHost& host, const TypingRequest& request, const std:
     if (!effectPlanAllowed(host, plan))
         return false;
 
-    bool stopped = false;
-    {
-        EffectRun run(host, plan.framesAdded + plan.framesDrawn, stop);
-        FramePlacer placer(core.frameStore, core.frameFormat, placement, typingBoard, h);
-        placer.setFrameHook([&run] { return run.frameWritten(); });
+    // The run works on the job's worker with what is taken here.
+    FrameStore& store = core.frameStore;
+    const int frameFormat = core.frameFormat;
+    const bool textOnLaterFrames = request.textOnLaterFrames;
+    const auto work = [&store, frameFormat, placement, typingBoard, h, start, lines, xStep, yStep,
+                       textOnLaterFrames](EffectRun& run) mutable {
+        FramePlacer placer(store, frameFormat, placement, typingBoard, h, false, &run);
+        placer.setFrameHook([&run] {
+            run.advance();
+            return true;
+        });
         QString typedText;
         const StepContent drawTyped = [&typedText, start](Canvas& b) { b.drawText(start.x(), start.y(), typedText); };
         qint64 y = start.y();
@@ -94,7 +100,7 @@ bool addTypingEffect(EffectsHost& host, const TypingRequest& request, const std:
             qint64 x = start.x();
             for (const auto& [character, bytes] : gbkCharacters(line)) {
                 if (placer.stopped())
-                    break;
+                    return;
                 if (placer.layingOver()) {
                     typedText += character;
                     placer.layOverStep(drawTyped);
@@ -107,11 +113,9 @@ bool addTypingEffect(EffectsHost& host, const TypingRequest& request, const std:
             y = clampToInt(y + yStep);
             typedText += QLatin1Char('\n');
         }
-        if (request.textOnLaterFrames && placer.layingOver())
-            for (int n = placer.lastEffectFrame() + 1; n <= core.frameStore.count() && !placer.stopped(); ++n)
+        if (textOnLaterFrames && placer.layingOver())
+            for (int n = placer.lastEffectFrame() + 1; n <= store.count() && !placer.stopped(); ++n)
                 placer.overlayFrame(n, drawTyped);
-        stopped = run.stopped();
-    }
-    finishEffectRun(host, stopped);
-    return true;
+    };
+    return startEffectRun(host, plan.framesAdded + plan.framesDrawn, work, ended);
 }

@@ -3,6 +3,7 @@
 // if typed, with its top-left corner at the board's placement point.
 #pragma once
 
+#include "effects/effect_run.h"
 #include "platform/canvas.h"
 
 #include <QString>
@@ -24,10 +25,9 @@ struct TypingRequest {
     bool textOnLaterFrames = false; // 选择框1: the frames after the last step get the whole text
 };
 
-// 添加 of the typing dialog. True when the run ended with "添加完毕" or was stopped by
-// `stop` (the dialog closes; the frames made until then stay); false when it was refused
-// with a message.
-bool addTypingEffect(EffectsHost& host, const TypingRequest& request, const std::function<bool()>& stop = {});
+// 添加 of the typing dialog: true when its run started (it goes on off the window's
+// thread and `ended` is told how it ended); false when it was refused with a message.
+bool addTypingEffect(EffectsHost& host, const TypingRequest& request, const EffectEnded& ended = {});
 
 // The lines of an edit box's text, broken at "\r\n" or "\n".
 QStringList effectTextLines(const QString& text);

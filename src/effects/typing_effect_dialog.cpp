@@ -59,7 +59,7 @@ TypingEffectDialog::TypingEffectDialog(EffectsHost& host) : QDialog(host.dialogP
     cancel_ = placed(new QPushButton(QStringLiteral("取消"), this), "按钮2", 210, 245, 80, 28);
     connect(add_, &QPushButton::clicked, this, [this] {
         addGuard_.run(this, add_,
-                      [this](const std::function<bool()>& stop) { return addTypingEffect(host_, request(), stop); });
+                      [this](const EffectEnded& ended) { return addTypingEffect(host_, request(), ended); });
     });
     connect(cancel_, &QPushButton::clicked, this, [this] { close(); });
 }

@@ -50,7 +50,7 @@ private:
     QComboBox* placement_ = nullptr;
     QCheckBox* keepText_ = nullptr;
     QPushButton* add_ = nullptr;
-    EffectAddGuard addGuard_;
+    EffectAddGuard addGuard_{host_};
     QPushButton* cancel_ = nullptr;
 };
 

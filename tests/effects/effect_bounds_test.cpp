@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What every effect's 添加 knows before it starts (how many frames, about how many
-// bytes), the runs refused for it, and a run that goes: 进度条1 moves, the window's events
-// get through, and a stop leaves the frames made until then with the rows following them.
+// bytes) and the runs refused for it; and every effect's run as a job off the window's
+// thread: 进度条1 moves from the first frame, frame commands wait meanwhile, a stop keeps
+// the frames made until then, the first failed write ends the run with one message, and
+// the rows always follow the frames.
 #include "effects/colour_text_effect.h"
 #include "effects/effect_run.h"
 #include "effects/effects_fixture.h"
@@ -9,7 +11,16 @@
 #include "effects/snow_effect.h"
 #include "effects/typing_effect.h"
 
+#include <QThread>
+
+#include <algorithm>
+
 namespace {
+
+const QString kLayOver = QStringLiteral("附加到选中帧及后面帧");
+const QString kAppend = QStringLiteral("帧列表后");
+
+struct RunCase;
 
 struct EffectBounds : EffectsFixture {
     void SetUp() override
@@ -67,10 +78,30 @@ struct EffectBounds : EffectsFixture {
         r.seed = 3;
         return r;
     }
+    // Two frames of 100 ms, frame 2 selected; nothing said, nothing drawn on 进度条1.
+    void reset()
+    {
+        ASSERT_TRUE(store.clearFrameStore());
+        host.list.rows.clear();
+        prompts->shown.clear();
+        progress.clear();
+        makeFrames({100, 100}, 1);
+    }
+    bool addRun(const RunCase& c, std::optional<JobOutcome>& outcome);
+    // One row per frame, each showing its frame's number, delay and mark; every frame
+    // readable.
+    void expectRowsFollowTheFrames()
+    {
+        ASSERT_EQ(host.list.rowCount(), store.count());
+        for (int n = 1; n <= store.count(); ++n) {
+            const FakeFrameList::Row& row = host.list.rows[size_t(n - 1)];
+            EXPECT_EQ(row.number, QString::number(n));
+            EXPECT_EQ(row.delay, QString::number(store.frame(n).delayMs));
+            EXPECT_EQ(row.mark, QString::number(store.frame(n).mark));
+            EXPECT_FALSE(picture(n).isNull()) << "frame " << n;
+        }
+    }
 };
-
-const QString kLayOver = QStringLiteral("附加到选中帧及后面帧");
-const QString kAppend = QStringLiteral("帧列表后");
 
 TEST_F(EffectBounds, RunsBeyondABoundAreRefusedBeforeAnythingIsAdded)
 {
@@ -133,7 +164,7 @@ TEST_F(EffectBounds, RunsBeyondABoundAreRefusedBeforeAnythingIsAdded)
         EXPECT_EQ(messages(), QStringList{c.message});
         EXPECT_EQ(store.frameList(), before);
         EXPECT_EQ(store.fileLength(), length);
-        EXPECT_FALSE(host.coreState.longLoopRunning);
+        EXPECT_FALSE(jobs().busy());
     }
 }
 
@@ -161,100 +192,211 @@ TEST_F(EffectBounds, TheRefusalNamesTheFramesTheBytesAndTheFreeSpace)
     EXPECT_EQ(planNewFrames(10, boardFrameBytes(kWidth, kHeight)).bytes, 10 * (54 + 360 * 60 + 8));
 }
 
-// Every effect: 进度条1 counts the frames written and goes back to 0, the events get through
-// while the run goes, and a stop asked meanwhile ends the run with the frames made so far,
-// the rows following them and no "添加完毕".
-TEST_F(EffectBounds, ARunLetsEventsThroughAndStopsWhenAsked)
+// One run of each effect kind, and lay-over runs of the two that have them: what they
+// add to two frames of 100 ms with frame 2 selected (a lay-over run appends past it).
+struct RunCase {
+    const char* name;
+    std::function<bool(EffectBounds&, const EffectEnded&)> start;
+    int frames; // what the whole run adds
+};
+
+bool EffectBounds::addRun(const RunCase& c, std::optional<JobOutcome>& outcome)
 {
-    struct Case {
-        const char* name;
-        std::function<bool(FakeEffectsHost&, const std::function<bool()>&)> run;
-        int frames;   // what the whole run adds
-        bool layOver; // (the steps go over frame 2 and past it)
-    };
-    const std::vector<Case> cases = {
+    outcome.reset();
+    return c.start(*this, [&outcome](JobOutcome o) { outcome = o; });
+}
+
+std::vector<RunCase> runCases(const QString& count = QStringLiteral("6"))
+{
+    return {
         {"picture motion",
-         [this](FakeEffectsHost& h, const std::function<bool()>& stop) {
-             return addPictureMotionEffect(h, motion(QStringLiteral("6")), stop);
+         [count](EffectBounds& t, const EffectEnded& ended) {
+             return addPictureMotionEffect(t.host, t.motion(count), ended);
          },
-         6, false},
+         count.toInt()},
         {"typing",
-         [this](FakeEffectsHost& h, const std::function<bool()>& stop) {
-             return addTypingEffect(h, typing(QStringLiteral("abcdef"), QStringLiteral("50"), kAppend), stop);
+         [count](EffectBounds& t, const EffectEnded& ended) {
+             return addTypingEffect(
+                 t.host, t.typing(QString(count.toInt(), QLatin1Char('a')), QStringLiteral("50"), kAppend), ended);
          },
-         6, false},
+         count.toInt()},
         {"typing laid over",
-         [this](FakeEffectsHost& h, const std::function<bool()>& stop) {
-             return addTypingEffect(h, typing(QStringLiteral("abcdef"), QStringLiteral("100"), kLayOver), stop);
+         [count](EffectBounds& t, const EffectEnded& ended) {
+             return addTypingEffect(
+                 t.host, t.typing(QString(count.toInt(), QLatin1Char('a')), QStringLiteral("100"), kLayOver), ended);
          },
-         5, true},
+         count.toInt() - 1},
         {"colour text",
-         [this](FakeEffectsHost& h, const std::function<bool()>& stop) {
-             return addColorTextEffect(h, colours(6, QStringLiteral("50"), kAppend), stop);
+         [count](EffectBounds& t, const EffectEnded& ended) {
+             return addColorTextEffect(t.host, t.colours(count.toInt(), QStringLiteral("50"), kAppend), ended);
          },
-         6, false},
+         count.toInt()},
         {"snow",
-         [this](FakeEffectsHost& h, const std::function<bool()>& stop) {
-             return addSnowEffect(h, snow(QStringLiteral("6"), QStringLiteral("50"), kAppend), {}, stop);
+         [count](EffectBounds& t, const EffectEnded& ended) {
+             return addSnowEffect(t.host, t.snow(count, QStringLiteral("50"), kAppend), {}, ended);
          },
-         6, false},
+         count.toInt()},
         {"snow laid over",
-         [this](FakeEffectsHost& h, const std::function<bool()>& stop) {
-             return addSnowEffect(h, snow(QStringLiteral("6"), QStringLiteral("100"), kLayOver), {}, stop);
+         [count](EffectBounds& t, const EffectEnded& ended) {
+             return addSnowEffect(t.host, t.snow(count, QStringLiteral("100"), kLayOver), {}, ended);
          },
-         5, true},
+         count.toInt() - 1},
     };
-    for (const Case& c : cases) {
-        for (const bool stopping : {false, true}) {
-            SCOPED_TRACE(testing::Message() << c.name << (stopping ? ", stopped" : ""));
-            ASSERT_TRUE(store.clearFrameStore());
-            host.list.rows.clear();
-            prompts->shown.clear();
-            host.progress.clear();
-            host.eventsLetThrough = 0;
-            makeFrames({100, 100}, 1); // frame 2 selected: a lay-over run appends past it
-            bool busyMeanwhile = false;
-            host.onEvents = [&] {
-                busyMeanwhile = host.coreState.longLoopRunning;
-                return true;
-            };
-            bool stopAsked = false;
-            const auto stop = [&] {
-                if (stopping)
-                    stopAsked = true; // as if Esc came with the first events
-                return stopAsked;
-            };
-            EXPECT_TRUE(c.run(host, stop));
-            EXPECT_GT(host.eventsLetThrough, 0);
-            EXPECT_TRUE(busyMeanwhile) << "frame commands must wait while the run goes";
-            EXPECT_FALSE(host.coreState.longLoopRunning);
-            ASSERT_GE(host.progress.size(), 2u);
-            EXPECT_GT(host.progress.front().second, 0);
-            EXPECT_EQ(host.progress.back(), std::make_pair(0, host.progress.front().second)) << "back to empty";
-            const int added = store.count() - 2;
-            if (stopping) {
-                EXPECT_GE(added, 0);
-                EXPECT_LT(added, c.frames);
-                EXPECT_FALSE(messages().contains(QStringLiteral("添加完毕")));
-            } else {
-                EXPECT_EQ(added, c.frames);
-                EXPECT_EQ(messages(), QStringList{QStringLiteral("添加完毕")});
-                EXPECT_GE(host.progress[host.progress.size() - 2].first, c.frames);
-            }
-            // The rows follow the frames as they are, stopped or not.
-            EXPECT_EQ(host.list.rowCount(), store.count());
-            for (int n = 1; n <= store.count(); ++n)
-                EXPECT_FALSE(picture(n).isNull()) << "frame " << n;
-        }
+}
+
+// A whole run: 进度条1 starts at 0 of the run's size and is empty again at the end, frame
+// commands say in the status bar that they wait while it goes, the rows follow the frames
+// after every change, and "添加完毕" ends it.
+TEST_F(EffectBounds, EveryEffectRunsAsAJobWhileFrameCommandsWait)
+{
+    QStringList status;
+    jobs().setStatusSink([&](const QString& text) { status << text; });
+    for (const RunCase& c : runCases()) {
+        SCOPED_TRACE(c.name);
+        reset();
+        bool refusedMeanwhile = false;
+        host.rows.onRowWritten = [&] {
+            if (jobs().busy())
+                refusedMeanwhile = framesBusyFor(host.coreState);
+        };
+        std::optional<JobOutcome> outcome;
+        ASSERT_TRUE(addRun(c, outcome));
+        EXPECT_TRUE(jobs().busy());
+        ASSERT_TRUE(waitForJobs(jobs()));
+        host.rows.onRowWritten = nullptr;
+        EXPECT_EQ(outcome, JobOutcome::done);
+        EXPECT_TRUE(refusedMeanwhile);
+        EXPECT_EQ(status.value(status.size() - 1), QStringLiteral("正在添加效果帧，请等它完成后再试"));
+        EXPECT_EQ(store.count() - 2, c.frames);
+        EXPECT_EQ(messages(), QStringList{QStringLiteral("添加完毕")});
+        ASSERT_GE(progress.size(), 2u);
+        EXPECT_EQ(progress.front().value, 0);
+        EXPECT_GT(progress.front().maximum, 0);
+        EXPECT_EQ(progress.back().value, 0) << "back to empty";
+        EXPECT_GT(progress.back().maximum, 0);
+        expectRowsFollowTheFrames();
     }
 }
 
-TEST_F(EffectBounds, TheProgramClosingStopsARun)
+// A stop asked midway (here once the first frame is written) ends the run there: the
+// frames made so far stay, the rows follow them, and nothing is said.
+TEST_F(EffectBounds, AStoppedRunKeepsTheFramesMadeSoFar)
 {
-    host.onEvents = [] { return false; };
-    EXPECT_TRUE(addTypingEffect(host, typing(QStringLiteral("abcdef"), QStringLiteral("50"), kAppend)));
-    EXPECT_EQ(store.count(), 1);
-    EXPECT_TRUE(messages().isEmpty());
+    for (const RunCase& c : runCases()) {
+        SCOPED_TRACE(c.name);
+        reset();
+        const std::vector<FrameRecord> before = store.frameList();
+        host.rows.onRowWritten = [&] { jobs().stop(); };
+        std::optional<JobOutcome> outcome;
+        ASSERT_TRUE(addRun(c, outcome));
+        ASSERT_TRUE(waitForJobs(jobs()));
+        host.rows.onRowWritten = nullptr;
+        EXPECT_EQ(outcome, JobOutcome::stopped);
+        EXPECT_TRUE(messages().isEmpty()) << messages().join(QLatin1Char('|')).toStdString();
+        // One frame made: added, or drawn over in place.
+        EXPECT_LE(store.count() - 2, 1);
+        EXPECT_NE(store.frameList(), before);
+        expectRowsFollowTheFrames();
+    }
+}
+
+// The first write that fails (as on a full disk) ends the run: one message naming the
+// reason, no "添加完毕", the frames written before it kept.
+TEST_F(EffectBounds, TheFirstFailedWriteEndsTheRunWithOneMessage)
+{
+    for (const RunCase& c : runCases()) {
+        SCOPED_TRACE(c.name);
+        reset();
+        // Every write from the second frame on fails.
+        bool failing = false;
+        host.rows.onRowWritten = [&] {
+            if (!std::exchange(failing, true))
+                store.byteFileForTest().failReadOrWrite(0);
+        };
+        std::optional<JobOutcome> outcome;
+        ASSERT_TRUE(addRun(c, outcome));
+        ASSERT_TRUE(waitForJobs(jobs()));
+        host.rows.onRowWritten = nullptr;
+        store.byteFileForTest().failReadOrWrite(-1);
+        ASSERT_TRUE(failing);
+        EXPECT_EQ(outcome, JobOutcome::failed);
+        ASSERT_EQ(messages().size(), 1) << messages().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(messages().front().startsWith(QStringLiteral("写入帧文件失败：")))
+            << messages().front().toStdString();
+        EXPECT_LE(store.count() - 2, 1);
+        expectRowsFollowTheFrames();
+    }
+}
+
+// 进度条1 moves with the first frames, not only at the end: here each of the first two
+// frames takes a while to write, as on a slow disk, and the bar shows them meanwhile.
+// Whenever the window looks, the rows are as many as the frames.
+TEST_F(EffectBounds, ProgressMovesFromTheFirstFrame)
+{
+    for (const RunCase& c : runCases(QStringLiteral("12"))) {
+        SCOPED_TRACE(c.name);
+        reset();
+        int written = 0;
+        host.rows.onRowWritten = [&] {
+            if (++written <= 2)
+                QThread::msleep(60);
+        };
+        std::optional<JobOutcome> outcome;
+        ASSERT_TRUE(addRun(c, outcome));
+        ASSERT_TRUE(waitForJobs(jobs()));
+        host.rows.onRowWritten = nullptr;
+        EXPECT_EQ(outcome, JobOutcome::done);
+        const int end = store.count();
+        const bool movedBeforeTheEnd = std::any_of(progress.begin(), progress.end(), [end](const Progress& p) {
+            return p.value > 0 && p.value < p.maximum && p.frames < end;
+        });
+        EXPECT_TRUE(movedBeforeTheEnd);
+        for (const Progress& p : progress)
+            EXPECT_EQ(p.rows, p.frames);
+    }
+}
+
+// The main window closing stops a run and waits for it: nothing is said, and the rows
+// follow the frames that were made.
+TEST_F(EffectBounds, TheWindowClosingStopsARun)
+{
+    for (const RunCase& c : runCases(QStringLiteral("50"))) {
+        SCOPED_TRACE(c.name);
+        reset();
+        std::optional<JobOutcome> outcome;
+        ASSERT_TRUE(addRun(c, outcome));
+        jobs().stopAndWait();
+        EXPECT_FALSE(jobs().busy());
+        EXPECT_EQ(outcome, JobOutcome::stopped);
+        EXPECT_TRUE(messages().isEmpty());
+        EXPECT_LT(store.count() - 2, c.frames);
+        expectRowsFollowTheFrames();
+    }
+}
+
+// While another job runs, 添加 does nothing and the status bar says why.
+TEST_F(EffectBounds, AnotherJobUnderWayRefusesARunInTheStatusBar)
+{
+    QStringList status;
+    jobs().setStatusSink([&](const QString& text) { status << text; });
+    JobSpec save;
+    save.what = QStringLiteral("保存动画");
+    save.work = [](JobContext& job) {
+        while (!job.stopRequested())
+            QThread::msleep(5);
+        return JobResult::stopped();
+    };
+    ASSERT_TRUE(jobs().start(std::move(save)));
+    for (const RunCase& c : runCases()) {
+        SCOPED_TRACE(c.name);
+        std::optional<JobOutcome> outcome;
+        EXPECT_FALSE(addRun(c, outcome));
+        EXPECT_EQ(status.value(status.size() - 1), QStringLiteral("正在保存动画，请等它完成后再试"));
+        EXPECT_TRUE(messages().isEmpty());
+    }
+    jobs().stop();
+    ASSERT_TRUE(waitForJobs(jobs()));
+    EXPECT_EQ(store.count(), 0);
 }
 
 } // namespace

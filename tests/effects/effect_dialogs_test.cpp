@@ -80,6 +80,7 @@ TEST_F(EffectDialogs, AddClosesAWindowOnlyAfterARun)
     EXPECT_EQ(messages(), QStringList{"输入要添加打字效果的文本"});
     typing->textBox()->setPlainText(QStringLiteral("ab"));
     typing->addButton()->click();
+    ASSERT_TRUE(waitForJobs(host.coreState.jobs));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(typing);
     EXPECT_EQ(store.count(), 2);
@@ -98,6 +99,7 @@ TEST_F(EffectDialogs, AddClosesAWindowOnlyAfterARun)
     motion->modeButton(MotionMode::slideLeft)->setChecked(true);
     EXPECT_EQ(motion->request().mode, MotionMode::slideLeft);
     motion->addButton()->click();
+    ASSERT_TRUE(waitForJobs(host.coreState.jobs));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(motion);
     EXPECT_EQ(store.count(), 5);

@@ -5,6 +5,10 @@
 #include "effects/effects_fixture.h"
 #include "effects/picture_motion_effect.h"
 
+#include <QTimer>
+#include <QtEndian>
+
+#include <array>
 #include <map>
 
 namespace {
@@ -114,10 +118,119 @@ struct PictureMotion : EffectsFixture {
     }
 };
 
+quint32 crc32(const QByteArray& bytes)
+{
+    static const std::array<quint32, 256> table = [] {
+        std::array<quint32, 256> t{};
+        for (quint32 n = 0; n < 256; ++n) {
+            quint32 c = n;
+            for (int k = 0; k < 8; ++k)
+                c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    quint32 c = 0xFFFFFFFFu;
+    for (const char b : bytes)
+        c = table[(c ^ quint8(b)) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+QByteArray pngChunk(const char* type, const QByteArray& data)
+{
+    const QByteArray typed = QByteArray(type, 4) + data;
+    QByteArray chunk(4, Qt::Uninitialized);
+    qToBigEndian<quint32>(quint32(data.size()), chunk.data());
+    chunk += typed;
+    QByteArray crc(4, Qt::Uninitialized);
+    qToBigEndian<quint32>(crc32(typed), crc.data());
+    return chunk + crc;
+}
+
+constexpr int kLargeSide = 7000;
+constexpr QRgb kLargeColour = qRgb(30, 120, 220);
+
+// A PNG of 7000 × 7000 pixels of one colour, made once: its rows deflated straight into
+// the file (an image writer takes seconds over it).
+const QByteArray& largePng()
+{
+    static const QByteArray png = [] {
+        QByteArray header(13, '\0');
+        qToBigEndian<quint32>(kLargeSide, header.data());
+        qToBigEndian<quint32>(kLargeSide, header.data() + 4);
+        header[8] = 8; // bits per channel
+        header[9] = 2; // RGB
+        const char rgb[] = {char(qRed(kLargeColour)), char(qGreen(kLargeColour)), char(qBlue(kLargeColour))};
+        const QByteArray row = QByteArray(1, '\0') + QByteArray(rgb, 3).repeated(kLargeSide); // no filter
+        const QByteArray rows = row.repeated(kLargeSide);
+        // qCompress: the length, then a zlib stream as IDAT holds it.
+        const QByteArray deflated = qCompress(rows, 1).mid(4);
+        return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", deflated)
+               + pngChunk("IEND", {});
+    }();
+    return png;
+}
+
+// A picture of 7000 × 7000 is loaded by the run, off the window's thread: a timer of no
+// interval keeps ticking meanwhile, 进度条1 moves before the first frame, and a stop asked
+// during the load ends the run at once, with nothing added.
+TEST_F(PictureMotion, ALargePictureLoadsWhileTheWindowAnswers)
+{
+    ASSERT_TRUE(folder.write(QStringLiteral("large.png"), largePng()));
+    MotionRequest r = request(MotionMode::scaleTopDown);
+    r.path = folder.file(QStringLiteral("large.png"));
+    r.frames = QStringLiteral("3");
+    int ticksWhileLoading = 0;
+    qint64 longestPause = 0;
+    qint64 loadMs = 0; // until the first frame
+    QElapsedTimer sinceStart;
+    QElapsedTimer sinceTick;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (jobs().busy() && store.count() == 0) {
+            ++ticksWhileLoading;
+            loadMs = sinceStart.elapsed();
+        }
+        longestPause = std::max(longestPause, sinceTick.restart());
+    });
+    sinceStart.start();
+    sinceTick.start();
+    ticker.start();
+    ASSERT_TRUE(ran(addPictureMotionEffect(host, r)));
+    ticker.stop();
+    EXPECT_EQ(messages(), QStringList{"添加完毕"});
+    ASSERT_EQ(store.count(), 3);
+    EXPECT_EQ(picture(3).pixel(299, 199), kLargeColour);
+    EXPECT_GT(ticksWhileLoading, 10);
+    EXPECT_LT(longestPause, 500) << "the window was held up";
+    EXPECT_TRUE(std::any_of(progress.begin(), progress.end(), [](const Progress& p) {
+        return p.value > 0 && p.frames == 0;
+    })) << "进度条1 stood still while the picture loaded";
+
+    // Stopped early in its load: the run ends without decoding the rest. (The bound is
+    // relative: in a sanitizer build on a busy machine, giving back the memory of the
+    // half-decoded picture alone can take a few hundred milliseconds.)
+    ASSERT_TRUE(store.clearFrameStore());
+    prompts->shown.clear();
+    progress.clear();
+    std::optional<JobOutcome> outcome;
+    ASSERT_TRUE(addPictureMotionEffect(host, r, [&](JobOutcome o) { outcome = o; }));
+    ASSERT_TRUE(whileRunning([&] { return !progress.empty() && progress.back().value > 0; }));
+    QElapsedTimer stopping;
+    stopping.start();
+    jobs().stop();
+    ASSERT_TRUE(ran(true));
+    EXPECT_LT(stopping.elapsed(), loadMs / 2) << "a whole load took " << loadMs << " ms";
+    EXPECT_EQ(outcome, JobOutcome::stopped);
+    EXPECT_EQ(store.count(), 0);
+    EXPECT_TRUE(messages().isEmpty());
+}
+
 TEST_F(PictureMotion, DefaultRunGrowsThePictureDownOverTenFrames)
 {
     host.boardState.canvases.compositeBoard.setPixel(299, 199, 0x123456);
-    ASSERT_TRUE(addPictureMotionEffect(host, request(MotionMode::scaleTopDown)));
+    ASSERT_TRUE(ran(addPictureMotionEffect(host, request(MotionMode::scaleTopDown))));
     EXPECT_TRUE(messages().contains(QStringLiteral("添加完毕")));
     ASSERT_EQ(store.count(), 10);
     EXPECT_EQ(delays(), std::vector<int>(10, 100));
@@ -133,7 +246,7 @@ TEST_F(PictureMotion, DefaultRunGrowsThePictureDownOverTenFrames)
 TEST_F(PictureMotion, FinalFrameShowsNothingOfTheFrameBefore)
 {
     // Sliding right: frame 9 lies 20 px left of the final place.
-    ASSERT_TRUE(addPictureMotionEffect(host, request(MotionMode::slideRight, "50", "50")));
+    ASSERT_TRUE(ran(addPictureMotionEffect(host, request(MotionMode::slideRight, "50", "50"))));
     ASSERT_EQ(store.count(), 10);
     EXPECT_EQ(picture(9).pixel(40, 60), kPicture);
     EXPECT_EQ(picture(10).pixel(40, 60), toQRgb(kBackground));
@@ -149,7 +262,7 @@ TEST_F(PictureMotion, BoardPictureBackgroundAndInsertBeforeTheSelectedFrame)
     r.colourBackground = false;
     r.frames = QStringLiteral("4");
     r.placement = QStringLiteral("选中帧前");
-    ASSERT_TRUE(addPictureMotionEffect(host, r));
+    ASSERT_TRUE(ran(addPictureMotionEffect(host, r)));
     ASSERT_EQ(store.count(), 7);
     EXPECT_EQ(delays(), (std::vector<int>{100, 100, 250, 250, 250, 250, 100}));
     for (int n = 3; n <= 6; ++n)
@@ -160,7 +273,10 @@ TEST_F(PictureMotion, BoardPictureBackgroundAndInsertBeforeTheSelectedFrame)
     EXPECT_EQ(picture(6).pixel(0, 199), kPicture);
 }
 
-TEST_F(PictureMotion, RefusedRunsSayWhyAndAddNothing)
+// Boxes that make no run are refused with a message before it starts; a file that is no
+// picture is found out by the run, which loads it off the window's thread and ends failed
+// with one message. Either way nothing is added.
+TEST_F(PictureMotion, RefusedOrFailedRunsSayWhyAndAddNothing)
 {
     ASSERT_TRUE(folder.write(QStringLiteral("bad.png"), QByteArray("\x89PNG\r\n\x1a\n broken", 16)));
     // A valid picture of more pixels than the program decodes (one bit a pixel here).
@@ -171,21 +287,24 @@ TEST_F(PictureMotion, RefusedRunsSayWhyAndAddNothing)
         const char* name;
         std::function<void(MotionRequest&)> change;
         int selectedRow;
+        bool started; // the run started (and failed)
         const char* message;
     };
     const Case cases[] = {
-        {"no picture", [](MotionRequest& r) { r.path.clear(); }, -1, "请指定要添加的图片"},
-        {"before a row without a row", [](MotionRequest& r) { r.placement = QStringLiteral("选中帧前"); }, -1,
+        {"no picture", [](MotionRequest& r) { r.path.clear(); }, -1, false, "请指定要添加的图片"},
+        {"before a row without a row", [](MotionRequest& r) { r.placement = QStringLiteral("选中帧前"); }, -1, false,
          "请在帧列表选择要插入的位置"},
-        {"no frames", [](MotionRequest& r) { r.frames = QStringLiteral("0"); }, -1, "请输入大于0的帧数"},
-        {"fewer than no frames", [](MotionRequest& r) { r.frames = QStringLiteral("-3"); }, -1, "请输入大于0的帧数"},
-        {"a negative time", [](MotionRequest& r) { r.totalMs = QStringLiteral("-1000"); }, -1, "请输入大于0的毫秒数"},
+        {"no frames", [](MotionRequest& r) { r.frames = QStringLiteral("0"); }, -1, false, "请输入大于0的帧数"},
+        {"fewer than no frames", [](MotionRequest& r) { r.frames = QStringLiteral("-3"); }, -1, false,
+         "请输入大于0的帧数"},
+        {"a negative time", [](MotionRequest& r) { r.totalMs = QStringLiteral("-1000"); }, -1, false,
+         "请输入大于0的毫秒数"},
         {"a file that is no picture", [this](MotionRequest& r) { r.path = folder.file(QStringLiteral("bad.png")); }, -1,
-         "无法读取图片：bad.png"},
+         true, "无法读取图片：bad.png"},
         {"a file that is not there", [this](MotionRequest& r) { r.path = folder.file(QStringLiteral("gone.png")); }, -1,
-         "无法读取图片：gone.png"},
+         true, "无法读取图片：gone.png"},
         {"a picture too large", [this](MotionRequest& r) { r.path = folder.file(QStringLiteral("huge.png")); }, -1,
-         "图片太大：huge.png（12000×9000）。图片最多 67108864 像素，宽和高都不超过 32768。"},
+         true, "图片太大：huge.png（12000×9000）。图片最多 67108864 像素，宽和高都不超过 32768。"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -193,7 +312,13 @@ TEST_F(PictureMotion, RefusedRunsSayWhyAndAddNothing)
         host.list.current = c.selectedRow;
         MotionRequest r = request(MotionMode::scaleAllSides);
         c.change(r);
-        EXPECT_FALSE(addPictureMotionEffect(host, r));
+        std::optional<JobOutcome> outcome;
+        const bool started = addPictureMotionEffect(host, r, [&](JobOutcome o) { outcome = o; });
+        EXPECT_EQ(started, c.started);
+        if (started) {
+            ASSERT_TRUE(waitForJobs(jobs()));
+            EXPECT_EQ(outcome, JobOutcome::failed);
+        }
         EXPECT_EQ(messages(), QStringList{QString::fromUtf8(c.message)});
         EXPECT_EQ(store.count(), 0);
     }
@@ -204,7 +329,7 @@ TEST_F(PictureMotion, PicturesNarrowerThanTheFrameCountStillEndWhole)
     MotionRequest r = request(MotionMode::scaleAllSides, "150", "100");
     r.frames = QStringLiteral("300"); // steps of 0: the first 299 frames show no picture
     r.totalMs = QStringLiteral("300");
-    ASSERT_TRUE(addPictureMotionEffect(host, r));
+    ASSERT_TRUE(ran(addPictureMotionEffect(host, r)));
     ASSERT_EQ(store.count(), 300);
     EXPECT_EQ(picture(299).pixel(150, 100), toQRgb(kBackground));
     EXPECT_EQ(picture(300).pixel(50, 50), kPicture);

@@ -7,6 +7,7 @@
 #include "effects/snow_flakes.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
@@ -254,7 +255,7 @@ TEST_F(SnowRuns, AppendedFramesShowTheFlakeMovingDownItsPath)
     host.boardState.canvases.mainBoard.setBackgroundColour(0x00FF00);
     host.boardState.canvases.mainBoard.clear();
     bool started = false;
-    ASSERT_TRUE(addSnowEffect(host, request(), [&] { started = true; }));
+    ASSERT_TRUE(ran(addSnowEffect(host, request(), [&] { started = true; })));
     EXPECT_TRUE(started);
     EXPECT_EQ(messages(), QStringList{"添加完毕"});
     ASSERT_EQ(store.count(), 4);
@@ -273,7 +274,7 @@ TEST_F(SnowRuns, TransparencyNoneDrawsTheWholeRectangle)
     vertical();
     SnowRequest r = request();
     r.transparency = QStringLiteral("无");
-    ASSERT_TRUE(addSnowEffect(host, r));
+    ASSERT_TRUE(ran(addSnowEffect(host, r)));
     const QImage first = picture(1);
     const QRect flake = boxOf(first, kFlakeRed);
     EXPECT_EQ(first.pixel(flake.topLeft()), qRgb(0, 0, 255)); // the corner drawn
@@ -286,7 +287,7 @@ TEST_F(SnowRuns, LayOverGivesEveryFrameOneStepAndTheStepTime)
     SnowRequest r = request();
     r.placement = QStringLiteral("附加到选中帧及后面帧");
     r.frames = QStringLiteral("5");
-    ASSERT_TRUE(addSnowEffect(host, r));
+    ASSERT_TRUE(ran(addSnowEffect(host, r)));
     // Frame 1 untouched; frames 2–4 one step each and 70 ms, none split; the fourth and
     // fifth steps appended on the last frame's picture.
     EXPECT_EQ(delays(), (std::vector<int>{40, 70, 70, 70, 70, 70}));
@@ -298,42 +299,80 @@ TEST_F(SnowRuns, LayOverGivesEveryFrameOneStepAndTheStepTime)
         EXPECT_EQ(picture(n).pixel(kWidth - 1, 0), baseColour(4)) << n;
 }
 
-TEST_F(SnowRuns, RefusalsLeaveTheFramesAlone)
+// Boxes that make no run are refused with a message before it starts; a flake file that
+// is no picture is found out by the run, which loads it off the window's thread and ends
+// failed with one message. Either way the frames are left alone.
+TEST_F(SnowRuns, RefusedOrFailedRunsLeaveTheFramesAlone)
 {
     vertical();
     const struct {
         const char* name;
         std::function<void(SnowRequest&)> change;
         int selectedRow;
+        bool started; // the run started (and failed)
         const char* message;
     } cases[] = {
-        {"no row for insert after", [](SnowRequest& r) { r.placement = QStringLiteral("选中帧后"); }, -1,
+        {"no row for insert after", [](SnowRequest& r) { r.placement = QStringLiteral("选中帧后"); }, -1, false,
          "请在帧列表选择要添加的位置"},
-        {"no custom file", [](SnowRequest& r) { r.customFlakePath.clear(); }, -1, "请选择自定义的雪花图片"},
+        {"no custom file", [](SnowRequest& r) { r.customFlakePath.clear(); }, -1, false, "请选择自定义的雪花图片"},
         {"not a picture",
          [this](SnowRequest& r) {
              EXPECT_TRUE(folder.write(QStringLiteral("bad.png"), "not a png"));
              r.customFlakePath = folder.file(QStringLiteral("bad.png"));
          },
-         -1, "无法读取图片：bad.png"},
+         -1, true, "无法读取图片：bad.png"},
         {"lay-over without a step time",
          [](SnowRequest& r) {
              r.placement = QStringLiteral("附加到选中帧及后面帧");
              r.delayMs = QStringLiteral("0");
          },
-         0, "请输入大于0的毫秒数"},
+         0, false, "请输入大于0的毫秒数"},
     };
     makeFrames({100});
+    const std::vector<FrameRecord> before = store.frameList();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         prompts->shown.clear();
         host.list.setCurrentRow(c.selectedRow);
         SnowRequest r = request();
         c.change(r);
-        EXPECT_FALSE(addSnowEffect(host, r));
+        std::optional<JobOutcome> outcome;
+        const bool started = addSnowEffect(host, r, {}, [&](JobOutcome o) { outcome = o; });
+        EXPECT_EQ(started, c.started);
+        if (started) {
+            ASSERT_TRUE(waitForJobs(jobs()));
+            EXPECT_EQ(outcome, JobOutcome::failed);
+        }
         EXPECT_EQ(messages(), QStringList{QString::fromUtf8(c.message)});
-        EXPECT_EQ(store.count(), 1);
+        EXPECT_EQ(store.frameList(), before);
     }
+}
+
+// A frame of many large flakes takes long to draw: 进度条1 counts the flakes drawn, so it
+// moves within the first frame, and a stop ends the run within the frame, keeping none
+// of it.
+TEST_F(SnowRuns, AFrameOfManyFlakesMovesTheBarAndAStopEndsItWithinTheFrame)
+{
+    vertical();
+    makeFrames({100});
+    SnowRequest r = request(100000);
+    r.smallestWidth = r.largestWidth = QStringLiteral("100");
+    r.frames = QStringLiteral("2");
+    std::optional<JobOutcome> outcome;
+    ASSERT_TRUE(addSnowEffect(host, r, {}, [&](JobOutcome o) { outcome = o; }));
+    ASSERT_TRUE(whileRunning([&] { return !progress.empty() && progress.back().value > 0; }));
+    EXPECT_EQ(progress.back().frames, 1) << "the bar moved before the first frame was written";
+    QElapsedTimer stopping;
+    stopping.start();
+    jobs().stop();
+    ASSERT_TRUE(ran(true));
+    // Within a flake or two (the bound leaves room for a busy machine; a whole frame here
+    // takes seconds).
+    EXPECT_LT(stopping.elapsed(), 500);
+    EXPECT_EQ(outcome, JobOutcome::stopped);
+    EXPECT_EQ(store.count(), 1);
+    EXPECT_EQ(host.list.rowCount(), 1);
+    EXPECT_TRUE(messages().isEmpty());
 }
 
 TEST_F(SnowRuns, InsertAfterPutsTheFramesAfterTheSelectedOne)
@@ -343,7 +382,7 @@ TEST_F(SnowRuns, InsertAfterPutsTheFramesAfterTheSelectedOne)
     SnowRequest r = request();
     r.placement = QStringLiteral("选中帧后");
     r.frames = QStringLiteral("2");
-    ASSERT_TRUE(addSnowEffect(host, r));
+    ASSERT_TRUE(ran(addSnowEffect(host, r)));
     ASSERT_EQ(store.count(), 5);
     EXPECT_EQ(delays(), (std::vector<int>{100, 70, 70, 100, 100}));
     EXPECT_EQ(picture(4), plain(baseColour(2)));
@@ -407,10 +446,13 @@ TEST_F(SnowDialog, AStrokeKeptBecomesAPathAndTheBoardIsCleared)
     EXPECT_EQ(host.effectsState().snowPaths.size(), 1);
     // Paths outlive the window.
     dialog.reset();
-    std::unique_ptr<SnowEffectDialog> again(openSnowEffectDialog(host));
+    QPointer<SnowEffectDialog> again = openSnowEffectDialog(host);
     again->addButton()->click();
+    ASSERT_TRUE(waitForJobs(host.coreState.jobs));
     EXPECT_EQ(messages(), QStringList{"添加完毕"});
     EXPECT_EQ(store.count(), 10);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(again);
 }
 
 TEST_F(SnowDialog, FlakeTypesPreviewOrAskForAFile)
@@ -464,6 +506,7 @@ TEST_F(SnowDialog, AddShowsItIsBusyAndClosesAfterARun)
     dialog->placementBox()->setCurrentText(QStringLiteral("帧列表后"));
     dialog->framesBox()->setText(QStringLiteral("3"));
     dialog->addButton()->click();
+    ASSERT_TRUE(waitForJobs(host.coreState.jobs));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(dialog);
     EXPECT_EQ(store.count(), 3);

@@ -72,7 +72,7 @@ TEST_F(TextEffects, TypingMakesOneFramePerCharacterWithEverythingTypedSoFar)
         SCOPED_TRACE(c.text);
         ASSERT_TRUE(store.clearFrameStore());
         prompts->shown.clear();
-        ASSERT_TRUE(addTypingEffect(host, typing(QString::fromUtf8(c.text), QStringLiteral("帧列表后"))));
+        ASSERT_TRUE(ran(addTypingEffect(host, typing(QString::fromUtf8(c.text), QStringLiteral("帧列表后")))));
         EXPECT_TRUE(finished());
         ASSERT_EQ(store.count(), int(c.letters.size()));
         Canvas expected = textBoard(0x0000FF);
@@ -93,7 +93,7 @@ TEST_F(TextEffects, TypedLettersInSongTiCoverNoneTypedBefore)
     for (const char* text : {"HWim", "Hello, World!", "MMMM"}) {
         SCOPED_TRACE(text);
         ASSERT_TRUE(store.clearFrameStore());
-        ASSERT_TRUE(addTypingEffect(host, typing(QString::fromUtf8(text), QStringLiteral("帧列表后"))));
+        ASSERT_TRUE(ran(addTypingEffect(host, typing(QString::fromUtf8(text), QStringLiteral("帧列表后")))));
         ASSERT_EQ(store.count(), int(std::strlen(text)));
         Canvas expected = textBoard(0x0000FF);
         expected.drawText(10, 20, QString::fromUtf8(text));
@@ -104,7 +104,7 @@ TEST_F(TextEffects, TypedLettersInSongTiCoverNoneTypedBefore)
 TEST_F(TextEffects, TypingGoesAfterTheSelectedFrame)
 {
     makeFrames({100, 100, 100}, 0);
-    ASSERT_TRUE(addTypingEffect(host, typing(QStringLiteral("ab"), QStringLiteral("选中帧后"))));
+    ASSERT_TRUE(ran(addTypingEffect(host, typing(QStringLiteral("ab"), QStringLiteral("选中帧后")))));
     EXPECT_EQ(delays(), (std::vector<int>{100, 70, 70, 100, 100}));
     EXPECT_EQ(picture(4).pixel(60, 30), baseColour(2));
 }
@@ -112,7 +112,8 @@ TEST_F(TextEffects, TypingGoesAfterTheSelectedFrame)
 TEST_F(TextEffects, TypingLaidOverFramesShowsTheTextSoFarOnEach)
 {
     makeFrames({100, 100, 100}, 0);
-    ASSERT_TRUE(addTypingEffect(host, typing(QStringLiteral("abcd"), QStringLiteral("附加到选中帧及后面帧"), "100")));
+    ASSERT_TRUE(
+        ran(addTypingEffect(host, typing(QStringLiteral("abcd"), QStringLiteral("附加到选中帧及后面帧"), "100"))));
     EXPECT_TRUE(finished());
     EXPECT_EQ(delays(), (std::vector<int>{100, 100, 100, 100}));
     const char* typed[] = {"a", "ab", "abc", "abcd"};
@@ -132,7 +133,7 @@ TEST_F(TextEffects, TypingCanLeaveTheWholeTextOnTheFramesAfterTheLastStep)
         makeFrames({100, 100, 100, 100, 100}, 0);
         TypingRequest r = typing(QStringLiteral("ab"), QStringLiteral("附加到选中帧及后面帧"), "100");
         r.textOnLaterFrames = keep;
-        ASSERT_TRUE(addTypingEffect(host, r));
+        ASSERT_TRUE(ran(addTypingEffect(host, r)));
         ASSERT_EQ(store.count(), 5);
         for (int n = 3; n <= 5; ++n) {
             Canvas expected = textBoard(0x0000FF, plain(baseColour(n)));
@@ -151,7 +152,7 @@ TEST_F(TextEffects, RefusedRunsSayWhyAndAddNothing)
         const char* placement;
         const char* speed;
         int selectedRow;
-        bool busy;
+        bool recording;
         const char* message;
     };
     const Case cases[] = {
@@ -161,14 +162,14 @@ TEST_F(TextEffects, RefusedRunsSayWhyAndAddNothing)
         {"a stale row", "ab", "选中帧后", "100", 7, false, "请在帧列表选择要添加的位置"},
         {"lay-over with an empty delay box", "ab", "附加到选中帧及后面帧", "", 0, false, "请输入大于0的毫秒数"},
         {"a negative delay", "ab", "帧列表后", "-5", 0, false, "请输入大于0的毫秒数"},
-        {"while recording, playing or saving", "ab", "帧列表后", "100", 0, true, "录制、播放或保存时不能添加效果帧"},
+        {"while recording or playing", "ab", "帧列表后", "100", 0, true, "录制、播放或保存时不能添加效果帧"},
     };
     makeFrames({100, 100});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         prompts->shown.clear();
         host.list.current = c.selectedRow;
-        host.busy = c.busy;
+        host.recording = c.recording;
         const std::vector<FrameRecord> before = store.frameList();
         EXPECT_FALSE(addTypingEffect(
             host, typing(QString::fromUtf8(c.text), QString::fromUtf8(c.placement), QString::fromUtf8(c.speed))));
@@ -192,7 +193,7 @@ TEST_F(TextEffects, ColourTextMakesOneFramePerColourOfTheList)
     r.fontName = QStringLiteral("宋体");
     r.placement = QStringLiteral("帧列表后");
     r.colours = {QStringLiteral("255"), QStringLiteral("65280"), QStringLiteral("16711680"), QStringLiteral("abc")};
-    ASSERT_TRUE(addColorTextEffect(host, r));
+    ASSERT_TRUE(ran(addColorTextEffect(host, r)));
     EXPECT_TRUE(finished());
     EXPECT_EQ(delays(), (std::vector<int>{90, 90, 90, 90}));
     // Red, green, blue, and black for an item that is no number.
@@ -214,7 +215,7 @@ TEST_F(TextEffects, ColourTextLaidOverColoursTheFramesItReaches)
     r.fontName = QStringLiteral("宋体");
     r.placement = QStringLiteral("附加到选中帧及后面帧");
     r.colours = {QStringLiteral("255"), QStringLiteral("65280"), QStringLiteral("16711680")};
-    ASSERT_TRUE(addColorTextEffect(host, r));
+    ASSERT_TRUE(ran(addColorTextEffect(host, r)));
     ASSERT_EQ(store.count(), 5);
     EXPECT_EQ(picture(1), plain(baseColour(1)));
     EXPECT_EQ(picture(5), plain(baseColour(5)));
@@ -232,7 +233,7 @@ TEST_F(TextEffects, ColourTextWithoutColoursEndsWithoutFrames)
     r.text = QStringLiteral("ab");
     r.delayMs = QStringLiteral("100");
     r.placement = QStringLiteral("帧列表后");
-    EXPECT_TRUE(addColorTextEffect(host, r));
+    EXPECT_TRUE(ran(addColorTextEffect(host, r)));
     EXPECT_TRUE(finished());
     EXPECT_EQ(store.count(), 0);
 }

@@ -262,7 +262,7 @@ TEST_F(LongWork, AnEffectAskedForTooMuchIsRefusedAndARunStopsWithEsc)
     watch.setTimerType(Qt::PreciseTimer);
     watch.setInterval(5);
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        const bool running = state->core.longLoopRunning;
+        const bool running = state->core.jobs.busy();
         if (running && sinceTick.isValid())
             longestDuringRun = std::max(longestDuringRun, sinceTick.elapsed());
         if (running)
@@ -294,7 +294,7 @@ TEST_F(LongWork, AnEffectAskedForTooMuchIsRefusedAndARunStopsWithEsc)
     EXPECT_EQ(list()->topLevelItemCount(), made);
     EXPECT_FALSE(prompts->texts().contains(QStringLiteral("添加完毕")));
     EXPECT_TRUE(decodePicture(*store().readFramePicture(made)).has_value());
-    EXPECT_FALSE(state->core.longLoopRunning);
+    EXPECT_FALSE(state->core.jobs.busy());
 }
 
 } // namespace
