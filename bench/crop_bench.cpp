@@ -4,14 +4,16 @@
 //   crop_bench [--frames N] [--band X,Y,W,H] [--dir DIR]
 //
 // Makes N 1920x1080 JPEG frames of varied content (gradients, noise, blocks of "text",
-// a moving scene), stores them in a frame store, and cuts them with cropFramesToBand
-// (picture format 2, JPEG). The reference is ffmpeg cutting the same JPEG files with
+// a moving scene), stores them in a frame store, and cuts them with the crop job
+// (startFrameCrop, picture format 2, JPEG), waiting for it on the event loop. The reference is ffmpeg cutting the same JPEG files with
 // -vf crop and re-encoding them as JPEG in one run. Prints both times, the ratio, and
 // the peak memory of this process, which must stay at a few frames whatever N is.
 #include "board/board_state.h"
 #include "board/frame_crop.h"
 #include "codec/picture.h"
-#include "core/frame_store.h"
+#include "core/core_state.h"
+
+#include "bench_prompts.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -99,7 +101,9 @@ int main(int argc, char** argv)
     dir.mkdir("in");
     dir.mkdir("out");
 
-    FrameStore store;
+    CoreGlobals core;
+    core.prompts = std::make_unique<PrintingPrompts>();
+    FrameStore& store = core.frameStore;
     if (!store.create(temp.path())) {
         std::fprintf(stderr, "no frame store: %s\n", qPrintable(store.errorText()));
         return 1;
@@ -119,7 +123,13 @@ int main(int argc, char** argv)
     QElapsedTimer timer;
     timer.start();
     const Rect cut{band.left(), band.top(), band.left() + band.width(), band.top() + band.height()};
-    const bool ok = cropFramesToBand(store, board.document, board.canvases, cut, 2, 0);
+    core.frameFormat = 2;
+    bool ok = false;
+    if (startFrameCrop(core, board.document, cut, board.canvases.mainBoard.backgroundColour(), [&] { ok = true; })) {
+        while (core.jobs.busy())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        ok = ok && store.count() == frames && pictureSize(*store.readFramePicture(1)) == band.size();
+    }
     const double oursMs = double(timer.nsecsElapsed()) / 1e6;
     const double rssAfter = peakRssMb();
 
@@ -141,7 +151,7 @@ int main(int argc, char** argv)
     const double ffmpegMs = double(timer.nsecsElapsed()) / 1e6;
 
     std::printf("band %dx%d at (%d,%d), %d frames\n", band.width(), band.height(), band.left(), band.top(), frames);
-    std::printf("cropFramesToBand: %s, %.0f ms (%.2f ms/frame)\n", ok ? "ok" : "FAILED", oursMs, oursMs / frames);
+    std::printf("crop job:         %s, %.0f ms (%.2f ms/frame)\n", ok ? "ok" : "FAILED", oursMs, oursMs / frames);
     if (ran)
         std::printf("ffmpeg -vf crop:  %.0f ms (%.2f ms/frame)  ratio ffmpeg/ours %.2f\n", ffmpegMs, ffmpegMs / frames,
                     ffmpegMs / oursMs);

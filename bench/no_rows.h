@@ -21,5 +21,4 @@ public:
     QByteArray boardPicture() override { return {}; }
     void showFramePicture(int) override {}
     void clearBoardPicture() override {}
-    bool letEventsThrough() override { return true; }
 };

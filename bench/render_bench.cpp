@@ -162,7 +162,6 @@ public:
     QByteArray boardPicture() override { return {}; }
     void showFramePicture(int) override {}
     void clearBoardPicture() override {}
-    bool letEventsThrough() override { return true; }
 
 private:
     FramePanel& panel_;

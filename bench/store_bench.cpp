@@ -14,7 +14,7 @@
 //    delete that moved every surviving byte once would cost at least).
 // 4. Goal: the first frame of an M MiB store (default 3 GiB, 1920x1080 BMP frames) deleted
 //    by 删除帧, and then the store emptied by 全部删除, with no pause of the event loop
-//    over 200 ms (a 2 ms timer measures the pauses, the space going back in slices
+//    over 200 ms (a 2 ms timer measures the pauses, the space going back on the store's worker
 //    included); reference: moving the bytes after one frame, as a delete did before.
 //    Exits 1, loudly, when a goal could not be measured, 2 when one was missed.
 // 5. convertPictureFormat on a 1920x1080 BMP to each format: median ms per frame.
@@ -110,7 +110,6 @@ public:
     QByteArray boardPicture() override { return {}; }
     void showFramePicture(int) override {}
     void clearBoardPicture() override {}
-    bool letEventsThrough() override { return true; }
 };
 
 class YesPrompts final : public Prompts {
@@ -293,7 +292,7 @@ int main(int argc, char** argv)
         FrameStore& small = core.frameStore;
         if (!small.create(temp.path()))
             return notMeasured("no store for the scattered delete");
-        small.setReclaimInSlices(true);
+        small.setReclaimInBackground(true);
         const QByteArray four = frameBytes(4096, 7);
         for (int i = 0; i < 10000; ++i) {
             QByteArray p = four;
@@ -348,7 +347,7 @@ int main(int argc, char** argv)
         FrameStore& big = core.frameStore;
         if (!big.create(temp.path()))
             return notMeasured("no store for the large delete");
-        big.setReclaimInSlices(true);
+        big.setReclaimInBackground(true);
         const QByteArray hd = encodeBmp(testImage());
         const qint64 target = bigMb << 20;
         timer.restart();

@@ -7,7 +7,11 @@
 #include "app/status_parts.h"
 #include "board/frame_display.h"
 
-#include <QCoreApplication>
+#include <QItemSelectionModel>
+#include <QSignalBlocker>
+#include <QTreeWidget>
+
+#include <algorithm>
 
 int FramePanelView::rowCount() const
 {
@@ -24,7 +28,17 @@ int FramePanelView::currentRow() const
 std::vector<int> FramePanelView::selectedRows() const
 {
     const FramePanel* panel = window_.framePanel();
-    return panel ? panel->selectedRows() : std::vector<int>{};
+    if (!panel)
+        return {};
+    // Straight from the selection's ranges: asking each selected item for its row would
+    // search the list once per item, which 100,000 selected rows cannot wait for.
+    std::vector<int> rows;
+    for (const QItemSelectionRange& range : panel->frameList()->selectionModel()->selection())
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows.push_back(row);
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
 }
 
 void FramePanelView::setCurrentRow(int row)
@@ -55,6 +69,22 @@ void FramePanelView::setDelayCell(int row, const QString& text)
 {
     if (FramePanel* panel = window_.framePanel())
         panel->setDelayCell(row, text);
+}
+
+void FramePanelView::setDelayCells(const std::vector<int>& rows, const QString& text)
+{
+    FramePanel* panel = window_.framePanel();
+    if (!panel)
+        return;
+    QTreeWidget* list = panel->frameList();
+    {
+        // One repaint for all of them rather than a change told per row.
+        const QSignalBlocker quiet(list->model());
+        for (const int row : rows)
+            if (QTreeWidgetItem* item = list->topLevelItem(row))
+                item->setText(1, text);
+    }
+    list->viewport()->update();
 }
 
 void FramePanelView::removeRow(int row)
@@ -107,12 +137,4 @@ void FramePanelView::showFramePicture(int frame)
 void FramePanelView::clearBoardPicture()
 {
     ::clearBoardPicture(window_.state().board.canvases);
-}
-
-bool FramePanelView::letEventsThrough()
-{
-    if (window_.closing())
-        return false;
-    QCoreApplication::processEvents();
-    return !window_.closing();
 }

@@ -19,6 +19,7 @@ public:
     void setRow(int row, const QString& number, const QString& delay, const QString& mark) override;
     QString delayCell(int row) const override;
     void setDelayCell(int row, const QString& text) override;
+    void setDelayCells(const std::vector<int>& rows, const QString& text) override;
     void removeRow(int row) override;
     void removeRows(std::vector<int> rows) override;
     void removeLastRow() override;
@@ -28,7 +29,6 @@ public:
     QByteArray boardPicture() override;
     void showFramePicture(int frame) override;
     void clearBoardPicture() override;
-    bool letEventsThrough() override;
 
 private:
     MainWindow& window_;

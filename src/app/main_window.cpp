@@ -79,8 +79,8 @@ bool openFrameStore(AppState& state, const QString& programFolder)
         return false;
     }
     store.setErrorReporter([&prompts](const QString& message) { prompts.message(message); });
-    // Space freed by frame commands goes back to the disk between the window's events.
-    store.setReclaimInSlices(true);
+    // Space freed by frame commands goes back to the disk while the window goes on.
+    store.setReclaimInBackground(true);
     return true;
 }
 

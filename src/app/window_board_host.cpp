@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QMenu>
+#include <QPointer>
+#include <QShortcut>
 
 WindowBoardHost::WindowBoardHost(MainWindow& window) : window_(window) {}
 
@@ -202,9 +204,24 @@ void WindowBoardHost::hideResizeHandles()
         boardSize_->hideHandles();
 }
 
+bool WindowBoardHost::framesBusy()
+{
+    return framesBusyFor(window_.state().core);
+}
+
 void WindowBoardHost::cropFramesToBand(const Rect& band)
 {
     AppState& state = window_.state();
-    ::cropFramesToBand(state.core.frameStore, state.board.document, state.board.canvases, band, state.core.frameFormat,
-                       state.core.currentFrame);
+    // Esc stops the crop while it runs, wherever the keyboard focus is in the program.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), &window_);
+    escape->setContext(Qt::ApplicationShortcut);
+    JobService& jobs = state.core.jobs;
+    QObject::connect(escape, &QShortcut::activated, escape, [&jobs] { jobs.stop(); });
+    const QPointer<QShortcut> guard(escape);
+    if (!startFrameCrop(state.core, state.board.document, band, state.board.canvases.mainBoard.backgroundColour(),
+                        [guard] {
+                            if (guard)
+                                guard->deleteLater();
+                        }))
+        delete escape;
 }

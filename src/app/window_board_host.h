@@ -50,6 +50,7 @@ public:
     bool pickerControlsShown() const override;
     bool roundedCorners() const override;
     void hideResizeHandles() override;
+    bool framesBusy() override;
     void cropFramesToBand(const Rect& band) override;
 
     void setToolGroup(QActionGroup* group) { tools_ = group; }

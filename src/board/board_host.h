@@ -56,7 +56,9 @@ public:
     virtual QRect eraserOutline() const { return {}; } // the outline 橡皮 on 主画板
     virtual void moveEraserOutline(QPoint topLeft) { (void)topLeft; }
 
-    // Crop and board-size seams.
+    // Crop and board-size seams. framesBusy: true, after the status bar said why, while the
+    // frames must not change (a job runs). cropFramesToBand starts cutting every frame.
+    virtual bool framesBusy() { return false; }
     virtual void cropFramesToBand(const Rect& band) { (void)band; }
     virtual void hideResizeHandles() {}
 };

@@ -3,7 +3,7 @@
 
 #include "board/frame_display.h"
 #include "codec/picture.h"
-#include "core/frame_store.h"
+#include "core/core_state.h"
 #include "core/picture_format.h"
 #include "platform/log.h"
 
@@ -38,48 +38,95 @@ std::optional<QByteArray> cropFramePicture(const QByteArray& picture, const Rect
     return bytes;
 }
 
-bool cropFramesToBand(FrameStore& store, BoardDocument& document, const WorkBoards& canvases, const Rect& band,
-                      int frameFormat, int currentFrame)
+namespace {
+
+// Reads the frames in order and cuts them on other threads, a few at a time so memory
+// stays bounded whatever the frame count, writing each into the rewrite in order.
+JobResult cropEveryFrame(JobContext& job, FrameRewrite& rewrite, const Rect& band, Colour background, int frameFormat)
 {
-    if (store.count() == 0)
-        return true;
-    const Colour background = canvases.mainBoard.backgroundColour();
-    // Frames are read here in order and cut on workers; a small window of them is in
-    // flight, so memory stays bounded whatever the frame count.
     const int workers = int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
     const size_t window = size_t(workers) + 2;
+    // Waited for when the job ends early, each a frame's work at most.
     std::deque<std::pair<int, std::future<std::optional<QByteArray>>>> pending;
     int nextToRead = 1;
-    bool readFailed = false;
-    const auto fill = [&] {
-        while (!readFailed && pending.size() < window && nextToRead <= store.count()) {
+    for (;;) {
+        if (job.stopRequested())
+            return JobResult::stopped();
+        while (pending.size() < window && nextToRead <= rewrite.count()) {
             const int n = nextToRead++;
-            if (store.frame(n).unreadable)
+            if (rewrite.unreadable(n))
                 continue;
-            std::optional<QByteArray> bytes = store.readFramePicture(n);
-            if (!bytes) {
-                readFailed = true;
-                return;
-            }
+            std::optional<QByteArray> bytes = rewrite.readOld(n);
+            if (!bytes)
+                return JobResult::failed(QStringLiteral("第 %1 帧无法读取：%2").arg(n).arg(rewrite.errorText()));
             pending.emplace_back(
                 n, std::async(std::launch::async, [picture = std::move(*bytes), band, background, frameFormat] {
                     return cropFramePicture(picture, band, background, frameFormat);
                 }));
         }
-    };
-    const bool stored = store.rewriteAllFrames([&](int n) -> std::optional<QByteArray> {
-        fill();
-        if (pending.empty() || pending.front().first != n)
-            return std::nullopt; // its read failed
-        std::optional<QByteArray> bytes = pending.front().second.get();
+        if (pending.empty())
+            return JobResult::done();
+        const int n = pending.front().first;
+        const std::optional<QByteArray> cut = pending.front().second.get();
         pending.pop_front();
-        fill();
-        return bytes;
-    });
-    pending.clear(); // waits for any worker still running after a failure
+        if (!cut)
+            return JobResult::failed(QStringLiteral("第 %1 帧无法处理").arg(n));
+        if (!rewrite.write(n, *cut))
+            return JobResult::failed(rewrite.errorText());
+        job.setProgress(n);
+    }
+}
 
-    if (!document.shapeList.isEmpty() && isFrameBackground(document.shapeList.at(1)) && currentFrame >= 1
-        && currentFrame <= store.count())
-        setFrameBackgroundShape(store, document, currentFrame);
-    return stored;
+} // namespace
+
+bool startFrameCrop(CoreGlobals& core, BoardDocument& document, const Rect& band, Colour background,
+                    std::function<void()> ended)
+{
+    if (framesBusyFor(core))
+        return false;
+    FrameStore& store = core.frameStore;
+    if (store.count() == 0)
+        return false;
+    QString why;
+    const std::shared_ptr<FrameRewrite> rewrite = store.beginRewrite(why);
+    if (!rewrite) {
+        core.prompts->message(QStringLiteral("修改帧失败：%1").arg(why));
+        return false;
+    }
+    const int frameFormat = core.frameFormat;
+    JobSpec spec;
+    spec.what = QStringLiteral("剪裁所有帧");
+    spec.maximum = rewrite->count();
+    spec.work = [&core, &document, rewrite, band, background, frameFormat](JobContext& job) {
+        JobResult result = cropEveryFrame(job, *rewrite, band, background, frameFormat);
+        if (!result.ok()) {
+            rewrite->discard();
+            return result;
+        }
+        // The one step on the window's thread: the new file takes the store's place.
+        QString refused;
+        const bool handed = job.onWindow([&] {
+            FrameStore& store = core.frameStore;
+            if (!store.adoptRewrite(*rewrite)) {
+                refused = rewrite->errorText();
+                return;
+            }
+            const int current = core.currentFrame;
+            if (!document.shapeList.isEmpty() && isFrameBackground(document.shapeList.at(1)) && current >= 1
+                && current <= store.count())
+                setFrameBackgroundShape(store, document, current);
+        });
+        if (!handed) {
+            rewrite->discard();
+            return JobResult::stopped();
+        }
+        return refused.isEmpty() ? JobResult::done() : JobResult::failed(refused);
+    };
+    spec.finished = [&core, ended = std::move(ended)](const JobResult& result) {
+        if (result.outcome == JobOutcome::failed)
+            core.prompts->message(QStringLiteral("修改帧失败：%1").arg(result.reason));
+        if (ended)
+            ended();
+    };
+    return core.jobs.start(std::move(spec));
 }

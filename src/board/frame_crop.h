@@ -7,9 +7,10 @@
 
 #include <QByteArray>
 
+#include <functional>
 #include <optional>
 
-class FrameStore;
+struct CoreGlobals;
 
 // One frame's picture cut to `band` (frame pixels): the band's size on `background`, with
 // the part of the frame inside the band drawn at its place; the rest of a smaller frame
@@ -18,9 +19,15 @@ class FrameStore;
 std::optional<QByteArray> cropFramePicture(const QByteArray& picture, const Rect& band, Colour background,
                                            int frameFormat);
 
-// Every frame cut to the band on 主画板's background colour and stored again, several at
-// a time on worker threads with only a few frames in memory. All or nothing: false, with
-// every frame as it was, when any frame could not be stored. The frame-background shape,
-// if any, then shows frame `currentFrame` as cut. No frames: nothing, true.
-bool cropFramesToBand(FrameStore& store, BoardDocument& document, const WorkBoards& canvases, const Rect& band,
-                      int frameFormat, int currentFrame);
+// Cuts every frame to the band on `background`, in the frame format core.frameFormat, as
+// the job "剪裁所有帧": the frames are read, cut (several at a time, only a few in memory)
+// and written into a new store file on workers, while the window goes on; the new file
+// takes the store's place in one step on the window's thread, where the rows and marks
+// are refreshed and the frame-background shape, if any, shows the current frame as cut.
+// All or nothing: stopped (Esc, the window closing) or failed, every frame stays as it
+// was; a failure is told in one message naming the reason. True when the job started;
+// `ended` then runs on the window's thread once it is over, however it ended. False, with
+// nothing started, when there are no frames, while another job runs (the status bar says
+// why) or when the new file cannot be made (a message says why).
+bool startFrameCrop(CoreGlobals& core, BoardDocument& document, const Rect& band, Colour background,
+                    std::function<void()> ended = {});

@@ -24,6 +24,12 @@ public:
     virtual void setRow(int row, const QString& number, const QString& delay, const QString& mark) = 0;
     virtual QString delayCell(int row) const = 0;
     virtual void setDelayCell(int row, const QString& text) = 0;
+    // The same delay text in each of these rows (however many).
+    virtual void setDelayCells(const std::vector<int>& rows, const QString& text)
+    {
+        for (const int row : rows)
+            setDelayCell(row, text);
+    }
     virtual void removeRow(int row) = 0;
     // Removes these rows (any order) at once, leaving none of the rows left selected.
     virtual void removeRows(std::vector<int> rows)
@@ -46,8 +52,4 @@ public:
     virtual void showFramePicture(int frame) = 0;
     // The board's picture emptied (no frame under the shapes any more).
     virtual void clearBoardPicture() = 0;
-
-    // Lets pending events through during a long loop; false when the loop must stop
-    // (the program is closing).
-    virtual bool letEventsThrough() = 0;
 };

@@ -237,61 +237,18 @@ void trimRepeatedCycle(CoreGlobals& core, FrameListView& view)
     view.setStatusText(QStringLiteral("原帧数：%1 新帧数：%2").arg(c).arg(store.count()));
 }
 
-namespace {
-
-// The 延迟框 loop under way: an edit that arrives while it lets events through is
-// carried out by it rather than dropped.
-struct DelayLoop {
-    bool running = false;
-    bool edited = false;
-    QString text;
-    std::vector<int> rows;
-};
-DelayLoop delayLoop;
-
-} // namespace
-
 void setSelectedDelays(CoreGlobals& core, FrameListView& view, const QString& text)
 {
-    if (delayLoop.running) {
-        // The latest text goes to the rows now selected, then to the rows still to do.
-        delayLoop.edited = true;
-        delayLoop.text = text;
-        delayLoop.rows = view.selectedRows();
-        return;
-    }
     if (framesBusy(core))
         return;
-    delayLoop = DelayLoop{true, false, text, {}};
-    std::vector<int> rows = view.selectedRows();
-    QString current = text;
-    const FlagGuard busy(core.longLoopRunning);
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const bool goOn = view.letEventsThrough();
-        if (delayLoop.edited) {
-            std::vector<int> next = delayLoop.rows;
-            for (size_t j = i; j < rows.size(); ++j)
-                if (std::find(next.begin(), next.end(), rows[j]) == next.end())
-                    next.push_back(rows[j]);
-            rows = std::move(next);
-            current = delayLoop.text;
-            delayLoop.edited = false;
-            i = 0;
-            if (rows.empty())
-                break;
-        }
-        if (!goOn)
-            break;
-        const int row = rows[i];
-        // The events may have changed the frames: only rows that still have one.
-        if (!liveRow(core, row) || row >= view.rowCount())
-            continue;
-        // The row shows the delay as it is stored ("-5" is stored, and shown, as 0).
-        const qint32 delay = delayFromText(current);
+    std::vector<int> rows = liveSelectedRows(core, view);
+    const int shown = view.rowCount();
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [shown](int row) { return row >= shown; }), rows.end());
+    // The rows show the delay as it is stored ("-5" is stored, and shown, as 0).
+    const qint32 delay = delayFromText(text);
+    for (const int row : rows)
         core.frameStore.frame(row + 1).delayMs = delay;
-        view.setDelayCell(row, QString::number(delay));
-    }
-    delayLoop = DelayLoop{};
+    view.setDelayCells(rows, QString::number(delay));
 }
 
 qint32 scaledDelay(qint32 delay, float factor)

@@ -7,11 +7,9 @@
 #include "platform/text_number.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSaveFile>
 #include <QThread>
-#include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
@@ -22,11 +20,8 @@
 namespace {
 
 constexpr int kMaxStoreNumber = 100000;
-// Space is given back in pieces of this size, each a few tens of milliseconds at most
-// even where the disk discards freed blocks at once.
-constexpr qint64 kReclaimPiece = qint64(8) << 20;
-// One slice from the event loop gives space back for about this long.
-constexpr qint64 kReclaimSliceMs = 15;
+// Old files are emptied in pieces of this size.
+constexpr qint64 kReclaimPiece = SpaceReclaimer::kPiece;
 
 QString storeName(int n)
 {
@@ -78,6 +73,7 @@ bool FrameStore::create(const QString& folder)
         if (file_.open(candidate, ByteFile::OpenMode::CreateNew)) {
             path_ = candidate;
             error_.clear();
+            reclaimer_.fileChanged();
             return true;
         }
         if (!file_.nameTaken())
@@ -91,19 +87,18 @@ bool FrameStore::reopen()
 {
     if (path_.isEmpty())
         return failed(QStringLiteral("帧文件尚未建立"));
-    if (!file_.open(path_, ByteFile::OpenMode::OpenOrCreate))
+    const bool opened = file_.open(path_, ByteFile::OpenMode::OpenOrCreate);
+    reclaimer_.fileChanged();
+    if (!opened)
         return failed(QStringLiteral("无法打开帧文件：%1").arg(file_.errorText()));
     return true;
 }
 
 void FrameStore::closeAndDelete()
 {
-    if (reclaimTimer_)
-        reclaimTimer_->stop();
-    released_.clear();
-    cutTo_.reset();
-    joinEmptying();
     file_.close();
+    reclaimer_.fileChanged();
+    joinEmptying();
     frames_.clear();
     // Deleted once: a later call must not take a file of the same name that another
     // copy of the program made meanwhile.
@@ -135,33 +130,23 @@ bool FrameStore::addFrame(const QByteArray& picture, int insertPosition, bool re
     return true;
 }
 
-std::optional<qint64> FrameStore::appendPosition()
-{
-    if (cutTo_)
-        return *cutTo_;
-    return file_.length();
-}
-
 // Writes a block after the used bytes and says where it starts. On failure no half
 // block stays in use and `failure`, given the reason, is reported.
 std::optional<qint64> FrameStore::appendBlock(const QByteArray& picture, const QString& failure)
 {
-    const auto end = appendPosition();
-    if (!end) {
+    const auto at = reclaimer_.place(picture.size() + kFrameSeparatorSize);
+    if (!at) {
         failed(failure.arg(file_.errorText()));
         return std::nullopt;
     }
-    if (!file_.writeAt(*end, picture.constData(), picture.size())
-        || !file_.writeAt(*end + picture.size(), kFrameSeparator, kFrameSeparatorSize)) {
+    if (!file_.writeAt(*at, picture.constData(), picture.size())
+        || !file_.writeAt(*at + picture.size(), kFrameSeparator, kFrameSeparatorSize)) {
         const QString why = file_.errorText();
-        if (!cutTo_)
-            file_.truncate(*end); // else the bytes from *end on are cut off anyway
+        reclaimer_.unplace(*at); // the half block is cut off
         failed(failure.arg(why));
         return std::nullopt;
     }
-    if (cutTo_)
-        cutTo_ = *end + picture.size() + kFrameSeparatorSize;
-    return *end;
+    return *at;
 }
 
 std::optional<QByteArray> FrameStore::readFramePicture(int n)
@@ -205,8 +190,8 @@ bool FrameStore::replaceFramePicture(int n, const QByteArray& picture, int frame
     r.length = bytes.size();
     r.unreadable = false;
     if (!old.unreadable)
-        release(old.offset, old.length + kFrameSeparatorSize);
-    scheduleReclaim();
+        reclaimer_.release(old.offset, old.length + kFrameSeparatorSize);
+    reclaimer_.reclaim();
     return true;
 }
 
@@ -226,7 +211,7 @@ int FrameStore::deleteFrames(std::vector<int> numbers)
         ++removed;
         const FrameRecord& r = frame(n);
         if (!r.unreadable) // an unreadable frame has no block left to give back
-            release(r.offset, r.length + kFrameSeparatorSize);
+            reclaimer_.release(r.offset, r.length + kFrameSeparatorSize);
     }
     if (removed == 0)
         return 0;
@@ -236,7 +221,7 @@ int FrameStore::deleteFrames(std::vector<int> numbers)
             frames_[kept++] = std::move(frames_[i]);
     frames_.resize(kept);
     trimUnusedTail();
-    scheduleReclaim();
+    reclaimer_.reclaim();
     return removed;
 }
 
@@ -244,13 +229,11 @@ bool FrameStore::clearFrameStore()
 {
     frames_.clear();
     listReplaced_ = true;
-    released_.clear();
-    cutTo_.reset();
     // A large file is not cut short here (that alone can take seconds where the disk
-    // discards freed blocks): an empty file takes its name and the old one is emptied in
-    // slices.
+    // discards freed blocks): an empty file takes its name and the old one is emptied on a
+    // thread of its own.
     const std::optional<qint64> length = file_.length();
-    if (reclaimInSlices_ && length && *length > kReclaimPiece && !path_.isEmpty()) {
+    if (reclaimInBackground_ && length && *length > kReclaimPiece && !path_.isEmpty()) {
         const QString newPath = path_ + QStringLiteral(".new");
         QFile::remove(newPath); // left by a run that ended meanwhile; the name is ours
         ByteFile next;
@@ -258,7 +241,7 @@ bool FrameStore::clearFrameStore()
             if (std::rename(QFile::encodeName(newPath).constData(), QFile::encodeName(path_).constData()) == 0) {
                 retire(std::move(file_));
                 file_ = std::move(next);
-                scheduleReclaim();
+                reclaimer_.fileChanged();
                 return true;
             }
             next.close();
@@ -266,6 +249,13 @@ bool FrameStore::clearFrameStore()
         }
         qCWarning(lcCore) << "frame store: no new file to empty the store into, cutting the old one short";
     }
+    if (reclaimInBackground_) {
+        // Every byte is unused: the worker cuts them off, new frames go at the start.
+        reclaimer_.cutFrom(0);
+        reclaimer_.reclaim();
+        return true;
+    }
+    reclaimer_.fileChanged();
     if (!file_.truncate(0))
         return failed(QStringLiteral("清空帧文件失败：%1").arg(file_.errorText()));
     return true;
@@ -280,20 +270,10 @@ bool FrameStore::replaceContents(const QByteArray& bytes, std::vector<FrameRecor
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
         return failed(QStringLiteral("写入帧文件失败：%1").arg(out.errorString()));
     // The open file is the one just replaced: the new one is opened in its place.
-    released_.clear();
-    cutTo_.reset();
     retire(std::move(file_));
     frames_ = std::move(frames);
     listReplaced_ = true;
-    const bool opened = reopen();
-    scheduleReclaim();
-    return opened;
-}
-
-void FrameStore::release(qint64 pos, qint64 count)
-{
-    if (count > 0)
-        released_.push_back(Range{pos, count});
+    return reopen();
 }
 
 void FrameStore::trimUnusedTail()
@@ -302,19 +282,7 @@ void FrameStore::trimUnusedTail()
     for (const FrameRecord& r : frames_)
         if (!r.unreadable)
             usedEnd = std::max(usedEnd, r.offset + r.length + kFrameSeparatorSize);
-    const std::optional<qint64> end = appendPosition();
-    if (!end || usedEnd >= *end)
-        return;
-    cutTo_ = usedEnd;
-    // What lies past the cut goes with it: only holes before it are punched.
-    std::vector<Range> kept;
-    for (Range r : released_) {
-        if (r.pos >= usedEnd)
-            continue;
-        r.count = std::min(r.count, usedEnd - r.pos);
-        kept.push_back(r);
-    }
-    released_ = std::move(kept);
+    reclaimer_.cutFrom(usedEnd);
 }
 
 void FrameStore::retire(ByteFile&& old)
@@ -328,10 +296,11 @@ void FrameStore::retire(ByteFile&& old)
                 break; // what is left goes with the file
         file->close();
     };
-    if (!reclaimInSlices_) {
+    if (!reclaimInBackground_) {
         emptyOut();
         return;
     }
+    emptyingPending(); // those done are joined
     auto done = std::make_shared<std::atomic<bool>>(false);
     emptying_.push_back(Emptying{std::thread([emptyOut, done] {
                                      emptyOut();
@@ -360,79 +329,16 @@ void FrameStore::joinEmptying()
     emptying_.clear();
 }
 
-void FrameStore::setReclaimInSlices(bool slices)
+void FrameStore::setReclaimInBackground(bool background)
 {
-    reclaimInSlices_ = slices;
-    if (!slices)
-        reclaimSpace();
+    reclaimInBackground_ = background;
+    reclaimer_.setInBackground(background);
 }
 
 void FrameStore::reclaimSpace()
 {
-    if (reclaimTimer_)
-        reclaimTimer_->stop();
-    while (reclaimSlice(-1)) {
-    }
-}
-
-void FrameStore::scheduleReclaim()
-{
-    if (!reclaimPending())
-        return;
-    if (!reclaimInSlices_) {
-        reclaimSpace();
-        return;
-    }
-    if (!reclaimTimer_) {
-        reclaimTimer_ = std::make_unique<QTimer>();
-        reclaimTimer_->setInterval(0);
-        QObject::connect(reclaimTimer_.get(), &QTimer::timeout, reclaimTimer_.get(), [this] {
-            if (!reclaimSlice(kReclaimSliceMs))
-                reclaimTimer_->stop();
-            else // only old files emptied elsewhere: a look now and then
-                reclaimTimer_->setInterval(released_.empty() && !cutTo_ ? 50 : 0);
-        });
-    }
-    reclaimTimer_->setInterval(0);
-    if (!reclaimTimer_->isActive())
-        reclaimTimer_->start();
-}
-
-// One piece at a time: an unused block is punched out, the unused end of the file is cut
-// off. A budget below 0 takes everything, waiting for old files being emptied too.
-bool FrameStore::reclaimSlice(qint64 budgetMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (reclaimPending()) {
-        if (budgetMs >= 0 && clock.elapsed() >= budgetMs)
-            return true;
-        if (!released_.empty()) {
-            Range& r = released_.back();
-            const qint64 piece = std::min(r.count, kReclaimPiece);
-            if (!file_.punchHole(r.pos + r.count - piece, piece) && !punchWarned_) {
-                // The bytes stay unused on the disk until the store is emptied.
-                punchWarned_ = true;
-                qCWarning(lcCore) << "frame store: unused space not given back:" << file_.errorText();
-            }
-            r.count -= piece;
-            if (r.count <= 0)
-                released_.pop_back();
-            continue;
-        }
-        if (!cutTo_) {
-            // Only old files being emptied are left: their threads are looked at again
-            // from the next slice.
-            return budgetMs >= 0 || (joinEmptying(), false);
-        }
-        const std::optional<qint64> length = file_.length();
-        if (!length || *length <= *cutTo_ || !file_.truncate(std::max(*cutTo_, *length - kReclaimPiece))) {
-            if (length && *length > *cutTo_)
-                qCWarning(lcCore) << "frame store: unused end not cut off:" << file_.errorText();
-            cutTo_.reset();
-        }
-    }
-    return false;
+    reclaimer_.reclaimNow();
+    joinEmptying();
 }
 
 bool FrameStore::copyStoredBytes(qint64 pos, qint64 count, int outFd)

@@ -12,10 +12,11 @@
 // the end of the file are cut off. A frame given a new picture gets a new block at the end
 // and its old block is given back the same way. So no frame command copies the bytes of
 // other frames, whatever the store's size; the space goes back either inside the command
-// or, once setReclaimInSlices(true) is set, in slices of a few milliseconds from the event
-// loop. Readers go by the records' offsets, never by the layout of the file.
+// or, once setReclaimInBackground(true) is set, on a worker thread while the commands go on
+// (see SpaceReclaimer). Readers go by the records' offsets, never by the layout of the file.
 #pragma once
 
+#include "core/space_reclaimer.h"
 #include "platform/byte_file.h"
 
 #include <QByteArray>
@@ -30,7 +31,6 @@
 #include <vector>
 
 class QThread;
-class QTimer;
 
 inline constexpr char kFrameSeparator[] = "#!%^&$!*";
 inline constexpr qint64 kFrameSeparatorSize = 8;
@@ -49,6 +49,43 @@ struct FrameRecord {
     bool unreadable = false; // its bytes were lost; offset means nothing
 
     bool operator==(const FrameRecord&) const = default;
+};
+
+// Every frame's picture written anew into a second store file beside the store's own. Made
+// on the store's thread from the frame list as it is then (FrameStore::beginRewrite); filled
+// on any thread, since it reads the old pictures through a descriptor of its own and touches
+// nothing else of the store; put in the store's place in one step on the store's thread
+// (FrameStore::adoptRewrite). Dropped without that, its file goes and the store is as it was.
+class FrameRewrite {
+public:
+    ~FrameRewrite();
+    FrameRewrite(const FrameRewrite&) = delete;
+    FrameRewrite& operator=(const FrameRewrite&) = delete;
+
+    // The frames when it was made; an unreadable one gets no new picture and stays unreadable.
+    int count() const { return int(before_.size()); }
+    bool unreadable(int n) const { return before_.at(size_t(n - 1)).unreadable; }
+    // Frame n's picture as it was. Nothing when it cannot be read (errorText() says why).
+    std::optional<QByteArray> readOld(int n);
+    // Frame n's new picture, n = 1 .. count() in order, unreadable frames passed over. False
+    // when it could not be written (errorText() says why).
+    bool write(int n, const QByteArray& picture);
+    // Gives up: the new file goes (also when dropped without being adopted).
+    void discard();
+    QString errorText() const { return error_; }
+
+private:
+    friend class FrameStore;
+    FrameRewrite() = default;
+
+    QString path_; // the new file's
+    std::vector<FrameRecord> before_;
+    std::vector<FrameRecord> after_;
+    ByteFile old_; // the store's file, a descriptor of its own
+    ByteFile new_;
+    qint64 end_ = 0;
+    int next_ = 1; // the next frame write() expects
+    QString error_;
 };
 
 class FrameStore {
@@ -100,12 +137,15 @@ public:
     // Digest, delay and mark stay as they are. An unreadable frame gets a new block and is
     // readable again.
     bool replaceFramePicture(int n, const QByteArray& picture, int frameFormat);
-    // Gives every readable frame the bytes `produce(n)` returns, n = 1 .. count() in
-    // order, written into a new store file that takes the old one's place only once every
-    // frame is in it; digests follow the new bytes and marks are refreshed. When `produce`
-    // gives nothing or a write fails, every frame keeps its old picture and false comes back.
-    // Unreadable frames are left out (produce is not asked) and stay unreadable.
-    bool rewriteAllFrames(const std::function<std::optional<QByteArray>(int n)>& produce);
+    // Starts giving every frame a new picture (see FrameRewrite): its file is made beside
+    // the store's. Nothing when it could not be made (`why` says why; nothing is reported).
+    std::unique_ptr<FrameRewrite> beginRewrite(QString& why);
+    // The rewritten file takes the store's place: every readable frame gets its new picture,
+    // digests follow the new bytes, and the refresh hook runs. False, with every frame as it
+    // was and rewrite.errorText() saying why, when not every frame was written, the frame list
+    // changed since beginRewrite, or the new file could not take the store's name. Reports
+    // nothing itself.
+    bool adoptRewrite(FrameRewrite& rewrite);
     // Removes frame n and gives its block back: 1 when a record was removed, else 0.
     int deleteFrame(int n);
     // Removes these frames (numbers out of range are passed over) in one pass over the
@@ -126,13 +166,13 @@ public:
     // without unused space holds.
     qint64 storedBytes() const;
 
-    // Whether unused space goes back to the disk in slices from the event loop (true) or
-    // at once inside each operation (false, the default).
-    void setReclaimInSlices(bool slices);
+    // Whether unused space goes back to the disk on a worker thread while the commands go on
+    // (true) or at once inside each operation (false, the default).
+    void setReclaimInBackground(bool background);
     // Gives every unused byte's space back now.
     void reclaimSpace();
     // Whether space is still waiting to be given back.
-    bool reclaimPending() { return !released_.empty() || cutTo_ || emptyingPending(); }
+    bool reclaimPending() { return reclaimer_.pending() || emptyingPending(); }
     // The store's file mapped for reading: frame n's picture lies at frame(n).offset,
     // frame(n).length bytes (check with holds()). Valid until the store next changes.
     // Nothing when it cannot be mapped; readFramePicture still works then.
@@ -140,30 +180,18 @@ public:
     // Appends bytes [pos, pos + count) of the store's file to the descriptor `outFd`
     // (see ByteFile::copyTo); errorText() says why when it fails.
     bool copyStoredBytes(qint64 pos, qint64 count, int outFd);
-    // Test seam: the store's file, to make its reads and writes fail.
+    // Test seams: the store's file, to make its reads and writes fail; the space's going back.
     ByteFile& byteFileForTest() { return file_; }
+    SpaceReclaimer& reclaimerForTest() { return reclaimer_; }
 
 private:
-    struct Range {
-        qint64 pos = 0;
-        qint64 count = 0;
-    };
-
     bool failed(const QString& message);
     std::optional<qint64> appendBlock(const QByteArray& picture, const QString& failure);
     bool inRange(int n) const { return n >= 1 && n <= count(); }
-    // Where the next block goes: the end of the used bytes.
-    std::optional<qint64> appendPosition();
-    // The block [pos, pos + count) is no frame's any more.
-    void release(qint64 pos, qint64 count);
     // Marks the unused bytes after the last block to be cut off.
     void trimUnusedTail();
     // The old file goes; its space is given back before it is closed.
     void retire(ByteFile&& old);
-    // Starts giving space back (at once, or from the event loop).
-    void scheduleReclaim();
-    // Gives space back until `budgetMs` have passed; false when nothing is left.
-    bool reclaimSlice(qint64 budgetMs);
 
     ByteFile file_;
     QString path_;
@@ -176,8 +204,6 @@ private:
     std::function<void()> refresh_;
     bool listReplaced_ = false;
 
-    std::vector<Range> released_; // unused blocks of file_ still holding disk space
-    std::optional<qint64> cutTo_; // file_'s bytes from here on are unused: cut them off
     // Old store files being emptied, then closed, each on a thread of its own: where the
     // disk discards freed blocks, cutting a large file short can wait on the file system
     // for hundreds of milliseconds at a time.
@@ -188,7 +214,7 @@ private:
     std::vector<Emptying> emptying_;
     bool emptyingPending();
     void joinEmptying();
-    bool reclaimInSlices_ = false;
-    std::unique_ptr<QTimer> reclaimTimer_;
-    bool punchWarned_ = false;
+    bool reclaimInBackground_ = false;
+    // Declared last: its worker stops before the rest goes.
+    SpaceReclaimer reclaimer_{file_};
 };

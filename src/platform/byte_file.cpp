@@ -84,6 +84,22 @@ bool ByteFile::open(const QString& path, OpenMode mode)
     return true;
 }
 
+ByteFile ByteFile::duplicate() const
+{
+    ByteFile copy;
+    if (fd_ < 0) {
+        copy.fail(QStringLiteral("duplicate"), EBADF);
+        return copy;
+    }
+    const int fd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) {
+        copy.fail(QStringLiteral("duplicate"), errno);
+        return copy;
+    }
+    copy.fd_ = fd;
+    return copy;
+}
+
 void ByteFile::close()
 {
     if (fd_ >= 0) {

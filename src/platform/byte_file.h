@@ -70,6 +70,9 @@ public:
 
     bool open(const QString& path, OpenMode mode);
     void close();
+    // A second descriptor of the same open file, with an error text of its own, for work on
+    // another thread. Not open (its errorText() says why) when none could be made.
+    ByteFile duplicate() const;
     bool isOpen() const { return fd_ >= 0; }
     // True when the last failed open failed because the name was taken.
     bool nameTaken() const { return nameTaken_; }

@@ -13,10 +13,13 @@
 #include "support/fakes.h"
 #include "support/real_window.h"
 #include "support/temp_folder.h"
+#include "support/wait.h"
+#include "core/frame_marks.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <algorithm>
@@ -24,6 +27,8 @@
 #include <QPlainTextEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -345,6 +350,8 @@ TEST_F(BoardWindow, EveryEnabledToolWorksThroughTheWindow)
              EXPECT_EQ(prompts->shown.back().text, QStringLiteral("确定剪裁图片吗？"));
              EXPECT_EQ(board.canvases.mainBoard.size(), QSize(100, 70));
              EXPECT_EQ(widget->size(), QSize(100, 70));
+             // The frames are cut by a job while the window goes on.
+             ASSERT_TRUE(waitForJobs(state->core.jobs));
              EXPECT_EQ(pictureSize(*state->core.frameStore.readFramePicture(1)), QSize(100, 70));
          }},
         {kEmptyBoardButton,
@@ -439,19 +446,63 @@ TEST_F(BoardWindow, FrameListMenuRepeatsTheFrameMenuWithoutShortcuts)
     delete menu;
 }
 
-TEST_F(BoardWindow, ClosingTheWindowEndsTheDelayLoop)
+// 剪裁 runs as a job: frame commands meanwhile say why they wait, and Esc stops it with
+// every frame as it was and the rows with them.
+TEST_F(BoardWindow, EscStopsTheCropOfEveryFrame)
 {
-    for (int i = 0; i < 4; ++i)
-        window->menus().action(QStringLiteral("帧操作/添加空帧"))->trigger();
-    selectRows({0, 1, 2, 3});
-    // The close arrives while the loop lets events through.
-    QMetaObject::invokeMethod(
-        window.get(), [this] { window->close(); }, Qt::QueuedConnection);
-    QTest::keyClicks(panel().delayBox(), QStringLiteral("7"));
-    EXPECT_FALSE(window->isVisible());
-    EXPECT_FALSE(state->core.longLoopRunning);
-    for (int i = 1; i <= 4; ++i)
-        EXPECT_EQ(state->core.frameStore.frame(i).delayMs, 100) << i; // the loop stopped at once
+    FrameStore& store = state->core.frameStore;
+    QImage picture(320, 240, QImage::Format_RGB32);
+    for (int i = 0; i < 150; ++i) {
+        picture.fill(qRgb(i, 0, 0));
+        ASSERT_TRUE(store.addFrame(encodeBmp(picture), 0, false, 100));
+    }
+    refreshFrameMarks(store, window->frameView(), true);
+    const std::vector<FrameRecord> before = store.frameList();
+    const int shortcuts = int(window->findChildren<QShortcut*>().size());
+    toolButton(9)->trigger();
+    prompts->yesNoAnswers = {true};
+    dragOnBoard(QPoint(10, 10), QPoint(110, 80));
+    ASSERT_TRUE(state->core.jobs.busy());
+    window->menus().action(QStringLiteral("帧操作/添加空帧"))->trigger();
+    EXPECT_EQ(window->statusBar()->currentMessage(), QStringLiteral("正在剪裁所有帧，请等它完成后再试"));
+    QTest::keyClick(window->board(), Qt::Key_Escape);
+    ASSERT_TRUE(waitForJobs(state->core.jobs));
+    EXPECT_EQ(store.frameList(), before);
+    EXPECT_EQ(pictureSize(*store.readFramePicture(150)), QSize(320, 240));
+    ASSERT_EQ(panel().rowCount(), 150);
+    EXPECT_EQ(panel().frameList()->topLevelItem(149)->text(0), QStringLiteral("150"));
+    EXPECT_EQ(prompts->texts(), QStringList{QStringLiteral("确定剪裁图片吗？")});
+    QTest::qWait(10); // the job's Esc goes with it
+    EXPECT_EQ(int(window->findChildren<QShortcut*>().size()), shortcuts);
+}
+
+// Typing a delay with 100,000 rows selected: every selected frame and row gets it in one
+// go, quick enough that the window never waits.
+TEST_F(BoardWindow, ADelayForAHundredThousandSelectedRows)
+{
+    constexpr int kFrames = 100000;
+    FrameStore& store = state->core.frameStore;
+    for (int i = 0; i < kFrames; ++i)
+        ASSERT_TRUE(store.addFrame(QByteArray(), 0, false, 100));
+    refreshFrameMarks(store, window->frameView(), true);
+    ASSERT_EQ(panel().rowCount(), kFrames);
+    QTreeWidget* list = panel().frameList();
+    list->selectAll();
+    list->topLevelItem(7)->setSelected(false);
+    QLineEdit* delay = panel().delayBox();
+    delay->clear();
+    QElapsedTimer timer;
+    timer.start();
+    QTest::keyClicks(delay, QStringLiteral("5"));
+    const qint64 ms = timer.elapsed();
+    for (const int n : {1, 7, 8, 50000, kFrames}) {
+        EXPECT_EQ(store.frame(n).delayMs, n == 8 ? 100 : 5) << n;
+        EXPECT_EQ(list->topLevelItem(n - 1)->text(1), n == 8 ? QStringLiteral("100") : QStringLiteral("5")) << n;
+    }
+    // Generous for a sanitized build on a busy machine (the release figure is the bench's,
+    // job_pauses), but far below asking each selected row for its place in the list.
+    EXPECT_LT(ms, 5000);
+    std::printf("delay for %d selected rows: %lld ms\n", kFrames - 1, (long long)ms);
 }
 
 } // namespace

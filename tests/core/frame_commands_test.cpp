@@ -92,19 +92,6 @@ TEST_F(FrameCommands, DeleteAllAsksFirst)
     EXPECT_EQ(prompts.shown.size(), 2u);
 }
 
-TEST_F(FrameCommands, DeletesWaitWhileALongLoopRuns)
-{
-    // A save lets events through: deleting frames under it would break the file it writes.
-    core.longLoopRunning = true;
-    view.selected = {0};
-    prompts.yesNoAnswers = {true};
-    deleteSelectedFrames(core, view);
-    deleteAllFrames(core, view);
-    EXPECT_EQ(store.count(), 4);
-    EXPECT_EQ(view.rowCount(), 4);
-    EXPECT_TRUE(prompts.shown.empty());
-}
-
 TEST_F(FrameCommands, EveryCommandPressedDuringAJobChangesNothingAndSaysWhy)
 {
     struct Command {
@@ -127,6 +114,7 @@ TEST_F(FrameCommands, EveryCommandPressedDuringAJobChangesNothingAndSaysWhy)
         {"反转", [&] { reverseSelectedFrames(core, view); }},
         {"复制", [&] { appendSelectedFrameCopies(core, view); }},
         {"延迟", [&] { setSelectedDelays(core, view, QStringLiteral("500")); }},
+        {"清除连续相同帧", [&] { trimRepeatedCycle(core, view); }},
     };
     std::vector<QString> status;
     core.jobs.setStatusSink([&](const QString& text) { status.push_back(text); });

@@ -250,77 +250,35 @@ TEST_F(FrameOps, SpinSteps)
 TEST_F(FrameOps, TypedDelaysReachTheSelectedFrames)
 {
     frames(QStringLiteral("abcd"));
-    view->selected = {0, 2, 3};
+    view->selected = {3, 0, 2, 0};
     setSelectedDelays(state->core, *view, QStringLiteral("250ms"));
     EXPECT_EQ(store().frame(1).delayMs, 250);
     EXPECT_EQ(store().frame(2).delayMs, 100);
     EXPECT_EQ(store().frame(4).delayMs, 250);
     // The rows show the delays as stored.
-    EXPECT_EQ(view->delayCell(2), QStringLiteral("250"));
-    EXPECT_EQ(view->eventsLetThrough, 3);
-    EXPECT_FALSE(state->core.longLoopRunning);
+    EXPECT_EQ(view->delays(), (QStringList{"250", "100", "250", "250"}));
     setSelectedDelays(state->core, *view, QStringLiteral("-5"));
     EXPECT_EQ(store().frame(1).delayMs, 0);
     EXPECT_EQ(view->delayCell(0), QStringLiteral("0"));
 }
 
-TEST_F(FrameOps, DelayLoopSurvivesFramesVanishingAndStopsWhenClosing)
+// Rows left from before a recording (more rows than frames), or frames whose rows are not
+// there yet: only a row with its frame changes, and it changes at once.
+TEST_F(FrameOps, DelaysGoOnlyToRowsThatHaveAFrame)
 {
     frames(QStringLiteral("abcd"));
-    view->selected = {0, 1, 2, 3};
-    view->onEvents = [this] {
-        if (view->eventsLetThrough == 2) // another handler deletes frames meanwhile
-            store().deleteFrame(4), store().deleteFrame(3);
-        return true;
-    };
+    view->rows.push_back(FakeFrameList::Row{QStringLiteral("5"), QStringLiteral("77"), {}});
+    view->selected = {1, 4};
     setSelectedDelays(state->core, *view, QStringLiteral("300"));
     EXPECT_EQ(store().frame(2).delayMs, 300);
+    EXPECT_EQ(view->delays(), (QStringList{"100", "300", "100", "100", "77"}));
 
-    view->eventsLetThrough = 0;
-    view->onEvents = [this] { return view->eventsLetThrough < 2; }; // the window closes
+    view->rows.resize(2); // frames 3 and 4 have no row
+    view->selected = {0, 2, 3};
     setSelectedDelays(state->core, *view, QStringLiteral("400"));
     EXPECT_EQ(store().frame(1).delayMs, 400);
-    EXPECT_EQ(store().frame(2).delayMs, 300);
-    EXPECT_FALSE(state->core.longLoopRunning);
-}
-
-TEST_F(FrameOps, TypingDuringTheDelayLoopKeepsTheLatestText)
-{
-    frames(QStringLiteral("abcd"));
-    view->selected = {0, 1, 3};
-    // The next keystroke arrives while the loop lets events through after the first row.
-    view->onEvents = [this] {
-        if (view->eventsLetThrough == 2)
-            setSelectedDelays(state->core, *view, QStringLiteral("120"));
-        return true;
-    };
-    setSelectedDelays(state->core, *view, QStringLiteral("12"));
-    EXPECT_EQ(store().frame(1).delayMs, 120);
-    EXPECT_EQ(store().frame(2).delayMs, 120);
     EXPECT_EQ(store().frame(3).delayMs, 100);
-    EXPECT_EQ(store().frame(4).delayMs, 120);
-    EXPECT_EQ(view->delayCell(3), QStringLiteral("120"));
-    EXPECT_FALSE(state->core.longLoopRunning);
-}
-
-TEST_F(FrameOps, CommandsRefuseDuringALongLoop)
-{
-    frames(QStringLiteral("abc"));
-    state->core.longLoopRunning = true;
-    view->current = 1;
-    view->selected = {0, 1};
-    appendBoardAsFrame(state->core, *view);
-    insertBoardAsFrame(state->core, *view);
-    appendEmptyFrame(state->core, *view);
-    insertEmptyFrame(state->core, *view);
-    moveFrameUp(state->core, *view);
-    reverseSelectedFrames(state->core, *view);
-    appendSelectedFrameCopies(state->core, *view);
-    trimRepeatedCycle(state->core, *view);
-    state->core.currentFrame = 1;
-    replaceCurrentFrame(state->core, *view);
-    EXPECT_EQ(order(), QStringLiteral("abc"));
-    EXPECT_TRUE(prompts->shown.empty());
+    EXPECT_EQ(store().frame(4).delayMs, 100);
 }
 
 } // namespace

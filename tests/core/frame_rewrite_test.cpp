@@ -7,9 +7,12 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 namespace {
 
-struct FrameRewrite : ::testing::Test {
+struct FrameRewriting : ::testing::Test {
     TempFolder folder;
     FrameStore store;
     QStringList reported;
@@ -34,9 +37,18 @@ struct FrameRewrite : ::testing::Test {
     }
 };
 
-TEST_F(FrameRewrite, EveryFrameGetsItsNewBytesAndDigest)
+TEST_F(FrameRewriting, EveryFrameGetsItsNewBytesAndDigest)
 {
-    ASSERT_TRUE(store.rewriteAllFrames([](int n) { return std::optional<QByteArray>(QByteArray(n, 'x')); }));
+    QString why;
+    const std::unique_ptr<FrameRewrite> rewrite = store.beginRewrite(why);
+    ASSERT_TRUE(rewrite) << why.toStdString();
+    ASSERT_EQ(rewrite->count(), 3);
+    EXPECT_EQ(rewrite->readOld(1), QByteArray("first, longer"));
+    EXPECT_EQ(rewrite->readOld(2), QByteArray("second!"));
+    for (int n = 1; n <= 3; ++n)
+        ASSERT_TRUE(rewrite->write(n, QByteArray(n, 'x')));
+    EXPECT_EQ(refreshed, 0) << "nothing changes before the rewrite is taken";
+    ASSERT_TRUE(store.adoptRewrite(*rewrite)) << rewrite->errorText().toStdString();
     EXPECT_EQ(pictures(), (std::vector<QByteArray>{"x", "xx", "xxx"}));
     for (int n = 1; n <= 3; ++n) {
         EXPECT_EQ(store.frame(n).digest, digestText(QByteArray(n, 'x')));
@@ -49,23 +61,64 @@ TEST_F(FrameRewrite, EveryFrameGetsItsNewBytesAndDigest)
     // The store goes on working on the new file.
     ASSERT_TRUE(store.addFrame(QByteArray("four"), 2, false, 50));
     EXPECT_EQ(pictures(), (std::vector<QByteArray>{"x", "four", "xx", "xxx"}));
+    EXPECT_TRUE(reported.isEmpty());
 }
 
-TEST_F(FrameRewrite, AFailurePartWayKeepsEveryOldPicture)
+// A rewrite given up part way, written out of order, or taken after the frames changed
+// leaves every frame, and the file, as they were.
+TEST_F(FrameRewriting, AnUnfinishedOrStaleRewriteKeepsEveryOldPicture)
 {
     const std::vector<QByteArray> before = pictures();
     const QString digestBefore = store.frame(1).digest;
     const QByteArray fileBefore = folder.read(QStringLiteral("LSzsj.lz"));
-    EXPECT_FALSE(store.rewriteAllFrames([](int n) -> std::optional<QByteArray> {
-        if (n == 3)
-            return std::nullopt;
-        return QByteArray("new");
-    }));
-    EXPECT_EQ(pictures(), before);
-    EXPECT_EQ(store.frame(1).digest, digestBefore);
-    EXPECT_EQ(folder.read(QStringLiteral("LSzsj.lz")), fileBefore);
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"LSzsj.lz"});
-    EXPECT_EQ(reported.size(), 1);
+    const auto moveFrames = [this] { std::swap(store.frame(1), store.frame(3)); };
+    const struct {
+        const char* name;
+        std::function<void(FrameRewrite&)> steps;
+        bool adopted; // whether adoptRewrite is asked (and must refuse)
+        bool movesFrames = false;
+    } cases[] = {
+        {"dropped part way", [](FrameRewrite& r) { ASSERT_TRUE(r.write(1, "new")); }, false},
+        {"given up",
+         [](FrameRewrite& r) {
+             for (int n = 1; n <= 3; ++n)
+                 ASSERT_TRUE(r.write(n, "new"));
+             r.discard();
+         },
+         true},
+        {"out of order",
+         [](FrameRewrite& r) {
+             ASSERT_TRUE(r.write(1, "new"));
+             EXPECT_FALSE(r.write(3, "new"));
+         },
+         true},
+        {"frames moved meanwhile",
+         [&](FrameRewrite& r) {
+             for (int n = 1; n <= 3; ++n)
+                 ASSERT_TRUE(r.write(n, "new"));
+             moveFrames();
+         },
+         true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString why;
+        std::unique_ptr<FrameRewrite> rewrite = store.beginRewrite(why);
+        ASSERT_TRUE(rewrite);
+        c.steps(*rewrite);
+        if (c.adopted) {
+            EXPECT_FALSE(store.adoptRewrite(*rewrite));
+            EXPECT_FALSE(rewrite->errorText().isEmpty());
+        }
+        rewrite.reset();
+        if (c.movesFrames)
+            moveFrames(); // back, to compare
+        EXPECT_EQ(pictures(), before);
+        EXPECT_EQ(store.frame(1).digest, digestBefore);
+        EXPECT_EQ(folder.read(QStringLiteral("LSzsj.lz")), fileBefore);
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"LSzsj.lz"});
+    }
+    EXPECT_TRUE(reported.isEmpty()) << "a rewrite's failure is its caller's to tell";
     EXPECT_EQ(refreshed, 0);
 }
 

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <functional>
 #include <csignal>
 #include <optional>
 #include <random>
@@ -403,27 +405,29 @@ TEST_F(StoreFixture, DeletedFramesGiveTheirDiskSpaceBack)
     EXPECT_EQ(st.st_size, 64 * (256 * 1024 + 8));
 }
 
-// With slices from the event loop, a command only says which space goes; the event loop
-// gives it back a piece at a time, and new frames meanwhile go right after the last block.
-TEST_F(StoreFixture, SpaceGoesBackInSlicesFromTheEventLoop)
+// With the space going back in the background, a command only says which space goes; a
+// worker gives it back while the commands go on, and new frames meanwhile go right after
+// the last block.
+TEST_F(StoreFixture, SpaceGoesBackOnAWorkerWhileCommandsGoOn)
 {
-    store.setReclaimInSlices(true);
+    store.setReclaimInBackground(true);
+    // Slowed down, so that the worker is still at the first block when the frame comes.
+    store.reclaimerForTest().slowDownForTest(std::chrono::milliseconds(200));
     std::vector<QByteArray> model;
     for (int i = 0; i < 12; ++i) {
         model.push_back(pattern(4 << 20, i)); // 48 MiB: more than one piece
         ASSERT_TRUE(store.addFrame(model.back()));
     }
-    const qint64 full = *store.fileLength();
     std::vector<int> doomed = {2};
     for (int n = 4; n <= 12; ++n)
         doomed.push_back(n);
     ASSERT_EQ(store.deleteFrames(doomed), 10);
     EXPECT_TRUE(store.reclaimPending());
-    EXPECT_EQ(store.fileLength(), full) << "nothing given back inside the command";
     // A frame added meanwhile goes after frame 3's block, not after the unused end.
     const QByteArray extra = pattern(1000, 99);
     ASSERT_TRUE(store.addFrame(extra));
     EXPECT_EQ(store.frame(3).offset, 3 * ((4 << 20) + 8));
+    store.reclaimerForTest().slowDownForTest(std::chrono::microseconds(0));
     const qint64 deadline = QDateTime::currentMSecsSinceEpoch() + 20000;
     while (store.reclaimPending() && QDateTime::currentMSecsSinceEpoch() < deadline)
         QCoreApplication::processEvents();
@@ -443,6 +447,67 @@ TEST_F(StoreFixture, SpaceGoesBackInSlicesFromTheEventLoop)
     EXPECT_FALSE(store.reclaimPending());
     expectMatches({extra});
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("LSzsj.lz")});
+    EXPECT_TRUE(reported.isEmpty());
+}
+
+// Adds, inserts, replaces, deletes and clears race the worker giving space back, in small
+// and slowed-down pieces so that it is often in the middle of one: no frame's bytes are
+// ever punched or cut off, and once the worker is done no unused byte holds data and the
+// file ends with the last block.
+TEST_F(StoreFixture, TheWorkerNeverGivesBackAFramesBytes)
+{
+    store.setReclaimInBackground(true);
+    SpaceReclaimer& reclaimer = store.reclaimerForTest();
+    reclaimer.setPieceForTest(4096);
+    int seen = 0; // steps where the worker still had work when the next command came
+    for (const unsigned seed : {1u, 2u, 3u}) {
+        const SCOPED_TRACE(testing::Message() << "seed " << seed);
+        reclaimer.slowDownForTest(std::chrono::microseconds(seed * 100));
+        std::mt19937 rng(seed);
+        auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+        std::vector<QByteArray> model;
+        for (int step = 0; step < 400; ++step) {
+            const SCOPED_TRACE(testing::Message() << "step " << step);
+            seen += store.reclaimPending();
+            const int count = int(model.size());
+            const int op = count == 0 ? 0 : pick(0, 19);
+            const QByteArray picture = pattern(pick(0, 9) == 0 ? 0 : pick(1, 40000), step);
+            if (op < 7) {
+                const int pos = pick(-1, count + 1);
+                ASSERT_TRUE(store.addFrame(picture, pos, false, 40));
+                model.insert(pos <= 0 || pos == count + 1 ? model.end() : model.begin() + (pos - 1), picture);
+            } else if (op < 11) {
+                const int n = pick(1, count);
+                ASSERT_TRUE(store.replaceFramePicture(n, picture, 0));
+                model[size_t(n - 1)] = picture;
+            } else if (op < 15) {
+                // Often the last frames: the unused end is cut while frames come after.
+                std::vector<int> doomed;
+                const int from = pick(0, 1) ? std::max(1, count - pick(0, 3)) : pick(1, count);
+                for (int n = count; n >= from; --n)
+                    if (n == from || pick(0, 1))
+                        doomed.push_back(n);
+                ASSERT_EQ(store.deleteFrames(doomed), int(doomed.size()));
+                std::sort(doomed.begin(), doomed.end(), std::greater<>());
+                for (const int n : doomed)
+                    model.erase(model.begin() + (n - 1));
+            } else if (op == 15) {
+                ASSERT_TRUE(store.clearFrameStore());
+                model.clear();
+            }
+            // Every frame, read while the worker goes on.
+            ASSERT_EQ(store.count(), int(model.size()));
+            for (int n = 1; n <= store.count(); ++n)
+                ASSERT_EQ(store.readFramePicture(n), model[size_t(n - 1)]) << "frame " << n;
+        }
+        store.reclaimSpace();
+        EXPECT_FALSE(store.reclaimPending());
+        expectMatches(model);
+        ASSERT_TRUE(store.clearFrameStore());
+        store.reclaimSpace();
+    }
+    EXPECT_GT(seen, 100) << "the worker was never caught at work";
+    EXPECT_TRUE(reported.isEmpty());
 }
 
 struct StoreNaming : ::testing::Test {

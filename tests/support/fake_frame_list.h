@@ -24,8 +24,6 @@ public:
     int rowClears = 0; // removeAllRows calls
     bool boardCleared = false;
     QByteArray board = QByteArray("board picture");
-    int eventsLetThrough = 0;
-    std::function<bool()> onEvents = [] { return true; };
 
     // Rows tagged 1..n.
     void tagRows(int n)
@@ -81,9 +79,4 @@ public:
     QByteArray boardPicture() override { return board; }
     void showFramePicture(int frame) override { shown.push_back(frame); }
     void clearBoardPicture() override { boardCleared = true; }
-    bool letEventsThrough() override
-    {
-        ++eventsLetThrough;
-        return onEvents();
-    }
 };

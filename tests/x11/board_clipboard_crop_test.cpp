@@ -119,6 +119,8 @@ TEST_F(RealBoard, CropDraggedWithTheMouseCutsEveryFrameAndTheSavedGif)
     }
     ASSERT_TRUE(cut);
     EXPECT_TRUE(prompts->texts().contains("确定剪裁图片吗？"));
+    // The frames are cut by a job while the window goes on.
+    ASSERT_TRUE(waitForJobs(core.jobs));
     for (int n = 1; n <= 3; ++n) {
         const std::optional<QImage> frame = decodePicture(*core.frameStore.readFramePicture(n));
         ASSERT_TRUE(frame);

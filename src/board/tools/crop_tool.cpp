@@ -33,6 +33,9 @@ private:
         if (!(std::abs(qint64(band.right) - band.left) > 1 && std::abs(qint64(band.bottom) - band.top) > 1))
             return;
         removeFocusBand(board.overlay);
+        // The board and the frames are cut together: neither while the frames are busy.
+        if (c.host.framesBusy())
+            return;
         if (!c.host.askYesNo(QStringLiteral("确定剪裁图片吗？")))
             return;
         const Rect r = band.normalised().clampedTo(board.canvases.mainBoard.width(), board.canvases.mainBoard.height());
