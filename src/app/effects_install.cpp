@@ -33,7 +33,7 @@ public:
     bool framesBusy() const override
     {
         const AppState& state = window_.state();
-        return state.recording.recordingOpen || state.recording.playbackOpen || state.exporting.savingAnimation;
+        return state.recording.recordingOpen || state.recording.playbackOpen || state.core.jobs.busy();
     }
 
     void setProgress(int value, int maximum) override

@@ -9,6 +9,7 @@
 #include "support/fakes.h"
 #include "support/real_window.h"
 #include "support/temp_folder.h"
+#include "support/wait.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -20,6 +21,10 @@
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -87,7 +92,22 @@ TEST_F(EffectsWindow, AddWaitsWhileRecordingPlayingOrSaving)
     const std::function<void(bool)> busy[] = {
         [this](bool on) { state->recording.recordingOpen = on; },
         [this](bool on) { state->recording.playbackOpen = on; },
-        [this](bool on) { state->exporting.savingAnimation = on; },
+        [this](bool on) { // a save job under way
+            static std::atomic<bool> saving{false};
+            saving = on;
+            if (on)
+                ASSERT_TRUE(state->core.jobs.start(JobSpec{QStringLiteral("保存动画"),
+                                                           [](JobContext&) {
+                                                               while (saving)
+                                                                   std::this_thread::sleep_for(
+                                                                       std::chrono::milliseconds(1));
+                                                               return JobResult::done();
+                                                           },
+                                                           {},
+                                                           0}));
+            else
+                ASSERT_TRUE(waitForJobs(state->core.jobs));
+        },
     };
     for (const auto& setBusy : busy) {
         prompts->shown.clear();

@@ -9,12 +9,16 @@
 #include "support/fakes.h"
 #include "support/log_capture.h"
 #include "support/temp_folder.h"
+#include "support/wait.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -25,6 +29,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRect>
+#include <QStatusBar>
 #include <gtest/gtest.h>
 
 namespace {
@@ -75,10 +80,6 @@ public:
     }
     std::optional<QString> recordingRateText() const override { return inner_.recordingRateText(); }
     bool recordSound() const override { return inner_.recordSound(); }
-    void setProgressMaximum(int maximum) override { inner_.setProgressMaximum(maximum); }
-    void setProgress(int value) override { inner_.setProgress(value); }
-    void letEventsThrough() override { inner_.letEventsThrough(); }
-    bool closing() const override { return inner_.closing(); }
 
 private:
     ExportHost& inner_;
@@ -95,11 +96,12 @@ struct SaveAnimation : SaveDialogWindow {
             ++i;
         }
     }
-    // Presses 保存钮 with the dialog answered by `path`.
+    // Presses 保存钮 with the dialog answered by `path`, and waits for the save to end.
     void save(const QString& path)
     {
         dialogs->answers.push_back(path);
         dialog->saveButton()->click();
+        ASSERT_TRUE(waitForJobs(state->core.jobs));
     }
 };
 
@@ -238,8 +240,9 @@ TEST_F(SaveAnimation, GifMatchesTheDialog)
             EXPECT_TRUE(info.contains(c.loopLine)) << info.toStdString();
         // 15 and 9 ms: 1 hundredth each, the first's 5 ms carried to the second.
         EXPECT_EQ(delaysIn(info), (QStringList{"0.01s", "0.01s", "1.00s", "655.35s"})) << info.toStdString();
+        // Empty again: 4 frames, each counted in the palette pass and in the writing pass.
         EXPECT_EQ(window->progressBar()->value(), 0);
-        EXPECT_EQ(window->progressBar()->maximum(), 4);
+        EXPECT_EQ(window->progressBar()->maximum(), 8);
     }
     // The file dialog of the GIF branch.
     ASSERT_FALSE(dialogs->requests.empty());
@@ -262,6 +265,7 @@ TEST_F(SaveAnimation, TheDialogStaysOpenAfterASaveAndAltSPressesSave)
     // The mnemonic presses the button, as a click does (after its short press animation).
     QTest::keyClick(dialog.get(), Qt::Key_S, Qt::AltModifier);
     ASSERT_TRUE(QTest::qWaitFor([this] { return !dialogs->requests.empty(); }, 2000));
+    ASSERT_TRUE(waitForJobs(state->core.jobs));
     ASSERT_EQ(dialogs->requests.size(), 1u);
     EXPECT_EQ(prompts->texts(), QStringList{QStringLiteral("保存成功")});
     EXPECT_TRUE(dialog->isVisible());
@@ -314,26 +318,59 @@ TEST_F(SaveAnimation, RunningRecordingIsStoppedAndSaved)
     EXPECT_TRUE(gifInfo(path).contains(QStringLiteral("2 images")));
 }
 
-TEST_F(SaveAnimation, FramesAreLockedWhileSavingAndAWindowCloseStopsIt)
+// The save runs as a job: the window's thread goes on answering while a frame waits in
+// the writing pass. Commands that change the frames, and a second 保存钮, are refused in
+// the status bar meanwhile; the frames and their rows stay as they are; closing the main
+// window stops the save without a file or a word.
+TEST_F(SaveAnimation, ASaveRunsAsAJobAndAWindowCloseStopsIt)
 {
     addFrames({100, 100, 100, 100});
     openDialog();
-    // The window's own close runs: it asks the (not running) main loop to end.
-    std::vector<bool> locked;
-    QObject::connect(window->progressBar(), &QProgressBar::valueChanged, [&](int value) {
-        locked.push_back(state->core.longLoopRunning);
-        if (value == 2)
-            window->close();
-    });
     const QString path = out.file(QStringLiteral("c.gif"));
-    save(path);
-    EXPECT_FALSE(state->core.longLoopRunning);
-    ASSERT_GE(locked.size(), 2u);
-    EXPECT_TRUE(locked[0] && locked[1]);
+    ASSERT_TRUE(out.write(QStringLiteral("c.gif"), "old bytes"));
+    std::atomic<bool> waiting{false}, release{false};
+    SaveAnimationRequest request = dialog->request();
+    request.dither = [&] { // asked on the save's own thread, frame by frame
+        waiting = true;
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return true;
+    };
+    dialogs->answers.push_back(path);
+    bool ended = false;
+    ASSERT_TRUE(saveAnimation(window->exportHost(), request, [&] { ended = true; }));
+    ASSERT_TRUE(waitUntil([&] { return waiting.load(); }));
+    EXPECT_TRUE(state->core.jobs.busy());
+    EXPECT_EQ(state->core.jobs.what(), QStringLiteral("保存动画"));
+    // The palette pass is done: the bar shows it, half way.
+    EXPECT_TRUE(waitUntil([&] { return window->progressBar()->value() >= 4; }, 2000));
+    EXPECT_EQ(window->progressBar()->maximum(), 8);
+
+    window->statusBar()->clearMessage();
+    EXPECT_TRUE(framesBusyFor(state->core));
+    EXPECT_EQ(window->statusBar()->currentMessage(), QStringLiteral("正在保存动画，请等它完成后再试"));
+    window->statusBar()->clearMessage();
+    dialogs->answers.push_back(out.file(QStringLiteral("second.gif")));
+    dialog->saveButton()->click();
+    EXPECT_EQ(window->statusBar()->currentMessage(), QStringLiteral("正在保存动画，请等它完成后再试"));
+    EXPECT_EQ(dialogs->requests.size(), 1u) << "the second press asked for a file";
+    EXPECT_EQ(store().count(), 4);
+
+    // The close waits for the job, which sees the stop once the frame it holds goes on.
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        release = true;
+    });
+    window->close();
+    releaser.join();
+    EXPECT_FALSE(state->core.jobs.busy());
+    EXPECT_TRUE(ended);
     EXPECT_TRUE(window->closing());
-    // Stopped after the second frame: no file, no temporary file, no message.
-    EXPECT_TRUE(QDir(out.path()).isEmpty());
+    // Stopped: the old file as it was, nothing beside it, no message.
+    EXPECT_EQ(out.read(QStringLiteral("c.gif")), QByteArray("old bytes"));
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"c.gif"});
     EXPECT_TRUE(prompts->shown.empty());
+    EXPECT_EQ(window->progressBar()->value(), 0);
 }
 
 TEST_F(SaveAnimation, WriteFailureLeavesNoFile)
