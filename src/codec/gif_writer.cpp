@@ -688,7 +688,7 @@ bool GifWriter::addFrame(const QImage& frame, int delayCentiseconds)
 
 bool GifWriter::addFrame(const QImage& frame, int delayCentiseconds, bool dither)
 {
-    if (!error_.isEmpty())
+    if (!error_.isEmpty() || stopSeen())
         return false;
     if (!gif_)
         return fail(QStringLiteral("the GIF is already finished"));
@@ -732,6 +732,9 @@ bool GifWriter::queueChanges(Job job)
     std::vector<uint8_t> changed(size_t(w) * size_t(h), 0);
     int top = -1, bottom = -1, left = w, right = -1;
     for (int y = 0; y < h; ++y) {
+        // (A large frame takes a while: a stop is looked for now and then.)
+        if (y % 128 == 127 && stopSeen())
+            return false;
         const auto* px = reinterpret_cast<const uint32_t*>(frame.constScanLine(y));
         const auto* old = reinterpret_cast<const uint32_t*>(shown.constScanLine(y));
         if (std::memcmp(px, old, size_t(w) * 4) == 0)
@@ -783,7 +786,7 @@ bool GifWriter::queueChanges(Job job)
 
 bool GifWriter::addUnchangedFrame(int delayCentiseconds)
 {
-    if (!error_.isEmpty())
+    if (!error_.isEmpty() || stopSeen())
         return false;
     if (!gif_)
         return fail(QStringLiteral("the GIF is already finished"));
@@ -823,6 +826,14 @@ bool GifWriter::queue(Job job)
     job.onWorker = true;
     p.inFlight.push_back(std::async(std::launch::async, [job = std::move(job)] { return encodeFrame(job); }));
     return error_.isEmpty();
+}
+
+bool GifWriter::stopSeen()
+{
+    if (!options_.stopRequested || !options_.stopRequested())
+        return false;
+    abandon();
+    return true;
 }
 
 template <typename T>
@@ -879,6 +890,8 @@ bool GifWriter::writeEncoded(Encoded frame)
         frame.indexed.transparentIndex = p.screenTransparent;
         frame.indexed.usesScreenPalette = true;
     }
+    if (stopSeen())
+        return false;
     const bool anythingShown = !p.shownColours.empty() || p.notYetShown;
     showWrittenFrame();
     if (anythingShown && options_.deltaFrames) {

@@ -149,6 +149,8 @@ private:
     bool writeOldest();
     bool writeEncoded(Encoded frame);
     bool writeCoded();
+    // True, after abandoning the writer, once a stop is asked for.
+    bool stopSeen();
     // Waits for the work; false, after abandoning the writer, when a stop comes first.
     template <typename T>
     bool waitUnlessStopped(const std::future<T>& work);

@@ -210,11 +210,13 @@ DeflatedPiece deflatePiece(const std::vector<Span>& spans, bool last)
 // threads as the machine has and written in order. When every thread is busy the next
 // piece waits for the oldest to be written, so the file is the same however busy the
 // machine is. With no thread at all every piece goes in stored (deflate's uncompressed
-// blocks).
+// blocks). A stop seen while a piece is awaited fails the stream at once; the pieces
+// still being compressed are waited for only when this goes.
 class DeflateToFile {
 public:
-    DeflateToFile(QSaveFile& file, int threads)
-        : file_(file), threads_(threads < 0 ? qBound(2u, std::thread::hardware_concurrency(), 16u) : size_t(threads))
+    DeflateToFile(QSaveFile& file, int threads, StopToken stop)
+        : file_(file), threads_(threads < 0 ? qBound(2u, std::thread::hardware_concurrency(), 16u) : size_t(threads)),
+          stop_(std::move(stop))
     {
         // CMF 0x78 (deflate, 32K window), FLG 0x01: the header of the fastest level.
         ok_ = file_.write("\x78\x01", 2) == 2;
@@ -247,6 +249,8 @@ public:
         startPiece(true);
         while (ok_ && !queue_.empty())
             writeOldest();
+        if (!ok_)
+            return false;
         combineAdlers(true);
         char trailer[4];
         qToBigEndian(quint32(adler_), trailer);
@@ -294,6 +298,14 @@ private:
     }
     void writeOldest()
     {
+        if (const std::future<DeflatedPiece>& oldest = queue_.front().compressed; oldest.valid()) {
+            do {
+                if (stop_.stopRequested()) {
+                    ok_ = false;
+                    return;
+                }
+            } while (oldest.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready);
+        }
         Piece p = std::move(queue_.front());
         queue_.pop_front();
         if (!p.compressed.valid()) {
@@ -337,6 +349,7 @@ private:
     QSaveFile& file_;
     std::optional<WriteBehind> writeBehind_;
     const size_t threads_;
+    const StopToken stop_;
     std::vector<Span> spans_;
     qsizetype gathered_ = 0;
     std::deque<Piece> queue_;
@@ -359,8 +372,8 @@ using ExePicture = std::optional<QByteArray>;
 
 class ExeSink final : public AnimationSink<ExePicture> {
 public:
-    ExeSink(FrameStore& store, QByteArrayView player, const ExeSound& sound, int compressingThreads)
-        : store_(store), player_(player), sound_(sound), threads_(compressingThreads)
+    ExeSink(FrameStore& store, QByteArrayView player, const ExeSound& sound, int compressingThreads, StopToken stop)
+        : store_(store), player_(player), sound_(sound), threads_(compressingThreads), stop_(std::move(stop))
     {
     }
 
@@ -402,7 +415,7 @@ public:
         map_ = store_.mapForReading();
         if (!map_ && store_.count() > 0)
             qCWarning(lcExport) << "the frame store cannot be mapped; its frames are read one by one";
-        deflater_.emplace(file, threads_);
+        deflater_ = std::make_unique<DeflateToFile>(file, threads_, stop_);
         return true;
     }
 
@@ -438,6 +451,17 @@ public:
         return true;
     }
 
+    // The pieces still being compressed read the mapped store: the map stays until they end.
+    void abandon() override
+    {
+        struct Left {
+            std::shared_ptr<const ByteFileMap> map;
+            std::unique_ptr<DeflateToFile> deflater; // goes first, waiting for its pieces
+        };
+        if (deflater_)
+            leaveRunning(std::make_shared<Left>(Left{map_, std::move(deflater_)}));
+    }
+
 private:
     bool failed(const QString& why)
     {
@@ -449,10 +473,11 @@ private:
     const QByteArrayView player_;
     const ExeSound& sound_;
     const int threads_;
+    const StopToken stop_;
     QSaveFile* file_ = nullptr;
     QByteArray delays_;
     std::shared_ptr<const ByteFileMap> map_;
-    std::optional<DeflateToFile> deflater_;
+    std::unique_ptr<DeflateToFile> deflater_;
 };
 
 } // namespace
@@ -460,7 +485,7 @@ private:
 WriteResult writeExeFile(FrameStore& store, QByteArrayView player, const ExeSound& sound, const QString& path,
                          const WriteHooks& hooks, QString* errorText, int compressingThreads)
 {
-    ExeSink sink(store, player, sound, compressingThreads);
+    ExeSink sink(store, player, sound, compressingThreads, hooks.stop);
     return writeAnimation(store, sink, path, hooks, errorText);
 }
 

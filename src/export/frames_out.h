@@ -86,9 +86,10 @@ public:
         if (working_.empty())
             return std::nullopt;
         std::future<T>& first = working_.front();
-        while (first.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+        do {
             if (stop_.stopRequested())
                 return std::nullopt;
+        } while (first.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready);
         std::optional<T> out(first.get());
         working_.pop_front();
         return out;
@@ -170,9 +171,13 @@ WriteResult writeAnimation(FrameStore& store, AnimationSink<Frame>& sink, const 
         hooks.progress(0, total);
 
     QSaveFile file(path);
+    // Frames the first pass keeps for the writing pass.
+    std::vector<std::optional<Frame>> kept(size_t(count) + 1);
     const auto end = [&](WriteResult result, const QString& why = {}) {
         sink.abandon();
         file.cancelWriting();
+        // Giving back the memory of many large frames takes a while too.
+        leaveRunning(std::make_shared<std::vector<std::optional<Frame>>>(std::move(kept)));
         // A step that failed because it saw the stop ends the write as stopped.
         if (result == WriteResult::failed && hooks.stop.stopRequested())
             result = WriteResult::stopped;
@@ -187,7 +192,6 @@ WriteResult writeAnimation(FrameStore& store, AnimationSink<Frame>& sink, const 
     const auto readAndPrepare = [&](int n) -> std::function<Frame()> {
         return [prepare, picture = store.readFramePicture(n)] { return prepare(picture); };
     };
-    std::vector<std::optional<Frame>> kept(size_t(count) + 1);
     if (sink.surveys()) {
         FramesAhead<Frame> frames(count, readAndPrepare, hooks.stop, sink.surveyAhead());
         for (int n = 1; n <= count; ++n) {

@@ -16,7 +16,10 @@
 #include <QSize>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
+#include <future>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -89,11 +92,11 @@ class GifSink final : public AnimationSink<GifFrame> {
 public:
     GifSink(const GifAnimationSettings& settings, PictureFormat frameFormat, const StopToken& stop)
         : settings_(settings), frameFormat_(frameFormat), screen_(settings.width, settings.height),
-          options_(gifOptionsFor(settings)),
+          options_(gifOptionsFor(settings)), stop_(stop),
           keptLeft_(settings.keptFramesBudget >= 0 ? settings.keptFramesBudget : defaultKeptBudget())
     {
         options_.stopRequested = [stop] { return stop.stopRequested(); };
-        survey_.emplace(screen_, options_);
+        survey_ = std::make_shared<GifClipSurvey>(screen_, options_);
     }
 
     Prepare prepare() const override
@@ -113,7 +116,12 @@ public:
     {
         if (!frame.image)
             return frame; // read again it would be no better
-        survey_->addFrame(*frame.image);
+        // The survey takes one frame at a time, in order, on a thread of its own, while
+        // this one reads the next and watches for the stop.
+        if (!surveyed())
+            return std::nullopt;
+        surveying_ =
+            std::async(std::launch::async, [survey = survey_, image = *frame.image] { survey->addFrame(image); });
         const qint64 imageBytes = frame.image->sizeInBytes();
         if (imageBytes <= keptLeft_) {
             keptLeft_ -= imageBytes;
@@ -139,6 +147,10 @@ public:
 
     bool begin(QSaveFile& file) override
     {
+        if (!surveyed()) {
+            errorText = QStringLiteral("stopped");
+            return false;
+        }
         options_.clipPalette = survey_->palette();
         options_.screenPalette = survey_->screenPalette();
         survey_.reset();
@@ -165,11 +177,26 @@ public:
 
     void abandon() override
     {
+        if (surveying_.valid())
+            leaveRunning(std::make_shared<std::future<void>>(std::move(surveying_)));
         if (writer_)
             writer_->abandon();
     }
 
 private:
+    // Waits for the frame being surveyed; false when the stop comes first.
+    bool surveyed()
+    {
+        if (!surveying_.valid())
+            return true;
+        do {
+            if (stop_.stopRequested())
+                return false;
+        } while (surveying_.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready);
+        surveying_.get();
+        return true;
+    }
+
     bool writerOk()
     {
         errorText = writer_->errorText();
@@ -180,8 +207,10 @@ private:
     const PictureFormat frameFormat_;
     const QSize screen_;
     GifOptions options_;
+    const StopToken stop_;
     qint64 keptLeft_;
-    std::optional<GifClipSurvey> survey_;
+    std::shared_ptr<GifClipSurvey> survey_;
+    std::future<void> surveying_;
     std::optional<GifWriter> writer_;
     GifDelayCarry delays_;
 };
