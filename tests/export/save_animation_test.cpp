@@ -4,6 +4,7 @@
 #include "codec/picture.h"
 #include "export/animation_file_fixture.h"
 #include "export/export_host.h"
+#include "export/file_size_limit.h"
 #include "export/save_animation_dialog.h"
 #include "recording/recording_panel.h"
 #include "support/fakes.h"
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QProgressBar>
+#include <QRandomGenerator>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRect>
@@ -371,6 +373,101 @@ TEST_F(SaveAnimation, ASaveRunsAsAJobAndAWindowCloseStopsIt)
     EXPECT_EQ(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"c.gif"});
     EXPECT_TRUE(prompts->shown.empty());
     EXPECT_EQ(window->progressBar()->value(), 0);
+}
+
+// Frames of noise: every format's file of them is large, and a GIF of them slow.
+void addNoiseFrames(FrameStore& store, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        QImage image(160, 120, QImage::Format_RGB32);
+        QRandomGenerator random(quint32(i + 1));
+        for (int y = 0; y < image.height(); ++y)
+            random.fillRange(reinterpret_cast<quint32*>(image.scanLine(y)), image.width());
+        ASSERT_TRUE(store.addFrame(i % 2 ? encodeJpeg(image) : encodePng(image), 0, false, 100));
+    }
+}
+
+// Each format's bar: the palette pass and the writing pass for GIF, per cent for AVI, a
+// step a frame otherwise.
+qint64 progressMaximum(AnimationFormat format, int frames)
+{
+    return format == AnimationFormat::gif ? 2 * frames : format == AnimationFormat::avi ? 100 : frames;
+}
+
+// While a save runs, Esc, the close box and 按钮1 of 动画保存 stop it and the dialog stays
+// open: no file is left, an old file of that name stays as it was, nothing is said. Once
+// it has stopped, Esc closes the dialog.
+TEST_F(SaveAnimation, EscTheCloseBoxOrCancelStopsARunningSaveOfEveryFormat)
+{
+    addNoiseFrames(store(), 40);
+    window->recordingPanel()->rateBox()->setCurrentText(QStringLiteral("5"));
+    ASSERT_TRUE(out.write(QStringLiteral("old"), "old bytes"));
+    const struct {
+        const char* name;
+        std::function<void(SaveAnimationDialog&)> stop;
+    } ways[] = {
+        {"Esc", [](SaveAnimationDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
+        {"close box", [](SaveAnimationDialog& d) { d.close(); }},
+        {"按钮1", [](SaveAnimationDialog& d) { d.cancelButton()->click(); }},
+    };
+    for (const AnimationFormatEntry& entry : animationFormats()) {
+        for (const auto& way : ways) {
+            SCOPED_TRACE(std::string(entry.caption) + " " + way.name);
+            openDialog();
+            dialog->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+            dialog->formatButton(entry.format)->click();
+            prompts->shown.clear();
+            dialogs->answers.push_back(out.file(QStringLiteral("old")));
+            dialog->saveButton()->click();
+            ASSERT_TRUE(state->core.jobs.busy());
+            EXPECT_TRUE(dialog->saving());
+            // The bar starts empty, counting to the format's steps.
+            EXPECT_EQ(window->progressBar()->value(), 0);
+            EXPECT_EQ(window->progressBar()->maximum(), progressMaximum(entry.format, store().count()));
+            way.stop(*dialog);
+            EXPECT_TRUE(dialog->isVisible());
+            ASSERT_TRUE(waitForJobs(state->core.jobs, 5000)) << "the stop was not seen";
+            EXPECT_FALSE(dialog->saving());
+            EXPECT_TRUE(dialog->isVisible());
+            EXPECT_TRUE(prompts->shown.empty()) << prompts->texts().join('|').toStdString();
+            EXPECT_EQ(out.read(QStringLiteral("old")), QByteArray("old bytes"));
+            EXPECT_EQ(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                      QStringList{"old"});
+            EXPECT_EQ(window->progressBar()->value(), 0);
+            QTest::keyClick(dialog.get(), Qt::Key_Escape);
+            EXPECT_FALSE(dialog->isVisible());
+        }
+    }
+}
+
+// A write that fails half way (the disk full; here a limit on the size of the files the
+// process writes) is told once, "保存失败" in the format's box, with no "保存成功": the old
+// file stays as it was and nothing else is left.
+TEST_F(SaveAnimation, AWriteThatFailsHalfWayIsToldOnce)
+{
+    addNoiseFrames(store(), 24);
+    window->recordingPanel()->rateBox()->setCurrentText(QStringLiteral("5"));
+    ASSERT_TRUE(out.write(QStringLiteral("old"), "old bytes"));
+    openDialog();
+    for (const AnimationFormatEntry& entry : animationFormats()) {
+        SCOPED_TRACE(entry.caption);
+        dialog->formatButton(entry.format)->click();
+        prompts->shown.clear();
+        const WarningCapture log;
+        {
+            const FileSizeLimit limit(64 * 1024);
+            ASSERT_TRUE(limit.ok());
+            save(out.file(QStringLiteral("old")));
+        }
+        ASSERT_EQ(prompts->texts(), QStringList{QStringLiteral("保存失败")});
+        EXPECT_EQ(prompts->shown[0].title, QString::fromUtf8(entry.failedTitle ? entry.failedTitle : ""));
+        EXPECT_EQ(log.warnings("tamberly.export").filter(QStringLiteral("save failed:")).size(), 1);
+        EXPECT_EQ(out.read(QStringLiteral("old")), QByteArray("old bytes"));
+        EXPECT_EQ(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList{"old"});
+        EXPECT_EQ(window->progressBar()->value(), 0);
+    }
 }
 
 TEST_F(SaveAnimation, WriteFailureLeavesNoFile)
