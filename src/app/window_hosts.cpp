@@ -12,7 +12,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -240,24 +239,4 @@ std::optional<QString> WindowExportHost::recordingRateText() const
 bool WindowExportHost::recordSound() const
 {
     return window_.recordingHost().recordSound();
-}
-
-void WindowExportHost::setProgressMaximum(int maximum)
-{
-    window_.progressBar()->setMaximum(maximum);
-}
-
-void WindowExportHost::setProgress(int value)
-{
-    window_.progressBar()->setValue(value);
-}
-
-void WindowExportHost::letEventsThrough()
-{
-    QCoreApplication::processEvents();
-}
-
-bool WindowExportHost::closing() const
-{
-    return window_.closing();
 }

@@ -55,10 +55,6 @@ public:
     void stopRecording() override;
     std::optional<QString> recordingRateText() const override;
     bool recordSound() const override;
-    void setProgressMaximum(int maximum) override;
-    void setProgress(int value) override;
-    void letEventsThrough() override;
-    bool closing() const override;
 
 private:
     MainWindow& window_;

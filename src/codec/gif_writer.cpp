@@ -4,6 +4,7 @@
 #include "codec/liq_handles.h"
 
 #include "codec/gif_frame_coding.h"
+#include "codec/left_running.h"
 #include "codec/gif_large_frame.h"
 #include "codec/gif_lzw.h"
 #include "codec/gif_shown_pixels.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -512,9 +514,16 @@ std::vector<QRgb> GifClipSurvey::palette()
     if (!s.histogram || 2 * s.manyColourFrames <= s.frames)
         return out;
     useOneOpenMpThread();
+    const std::function<bool()>& stop = s.options.stopRequested;
+    if (stop)
+        liq_attr_set_progress_callback(
+            s.attr.get(),
+            [](float, void* asked) { return (*static_cast<const std::function<bool()>*>(asked))() ? 0 : 1; },
+            const_cast<std::function<bool()>*>(&stop));
     liq_result* raw = nullptr;
     if (liq_histogram_quantize(s.histogram.get(), s.attr.get(), &raw) != LIQ_OK || !raw) {
-        qCWarning(lcFiles) << "GIF palette survey: no palette for the clip; frames get palettes of their own";
+        if (!stop || !stop())
+            qCWarning(lcFiles) << "GIF palette survey: no palette for the clip; frames get palettes of their own";
         return out;
     }
     const LiqResult result(raw);
@@ -679,7 +688,7 @@ bool GifWriter::addFrame(const QImage& frame, int delayCentiseconds)
 
 bool GifWriter::addFrame(const QImage& frame, int delayCentiseconds, bool dither)
 {
-    if (!error_.isEmpty())
+    if (!error_.isEmpty() || stopSeen())
         return false;
     if (!gif_)
         return fail(QStringLiteral("the GIF is already finished"));
@@ -723,6 +732,9 @@ bool GifWriter::queueChanges(Job job)
     std::vector<uint8_t> changed(size_t(w) * size_t(h), 0);
     int top = -1, bottom = -1, left = w, right = -1;
     for (int y = 0; y < h; ++y) {
+        // (A large frame takes a while: a stop is looked for now and then.)
+        if (y % 128 == 127 && stopSeen())
+            return false;
         const auto* px = reinterpret_cast<const uint32_t*>(frame.constScanLine(y));
         const auto* old = reinterpret_cast<const uint32_t*>(shown.constScanLine(y));
         if (std::memcmp(px, old, size_t(w) * 4) == 0)
@@ -774,7 +786,7 @@ bool GifWriter::queueChanges(Job job)
 
 bool GifWriter::addUnchangedFrame(int delayCentiseconds)
 {
-    if (!error_.isEmpty())
+    if (!error_.isEmpty() || stopSeen())
         return false;
     if (!gif_)
         return fail(QStringLiteral("the GIF is already finished"));
@@ -816,8 +828,43 @@ bool GifWriter::queue(Job job)
     return error_.isEmpty();
 }
 
+bool GifWriter::stopSeen()
+{
+    if (!options_.stopRequested || !options_.stopRequested())
+        return false;
+    abandon();
+    return true;
+}
+
+template <typename T>
+bool GifWriter::waitUnlessStopped(const std::future<T>& work)
+{
+    if (!options_.stopRequested)
+        return true;
+    while (work.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+        if (options_.stopRequested()) {
+            abandon();
+            return false;
+        }
+    }
+    return true;
+}
+
+void GifWriter::abandon()
+{
+    fail(QStringLiteral("stopped"));
+    if (gif_) {
+        sink_.discard = true;
+        EGifCloseFile(gif_, nullptr);
+        gif_ = nullptr;
+    }
+    leaveRunning(std::shared_ptr<Pipeline>(std::move(pipeline_)));
+}
+
 bool GifWriter::writeOldest()
 {
+    if (!waitUnlessStopped(pipeline_->inFlight.front()))
+        return false;
     Encoded frame = pipeline_->inFlight.front().get();
     pipeline_->inFlight.pop_front();
     return writeEncoded(std::move(frame));
@@ -843,6 +890,8 @@ bool GifWriter::writeEncoded(Encoded frame)
         frame.indexed.transparentIndex = p.screenTransparent;
         frame.indexed.usesScreenPalette = true;
     }
+    if (stopSeen())
+        return false;
     const bool anythingShown = !p.shownColours.empty() || p.notYetShown;
     showWrittenFrame();
     if (anythingShown && options_.deltaFrames) {
@@ -927,6 +976,8 @@ bool GifWriter::writeEncoded(Encoded frame)
 
 bool GifWriter::writeCoded()
 {
+    if (!waitUnlessStopped(pipeline_->coding.front()))
+        return false;
     const std::vector<uint8_t> block = pipeline_->coding.front().get();
     pipeline_->coding.pop_front();
     for (size_t at = 0; at < block.size() && !sink_.failed;) {
@@ -962,10 +1013,13 @@ bool GifWriter::finish()
 {
     if (!gif_)
         return fail(QStringLiteral("the GIF is already finished"));
-    while (!pipeline_->inFlight.empty())
+    // (A stop seen while waiting abandons the writer: no pipeline is left then.)
+    while (pipeline_ && !pipeline_->inFlight.empty())
         writeOldest();
-    while (!pipeline_->coding.empty())
+    while (pipeline_ && !pipeline_->coding.empty())
         writeCoded();
+    if (!gif_)
+        return false;
     if (error_.isEmpty() && !headerWritten_)
         writeHeader(nullptr);
     GifFileType* gif = gif_;

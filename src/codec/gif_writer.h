@@ -23,6 +23,8 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -59,6 +61,11 @@ struct GifOptions {
     // lets an earlier frame show through. Unset: pixels with alpha 0 are transparent
     // and all others count as opaque.
     std::optional<QRgb> background;
+    // Asked while the writer waits for frames being worked on, and by libimagequant
+    // while GifClipSurvey makes the clip's palette: true ends the wait at once, the
+    // writer fails ("stopped") and the frames still being worked on are left to end on
+    // their own (leaveRunning). Set: asked on any thread.
+    std::function<bool()> stopRequested;
 };
 
 // The colours of a whole clip, gathered in a pass over its frames before it is
@@ -113,6 +120,10 @@ public:
     // Writes the queued frames (the header when there were none) and the trailer.
     // The writer takes no frames afterwards.
     bool finish();
+    // Ends the writer at once, writing nothing more: frames still being quantized or
+    // coded are left to end on their own (leaveRunning) instead of being waited for.
+    // The writer takes no frames afterwards.
+    void abandon();
 
     // Empty while everything succeeded; after a failure every later call fails.
     QString errorText() const;
@@ -138,6 +149,11 @@ private:
     bool writeOldest();
     bool writeEncoded(Encoded frame);
     bool writeCoded();
+    // True, after abandoning the writer, once a stop is asked for.
+    bool stopSeen();
+    // Waits for the work; false, after abandoning the writer, when a stop comes first.
+    template <typename T>
+    bool waitUnlessStopped(const std::future<T>& work);
     // Puts the frame written last into what the screen shows.
     void showWrittenFrame();
     // The screen descriptor (with the first frame's palette when it has one) and the loop block.

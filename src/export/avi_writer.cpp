@@ -224,147 +224,171 @@ std::optional<int> aviFrameRate(const QString& rateText)
     return rate;
 }
 
+namespace {
+
+// A frame's chunk bytes: `bytes` from `at` on. Nothing: the frame cannot be read.
+using AviFrame = std::optional<DibFrame>;
+
+class AviSink final : public AnimationSink<AviFrame> {
+public:
+    AviSink(FrameStore& store, const AviVideo& video, const std::optional<WavSound>& sound)
+        : store_(store), video_(video), sound_(sound)
+    {
+    }
+
+    Prepare prepare() const override
+    {
+        return [size = video_.size, background = video_.background](std::optional<QByteArray> picture) {
+            if (!picture)
+                return AviFrame();
+            // Stored BMPs go in without a copy.
+            if (const std::optional<qsizetype> at = storedDibPixels(*picture, size))
+                return AviFrame(DibFrame{std::move(*picture), *at});
+            const QImage image = framePictureAt(picture, size, background);
+            if (image.isNull())
+                return AviFrame();
+            return AviFrame(DibFrame{dibPixels(image), 0});
+        };
+    }
+    bool readsItself(int n) const override { return stored_[size_t(n)] >= 0; }
+
+    bool begin(QSaveFile& file) override
+    {
+        const int count = store_.count();
+        if (video_.rate <= 0 || video_.size.isEmpty() || video_.size.width() > 0xFFFF || video_.size.height() > 0xFFFF)
+            return failed(QStringLiteral("no usable frame size or rate"));
+        layout_ = aviLayout(video_, count, sound_);
+        if (layout_.file > kMaxAviFileSize)
+            return failed(QStringLiteral("the file would pass 4 GiB"));
+        count_ = count;
+        fd_ = file.handle();
+        const QByteArray headers = aviHeaders(video_, count, sound_, layout_);
+        if (fd_ < 0)
+            return failed(QStringLiteral("the file has no descriptor"));
+        if (!put(headers.constData(), headers.size()))
+            return false;
+        writeBehind_.emplace(fd_, headers.size());
+
+        // Stored 24-bit BMPs of the right size go in as they lie in the mapped store;
+        // other pictures (or all, when the store cannot be mapped) are decoded ahead.
+        const std::shared_ptr<const ByteFileMap> map = store_.mapForReading();
+        stored_.assign(size_t(count) + 1, -1);
+        for (int n = 1; map && n <= count; ++n) {
+            const FrameRecord& r = store_.frame(n);
+            if (r.unreadable || !map->holds(r.offset, r.length))
+                continue;
+            const QByteArray bmp = QByteArray::fromRawData(map->data() + r.offset, qsizetype(r.length));
+            if (const std::optional<qsizetype> at = storedDibPixels(bmp, video_.size))
+                stored_[size_t(n)] = r.offset + *at;
+        }
+        QImage blank(video_.size, QImage::Format_RGB32);
+        blank.fill(video_.background);
+        previous_ = DibFrame{dibPixels(blank), 0};
+        return true;
+    }
+
+    bool add(int n, AviFrame frame, qint32) override
+    {
+        // A frame that cannot be read repeats the one before it.
+        if (stored_[size_t(n)] >= 0) {
+            previousStored_ = stored_[size_t(n)];
+        } else if (frame) {
+            previous_ = std::move(*frame);
+            previousStored_ = -1;
+        }
+        Bytes chunkHeader;
+        chunkHeader.fourcc("00db").u32(quint32(layout_.frame));
+        if (!put(chunkHeader.bytes().constData(), 8))
+            return false;
+        // Stored pixels are copied file to file by the kernel.
+        if (previousStored_ >= 0) {
+            if (!store_.copyStoredBytes(previousStored_, layout_.frame, fd_))
+                return failed(store_.errorText());
+        } else if (!put(previous_.bytes.constData() + previous_.at, layout_.frame)) {
+            return false;
+        }
+        writeBehind_->wrote(8 + layout_.frame);
+        return true;
+    }
+
+    bool finish() override
+    {
+        if (sound_) {
+            Bytes b;
+            b.fourcc("01wb").u32(quint32(sound_->data.size()));
+            if (!put(b.bytes().constData(), 8) || !put(sound_->data.constData(), sound_->data.size())
+                || ((sound_->data.size() & 1) && !put("\0", 1)))
+                return false;
+        }
+        const QByteArray index = aviIndex(count_, sound_, layout_);
+        return put(index.constData(), index.size());
+    }
+
+private:
+    bool failed(const QString& why)
+    {
+        errorText = why;
+        return false;
+    }
+    bool put(const char* data, qint64 size) { return writeAll(fd_, data, size, errorText); }
+
+    FrameStore& store_;
+    const AviVideo video_;
+    const std::optional<WavSound>& sound_;
+    AviLayout layout_;
+    int count_ = 0;
+    int fd_ = -1;
+    std::optional<WriteBehind> writeBehind_;
+    // Where frame n's pixels lie in the store's file, when they go in as they lie.
+    std::vector<qint64> stored_;
+    DibFrame previous_;
+    qint64 previousStored_ = -1;
+};
+
+} // namespace
+
 WriteResult writeAviFile(FrameStore& store, const AviVideo& video, const std::optional<WavSound>& sound,
                          const QString& path, const WriteHooks& hooks, QString* errorText)
 {
-    const auto failed = [&](const QString& why) {
-        if (errorText)
-            *errorText = why;
-        return WriteResult::failed;
-    };
-    const int count = store.count();
-    if (video.rate <= 0 || video.size.isEmpty() || video.size.width() > 0xFFFF || video.size.height() > 0xFFFF)
-        return failed(QStringLiteral("no usable frame size or rate"));
-    const AviLayout layout = aviLayout(video, count, sound);
-    if (layout.file > kMaxAviFileSize)
-        return failed(QStringLiteral("the file would pass 4 GiB"));
-
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return failed(file.errorString());
-    const int fd = file.handle();
-    QString writeError = QStringLiteral("the file has no descriptor");
-    const auto writeFailed = [&] {
-        file.cancelWriting();
-        return failed(writeError);
-    };
-    const QByteArray headers = aviHeaders(video, count, sound, layout);
-    if (fd < 0 || !writeAll(fd, headers.constData(), headers.size(), writeError))
-        return writeFailed();
-    WriteBehind writeBehind(fd, headers.size());
-
-    // Stored 24-bit BMPs of the right size go in as they lie in the mapped store;
-    // other pictures (or all, when the store cannot be mapped) are decoded ahead.
-    const QSize size = video.size;
-    const std::shared_ptr<const ByteFileMap> map = store.mapForReading();
-    // Where frame n's pixels lie in the store's file, when they can go in as they lie.
-    std::vector<qint64> stored(size_t(count) + 1, -1);
-    for (int n = 1; map && n <= count; ++n) {
-        const FrameRecord& r = store.frame(n);
-        if (r.unreadable || !map->holds(r.offset, r.length))
-            continue;
-        const QByteArray bmp = QByteArray::fromRawData(map->data() + r.offset, qsizetype(r.length));
-        if (const std::optional<qsizetype> at = storedDibPixels(bmp, size))
-            stored[size_t(n)] = r.offset + *at;
-    }
-    const QRgb background = video.background;
-    FramesAhead<std::optional<DibFrame>> frames(
-        store, count,
-        [size, background](std::optional<QByteArray> picture) {
-            if (!picture)
-                return std::optional<DibFrame>();
-            // Stored BMPs go in without a copy.
-            if (const std::optional<qsizetype> at = storedDibPixels(*picture, size))
-                return std::optional<DibFrame>(DibFrame{std::move(*picture), *at});
-            const QImage image = framePictureAt(picture, size, background);
-            if (image.isNull())
-                return std::optional<DibFrame>();
-            return std::optional<DibFrame>(DibFrame{dibPixels(image), 0});
-        },
-        [&stored](int n) { return stored[size_t(n)] >= 0; });
-    QImage blank(size, QImage::Format_RGB32);
-    blank.fill(background);
-    DibFrame previous{dibPixels(blank), 0};
-    qint64 previousStored = -1;
-    Bytes chunkHeader;
-    chunkHeader.fourcc("00db").u32(quint32(layout.frame));
-    for (int n = 1; n <= count; ++n) {
-        if (!hooks.carryOn()) {
-            file.cancelWriting();
-            return WriteResult::stopped;
-        }
-        // A frame that cannot be read repeats the one before it.
-        if (stored[size_t(n)] >= 0) {
-            previousStored = stored[size_t(n)];
-        } else if (std::optional<DibFrame> pixels = frames.take(n)) {
-            previous = std::move(*pixels);
-            previousStored = -1;
-        }
-        if (!writeAll(fd, chunkHeader.bytes().constData(), 8, writeError))
-            return writeFailed();
-        // Stored pixels are copied file to file by the kernel.
-        if (previousStored >= 0 ? !store.copyStoredBytes(previousStored, layout.frame, fd)
-                                : !writeAll(fd, previous.bytes.constData() + previous.at, layout.frame, writeError)) {
-            if (previousStored >= 0)
-                writeError = store.errorText();
-            return writeFailed();
-        }
-        writeBehind.wrote(8 + layout.frame);
-        hooks.done(n);
-    }
-    if (sound) {
-        Bytes b;
-        b.fourcc("01wb").u32(quint32(sound->data.size()));
-        if (!writeAll(fd, b.bytes().constData(), 8, writeError)
-            || !writeAll(fd, sound->data.constData(), sound->data.size(), writeError)
-            || ((sound->data.size() & 1) && !writeAll(fd, "\0", 1, writeError)))
-            return writeFailed();
-    }
-    const QByteArray index = aviIndex(count, sound, layout);
-    if (!writeAll(fd, index.constData(), index.size(), writeError))
-        return writeFailed();
-    if (!file.commit())
-        return failed(file.errorString());
-    return WriteResult::saved;
+    AviSink sink(store, video, sound);
+    return writeAnimation(store, sink, path, hooks, errorText);
 }
 
-void saveAvi(ExportHost& host, const SaveAnimationRequest& request)
+std::optional<AnimationWrite> prepareAvi(ExportHost& host, const SaveAnimationRequest& request)
 {
-    CoreGlobals& core = host.core();
     const std::optional<QString> rateText = host.recordingRateText();
     const std::optional<int> rate = aviFrameRate(rateText.value_or(QString()));
     if (!rate) {
         refuseFrameRate(host);
-        return;
+        return std::nullopt;
     }
     QString path;
     if (!askOutputFile(host, QStringLiteral("avi视频格式(*.avi)|*.avi"), QStringLiteral("avi"), path))
-        return;
-    std::optional<WavSound> sound;
-    if (!readBranchSound(host, request, QStringLiteral("声音文件(*.wav)|*.wav"), [&sound](const QByteArray& bytes) {
-            sound = parseWav(bytes);
-            return sound.has_value();
-        }))
-        return;
-    AviVideo video;
+        return std::nullopt;
+    const QString soundPath = chooseBranchSound(host, request, QStringLiteral("声音文件(*.wav)|*.wav"));
     const Canvas& main = host.board().canvases.mainBoard;
-    video.size = firstFrameSize(core.frameStore, QSize(main.width(), main.height()));
-    video.rate = *rate;
-    video.background = toQRgb(main.backgroundColour());
-    if (aviFileSize(video, core.frameStore.count(), sound) > kMaxAviFileSize) {
-        core.prompts->message(QStringLiteral("文件超过4GB，无法保存为AVI格式"), QString(), PromptIcon::Warning);
-        return;
-    }
-
-    host.setProgressMaximum(100);
-    const int total = core.frameStore.count();
-    QString error;
-    WriteResult result;
-    {
-        const FlagGuard busy(core.longLoopRunning);
-        result = writeAviFile(
-            core.frameStore, video, sound, path,
-            windowWriteHooks(host, [&host, total](int done) { host.setProgress(done * 100 / total); }), &error);
-    }
-    reportWrite(host, AnimationFormat::avi, result, error);
+    const QSize board(main.width(), main.height());
+    const QRgb background = toQRgb(main.backgroundColour());
+    FrameStore& store = host.core().frameStore;
+    return [&store, path, soundPath, rate = *rate, board, background](const WriteHooks& hooks, SaveFailure& failure) {
+        std::optional<WavSound> sound;
+        if (!readBranchSound(
+                soundPath,
+                [&sound](const QByteArray& bytes) {
+                    sound = parseWav(bytes);
+                    return sound.has_value();
+                },
+                failure))
+            return WriteResult::failed;
+        AviVideo video;
+        video.size = firstFrameSize(store, board);
+        video.rate = rate;
+        video.background = background;
+        if (aviFileSize(video, store.count(), sound) > kMaxAviFileSize) {
+            failure.reason = QStringLiteral("the file would pass 4 GiB");
+            failure.message = QStringLiteral("文件超过4GB，无法保存为AVI格式");
+            return WriteResult::failed;
+        }
+        return writeAviFile(store, video, sound, path, hooks, &failure.reason);
+    };
 }

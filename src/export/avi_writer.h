@@ -6,13 +6,13 @@
 #pragma once
 
 #include "export/frames_out.h"
+#include "export/save_animation.h"
 #include "export/sound_files.h"
 
 #include <QString>
 
 class ExportHost;
 class FrameStore;
-struct SaveAnimationRequest;
 
 // Files past this size cannot be indexed by an AVI 1.0 file; they are refused.
 inline constexpr qint64 kMaxAviFileSize = 0xFFFFFFFFll;
@@ -26,15 +26,15 @@ struct AviVideo {
 // The bytes the file will have, before anything is written.
 qint64 aviFileSize(const AviVideo& video, int frameCount, const std::optional<WavSound>& sound);
 
-// Writes frames 1..count of the store. The file is written beside `path` and renamed
-// onto it at the end. A frame that cannot be read shows the frame before it (the
-// background for the first). Too large a file (aviFileSize above kMaxAviFileSize)
-// fails before anything is written.
+// Writes the frames of the store through the write loop. A frame that cannot be read
+// shows the frame before it (the background for the first). Too large a file
+// (aviFileSize above kMaxAviFileSize) fails before any frame is written.
 WriteResult writeAviFile(FrameStore& store, const AviVideo& video, const std::optional<WavSound>& sound,
                          const QString& path, const WriteHooks& hooks, QString* errorText = nullptr);
 
 // The integer rate of the recording panel's 组合框_秒帧 text; nothing for 0 or less.
 std::optional<int> aviFrameRate(const QString& rateText);
 
-// The AVI branch of saveAnimation.
-void saveAvi(ExportHost& host, const SaveAnimationRequest& request);
+// The AVI branch of saveAnimation: the rate check, the output and sound dialogs, then
+// the write (the sound read and the size checked first).
+std::optional<AnimationWrite> prepareAvi(ExportHost& host, const SaveAnimationRequest& request);

@@ -18,21 +18,22 @@ bool askOutputFile(ExportHost& host, const QString& filter, const QString& defau
                                                     QStringLiteral("保存"));
 }
 
-bool readBranchSound(ExportHost& host, const SaveAnimationRequest& request, const QString& filter,
-                     const std::function<bool(const QByteArray&)>& use)
+QString chooseBranchSound(ExportHost& host, const SaveAnimationRequest& request, const QString& filter)
 {
     // A recorded sound would lie in the program's own export folder, never in a shared
     // temporary folder where another user could put a file of that name.
-    const QString soundPath =
-        chooseSound(host.core(), request.newSound, host.recordSound(), filter, host.exporting().exportFolder);
+    return chooseSound(host.core(), request.newSound, host.recordSound(), filter, host.exporting().exportFolder);
+}
+
+bool readBranchSound(const QString& soundPath, const std::function<bool(const QByteArray&)>& use, SaveFailure& failure)
+{
     if (soundPath.isEmpty())
         return true;
     QFile soundFile(soundPath);
     if (soundFile.open(QIODevice::ReadOnly) && use(soundFile.readAll()))
         return true;
-    qCWarning(lcExport) << "sound file cannot be used:" << soundPath << soundFile.errorString();
-    host.core().prompts->message(QStringLiteral("无法使用声音文件：%1").arg(QFileInfo(soundPath).fileName()), QString(),
-                                 PromptIcon::Warning);
+    failure.reason = QStringLiteral("sound file cannot be used: %1 %2").arg(soundPath, soundFile.errorString());
+    failure.message = QStringLiteral("无法使用声音文件：%1").arg(QFileInfo(soundPath).fileName());
     return false;
 }
 
@@ -41,26 +42,23 @@ void refuseFrameRate(ExportHost& host)
     host.core().prompts->message(QStringLiteral("帧率必须是大于0的数字"), QString(), PromptIcon::Warning);
 }
 
-WriteHooks windowWriteHooks(ExportHost& host, std::function<void(int)> progress)
+void reportWrite(CoreGlobals& core, AnimationFormat format, const JobResult& result, const QString& message)
 {
-    WriteHooks hooks;
-    hooks.letEventsThrough = [&host] { host.letEventsThrough(); };
-    hooks.stopRequested = [&host] { return host.closing(); };
-    hooks.progress = std::move(progress);
-    return hooks;
-}
-
-void reportWrite(ExportHost& host, AnimationFormat format, WriteResult result, const QString& errorText)
-{
-    if (result == WriteResult::stopped)
-        return; // the program is ending
-    if (result == WriteResult::saved) {
-        reportSaveSuccess(host.core());
-    } else {
-        const AnimationFormatEntry& entry = animationFormatEntry(format);
-        qCWarning(lcExport) << "save failed:" << errorText;
-        const QString title = entry.failedTitle ? QString::fromUtf8(entry.failedTitle) : QString();
-        host.core().prompts->message(QStringLiteral("保存失败"), title, entry.failedIcon);
+    switch (result.outcome) {
+    case JobOutcome::stopped:
+        return; // stopped by the user or the program's end: nothing to tell
+    case JobOutcome::done:
+        reportSaveSuccess(core);
+        return;
+    case JobOutcome::failed:
+        break;
     }
-    host.setProgress(0);
+    qCWarning(lcExport) << "save failed:" << result.reason;
+    if (!message.isEmpty()) {
+        core.prompts->message(message, QString(), PromptIcon::Warning);
+        return;
+    }
+    const AnimationFormatEntry& entry = animationFormatEntry(format);
+    const QString title = entry.failedTitle ? QString::fromUtf8(entry.failedTitle) : QString();
+    core.prompts->message(QStringLiteral("保存失败"), title, entry.failedIcon);
 }

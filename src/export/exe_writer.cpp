@@ -210,11 +210,13 @@ DeflatedPiece deflatePiece(const std::vector<Span>& spans, bool last)
 // threads as the machine has and written in order. When every thread is busy the next
 // piece waits for the oldest to be written, so the file is the same however busy the
 // machine is. With no thread at all every piece goes in stored (deflate's uncompressed
-// blocks).
+// blocks). A stop seen while a piece is awaited fails the stream at once; the pieces
+// still being compressed are waited for only when this goes.
 class DeflateToFile {
 public:
-    DeflateToFile(QSaveFile& file, int threads)
-        : file_(file), threads_(threads < 0 ? qBound(2u, std::thread::hardware_concurrency(), 16u) : size_t(threads))
+    DeflateToFile(QSaveFile& file, int threads, StopToken stop)
+        : file_(file), threads_(threads < 0 ? qBound(2u, std::thread::hardware_concurrency(), 16u) : size_t(threads)),
+          stop_(std::move(stop))
     {
         // CMF 0x78 (deflate, 32K window), FLG 0x01: the header of the fastest level.
         ok_ = file_.write("\x78\x01", 2) == 2;
@@ -247,6 +249,8 @@ public:
         startPiece(true);
         while (ok_ && !queue_.empty())
             writeOldest();
+        if (!ok_)
+            return false;
         combineAdlers(true);
         char trailer[4];
         qToBigEndian(quint32(adler_), trailer);
@@ -294,6 +298,14 @@ private:
     }
     void writeOldest()
     {
+        if (const std::future<DeflatedPiece>& oldest = queue_.front().compressed; oldest.valid()) {
+            do {
+                if (stop_.stopRequested()) {
+                    ok_ = false;
+                    return;
+                }
+            } while (oldest.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready);
+        }
         Piece p = std::move(queue_.front());
         queue_.pop_front();
         if (!p.compressed.valid()) {
@@ -337,6 +349,7 @@ private:
     QSaveFile& file_;
     std::optional<WriteBehind> writeBehind_;
     const size_t threads_;
+    const StopToken stop_;
     std::vector<Span> spans_;
     qsizetype gathered_ = 0;
     std::deque<Piece> queue_;
@@ -352,102 +365,150 @@ QByteArray exePad()
     return QByteArray("PADDINGXXPADDING").repeated(82) + "PADDINGXXPAD";
 }
 
+namespace {
+
+// Pictures go in as stored; nothing: the frame cannot be read.
+using ExePicture = std::optional<QByteArray>;
+
+class ExeSink final : public AnimationSink<ExePicture> {
+public:
+    ExeSink(FrameStore& store, QByteArrayView player, const ExeSound& sound, int compressingThreads, StopToken stop)
+        : store_(store), player_(player), sound_(sound), threads_(compressingThreads), stop_(std::move(stop))
+    {
+    }
+
+    // Read by the threads that compress them, straight from the mapped store; without a
+    // map each is read by the loop.
+    Prepare prepare() const override
+    {
+        return [](std::optional<QByteArray> picture) { return picture; };
+    }
+    bool readsItself(int n) const override
+    {
+        const FrameRecord& r = store_.frame(n);
+        return map_ && map_->holds(r.offset, r.length);
+    }
+
+    bool begin(QSaveFile& file) override
+    {
+        if (player_.isEmpty())
+            return failed(QStringLiteral("no player program"));
+        if (store_.path().isEmpty() || !QFileInfo(store_.path()).isFile())
+            return failed(QStringLiteral("the frame store file is missing"));
+        qint64 payload = 0;
+        for (const FrameRecord& r : store_.frameList()) {
+            if (r.unreadable)
+                return failed(QStringLiteral("a frame cannot be read"));
+            payload += r.length + kFrameSeparatorSize;
+            delays_ += QByteArray::number(r.delayMs) + '|';
+        }
+        payload += delays_.size();
+        if (payload > 0xFFFFFFFFll)
+            return failed(QStringLiteral("the payload would pass 4 GiB"));
+        file_ = &file;
+        char header[8];
+        qToLittleEndian(kExePayloadMagic, header);
+        qToLittleEndian(quint32(payload), header + 4);
+        if (file.write(player_.data(), player_.size()) != player_.size()
+            || file.write(kExeSeparator, kSeparatorSize) != kSeparatorSize || file.write(header, 8) != 8)
+            return failed(file.errorString());
+        map_ = store_.mapForReading();
+        if (!map_ && store_.count() > 0)
+            qCWarning(lcExport) << "the frame store cannot be mapped; its frames are read one by one";
+        deflater_ = std::make_unique<DeflateToFile>(file, threads_, stop_);
+        return true;
+    }
+
+    bool add(int n, ExePicture stored, qint32) override
+    {
+        const FrameRecord& r = store_.frame(n);
+        const ExePicture picture =
+            stored ? std::move(stored)
+                   : (map_ && map_->holds(r.offset, r.length)
+                          ? ExePicture(QByteArray::fromRawData(map_->data() + r.offset, qsizetype(r.length)))
+                          : ExePicture());
+        if (!picture || picture->size() != r.length)
+            return failed(QStringLiteral("frame %1 cannot be read").arg(n));
+        if (!deflater_->add(*picture) || !deflater_->add(QByteArray(kFrameSeparator, kFrameSeparatorSize)))
+            return failed(file_->errorString());
+        return true;
+    }
+
+    bool finish() override
+    {
+        if (!deflater_->add(delays_) || !deflater_->finish())
+            return failed(file_->errorString());
+        deflater_.reset();
+        QByteArray tail(kExeSeparator, kSeparatorSize);
+        if (!sound_.tag.isEmpty())
+            tail += sound_.tag + sound_.bytes + QByteArray(kExeSeparator, kSeparatorSize);
+        tail += exePad();
+        if (file_->write(tail) != tail.size())
+            return failed(file_->errorString());
+        // The file keeps these when it takes the name.
+        if (!file_->setPermissions(file_->permissions() | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther))
+            qCWarning(lcExport) << "the self-playing file cannot be made executable:" << file_->errorString();
+        return true;
+    }
+
+    // The pieces still being compressed read the mapped store: the map stays until they end.
+    void abandon() override
+    {
+        struct Left {
+            std::shared_ptr<const ByteFileMap> map;
+            std::unique_ptr<DeflateToFile> deflater; // goes first, waiting for its pieces
+        };
+        if (deflater_)
+            leaveRunning(std::make_shared<Left>(Left{map_, std::move(deflater_)}));
+    }
+
+private:
+    bool failed(const QString& why)
+    {
+        errorText = why;
+        return false;
+    }
+
+    FrameStore& store_;
+    const QByteArrayView player_;
+    const ExeSound& sound_;
+    const int threads_;
+    const StopToken stop_;
+    QSaveFile* file_ = nullptr;
+    QByteArray delays_;
+    std::shared_ptr<const ByteFileMap> map_;
+    std::unique_ptr<DeflateToFile> deflater_;
+};
+
+} // namespace
+
 WriteResult writeExeFile(FrameStore& store, QByteArrayView player, const ExeSound& sound, const QString& path,
                          const WriteHooks& hooks, QString* errorText, int compressingThreads)
 {
-    const auto failed = [&](const QString& why) {
-        if (errorText)
-            *errorText = why;
-        return WriteResult::failed;
-    };
-    if (player.isEmpty())
-        return failed(QStringLiteral("no player program"));
-    if (store.path().isEmpty() || !QFileInfo(store.path()).isFile())
-        return failed(QStringLiteral("the frame store file is missing"));
-    QByteArray delays;
-    qint64 payload = 0;
-    for (const FrameRecord& r : store.frameList()) {
-        if (r.unreadable)
-            return failed(QStringLiteral("a frame cannot be read"));
-        payload += r.length + kFrameSeparatorSize;
-        delays += QByteArray::number(r.delayMs) + '|';
-    }
-    payload += delays.size();
-    if (payload > 0xFFFFFFFFll)
-        return failed(QStringLiteral("the payload would pass 4 GiB"));
-
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return failed(file.errorString());
-    const auto writeFailed = [&](const QString& why) {
-        file.cancelWriting();
-        return failed(why);
-    };
-    char header[8];
-    qToLittleEndian(kExePayloadMagic, header);
-    qToLittleEndian(quint32(payload), header + 4);
-    if (file.write(player.data(), player.size()) != player.size()
-        || file.write(kExeSeparator, kSeparatorSize) != kSeparatorSize || file.write(header, 8) != 8)
-        return writeFailed(file.errorString());
-
-    // Pictures are compressed straight from the mapped store, read by the threads that
-    // compress them; without a map each is read here.
-    const std::shared_ptr<const ByteFileMap> map = store.mapForReading();
-    if (!map && store.count() > 0)
-        qCWarning(lcExport) << "the frame store cannot be mapped; its frames are read one by one";
-    DeflateToFile deflater(file, compressingThreads);
-    const QByteArray separator(kFrameSeparator, kFrameSeparatorSize);
-    for (int n = 1; n <= store.count(); ++n) {
-        if (!hooks.carryOn()) {
-            file.cancelWriting();
-            return WriteResult::stopped;
-        }
-        const FrameRecord& r = store.frame(n);
-        const std::optional<QByteArray> picture = map && map->holds(r.offset, r.length)
-                                                      ? QByteArray::fromRawData(map->data() + r.offset, r.length)
-                                                      : store.readFramePicture(n);
-        if (!picture || picture->size() != r.length)
-            return writeFailed(QStringLiteral("frame %1 cannot be read").arg(n));
-        if (!deflater.add(*picture) || !deflater.add(separator))
-            return writeFailed(file.errorString());
-        hooks.done(n);
-    }
-    if (!deflater.add(delays) || !deflater.finish())
-        return writeFailed(file.errorString());
-
-    QByteArray tail(kExeSeparator, kSeparatorSize);
-    if (!sound.tag.isEmpty())
-        tail += sound.tag + sound.bytes + QByteArray(kExeSeparator, kSeparatorSize);
-    tail += exePad();
-    if (file.write(tail) != tail.size() || !file.commit())
-        return writeFailed(file.errorString());
-    QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
-    return WriteResult::saved;
+    ExeSink sink(store, player, sound, compressingThreads, hooks.stop);
+    return writeAnimation(store, sink, path, hooks, errorText);
 }
 
-void saveExe(ExportHost& host, const SaveAnimationRequest& request)
+std::optional<AnimationWrite> prepareExe(ExportHost& host, const SaveAnimationRequest& request)
 {
-    CoreGlobals& core = host.core();
     QString path;
     if (!askOutputFile(host, QStringLiteral("录像文件(*.exe)|*.exe"), QString(), path))
-        return;
-    ExeSound sound;
-    if (!readBranchSound(host, request, QStringLiteral("声音文件(*.mp3)|*.mp3"), [&](const QByteArray& bytes) {
-            // A new sound is the MP3 chosen; otherwise it is the recorded WAV.
-            sound.tag = request.newSound ? QByteArray("MP3") : QByteArray("WAV");
-            sound.bytes = bytes;
-            return true;
-        }))
-        return;
-
-    const int count = core.frameStore.count();
-    host.setProgressMaximum(count);
-    QString error;
-    WriteResult result;
-    {
-        const FlagGuard busy(core.longLoopRunning);
-        result = writeExeFile(core.frameStore, playerProgram(), sound, path,
-                              windowWriteHooks(host, [&host](int done) { host.setProgress(done); }), &error);
-    }
-    reportWrite(host, AnimationFormat::exe, result, error);
+        return std::nullopt;
+    const QString soundPath = chooseBranchSound(host, request, QStringLiteral("声音文件(*.mp3)|*.mp3"));
+    // A new sound is the MP3 chosen; otherwise it is the recorded WAV.
+    const QByteArray tag = request.newSound ? QByteArray("MP3") : QByteArray("WAV");
+    FrameStore& store = host.core().frameStore;
+    return [&store, path, soundPath, tag](const WriteHooks& hooks, SaveFailure& failure) {
+        ExeSound sound;
+        if (!readBranchSound(
+                soundPath,
+                [&](const QByteArray& bytes) {
+                    sound.tag = tag;
+                    sound.bytes = bytes;
+                    return true;
+                },
+                failure))
+            return WriteResult::failed;
+        return writeExeFile(store, playerProgram(), sound, path, hooks, &failure.reason);
+    };
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "export/frames_out.h"
+#include "export/save_animation.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -13,7 +14,6 @@
 
 class ExportHost;
 class FrameStore;
-struct SaveAnimationRequest;
 
 inline constexpr char kExeSeparator[] = "$#@*&$";
 inline constexpr quint32 kExePayloadMagic = 0x033E0F0D;
@@ -31,15 +31,16 @@ struct ExeSound {
     QByteArray bytes;
 };
 
-// Writes the whole file in one pass: the payload's length is known from the frame
-// list before it is compressed. Fails when the store's file is missing, a frame
-// cannot be read, the payload passes 4 GiB or a write fails; the file is written
-// beside `path`, renamed onto it at the end and made executable.
+// Writes the whole file in one pass through the write loop: the payload's length is
+// known from the frame list before it is compressed. Fails when the store's file is
+// missing, a frame cannot be read, the payload passes 4 GiB or a write fails; the file
+// is made executable.
 // The payload is compressed in pieces on `compressingThreads` threads (-1: as many
 // as the machine has; 0: every piece stored uncompressed); the file's bytes do not
 // depend on the number of threads.
 WriteResult writeExeFile(FrameStore& store, QByteArrayView player, const ExeSound& sound, const QString& path,
                          const WriteHooks& hooks, QString* errorText = nullptr, int compressingThreads = -1);
 
-// The self-playing branch of saveAnimation.
-void saveExe(ExportHost& host, const SaveAnimationRequest& request);
+// The self-playing branch of saveAnimation: the output and sound dialogs, then the write
+// (the sound read first).
+std::optional<AnimationWrite> prepareExe(ExportHost& host, const SaveAnimationRequest& request);

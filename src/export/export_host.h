@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What saving animations needs of the program around it: the state it reads, the
-// window its dialogs stand over, the recording it may have to stop, the recording
-// panel's rate and sound choice, the progress bar 进度条1 and the event loop.
+// window its dialogs stand over, the recording it may have to stop, and the recording
+// panel's rate and sound choice. The save itself runs as a job of core.jobs, which draws
+// 进度条1.
 #pragma once
 
 #include <QString>
@@ -28,11 +29,4 @@ public:
     // The recording panel's 组合框_秒帧; nothing while there is no panel.
     virtual std::optional<QString> recordingRateText() const = 0;
     virtual bool recordSound() const = 0; // the recording panel's 选择框_录音
-    // 进度条1.
-    virtual void setProgressMaximum(int maximum) = 0;
-    virtual void setProgress(int value) = 0;
-    // Lets pending events through during a long save.
-    virtual void letEventsThrough() = 0;
-    // True once the main window is closing: a long save stops without a file.
-    virtual bool closing() const = 0;
 };

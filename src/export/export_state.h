@@ -7,6 +7,4 @@
 struct ExportGlobals {
     // program folder + "/lsml": the AVI and SWF writers' temporary folder.
     QString exportFolder;
-    // True while 保存钮's save runs; a second press meanwhile is ignored.
-    bool savingAnimation = false;
 };

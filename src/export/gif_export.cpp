@@ -16,9 +16,14 @@
 #include <QSize>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
+#include <future>
+#include <memory>
 #include <optional>
 #include <thread>
+
+#include <unistd.h>
 
 void applyLoopText(const QString& text, GifAnimationSettings& settings)
 {
@@ -51,131 +56,191 @@ GifOptions gifOptionsFor(const GifAnimationSettings& settings)
 
 namespace {
 
-// Frames decoded ahead of the one being added.
-constexpr int kDecodeAhead = FramesAhead<std::optional<QImage>>::kDefaultAhead;
+// A frame as the GIF sink takes it: its picture converted to the frame format and
+// decoded. Kept from the palette pass without its image (beyond the memory budget), it
+// holds only the converted picture.
+struct GifFrame {
+    std::optional<QImage> image; // nothing: it cannot be read or decoded
+    QByteArray converted;        // the picture in the frame format, when it was converted
+};
 
-// The picture converted to the frame format (kept as it is when that fails), decoded.
-std::optional<QImage> decodeFrame(const std::optional<QByteArray>& picture, PictureFormat frameFormat)
+GifFrame prepareGifFrame(const std::optional<QByteArray>& picture, PictureFormat frameFormat)
 {
+    GifFrame frame;
     if (!picture)
-        return std::nullopt;
-    if (frameFormat != PictureFormat::asCaptured) {
-        QByteArray converted;
-        if (convertPictureFormat(*picture, frameFormat, converted))
-            return decodePicture(converted);
+        return frame;
+    if (frameFormat != PictureFormat::asCaptured && convertPictureFormat(*picture, frameFormat, frame.converted)) {
+        frame.image = decodePicture(frame.converted);
+        return frame;
     }
-    return decodePicture(*picture);
+    frame.converted.clear();
+    frame.image = decodePicture(*picture);
+    return frame;
 }
+
+// What the palette pass may keep by default: a quarter of the machine's memory, at most 1 GiB.
+qint64 defaultKeptBudget()
+{
+    constexpr qint64 kMost = qint64(1) << 30;
+    const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return kMost / 4;
+    return std::min(kMost, qint64(pages) * pageSize / 4);
+}
+
+class GifSink final : public AnimationSink<GifFrame> {
+public:
+    GifSink(const GifAnimationSettings& settings, PictureFormat frameFormat, const StopToken& stop)
+        : settings_(settings), frameFormat_(frameFormat), screen_(settings.width, settings.height),
+          options_(gifOptionsFor(settings)), stop_(stop),
+          keptLeft_(settings.keptFramesBudget >= 0 ? settings.keptFramesBudget : defaultKeptBudget())
+    {
+        options_.stopRequested = [stop] { return stop.stopRequested(); };
+        survey_ = std::make_shared<GifClipSurvey>(screen_, options_);
+    }
+
+    Prepare prepare() const override
+    {
+        return [format = frameFormat_](std::optional<QByteArray> picture) { return prepareGifFrame(picture, format); };
+    }
+
+    // The palette pass: one palette for the whole clip, which frames of many colours
+    // share (no table of their own, and pixels that stay put keep their index).
+    bool surveys() const override { return true; }
+    // Nothing else runs meanwhile: frames are decoded on every core.
+    int surveyAhead() const override
+    {
+        return std::max(FramesAhead<GifFrame>::kDefaultAhead, int(std::thread::hardware_concurrency()));
+    }
+    std::optional<GifFrame> survey(int, GifFrame frame) override
+    {
+        if (!frame.image)
+            return frame; // read again it would be no better
+        // The survey takes one frame at a time, in order, on a thread of its own, while
+        // this one reads the next and watches for the stop.
+        if (!surveyed())
+            return std::nullopt;
+        surveying_ =
+            std::async(std::launch::async, [survey = survey_, image = *frame.image] { survey->addFrame(image); });
+        const qint64 imageBytes = frame.image->sizeInBytes();
+        if (imageBytes <= keptLeft_) {
+            keptLeft_ -= imageBytes;
+            frame.converted.clear();
+            return frame;
+        }
+        if (!frame.converted.isEmpty() && frame.converted.size() <= keptLeft_) {
+            keptLeft_ -= frame.converted.size();
+            frame.image.reset();
+            return frame;
+        }
+        return std::nullopt;
+    }
+    Ready readyKept() const override
+    {
+        return [](GifFrame kept) {
+            if (!kept.image && !kept.converted.isEmpty())
+                kept.image = decodePicture(kept.converted);
+            kept.converted.clear();
+            return kept;
+        };
+    }
+
+    bool begin(QSaveFile& file) override
+    {
+        if (!surveyed()) {
+            errorText = QStringLiteral("stopped");
+            return false;
+        }
+        options_.clipPalette = survey_->palette();
+        options_.screenPalette = survey_->screenPalette();
+        survey_.reset();
+        writer_.emplace(&file, screen_, options_);
+        return writerOk();
+    }
+
+    bool add(int n, GifFrame frame, qint32 delayMs) override
+    {
+        GifFrameSettings settings;
+        // ---- The frame's delay in the file: the one place it is decided. ----
+        settings.delay = delays_.next(delayMs);
+        // ----
+        settings.dithered = settings_.dither ? settings_.dither() : true;
+        if (!frame.image)
+            qCWarning(lcExport) << "frame" << n << "could not be read or decoded - written as an unchanged frame";
+        if (frame.image ? writer_->addFrame(*frame.image, settings.delay, settings.dithered)
+                        : writer_->addUnchangedFrame(settings.delay))
+            return true;
+        return writerOk();
+    }
+
+    bool finish() override { return writer_->finish() || writerOk(); }
+
+    void abandon() override
+    {
+        if (surveying_.valid())
+            leaveRunning(std::make_shared<std::future<void>>(std::move(surveying_)));
+        if (writer_)
+            writer_->abandon();
+    }
+
+private:
+    // Waits for the frame being surveyed; false when the stop comes first.
+    bool surveyed()
+    {
+        if (!surveying_.valid())
+            return true;
+        do {
+            if (stop_.stopRequested())
+                return false;
+        } while (surveying_.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready);
+        surveying_.get();
+        return true;
+    }
+
+    bool writerOk()
+    {
+        errorText = writer_->errorText();
+        return errorText.isEmpty();
+    }
+
+    const GifAnimationSettings settings_;
+    const PictureFormat frameFormat_;
+    const QSize screen_;
+    GifOptions options_;
+    const StopToken stop_;
+    qint64 keptLeft_;
+    std::shared_ptr<GifClipSurvey> survey_;
+    std::future<void> surveying_;
+    std::optional<GifWriter> writer_;
+    GifDelayCarry delays_;
+};
 
 } // namespace
 
 WriteResult writeGifAnimation(FrameStore& store, const GifAnimationSettings& settings, PictureFormat frameFormat,
                               const QString& path, const WriteHooks& hooks, QString* errorText)
 {
-    const auto failed = [&](const QString& why) {
-        if (errorText)
-            *errorText = why;
-        return WriteResult::failed;
-    };
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return failed(file.errorString());
-    const QSize screen(settings.width, settings.height);
-    GifOptions options = gifOptionsFor(settings);
-
-    // Frames in order, each converted and decoded up to `ahead` frames ahead on other
-    // threads; the store itself is read here, in order, only when the frame is due.
-    // `take` gets each frame (nothing when it cannot be read) and says whether to go on.
-    const auto eachFrame = [&](int ahead, const std::function<bool(int, const std::optional<QImage>&)>& take) {
-        FramesAhead<std::optional<QImage>> frames(
-            store, settings.frameCount,
-            [frameFormat](std::optional<QByteArray> picture) { return decodeFrame(picture, frameFormat); }, {}, ahead);
-        for (int i = 1; i <= settings.frameCount; ++i) {
-            if (!hooks.carryOn())
-                return WriteResult::stopped;
-            if (i > store.count())
-                return failed(QStringLiteral("frame %1 is gone").arg(i));
-            if (!take(i, frames.take(i)))
-                return WriteResult::failed;
-        }
-        return WriteResult::saved;
-    };
-
-    // A first pass makes one palette for the whole clip, which frames of many colours
-    // share (no table of their own, and pixels that stay put keep their index).
-    GifClipSurvey survey(screen, options);
-    // Nothing else runs meanwhile: frames are decoded on every core.
-    const int surveyAhead = std::max(kDecodeAhead, int(std::thread::hardware_concurrency()));
-    WriteResult surveyed = eachFrame(surveyAhead, [&](int, const std::optional<QImage>& image) {
-        if (image)
-            survey.addFrame(*image);
-        return true;
-    });
-    if (surveyed != WriteResult::saved) {
-        file.cancelWriting();
-        return surveyed;
-    }
-    options.clipPalette = survey.palette();
-    options.screenPalette = survey.screenPalette();
-    GifWriter writer(&file, screen, options);
-    if (!writer.errorText().isEmpty()) {
-        file.cancelWriting();
-        return failed(writer.errorText());
-    }
-
-    GifDelayCarry delays;
-    const WriteResult written = eachFrame(kDecodeAhead, [&](int i, const std::optional<QImage>& image) {
-        GifFrameSettings frame;
-        frame.delay = delays.next(store.frame(i).delayMs);
-        frame.dithered = settings.dither ? settings.dither() : true;
-        if (!image)
-            qCWarning(lcExport) << "frame" << i << "could not be read or decoded - written as an unchanged frame";
-        const bool added =
-            image ? writer.addFrame(*image, frame.delay, frame.dithered) : writer.addUnchangedFrame(frame.delay);
-        if (!added) {
-            if (errorText)
-                *errorText = writer.errorText();
-            return false;
-        }
-        hooks.done(i);
-        return true;
-    });
-    if (written != WriteResult::saved) {
-        file.cancelWriting();
-        return written;
-    }
-    if (!writer.finish()) {
-        file.cancelWriting();
-        return failed(writer.errorText());
-    }
-    if (!file.commit())
-        return failed(file.errorString());
-    return WriteResult::saved;
+    GifSink sink(settings, frameFormat, hooks.stop);
+    return writeAnimation(store, sink, path, hooks, errorText);
 }
 
-void saveGif(ExportHost& host, const SaveAnimationRequest& request)
+std::optional<AnimationWrite> prepareGif(ExportHost& host, const SaveAnimationRequest& request)
 {
-    CoreGlobals& core = host.core();
     QString path;
     if (!askOutputFile(host, QStringLiteral("gif动画格式(*.gif)|*.gif"), QStringLiteral("gif"), path))
-        return;
+        return std::nullopt;
 
     GifAnimationSettings settings;
-    settings.width = host.board().canvases.mainBoard.width();
-    settings.height = host.board().canvases.mainBoard.height();
-    settings.background = toQRgb(host.board().canvases.mainBoard.backgroundColour());
-    settings.frameCount = core.frameStore.count();
+    const Canvas& board = host.board().canvases.mainBoard;
+    settings.width = board.width();
+    settings.height = board.height();
+    settings.background = toQRgb(board.backgroundColour());
+    settings.frameCount = host.core().frameStore.count();
     applyLoopText(request.loopText, settings);
     settings.interlaced = request.interlaced;
     settings.dither = request.dither;
-
-    host.setProgressMaximum(settings.frameCount);
-    QString error;
-    WriteResult result;
-    {
-        const FlagGuard busy(core.longLoopRunning);
-        result = writeGifAnimation(core.frameStore, settings, request.frameFormat, path,
-                                   windowWriteHooks(host, [&host](int done) { host.setProgress(done); }), &error);
-    }
-    reportWrite(host, AnimationFormat::gif, result, error);
+    FrameStore& store = host.core().frameStore;
+    return [&store, settings, frameFormat = request.frameFormat, path](const WriteHooks& hooks, SaveFailure& failure) {
+        return writeGifAnimation(store, settings, frameFormat, path, hooks, &failure.reason);
+    };
 }

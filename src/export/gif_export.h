@@ -1,22 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Writing the frame list as an animated GIF: the records the writer is driven
-// with, the loop count typed into the dialog, the save loop itself, and the GIF
-// branch of 保存钮.
+// with, the loop count typed into the dialog, the GIF's sink of the write loop, and
+// the GIF branch of 保存钮.
 #pragma once
 
 #include "codec/gif_writer.h"
 #include "core/picture_format.h"
 #include "export/frames_out.h"
+#include "export/save_animation.h"
 
 #include <QRgb>
 #include <QString>
 #include <QtGlobal>
 
 #include <functional>
+#include <optional>
 
 class ExportHost;
 class FrameStore;
-struct SaveAnimationRequest;
 
 // What the animation as a whole is begun with.
 struct GifAnimationSettings {
@@ -29,9 +30,14 @@ struct GifAnimationSettings {
     // The board's background colour: frames are drawn over it, and it fills the
     // board wherever a frame does not reach, as on the board itself.
     QRgb background = qRgb(255, 255, 255);
-    // Whether a frame is dithered, asked anew for every frame as it is written
-    // (dithered when empty).
+    // Whether a frame is dithered, asked anew for every frame as it is written, on the
+    // thread that writes (dithered when empty).
     std::function<bool()> dither;
+    // Bytes of frames the palette pass keeps, decoded, for the writing pass (-1: a share
+    // of the machine's memory, at most 1 GiB). Frames past it are read and decoded again
+    // then; only their picture in the frame format is kept, when it fits, so that no
+    // frame is converted twice.
+    qint64 keptFramesBudget = -1;
 };
 
 // What goes with each frame.
@@ -59,15 +65,13 @@ private:
 // The writer's options for the record: no loop block when it does not loop.
 GifOptions gifOptionsFor(const GifAnimationSettings& settings);
 
-// Writes frames 1..settings.frameCount of the store, each converted to
-// `frameFormat` first when that is not PictureFormat::asCaptured (kept as stored when the conversion
-// fails). The file is written beside `path` and renamed onto it at the end, so
-// a failed or stopped save leaves whatever was there before. A frame whose
-// picture cannot be read or decoded leaves the screen as it was for its delay.
-// The loop runs twice, once for the palette and once to write: events are let
-// through before every frame of both, progress is told in the second.
+// Writes the frames of the store through the write loop, each converted to
+// `frameFormat` first when that is not PictureFormat::asCaptured (kept as stored when
+// the conversion fails). The loop passes over the frames twice, once for the clip's
+// palette and once to write, and the progress counts both. A frame whose picture cannot
+// be read or decoded leaves the screen as it was for its delay.
 WriteResult writeGifAnimation(FrameStore& store, const GifAnimationSettings& settings, PictureFormat frameFormat,
                               const QString& path, const WriteHooks& hooks, QString* errorText = nullptr);
 
-// The GIF branch of saveAnimation.
-void saveGif(ExportHost& host, const SaveAnimationRequest& request);
+// The GIF branch of saveAnimation: the output dialog, then the write.
+std::optional<AnimationWrite> prepareGif(ExportHost& host, const SaveAnimationRequest& request);

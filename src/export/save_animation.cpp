@@ -2,10 +2,11 @@
 #include "export/save_animation.h"
 
 #include "core/core_state.h"
+#include "export/avi_writer.h"
+#include "export/branch_steps.h"
+#include "export/exe_writer.h"
 #include "export/export_host.h"
 #include "export/export_state.h"
-#include "export/avi_writer.h"
-#include "export/exe_writer.h"
 #include "export/gif_export.h"
 #include "export/swf_writer.h"
 
@@ -13,19 +14,26 @@
 #include <QFileInfo>
 
 #include <iterator>
+#include <memory>
 
 namespace {
 
 constexpr OptionSwitch off = OptionSwitch::off, on = OptionSwitch::on, kept = OptionSwitch::kept;
 
-// AVI keeps 保存格式框 as the previous format left it. GIF tells of a failed write
-// in a plain box of its own title.
+// AVI keeps 保存格式框 as the previous format left it and counts its progress in per
+// cent. GIF passes over the frames twice (its palette, then the writing) and tells of a
+// failed write in a plain box of its own title.
 constexpr AnimationFormatEntry kAnimationFormats[] = {
-    // format              caption    control       left  gif  frame format  frame rate  new sound  writer   failed: title, icon
-    {AnimationFormat::gif, "GIF格式", "单选框_GIF", 8, on, on, off, off, saveGif, "提示信息", PromptIcon::None},
-    {AnimationFormat::swf, "SWF格式", "单选框_SWF", 84, off, off, on, on, saveSwf, nullptr, PromptIcon::Warning},
-    {AnimationFormat::avi, "AVI格式", "单选框_avi", 160, off, kept, off, on, saveAvi, nullptr, PromptIcon::Warning},
-    {AnimationFormat::exe, "EXE格式", "单选框_exe", 237, off, on, off, on, saveExe, nullptr, PromptIcon::Warning},
+    // format              caption    control       left  gif  frame format  frame rate  new sound  branch
+    //   passes  per cent  failed: title, icon
+    {AnimationFormat::gif, "GIF格式", "单选框_GIF", 8, on, on, off, off, prepareGif, 2, false, "提示信息",
+     PromptIcon::None},
+    {AnimationFormat::swf, "SWF格式", "单选框_SWF", 84, off, off, on, on, prepareSwf, 1, false, nullptr,
+     PromptIcon::Warning},
+    {AnimationFormat::avi, "AVI格式", "单选框_avi", 160, off, kept, off, on, prepareAvi, 1, true, nullptr,
+     PromptIcon::Warning},
+    {AnimationFormat::exe, "EXE格式", "单选框_exe", 237, off, on, off, on, prepareExe, 1, false, nullptr,
+     PromptIcon::Warning},
 };
 static_assert([] {
     for (size_t i = 0; i < std::size(kAnimationFormats); ++i)
@@ -72,20 +80,52 @@ QString chooseSound(CoreGlobals& core, bool newSound, bool recordSound, const QS
     return {};
 }
 
-void saveAnimation(ExportHost& host, const SaveAnimationRequest& request)
+bool saveAnimation(ExportHost& host, const SaveAnimationRequest& request, std::function<void()> ended)
 {
     CoreGlobals& core = host.core();
-    ExportGlobals& exporting = host.exporting();
-    if (exporting.savingAnimation)
-        return; // a second press while a save lets events through
-    const FlagGuard saving(exporting.savingAnimation);
+    // One job at a time: a second press while a save runs is told why in the status bar.
+    if (core.jobs.refuseWhileBusy())
+        return false;
 
     host.stopRecording();
-    if (core.frameStore.count() == 0) {
+    const int count = core.frameStore.count();
+    if (count == 0) {
         core.prompts->message(QStringLiteral("没有可保存的动画"), QStringLiteral("错误："), PromptIcon::Critical);
-        return;
+        return false;
     }
-    exporting.exportFolder = exportFolderIn(QFileInfo(core.settingsPath).absolutePath());
+    host.exporting().exportFolder = exportFolderIn(QFileInfo(core.settingsPath).absolutePath());
 
-    animationFormatEntry(request.format).write(host, request);
+    const AnimationFormatEntry& entry = animationFormatEntry(request.format);
+    std::optional<AnimationWrite> write = entry.prepare(host, request);
+    if (!write)
+        return false;
+
+    // Filled by the work, read by the finished step once the work has ended.
+    auto failure = std::make_shared<SaveFailure>();
+    JobSpec job;
+    job.what = QString::fromUtf8(kSaveAnimationJob);
+    job.maximum = entry.percentProgress ? 100 : qint64(count) * entry.passes;
+    job.work = [write = std::move(*write), failure, percent = entry.percentProgress](JobContext& context) {
+        WriteHooks hooks;
+        hooks.stop = context.stopToken();
+        hooks.progress = [&context, percent](qint64 done, qint64 total) {
+            context.setMaximum(percent ? 100 : total);
+            context.setProgress(percent ? done * 100 / total : done);
+        };
+        switch (write(hooks, *failure)) {
+        case WriteResult::saved:
+            return JobResult::done();
+        case WriteResult::stopped:
+            return JobResult::stopped();
+        case WriteResult::failed:
+            break;
+        }
+        return JobResult::failed(failure->reason.isEmpty() ? failure->message : failure->reason);
+    };
+    job.finished = [&core, format = request.format, failure, ended = std::move(ended)](const JobResult& result) {
+        reportWrite(core, format, result, failure->message);
+        if (ended)
+            ended();
+    };
+    return core.jobs.start(std::move(job));
 }

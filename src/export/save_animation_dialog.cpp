@@ -36,11 +36,20 @@ SaveAnimationDialog::SaveAnimationDialog(ExportHost& host) : QDialog(host.dialog
     // Connected after the filling, so opening the dialog writes nothing.
     connect(frameFormat_, &QComboBox::currentIndexChanged, this, [this] { saveFrameFormatOption(); });
     connect(dither_, &QCheckBox::clicked, this, [this] { saveDitherOption(); });
+    ditherNow_->store(dither_->isChecked());
+    connect(dither_, &QCheckBox::toggled, this, [flag = ditherNow_](bool on) { flag->store(on); });
     connect(interlace_, &QCheckBox::clicked, this, [this] { saveInterlaceOption(); });
     for (const AnimationFormatEntry& entry : animationFormats())
         connect(formatButton(entry.format), &QRadioButton::clicked, this,
                 [this, format = entry.format] { selectFormat(format); });
-    connect(save_, &QPushButton::clicked, this, [this] { saveAnimation(host_, request()); });
+    connect(save_, &QPushButton::clicked, this, [this] {
+        const QPointer<SaveAnimationDialog> alive(this);
+        if (saveAnimation(host_, request(), [alive] {
+                if (alive)
+                    alive->saving_ = false;
+            }))
+            saving_ = true;
+    });
     connect(cancel_, &QPushButton::clicked, this, [this] { closeSaveAnimationDialog(); });
 }
 
@@ -130,6 +139,15 @@ void SaveAnimationDialog::closeSaveAnimationDialog()
     reject();
 }
 
+void SaveAnimationDialog::reject()
+{
+    if (saving_ && host_.core().jobs.busy()) {
+        host_.core().jobs.stop();
+        return;
+    }
+    QDialog::reject();
+}
+
 SaveAnimationRequest SaveAnimationDialog::request() const
 {
     SaveAnimationRequest r;
@@ -140,7 +158,7 @@ SaveAnimationRequest SaveAnimationDialog::request() const
     r.frameFormat = pictureFormatFromNumber(frameFormat_->currentIndex()).value_or(PictureFormat::asCaptured);
     r.loopText = loops_->currentText();
     r.interlaced = interlace_->isChecked();
-    r.dither = [dither = QPointer<QCheckBox>(dither_)] { return dither && dither->isChecked(); };
+    r.dither = [dither = ditherNow_] { return dither->load(); };
     r.newSound = newSound_->isChecked();
     r.frameRateText = frameRate_->text();
     return r;

@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+#include <atomic>
+#include <memory>
 #include <vector>
 
 class ExportHost;
@@ -39,6 +41,12 @@ public:
     void closeSaveAnimationDialog();
     // The dialog's choices as 保存钮 hands them on.
     SaveAnimationRequest request() const;
+    // Whether a save started here is still running.
+    bool saving() const { return saving_; }
+
+    // Esc, the close box and 按钮1: while a save started here runs they stop it and the
+    // dialog stays open; otherwise they close it.
+    void reject() override;
 
 private:
     void createControls();
@@ -58,6 +66,9 @@ private:
     QCheckBox* newSound_ = nullptr;
     QPushButton* save_ = nullptr;
     QPushButton* cancel_ = nullptr;
+    // 选择框_算法 as the thread that writes asks it, frame by frame.
+    std::shared_ptr<std::atomic<bool>> ditherNow_ = std::make_shared<std::atomic<bool>>(false);
+    bool saving_ = false;
 };
 
 // 文件/保存动画: the dialog, modal over the main window, made anew each time.

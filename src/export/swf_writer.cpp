@@ -367,72 +367,64 @@ std::optional<SwfSoundFile> readSwfSound(const QByteArray& bytes)
     return file;
 }
 
-WriteResult writeSwfFile(FrameStore& store, const SwfMovie& movie, const SwfSoundFile* sound, const QString& path,
-                         const WriteHooks& hooks, QString* errorText)
-{
-    const auto failed = [&](const QString& why) {
-        if (errorText)
-            *errorText = why;
-        return WriteResult::failed;
-    };
-    const int count = store.count();
-    if (count > kMaxSwfFrames)
-        return failed(QStringLiteral("too many frames for one movie"));
-    const qint64 period = swfFramePeriodMs(movie.rate);
-    qint64 movieFrames = 0;
-    for (const FrameRecord& r : store.frameList())
-        movieFrames += swfMovieFrames(r.delayMs, period);
+namespace {
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return failed(file.errorString());
-    qint64 written = 0;
-    bool ok = true;
-    const auto put = [&](const QByteArray& bytes) {
-        ok = ok && file.write(bytes) == bytes.size();
-        written += bytes.size();
-    };
-    const auto writeFailed = [&](const QString& why) {
-        file.cancelWriting();
-        return failed(why);
-    };
-
-    BitWriter header;
-    header.raw("FWS");
-    header.u8(8);
-    header.u32(0); // the file's length, set at the end
-    rect(header, movie.size.width() * kTwips, movie.size.height() * kTwips);
-    header.u16(quint16(movie.rate * 256));
-    if (movieFrames > 0xFFFF)
-        qCWarning(lcExport) << "movie of" << movieFrames << "frames: its header says 65535";
-    header.u16(quint16(qMin<qint64>(movieFrames, 0xFFFF)));
-    put(header.take());
-    put(tag(kFileAttributes, QByteArray(4, '\0')));
-    const QRgb bg = movie.background;
-    const char rgb[] = {char(qRed(bg)), char(qGreen(bg)), char(qBlue(bg))};
-    put(tag(kSetBackgroundColor, QByteArray(rgb, 3)));
-
-    std::optional<SoundBlocks> blocks;
-    if (sound && !std::holds_alternative<std::monostate>(sound->sound)) {
-        blocks.emplace(sound, movie.rate);
-        put(blocks->headTag()); // the sound starts with the first movie frame
+// A frame as the movie takes it: its DefineBitsLossless2 body (empty when it cannot be
+// read), made on the read-ahead threads.
+class SwfSink final : public AnimationSink<QByteArray> {
+public:
+    SwfSink(FrameStore& store, const SwfMovie& movie, const SwfSoundFile* sound)
+        : store_(store), movie_(movie), sound_(sound)
+    {
     }
 
-    FramesAhead<QByteArray> frames(store, count, [](std::optional<QByteArray> picture) {
-        if (!picture)
-            return QByteArray();
-        const std::optional<QImage> image = decodePicture(*picture);
-        if (!image || image->width() > 0xFFFF || image->height() > 0xFFFF)
-            return QByteArray();
-        return bitmapTagBody(image->convertToFormat(QImage::Format_RGB32));
-    });
-    qint64 movieFrame = 0;
-    for (int n = 1; n <= count; ++n) {
-        if (hooks.stopRequested && hooks.stopRequested()) {
-            file.cancelWriting();
-            return WriteResult::stopped;
+    Prepare prepare() const override
+    {
+        return [](std::optional<QByteArray> picture) {
+            if (!picture)
+                return QByteArray();
+            const std::optional<QImage> image = decodePicture(*picture);
+            if (!image || image->width() > 0xFFFF || image->height() > 0xFFFF)
+                return QByteArray();
+            return bitmapTagBody(image->convertToFormat(QImage::Format_RGB32));
+        };
+    }
+
+    bool begin(QSaveFile& file) override
+    {
+        const int count = store_.count();
+        if (count > kMaxSwfFrames)
+            return failed(QStringLiteral("too many frames for one movie"));
+        period_ = swfFramePeriodMs(movie_.rate);
+        qint64 movieFrames = 0;
+        for (const FrameRecord& r : store_.frameList())
+            movieFrames += swfMovieFrames(r.delayMs, period_);
+        file_ = &file;
+
+        BitWriter header;
+        header.raw("FWS");
+        header.u8(8);
+        header.u32(0); // the file's length, set at the end
+        rect(header, movie_.size.width() * kTwips, movie_.size.height() * kTwips);
+        header.u16(quint16(movie_.rate * 256));
+        if (movieFrames > 0xFFFF)
+            qCWarning(lcExport) << "movie of" << movieFrames << "frames: its header says 65535";
+        header.u16(quint16(qMin<qint64>(movieFrames, 0xFFFF)));
+        put(header.take());
+        put(tag(kFileAttributes, QByteArray(4, '\0')));
+        const QRgb bg = movie_.background;
+        const char rgb[] = {char(qRed(bg)), char(qGreen(bg)), char(qBlue(bg))};
+        put(tag(kSetBackgroundColor, QByteArray(rgb, 3)));
+
+        if (sound_ && !std::holds_alternative<std::monostate>(sound_->sound)) {
+            blocks_.emplace(sound_, movie_.rate);
+            put(blocks_->headTag()); // the sound starts with the first movie frame
         }
-        QByteArray bitmap = frames.take(n);
+        return writtenOk();
+    }
+
+    bool add(int n, QByteArray bitmap, qint32 delayMs) override
+    {
         if (!bitmap.isEmpty()) {
             // Placed over the frames before it at depth n; nothing is ever removed.
             const quint16 bitmapId = quint16(2 * n - 1), shapeId = quint16(2 * n);
@@ -449,66 +441,95 @@ WriteResult writeSwfFile(FrameStore& store, const SwfMovie& movie, const SwfSoun
         } else {
             qCWarning(lcExport) << "frame" << n << "cannot be read; the stage stays as it was";
         }
-        const qint64 shows = swfMovieFrames(store.frame(n).delayMs, period);
-        for (qint64 k = 0; k < shows; ++k, ++movieFrame) {
-            if (blocks)
-                put(blocks->blockTag(movieFrame));
+        const qint64 shows = swfMovieFrames(delayMs, period_);
+        for (qint64 k = 0; k < shows; ++k, ++movieFrame_) {
+            if (blocks_)
+                put(blocks_->blockTag(movieFrame_));
             put(tag(kShowFrame, {}));
         }
-        if (!ok)
-            return writeFailed(file.errorString());
-        hooks.done(n);
+        return writtenOk();
     }
-    // The sound stops with the last movie frame: no block follows it.
-    put(tag(kEnd, {}));
-    if (!ok)
-        return writeFailed(file.errorString());
-    if (written > 0xFFFFFFFFll)
-        return writeFailed(QStringLiteral("the movie would pass 4 GiB"));
-    char length[4];
-    qToLittleEndian(quint32(written), length);
-    if (!file.seek(4) || file.write(length, 4) != 4 || !file.commit())
-        return writeFailed(file.errorString());
-    return WriteResult::saved;
+
+    bool finish() override
+    {
+        // The sound stops with the last movie frame: no block follows it.
+        put(tag(kEnd, {}));
+        if (!writtenOk())
+            return false;
+        if (written_ > 0xFFFFFFFFll)
+            return failed(QStringLiteral("the movie would pass 4 GiB"));
+        char length[4];
+        qToLittleEndian(quint32(written_), length);
+        if (!file_->seek(4) || file_->write(length, 4) != 4)
+            return failed(file_->errorString());
+        return true;
+    }
+
+private:
+    void put(const QByteArray& bytes)
+    {
+        ok_ = ok_ && file_->write(bytes) == bytes.size();
+        written_ += bytes.size();
+    }
+    bool writtenOk() { return ok_ || failed(file_->errorString()); }
+    bool failed(const QString& why)
+    {
+        errorText = why;
+        return false;
+    }
+
+    FrameStore& store_;
+    const SwfMovie movie_;
+    const SwfSoundFile* sound_;
+    QSaveFile* file_ = nullptr;
+    qint64 period_ = 1;
+    qint64 written_ = 0;
+    bool ok_ = true;
+    std::optional<SoundBlocks> blocks_;
+    qint64 movieFrame_ = 0;
+};
+
+} // namespace
+
+WriteResult writeSwfFile(FrameStore& store, const SwfMovie& movie, const SwfSoundFile* sound, const QString& path,
+                         const WriteHooks& hooks, QString* errorText)
+{
+    SwfSink sink(store, movie, sound);
+    return writeAnimation(store, sink, path, hooks, errorText);
 }
 
-void saveSwf(ExportHost& host, const SaveAnimationRequest& request)
+std::optional<AnimationWrite> prepareSwf(ExportHost& host, const SaveAnimationRequest& request)
 {
     CoreGlobals& core = host.core();
     const std::optional<double> rate = swfFrameRate(request.frameRateText);
     if (!rate) {
         refuseFrameRate(host);
-        return;
+        return std::nullopt;
     }
     if (core.frameStore.count() > kMaxSwfFrames) {
         core.prompts->message(QStringLiteral("帧数超过%1，无法保存为SWF格式").arg(kMaxSwfFrames), QString(),
                               PromptIcon::Warning);
-        return;
+        return std::nullopt;
     }
     QString path;
     if (!askOutputFile(host, QStringLiteral("SWF视频格式(*.swf)|*.swf"), QStringLiteral("swf"), path))
-        return;
-    std::optional<SwfSoundFile> sound;
-    if (!readBranchSound(host, request, QStringLiteral("声音文件(*.mp3;*.flv)|*.flv;*.mp3"),
-                         [&sound](const QByteArray& bytes) {
-                             sound = readSwfSound(bytes);
-                             return sound.has_value();
-                         }))
-        return;
+        return std::nullopt;
+    const QString soundPath = chooseBranchSound(host, request, QStringLiteral("声音文件(*.mp3;*.flv)|*.flv;*.mp3"));
     SwfMovie movie;
     movie.size = QSize(host.board().canvases.mainBoard.width(), host.board().canvases.mainBoard.height());
     movie.background = toQRgb(host.board().canvases.mainBoard.backgroundColour());
     movie.rate = *rate;
-
-    host.setProgressMaximum(core.frameStore.count());
-    QString error;
-    WriteResult result;
-    {
-        const FlagGuard busy(core.longLoopRunning);
-        // This branch does not let events through while it writes.
-        WriteHooks hooks;
-        hooks.progress = [&host](int done) { host.setProgress(done); };
-        result = writeSwfFile(core.frameStore, movie, sound ? &*sound : nullptr, path, hooks, &error);
-    }
-    reportWrite(host, AnimationFormat::swf, result, error);
+    FrameStore& store = core.frameStore;
+    return [&store, path, soundPath, movie](const WriteHooks& hooks, SaveFailure& failure) {
+        std::optional<SwfSoundFile> sound;
+        if (!readBranchSound(
+                soundPath,
+                [&sound](const QByteArray& bytes) {
+                    sound = readSwfSound(bytes);
+                    return sound.has_value();
+                },
+                failure))
+            return WriteResult::failed;
+        return writeSwfFile(store, movie, sound ? &*sound : nullptr, path, hooks, &failure.reason);
+    };
 }

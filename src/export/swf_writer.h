@@ -7,6 +7,7 @@
 #pragma once
 
 #include "export/frames_out.h"
+#include "export/save_animation.h"
 #include "export/sound_files.h"
 
 #include <QString>
@@ -15,7 +16,6 @@
 
 class ExportHost;
 class FrameStore;
-struct SaveAnimationRequest;
 
 // The frame rate field holds 8.8 fixed point: rates above this are cut to it.
 inline constexpr double kMaxSwfRate = 255.0;
@@ -55,11 +55,11 @@ struct SwfMovie {
     double rate = 12; // from swfFrameRate
 };
 
-// Writes frames 1..count of the store (at most kMaxSwfFrames). The file is written
-// beside `path` and renamed onto it at the end. A frame that cannot be read leaves
-// the stage as it was for its movie frames.
+// Writes the frames of the store (at most kMaxSwfFrames) through the write loop. A
+// frame that cannot be read leaves the stage as it was for its movie frames.
 WriteResult writeSwfFile(FrameStore& store, const SwfMovie& movie, const SwfSoundFile* sound, const QString& path,
                          const WriteHooks& hooks, QString* errorText = nullptr);
 
-// The SWF branch of saveAnimation.
-void saveSwf(ExportHost& host, const SaveAnimationRequest& request);
+// The SWF branch of saveAnimation: the rate and frame count checks, the output and sound
+// dialogs, then the write (the sound read first).
+std::optional<AnimationWrite> prepareSwf(ExportHost& host, const SaveAnimationRequest& request);

@@ -5,16 +5,19 @@
 #include "codec/gif_large_frame.h"
 #include "codec/gif_lzw.h"
 #include "codec/gif_shown_pixels.h"
+#include "codec/left_running.h"
 
 #include "codec/picture.h"
 #include "support/gif_viewed.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -1518,3 +1521,47 @@ TEST(GifWriter, PaletteForColourCountsMergesOnlyWhatCostsLittle)
         EXPECT_LE(nearest, 1) << std::hex << c;
     }
 }
+
+namespace {
+
+// A stop while frames are being quantized ends the writer at once: they are left to end on
+// their own threads, their results unused, and nothing more is written.
+TEST(GifWriter, AStopLeavesTheFramesBeingQuantizedToEndOnTheirOwn)
+{
+    // Frames of noise, each needing a palette of its own: quantizing one takes a while.
+    std::mt19937 random(5);
+    std::vector<QImage> frames;
+    for (int i = 0; i < 2; ++i) {
+        QImage image(1280, 720, QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y) {
+            auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
+            std::generate(line, line + image.width(), [&random] { return quint32(random()) | 0xFF000000u; });
+        }
+        frames.push_back(image);
+    }
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    GifOptions options;
+    options.threads = 2;
+    std::atomic<bool> stop{false};
+    options.stopRequested = [&stop] { return stop.load(); };
+    QElapsedTimer sinceStop;
+    {
+        GifWriter writer(&buffer, QSize(1280, 720), options);
+        for (const QImage& frame : frames)
+            ASSERT_TRUE(writer.addFrame(frame, 10)) << writer.errorText().toStdString();
+        const qint64 written = out.size();
+        stop = true;
+        sinceStop.start();
+        EXPECT_FALSE(writer.finish());
+        EXPECT_EQ(writer.errorText(), QStringLiteral("stopped"));
+        EXPECT_FALSE(writer.addFrame(frames[0], 10));
+        EXPECT_EQ(out.size(), written);
+    }
+    // Quantizing what was in flight would have taken far longer.
+    EXPECT_LT(sinceStop.elapsed(), 300);
+    waitForLeftWork();
+}
+
+} // namespace

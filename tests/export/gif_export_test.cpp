@@ -94,8 +94,8 @@ TEST_F(GifExportSave, FailureKeepsWhatWasThere)
     const QString path = out.file(QStringLiteral("old.gif"));
     ASSERT_TRUE(out.write(QStringLiteral("old.gif"), "old bytes"));
     WriteHooks hooks;
-    hooks.progress = [&](int done) {
-        if (done == 2)
+    hooks.progress = [&](qint64 done, qint64 total) {
+        if (done == total / 2 + 2) // the second frame of the writing pass
             while (store.count() > 2)
                 store.deleteFrame(store.count()); // frames vanish under the save
     };
@@ -106,16 +106,21 @@ TEST_F(GifExportSave, FailureKeepsWhatWasThere)
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.gif"});
 }
 
-TEST_F(GifExportSave, DitheringIsAskedForEveryFrame)
+TEST_F(GifExportSave, DitheringIsAskedForEveryFrameAndBothPassesCount)
 {
-    int asked = 0, events = 0;
+    int asked = 0;
     settings.dither = [&] { return ++asked % 2 == 0; };
+    std::vector<std::pair<qint64, qint64>> progress;
     WriteHooks hooks;
-    hooks.letEventsThrough = [&] { ++events; };
+    hooks.progress = [&](qint64 done, qint64 total) { progress.emplace_back(done, total); };
     const QString path = out.file(QStringLiteral("d.gif"));
     ASSERT_EQ(writeGifAnimation(store, settings, PictureFormat::gif, path, hooks), WriteResult::saved);
     EXPECT_EQ(asked, 5);
-    EXPECT_EQ(events, 10); // every frame, in the palette pass and in the writing pass
+    // A step for every frame, of the palette pass (the first half) and of the writing pass.
+    std::vector<std::pair<qint64, qint64>> expected;
+    for (qint64 done = 0; done <= 10; ++done)
+        expected.emplace_back(done, 10);
+    EXPECT_EQ(progress, expected);
     const auto first = decodePicture(out.read(QStringLiteral("d.gif")));
     ASSERT_TRUE(first);
     EXPECT_EQ(first->size(), QSize(20, 10));

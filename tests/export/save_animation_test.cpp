@@ -4,17 +4,22 @@
 #include "codec/picture.h"
 #include "export/animation_file_fixture.h"
 #include "export/export_host.h"
+#include "export/file_size_limit.h"
 #include "export/save_animation_dialog.h"
 #include "recording/recording_panel.h"
 #include "support/fakes.h"
 #include "support/log_capture.h"
 #include "support/temp_folder.h"
+#include "support/wait.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -22,9 +27,11 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QProgressBar>
+#include <QRandomGenerator>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRect>
+#include <QStatusBar>
 #include <gtest/gtest.h>
 
 namespace {
@@ -75,10 +82,6 @@ public:
     }
     std::optional<QString> recordingRateText() const override { return inner_.recordingRateText(); }
     bool recordSound() const override { return inner_.recordSound(); }
-    void setProgressMaximum(int maximum) override { inner_.setProgressMaximum(maximum); }
-    void setProgress(int value) override { inner_.setProgress(value); }
-    void letEventsThrough() override { inner_.letEventsThrough(); }
-    bool closing() const override { return inner_.closing(); }
 
 private:
     ExportHost& inner_;
@@ -95,11 +98,12 @@ struct SaveAnimation : SaveDialogWindow {
             ++i;
         }
     }
-    // Presses 保存钮 with the dialog answered by `path`.
+    // Presses 保存钮 with the dialog answered by `path`, and waits for the save to end.
     void save(const QString& path)
     {
         dialogs->answers.push_back(path);
         dialog->saveButton()->click();
+        ASSERT_TRUE(waitForJobs(state->core.jobs));
     }
 };
 
@@ -238,8 +242,9 @@ TEST_F(SaveAnimation, GifMatchesTheDialog)
             EXPECT_TRUE(info.contains(c.loopLine)) << info.toStdString();
         // 15 and 9 ms: 1 hundredth each, the first's 5 ms carried to the second.
         EXPECT_EQ(delaysIn(info), (QStringList{"0.01s", "0.01s", "1.00s", "655.35s"})) << info.toStdString();
+        // Empty again: 4 frames, each counted in the palette pass and in the writing pass.
         EXPECT_EQ(window->progressBar()->value(), 0);
-        EXPECT_EQ(window->progressBar()->maximum(), 4);
+        EXPECT_EQ(window->progressBar()->maximum(), 8);
     }
     // The file dialog of the GIF branch.
     ASSERT_FALSE(dialogs->requests.empty());
@@ -262,6 +267,7 @@ TEST_F(SaveAnimation, TheDialogStaysOpenAfterASaveAndAltSPressesSave)
     // The mnemonic presses the button, as a click does (after its short press animation).
     QTest::keyClick(dialog.get(), Qt::Key_S, Qt::AltModifier);
     ASSERT_TRUE(QTest::qWaitFor([this] { return !dialogs->requests.empty(); }, 2000));
+    ASSERT_TRUE(waitForJobs(state->core.jobs));
     ASSERT_EQ(dialogs->requests.size(), 1u);
     EXPECT_EQ(prompts->texts(), QStringList{QStringLiteral("保存成功")});
     EXPECT_TRUE(dialog->isVisible());
@@ -314,26 +320,154 @@ TEST_F(SaveAnimation, RunningRecordingIsStoppedAndSaved)
     EXPECT_TRUE(gifInfo(path).contains(QStringLiteral("2 images")));
 }
 
-TEST_F(SaveAnimation, FramesAreLockedWhileSavingAndAWindowCloseStopsIt)
+// The save runs as a job: the window's thread goes on answering while a frame waits in
+// the writing pass. Commands that change the frames, and a second 保存钮, are refused in
+// the status bar meanwhile; the frames and their rows stay as they are; closing the main
+// window stops the save without a file or a word.
+TEST_F(SaveAnimation, ASaveRunsAsAJobAndAWindowCloseStopsIt)
 {
     addFrames({100, 100, 100, 100});
     openDialog();
-    // The window's own close runs: it asks the (not running) main loop to end.
-    std::vector<bool> locked;
-    QObject::connect(window->progressBar(), &QProgressBar::valueChanged, [&](int value) {
-        locked.push_back(state->core.longLoopRunning);
-        if (value == 2)
-            window->close();
-    });
     const QString path = out.file(QStringLiteral("c.gif"));
-    save(path);
-    EXPECT_FALSE(state->core.longLoopRunning);
-    ASSERT_GE(locked.size(), 2u);
-    EXPECT_TRUE(locked[0] && locked[1]);
+    ASSERT_TRUE(out.write(QStringLiteral("c.gif"), "old bytes"));
+    std::atomic<bool> waiting{false}, release{false};
+    SaveAnimationRequest request = dialog->request();
+    request.dither = [&] { // asked on the save's own thread, frame by frame
+        waiting = true;
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return true;
+    };
+    dialogs->answers.push_back(path);
+    bool ended = false;
+    ASSERT_TRUE(saveAnimation(window->exportHost(), request, [&] { ended = true; }));
+    ASSERT_TRUE(waitUntil([&] { return waiting.load(); }));
+    EXPECT_TRUE(state->core.jobs.busy());
+    EXPECT_EQ(state->core.jobs.what(), QStringLiteral("保存动画"));
+    // The palette pass is done: the bar shows it, half way.
+    EXPECT_TRUE(waitUntil([&] { return window->progressBar()->value() >= 4; }, 2000));
+    EXPECT_EQ(window->progressBar()->maximum(), 8);
+
+    window->statusBar()->clearMessage();
+    EXPECT_TRUE(framesBusyFor(state->core));
+    EXPECT_EQ(window->statusBar()->currentMessage(), QStringLiteral("正在保存动画，请等它完成后再试"));
+    window->statusBar()->clearMessage();
+    dialogs->answers.push_back(out.file(QStringLiteral("second.gif")));
+    dialog->saveButton()->click();
+    EXPECT_EQ(window->statusBar()->currentMessage(), QStringLiteral("正在保存动画，请等它完成后再试"));
+    EXPECT_EQ(dialogs->requests.size(), 1u) << "the second press asked for a file";
+    EXPECT_EQ(store().count(), 4);
+
+    // The close waits for the job, which sees the stop once the frame it holds goes on.
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        release = true;
+    });
+    window->close();
+    releaser.join();
+    EXPECT_FALSE(state->core.jobs.busy());
+    EXPECT_TRUE(ended);
     EXPECT_TRUE(window->closing());
-    // Stopped after the second frame: no file, no temporary file, no message.
-    EXPECT_TRUE(QDir(out.path()).isEmpty());
+    // Stopped: the old file as it was, nothing beside it, no message.
+    EXPECT_EQ(out.read(QStringLiteral("c.gif")), QByteArray("old bytes"));
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"c.gif"});
     EXPECT_TRUE(prompts->shown.empty());
+    EXPECT_EQ(window->progressBar()->value(), 0);
+}
+
+// Frames of noise: every format's file of them is large, and a GIF of them slow.
+void addNoiseFrames(FrameStore& store, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        QImage image(160, 120, QImage::Format_RGB32);
+        QRandomGenerator random(quint32(i + 1));
+        for (int y = 0; y < image.height(); ++y)
+            random.fillRange(reinterpret_cast<quint32*>(image.scanLine(y)), image.width());
+        ASSERT_TRUE(store.addFrame(i % 2 ? encodeJpeg(image) : encodePng(image), 0, false, 100));
+    }
+}
+
+// Each format's bar: the palette pass and the writing pass for GIF, per cent for AVI, a
+// step a frame otherwise.
+qint64 progressMaximum(AnimationFormat format, int frames)
+{
+    return format == AnimationFormat::gif ? 2 * frames : format == AnimationFormat::avi ? 100 : frames;
+}
+
+// While a save runs, Esc, the close box and 按钮1 of 动画保存 stop it and the dialog stays
+// open: no file is left, an old file of that name stays as it was, nothing is said. Once
+// it has stopped, Esc closes the dialog.
+TEST_F(SaveAnimation, EscTheCloseBoxOrCancelStopsARunningSaveOfEveryFormat)
+{
+    addNoiseFrames(store(), 40);
+    window->recordingPanel()->rateBox()->setCurrentText(QStringLiteral("5"));
+    ASSERT_TRUE(out.write(QStringLiteral("old"), "old bytes"));
+    const struct {
+        const char* name;
+        std::function<void(SaveAnimationDialog&)> stop;
+    } ways[] = {
+        {"Esc", [](SaveAnimationDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
+        {"close box", [](SaveAnimationDialog& d) { d.close(); }},
+        {"按钮1", [](SaveAnimationDialog& d) { d.cancelButton()->click(); }},
+    };
+    for (const AnimationFormatEntry& entry : animationFormats()) {
+        for (const auto& way : ways) {
+            SCOPED_TRACE(std::string(entry.caption) + " " + way.name);
+            openDialog();
+            dialog->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+            dialog->formatButton(entry.format)->click();
+            prompts->shown.clear();
+            dialogs->answers.push_back(out.file(QStringLiteral("old")));
+            dialog->saveButton()->click();
+            ASSERT_TRUE(state->core.jobs.busy());
+            EXPECT_TRUE(dialog->saving());
+            // The bar starts empty, counting to the format's steps.
+            EXPECT_EQ(window->progressBar()->value(), 0);
+            EXPECT_EQ(window->progressBar()->maximum(), progressMaximum(entry.format, store().count()));
+            way.stop(*dialog);
+            EXPECT_TRUE(dialog->isVisible());
+            ASSERT_TRUE(waitForJobs(state->core.jobs, 5000)) << "the stop was not seen";
+            EXPECT_FALSE(dialog->saving());
+            EXPECT_TRUE(dialog->isVisible());
+            EXPECT_TRUE(prompts->shown.empty()) << prompts->texts().join('|').toStdString();
+            EXPECT_EQ(out.read(QStringLiteral("old")), QByteArray("old bytes"));
+            EXPECT_EQ(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                      QStringList{"old"});
+            EXPECT_EQ(window->progressBar()->value(), 0);
+            QTest::keyClick(dialog.get(), Qt::Key_Escape);
+            EXPECT_FALSE(dialog->isVisible());
+        }
+    }
+}
+
+// A write that fails half way (the disk full; here a limit on the size of the files the
+// process writes) is told once, "保存失败" in the format's box, with no "保存成功": the old
+// file stays as it was and nothing else is left.
+TEST_F(SaveAnimation, AWriteThatFailsHalfWayIsToldOnce)
+{
+    addNoiseFrames(store(), 24);
+    window->recordingPanel()->rateBox()->setCurrentText(QStringLiteral("5"));
+    ASSERT_TRUE(out.write(QStringLiteral("old"), "old bytes"));
+    openDialog();
+    for (const AnimationFormatEntry& entry : animationFormats()) {
+        SCOPED_TRACE(entry.caption);
+        dialog->formatButton(entry.format)->click();
+        prompts->shown.clear();
+        const WarningCapture log;
+        {
+            const FileSizeLimit limit(64 * 1024);
+            ASSERT_TRUE(limit.ok());
+            save(out.file(QStringLiteral("old")));
+        }
+        ASSERT_EQ(prompts->texts(), QStringList{QStringLiteral("保存失败")});
+        EXPECT_EQ(prompts->shown[0].title, QString::fromUtf8(entry.failedTitle ? entry.failedTitle : ""));
+        EXPECT_EQ(log.warnings("tamberly.export").filter(QStringLiteral("save failed:")).size(), 1);
+        EXPECT_EQ(out.read(QStringLiteral("old")), QByteArray("old bytes"));
+        EXPECT_EQ(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList{"old"});
+        EXPECT_EQ(window->progressBar()->value(), 0);
+    }
 }
 
 TEST_F(SaveAnimation, WriteFailureLeavesNoFile)

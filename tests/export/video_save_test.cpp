@@ -15,6 +15,7 @@
 #include "recording/recording_panel.h"
 #include "support/fakes.h"
 #include "support/temp_folder.h"
+#include "support/wait.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -162,6 +163,7 @@ struct VideoSave : SaveDialogWindow {
         prompts->shown.clear();
         progress.clear();
         dialog->saveButton()->click();
+        ASSERT_TRUE(waitForJobs(state->core.jobs));
     }
     bool noTemporaryFolder() const { return !QDir(folder.path()).exists(QStringLiteral("lsml")); }
 };
@@ -206,7 +208,11 @@ TEST_F(VideoSave, AviHoldsEveryFrameAtThePanelsRateWithTheWavSound)
     const QRgb got = fourth.pixel(25, 20);
     EXPECT_LE(qAbs(qRed(got) - qRed(want)) + qAbs(qGreen(got) - qGreen(want)) + qAbs(qBlue(got) - qBlue(want)), 12);
 
-    EXPECT_EQ(progress, (std::vector<int>{10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 0}));
+    // 进度条1 counts in per cent, and is empty again at the end.
+    EXPECT_EQ(window->progressBar()->maximum(), 100);
+    EXPECT_EQ(window->progressBar()->value(), 0);
+    for (const int v : progress)
+        EXPECT_TRUE(v % 10 == 0 && v <= 100) << v;
     EXPECT_TRUE(noTemporaryFolder());
 }
 
@@ -389,7 +395,8 @@ TEST_F(VideoSave, SwfPlacesEveryFrameAndPlaysTheSoundFromFirstToLast)
     ASSERT_EQ(prompts->texts(), QStringList{QStringLiteral("保存成功")});
     EXPECT_EQ(dialogs->requests[0].filter, QStringLiteral("SWF视频格式(*.swf)|*.swf"));
     EXPECT_EQ(dialogs->requests[1].filter, QStringLiteral("声音文件(*.mp3;*.flv)|*.flv;*.mp3"));
-    EXPECT_EQ(progress, (std::vector<int>{1, 2, 3, 0}));
+    EXPECT_EQ(window->progressBar()->maximum(), 3);
+    EXPECT_EQ(window->progressBar()->value(), 0);
     EXPECT_TRUE(noTemporaryFolder());
 
     QFile file(path);
@@ -663,9 +670,11 @@ TEST(ExeWriter, PayloadCompressedInPiecesIsOneZlibStream)
 
     // Told to stop half way, the writer leaves nothing behind.
     const QString stoppedPath = folder.file(QStringLiteral("stopped.exe"));
-    int frames = 0;
     WriteHooks hooks;
-    hooks.stopRequested = [&frames] { return ++frames > 3; };
+    hooks.progress = [&hooks](qint64 done, qint64) {
+        if (done == 3)
+            hooks.stop.requestStop();
+    };
     EXPECT_EQ(writeExeFile(store, playerProgram(), {}, stoppedPath, hooks), WriteResult::stopped);
     EXPECT_FALSE(QFileInfo::exists(stoppedPath));
 }

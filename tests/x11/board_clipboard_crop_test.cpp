@@ -138,7 +138,8 @@ TEST_F(RealBoard, CropDraggedWithTheMouseCutsEveryFrameAndTheSavedGif)
     SaveAnimationRequest request;
     request.loopText = QStringLiteral("0");
     request.dither = [] { return false; };
-    saveAnimation(window->exportHost(), request);
+    ASSERT_TRUE(saveAnimation(window->exportHost(), request));
+    ASSERT_TRUE(waitForJobs(core.jobs));
     QFile file(gif);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const std::vector<QImage> frames = gifFramesAsViewed(file.readAll());

@@ -8,6 +8,7 @@
 #include "codec/picture.h"
 #include "core/frame_list_view.h"
 #include "core/frame_marks.h"
+#include "platform/file_dialog.h"
 #include "effects/picture_motion_effect_dialog.h"
 #include "support/fakes.h"
 #include "support/real_window.h"
@@ -24,7 +25,10 @@
 #include <QMenu>
 #include <QProcess>
 #include <QProgressBar>
+#include <QRandomGenerator>
 #include <QPushButton>
+#include <QDialog>
+#include <QDir>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QTreeWidget>
@@ -295,6 +299,79 @@ TEST_F(LongWork, AnEffectAskedForTooMuchIsRefusedAndARunStopsWithEsc)
     EXPECT_FALSE(prompts->texts().contains(QStringLiteral("添加完毕")));
     EXPECT_TRUE(decodePicture(*store().readFramePicture(made)).has_value());
     EXPECT_FALSE(state->core.jobs.busy());
+}
+
+// 文件/保存动画 as a user saves a long GIF: the window answers while the save runs on, 进度条1
+// moves from the start, and Esc on 动画保存 stops it: no file, no word, the dialog stays open
+// until a second Esc closes it.
+TEST_F(LongWork, ASaveStopsWithEscOnItsDialog)
+{
+    for (int i = 0; i < 60; ++i) {
+        QImage image(640, 480, QImage::Format_RGB32);
+        QRandomGenerator random(quint32(i + 1));
+        for (int y = 0; y < image.height(); ++y)
+            random.fillRange(reinterpret_cast<quint32*>(image.scanLine(y)), image.width());
+        ASSERT_TRUE(store().addFrame(encodeJpeg(image), 0, false, 100));
+    }
+    showRows();
+    state->core.fileDialogs = std::make_unique<FakeFileDialogs>();
+    auto* files = static_cast<FakeFileDialogs*>(state->core.fileDialogs.get());
+    state->core.commonDialog = std::make_unique<CommonDialog>(*state->core.fileDialogs);
+    const QString gif = folder.file(QStringLiteral("long.gif"));
+    files->answers = {gif};
+
+    bool stopped = false, closed = false, messages = false, fileLeft = true;
+    int progressSeen = 0, progressMaximum = 0;
+    qint64 stopMs = -1, longestDuringSave = 0;
+    // The dialog runs its own loop: the user's part happens inside it.
+    QTimer::singleShot(0, [&] {
+        QPointer<QDialog> dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !QTest::qWaitForWindowActive(dialog))
+            return;
+        auto* save = dialog->findChild<QPushButton*>(QStringLiteral("保存钮"));
+        const QPoint at = save->mapToGlobal(save->rect().center());
+        PauseMeter meter;
+        if (!xdotool(::at(at) + QStringList{QStringLiteral("click"), QStringLiteral("1")}))
+            return;
+        if (!waitUntil([&] { return state->core.jobs.busy(); }, 5000))
+            return;
+        // Well into the save: the palette pass is done.
+        waitUntil([&] {
+            progressSeen = window->progressBar()->value();
+            progressMaximum = window->progressBar()->maximum();
+            return progressSeen > 60;
+        });
+        QElapsedTimer sinceEsc;
+        sinceEsc.start();
+        xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+        stopped = waitUntil([&] { return !state->core.jobs.busy(); }, 10000);
+        stopMs = sinceEsc.elapsed();
+        longestDuringSave = meter.longestMs();
+        QTest::qWait(100);
+        messages = !prompts->shown.empty();
+        fileLeft = !QDir(folder.path()).entryList({QStringLiteral("long.gif*")}, QDir::Files | QDir::Hidden).isEmpty();
+        if (!dialog || !dialog->isVisible())
+            return;
+        xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+        closed = waitUntil([&] { return !dialog || !dialog->isVisible(); }, 5000);
+        if (!closed && dialog)
+            dialog->reject();
+    });
+    window->menus().action(QStringLiteral("文件/保存动画"))->trigger();
+
+    EXPECT_EQ(progressMaximum, 120); // the palette pass and the writing pass
+    EXPECT_GT(progressSeen, 60);
+    EXPECT_LT(progressSeen, 120) << "the save ended before Esc";
+    EXPECT_TRUE(stopped) << "Esc did not stop the save";
+    // Esc goes through xdotool and the X server; a sanitizer build on a busy machine.
+    EXPECT_LT(stopMs, 1500);
+    EXPECT_LT(longestDuringSave, 200) << "the window was held up during the save";
+    EXPECT_FALSE(messages) << prompts->texts().join('|').toStdString();
+    EXPECT_FALSE(fileLeft);
+    EXPECT_TRUE(closed) << "the second Esc did not close the dialog";
+    EXPECT_EQ(window->progressBar()->value(), 0);
+    EXPECT_EQ(store().count(), 60);
+    EXPECT_EQ(list()->topLevelItemCount(), 60);
 }
 
 } // namespace
