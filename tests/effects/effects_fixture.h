@@ -49,7 +49,6 @@ public:
     QByteArray boardPicture() override { return rows_.boardPicture(); }
     void showFramePicture(int frame) override { rows_.showFramePicture(frame); }
     void clearBoardPicture() override { rows_.clearBoardPicture(); }
-    bool letEventsThrough() override { return rows_.letEventsThrough(); }
 
 private:
     FakeFrameList& rows_;
