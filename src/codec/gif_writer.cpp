@@ -4,10 +4,10 @@
 #include "codec/liq_handles.h"
 
 #include "codec/gif_frame_coding.h"
-#include "codec/left_running.h"
 #include "codec/gif_large_frame.h"
 #include "codec/gif_lzw.h"
 #include "codec/gif_shown_pixels.h"
+#include "codec/left_running.h"
 #include "platform/canvas.h"
 #include "platform/log.h"
 

@@ -61,10 +61,10 @@ struct GifOptions {
     // lets an earlier frame show through. Unset: pixels with alpha 0 are transparent
     // and all others count as opaque.
     std::optional<QRgb> background;
-    // Asked while the writer waits for frames being worked on, and by libimagequant
-    // while GifClipSurvey makes the clip's palette: true ends the wait at once, the
-    // writer fails ("stopped") and the frames still being worked on are left to end on
-    // their own (leaveRunning). Set: asked on any thread.
+    // Asked while the writer waits for frames being worked on, now and then while it
+    // works on a frame itself, and by libimagequant while GifClipSurvey makes the clip's
+    // palette. True ends the writer as abandon() does: the call fails ("stopped") soon.
+    // Asked on any thread.
     std::function<bool()> stopRequested;
 };
 

@@ -90,7 +90,8 @@ public:
             if (stop_.stopRequested())
                 return std::nullopt;
         } while (first.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready);
-        std::optional<T> out(first.get());
+        std::optional<T> out;
+        out.emplace(first.get());
         working_.pop_front();
         return out;
     }
@@ -177,7 +178,8 @@ WriteResult writeAnimation(FrameStore& store, AnimationSink<Frame>& sink, const 
         sink.abandon();
         file.cancelWriting();
         // Giving back the memory of many large frames takes a while too.
-        leaveRunning(std::make_shared<std::vector<std::optional<Frame>>>(std::move(kept)));
+        if (sink.surveys())
+            leaveRunning(std::make_shared<std::vector<std::optional<Frame>>>(std::move(kept)));
         // A step that failed because it saw the stop ends the write as stopped.
         if (result == WriteResult::failed && hooks.stop.stopRequested())
             result = WriteResult::stopped;

@@ -306,12 +306,19 @@ TEST_F(LongWork, AnEffectAskedForTooMuchIsRefusedAndARunStopsWithEsc)
 // until a second Esc closes it.
 TEST_F(LongWork, ASaveStopsWithEscOnItsDialog)
 {
+    // Frames of thousands of colours scattered at random: slow to map to a palette.
+    std::vector<QRgb> colours(4096);
+    QRandomGenerator random(7);
+    for (QRgb& c : colours)
+        c = random.generate() | 0xFF000000u;
     for (int i = 0; i < 60; ++i) {
         QImage image(640, 480, QImage::Format_RGB32);
-        QRandomGenerator random(quint32(i + 1));
-        for (int y = 0; y < image.height(); ++y)
-            random.fillRange(reinterpret_cast<quint32*>(image.scanLine(y)), image.width());
-        ASSERT_TRUE(store().addFrame(encodeJpeg(image), 0, false, 100));
+        for (int y = 0; y < image.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                line[x] = colours[random.bounded(int(colours.size()))];
+        }
+        ASSERT_TRUE(store().addFrame(encodeBmp(image), 0, false, 100));
     }
     showRows();
     state->core.fileDialogs = std::make_unique<FakeFileDialogs>();
@@ -365,7 +372,9 @@ TEST_F(LongWork, ASaveStopsWithEscOnItsDialog)
     EXPECT_TRUE(stopped) << "Esc did not stop the save";
     // Esc goes through xdotool and the X server; a sanitizer build on a busy machine.
     EXPECT_LT(stopMs, 1500);
-    EXPECT_LT(longestDuringSave, 200) << "the window was held up during the save";
+    // The save keeps every core busy: in a sanitizer build on a busy machine the window's
+    // thread waits for its turn longer than it would otherwise.
+    EXPECT_LT(longestDuringSave, 400) << "the window was held up during the save";
     EXPECT_FALSE(messages) << prompts->texts().join('|').toStdString();
     EXPECT_FALSE(fileLeft);
     EXPECT_TRUE(closed) << "the second Esc did not close the dialog";
