@@ -74,7 +74,12 @@ void SpaceReclaimer::setInBackground(bool background)
 
 std::optional<qint64> SpaceReclaimer::place(qint64 count)
 {
-    const std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    // While the end is being cut off, a block can go only below the cut: one that would
+    // reach past it waits for the cut (the bytes there are holes already, so it is quick).
+    idle_.wait(lock, [&] {
+        return !cutting_ || cuttingGeneration_ != generation_ || (cutTo_ && *cutTo_ + count <= *cutting_);
+    });
     const std::optional<qint64> length = storeFile_.length();
     if (!length)
         return std::nullopt;
@@ -155,7 +160,7 @@ void SpaceReclaimer::reclaimNow()
         return;
     }
     wake_.notify_all();
-    idle_.wait(lock, [this] { return (!hasWork() && !working_) || !background(); });
+    idle_.wait(lock, [this] { return (!hasWork() && !working_ && !cutting_) || !background(); });
     while (hasWork())
         step(storeFile_, lock);
 }
@@ -163,7 +168,7 @@ void SpaceReclaimer::reclaimNow()
 bool SpaceReclaimer::pending()
 {
     const std::lock_guard lock(mutex_);
-    return hasWork() || working_;
+    return hasWork() || working_ || cutting_;
 }
 
 void SpaceReclaimer::run()
@@ -218,9 +223,24 @@ void SpaceReclaimer::step(ByteFile& file, std::unique_lock<std::mutex>& lock)
         return; // a block went after the end meanwhile, or the file is another one
     const std::optional<qint64> length = file.length();
     const qint64 to = std::max(*cutTo_, piece.pos);
-    if (length && to < *length && !file.truncate(to)) {
+    if (!length || to >= *length)
+        return;
+    // Without the lock: even a quick cut can wait on the file system's journal. Blocks are
+    // placed below the cut meanwhile, or wait for it.
+    cutting_ = to;
+    cuttingGeneration_ = generation;
+    const std::chrono::microseconds cutPause = pause_;
+    lock.unlock();
+    if (cutPause.count() > 0)
+        std::this_thread::sleep_for(cutPause);
+    const bool cut = file.truncate(to);
+    lock.lock();
+    cutting_.reset();
+    idle_.notify_all();
+    if (!cut) {
         warnOnce(QStringLiteral("unused end not cut off"), file);
-        cutTo_.reset(); // the bytes stay unused on the disk until the store is emptied
+        if (generation == generation_)
+            cutTo_.reset(); // the bytes stay unused on the disk until the store is emptied
     }
 }
 

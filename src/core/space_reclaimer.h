@@ -8,9 +8,11 @@
 // The store only ever appends blocks, at the place place() gives. The worker takes one piece
 // of the unused bytes at a time (at most kPiece bytes) and works on it without the lock;
 // place() never gives out a byte of that piece, nor of anything still to be given back. The
-// end of the file is cut only under the lock, never below a placed block, and only once the
-// bytes to cut are holes already, so the cut itself is quick. A frame's block is therefore
-// never punched or cut, whatever order the worker and the store's thread run in.
+// end of the file is cut only once the bytes to cut are holes already (so the cut is quick),
+// never below a placed block, and while it is under way place() gives out only bytes below
+// it, or waits for it. A frame's block is therefore never punched or cut, whatever order the
+// worker and the store's thread run in, and the store's thread waits for the file system
+// only then: the lock is never held across a punch or a cut.
 #pragma once
 
 #include "platform/byte_file.h"
@@ -62,7 +64,8 @@ public:
     // Whether space is still waiting to be given back.
     bool pending();
 
-    // Test seams: the worker sleeps this long before each piece, and pieces are this large.
+    // Test seams: the worker sleeps this long before each punch and cut, and pieces are this
+    // large.
     void slowDownForTest(std::chrono::microseconds pause)
     {
         const std::lock_guard lock(mutex_);
@@ -88,11 +91,13 @@ private:
 
     ByteFile& storeFile_; // used only on the store's thread
     std::mutex mutex_;
-    std::condition_variable wake_;         // work for the worker, or time to stop
-    std::condition_variable idle_;         // a piece was done
-    std::vector<Range> ranges_;            // unused blocks still holding disk space
-    std::optional<qint64> cutTo_;          // the file's bytes from here on are unused
-    std::optional<Range> working_;         // the piece being given back, the lock let go
+    std::condition_variable wake_;  // work for the worker, or time to stop
+    std::condition_variable idle_;  // a piece was done
+    std::vector<Range> ranges_;     // unused blocks still holding disk space
+    std::optional<qint64> cutTo_;   // the file's bytes from here on are unused
+    std::optional<Range> working_;  // the piece being given back, the lock let go
+    std::optional<qint64> cutting_; // the end being cut off here, the lock let go
+    quint64 cuttingGeneration_ = 0;
     quint64 workingGeneration_ = 0;        // of the file it is in
     quint64 generation_ = 0;               // which file of the store the pending work is for
     std::shared_ptr<ByteFile> workerFile_; // the worker's own descriptor of the store's file

@@ -21,6 +21,7 @@ public:
     int colourApplied = 0;
     std::vector<int> chosenButtons;
     std::vector<Rect> cropBands;
+    bool busy = false; // the frames must not change (a job runs)
     int resizeHandlesHidden = 0;
     bool panelLoaded = true; // most tests keep the properties panel out of the way
     int panelOpened = 0;
@@ -62,6 +63,7 @@ public:
     void showPickedColour(quint32 colour) override { hoverColours.push_back(colour); }
     bool pickerArmed() const override { return armed; }
     void applyPickedColour() override { ++colourApplied; }
+    bool framesBusy() override { return busy; }
     void cropFramesToBand(const Rect& band) override { cropBands.push_back(band); }
     void hideResizeHandles() override { ++resizeHandlesHidden; }
     QPoint boardScreenOrigin() const override { return origin; }

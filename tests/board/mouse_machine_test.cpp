@@ -308,6 +308,21 @@ TEST_F(Gestures, CropAnsweredNoChangesNothing)
     EXPECT_EQ(mouseState(), MouseState::Up);
 }
 
+// While the frames are busy (a job runs) the board is not cut without its frames: no
+// question, nothing cut.
+TEST_F(Gestures, CropWhileTheFramesAreBusyChangesNothing)
+{
+    tool(kCrop);
+    host.busy = true;
+    host.answers = {true};
+    drag(QPoint(5, 5), QPoint(40, 30));
+    EXPECT_TRUE(host.questions.isEmpty());
+    EXPECT_EQ(board.canvases.mainBoard.size(), QSize(80, 60));
+    EXPECT_TRUE(host.cropBands.empty());
+    EXPECT_EQ(board.overlay.rubberBand, Rect{});
+    EXPECT_EQ(mouseState(), MouseState::Up);
+}
+
 // A band that ended without its work leaves nothing behind: a later plain 选择 click on
 // the empty board cuts nothing out.
 TEST_F(Gestures, AnEndedBandIsNotCutOutByTheNextClick)
