@@ -8,9 +8,6 @@
 #include "export/draft_file.h"
 #include "export/gif_input.h"
 
-#include <QCoreApplication>
-#include <QProgressBar>
-
 namespace {
 
 // The animation-file host over the main window; a child of it, so it lives as long.
@@ -22,13 +19,6 @@ public:
     BoardGlobals& board() override { return window_.state().board; }
     FrameListView& frameView() override { return window_.frameView(); }
     QWidget* dialogParent() override { return &window_; }
-    void setProgressMaximum(int maximum) override { window_.progressBar()->setMaximum(std::max(maximum, 0)); }
-    void setProgress(int value) override { window_.progressBar()->setValue(value); }
-    bool letEventsThrough() override
-    {
-        QCoreApplication::processEvents();
-        return !window_.closing();
-    }
 
 private:
     MainWindow& window_;

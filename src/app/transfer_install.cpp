@@ -7,8 +7,6 @@
 #include "export/photoshop_transfer.h"
 #include "platform/clipboard_requests.h"
 
-#include <QProgressBar>
-
 #include <memory>
 
 namespace {
@@ -37,9 +35,6 @@ public:
             return std::nullopt;
         return requests_->dataRequests();
     }
-    void setProgressMaximum(int maximum) override { window_.progressBar()->setMaximum(maximum); }
-    void setProgress(int value) override { window_.progressBar()->setValue(value); }
-    bool closing() const override { return window_.closing(); }
 
 private:
     MainWindow& window_;

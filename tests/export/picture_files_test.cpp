@@ -6,6 +6,7 @@
 #include "support/fake_frame_list.h"
 #include "support/fakes.h"
 #include "support/temp_folder.h"
+#include "support/wait.h"
 
 #include <QDir>
 #include <QFile>
@@ -177,6 +178,7 @@ TEST_F(PictureFiles, SavingAllFramesWritesNumberedFiles)
     frames(12);
     dialogs->answers = {folder.file("a.gif")};
     saveAllFrames(context);
+    ASSERT_TRUE(waitForJobs(core.jobs));
     for (int i = 1; i <= 12; ++i) {
         const QByteArray bytes = folder.read(QStringLiteral("a%1.gif").arg(i));
         ASSERT_TRUE(bytes.startsWith("GIF8")) << i;
@@ -188,21 +190,25 @@ TEST_F(PictureFiles, SavingAllFramesWritesNumberedFiles)
     // A name without "." gets the numbers at its end.
     dialogs->answers = {folder.file("plain")};
     saveAllFrames(context);
+    ASSERT_TRUE(waitForJobs(core.jobs));
     EXPECT_TRUE(folder.read("plain12").startsWith("\x89PNG"));
 }
 
 TEST_F(PictureFiles, SavingTheFrameOrTheBoardAsksFirstAndReportsFailure)
 {
     saveAllFrames(context);
+    ASSERT_TRUE(waitForJobs(core.jobs));
     EXPECT_EQ(prompts->texts(), QStringList{"没有可保存的帧"});
     frames(3);
     saveCurrentFrame(context);
+    ASSERT_TRUE(waitForJobs(core.jobs));
     EXPECT_EQ(prompts->texts().last(), "请选择要保存的帧");
     EXPECT_TRUE(dialogs->requests.empty());
 
     view.current = 1;
     dialogs->answers = {folder.file("f.JPG")};
     saveCurrentFrame(context);
+    ASSERT_TRUE(waitForJobs(core.jobs));
     EXPECT_TRUE(folder.read("f.JPG").startsWith("\xFF\xD8"));
     EXPECT_EQ(dialogs->requests.back().defaultExtension, "bmp");
     EXPECT_TRUE(dialogs->requests.back().save);
@@ -210,12 +216,14 @@ TEST_F(PictureFiles, SavingTheFrameOrTheBoardAsksFirstAndReportsFailure)
     view.board = encodeBmp(QImage(6, 6, QImage::Format_RGB32));
     dialogs->answers = {folder.file("board.bmp")};
     savePicture(context);
+    ASSERT_TRUE(waitForJobs(core.jobs));
     EXPECT_EQ(folder.read("board.bmp"), view.board);
 
     // A folder that cannot take the file: the user hears of it and nothing is left.
     const qsizetype before = prompts->shown.size();
     dialogs->answers = {folder.file("no-such-folder/x.png")};
     savePicture(context);
+    ASSERT_TRUE(waitForJobs(core.jobs));
     ASSERT_EQ(prompts->shown.size(), size_t(before + 1));
     EXPECT_TRUE(prompts->shown.back().text.startsWith("保存失败"));
     EXPECT_FALSE(QFile::exists(folder.file("no-such-folder")));
