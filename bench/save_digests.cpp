@@ -45,6 +45,7 @@ public:
     BoardGlobals& board() override { return board_; }
     FrameListView& frameView() override { return view_; }
     QWidget* dialogParent() override { return nullptr; }
+    void stopRecording() override {}
 
 private:
     CoreGlobals& core_;

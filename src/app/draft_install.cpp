@@ -6,6 +6,7 @@
 #include "export/animation_file_host.h"
 #include "export/decompose_gif_dialog.h"
 #include "export/draft_file.h"
+#include "export/export_host.h"
 #include "export/gif_input.h"
 
 namespace {
@@ -19,6 +20,7 @@ public:
     BoardGlobals& board() override { return window_.state().board; }
     FrameListView& frameView() override { return window_.frameView(); }
     QWidget* dialogParent() override { return &window_; }
+    void stopRecording() override { window_.exportHost().stopRecording(); }
 
 private:
     MainWindow& window_;

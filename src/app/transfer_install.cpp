@@ -4,6 +4,7 @@
 #include "app/app_state.h"
 #include "app/main_window.h"
 #include "codec/clipboard.h"
+#include "export/export_host.h"
 #include "export/photoshop_transfer.h"
 #include "platform/clipboard_requests.h"
 
@@ -27,6 +28,7 @@ public:
     QList<ProcessEntry> processes() override { return listProcesses(); }
     ScreenWindow ownWindow() override { return ScreenWindow(window_.winId()); }
     void putOnClipboard(const QByteArray& picture) override { putPictureOnClipboard(picture); }
+    void stopRecording() override { window_.exportHost().stopRecording(); }
     std::optional<quint64> clipboardFetches() override
     {
         if (!requests_)

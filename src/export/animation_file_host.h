@@ -18,4 +18,7 @@ public:
     // 帧列表框 and the board that shows the frames.
     virtual FrameListView& frameView() = 0;
     virtual QWidget* dialogParent() = 0;
+    // A running recording ends, keeping its frames (nothing when none runs): a job that
+    // reads or replaces the frames must not have the recorder change them meanwhile.
+    virtual void stopRecording() = 0;
 };

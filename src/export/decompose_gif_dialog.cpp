@@ -98,6 +98,7 @@ void DecomposeGifDialog::decompose()
     }
     if (framesBusyFor(core))
         return;
+    host_.stopRecording();
     struct Run {
         bool replacing = false;
         bool unreadable = false;

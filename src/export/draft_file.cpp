@@ -423,6 +423,7 @@ bool startDraftSave(AnimationFileHost& host, const QString& path)
     CoreGlobals& core = host.core();
     if (framesBusyFor(core))
         return false;
+    host.stopRecording();
     auto source = std::make_shared<DraftSource>();
     QString why;
     const DraftWriteResult taken = takeDraftSource(core, host.board(), *source, &why);
@@ -457,6 +458,7 @@ bool loadDraft(AnimationFileHost& host, const QString& path)
     CoreGlobals& core = host.core();
     if (framesBusyFor(core))
         return false;
+    host.stopRecording();
     const auto run = std::make_shared<DraftOpening>();
     JobSpec spec;
     spec.what = QStringLiteral("打开草稿");

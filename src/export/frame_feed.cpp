@@ -4,6 +4,7 @@
 #include "core/frame_list_view.h"
 #include "core/frame_store.h"
 #include "core/jobs.h"
+#include "platform/digest.h"
 
 #include <algorithm>
 #include <chrono>
@@ -11,11 +12,12 @@
 namespace {
 
 // A batch is handed over once it holds this many bytes or frames, or once its first frame
-// has waited this long: a piece stays a few milliseconds of writing, and the rows keep
-// up with the work.
+// has waited this long, so that the rows keep up with the work.
 constexpr qint64 kBatchBytes = qint64(4) << 20;
 constexpr size_t kBatchFrames = 64;
 constexpr qint64 kBatchWaitMs = 50;
+// A piece stops taking frames after this long; the rest go in the next one.
+constexpr qint64 kPieceBudgetMs = 20;
 
 qint64 nowMs()
 {
@@ -33,6 +35,9 @@ bool FrameFeed::add(QByteArray picture, qint32 delayMs, QString digest, qint64 p
         return false;
     if (queued_.empty())
         firstQueuedAt_ = nowMs();
+    // The digest here, not in the window's piece.
+    if (digest.isEmpty())
+        digest = digestText(picture);
     queuedBytes_ += picture.size();
     queued_.push_back({std::move(picture), delayMs, std::move(digest), progress});
     if (queuedBytes_ < kBatchBytes && queued_.size() < kBatchFrames && nowMs() - firstQueuedAt_ < kBatchWaitMs)
@@ -42,29 +47,34 @@ bool FrameFeed::add(QByteArray picture, qint32 delayMs, QString digest, qint64 p
 
 bool FrameFeed::flush()
 {
-    if (failed())
-        return false;
-    if (queued_.empty())
-        return !job_.stopRequested();
-    const bool ran = job_.onWindow([this] { addQueued(); });
+    size_t next = 0;
+    while (next < queued_.size() && !failed()) {
+        if (!job_.onWindow([this, &next] { next = addQueued(next); }))
+            break;
+    }
+    const bool all = next == queued_.size();
     queued_.clear();
     queuedBytes_ = 0;
-    return ran && !failed();
+    return all && !failed() && !job_.stopRequested();
 }
 
-void FrameFeed::addQueued()
+size_t FrameFeed::addQueued(size_t from)
 {
+    const qint64 start = nowMs();
     if (marks_.isEmpty())
         for (int i = 1; i <= store_.count(); ++i)
             if (!marks_.contains(store_.frame(i).digest))
                 marks_.insert(store_.frame(i).digest, qint32(marks_.size() + 1));
-    for (const Frame& frame : queued_) {
+    size_t next = from;
+    while (next < queued_.size() && (next == from || nowMs() - start < kPieceBudgetMs)) {
+        const Frame& frame = queued_[next];
         if (!store_.addFrame(frame.picture, 0, false, frame.delayMs, frame.digest)) {
             failure_ = store_.errorText();
             if (failure_.isEmpty())
                 failure_ = QStringLiteral("写入帧文件失败");
             break;
         }
+        ++next;
         const int n = store_.count();
         FrameRecord& record = store_.frame(n);
         // addFrame reads 0 as "the delay box's"; a delay of 0 here is the frame's own.
@@ -80,4 +90,5 @@ void FrameFeed::addQueued()
         job_.advance(frame.progress);
     }
     view_.setStatusText(QStringLiteral("帧数：%1").arg(store_.count()));
+    return next;
 }

@@ -39,7 +39,9 @@ private:
         QString digest;
         qint64 progress = 1;
     };
-    void addQueued(); // on the window's thread
+    // On the window's thread: adds the queued frames from `from` on for a few milliseconds
+    // at most (one at least); where it stopped.
+    size_t addQueued(size_t from);
 
     JobContext& job_;
     FrameStore& store_;

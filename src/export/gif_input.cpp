@@ -179,6 +179,9 @@ bool loadGifAnimation(AnimationFileHost& host, const QString& path)
         bool replacing = false;
         bool unreadable = false;
     };
+    if (framesBusyFor(host.core()))
+        return false;
+    host.stopRecording();
     const auto run = std::make_shared<Run>();
     JobSpec spec;
     spec.what = QStringLiteral("打开GIF动画");

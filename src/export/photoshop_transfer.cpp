@@ -81,6 +81,12 @@ DocumentWindow findDocumentWindow(DesktopWindows& desktop, qint64 pid)
     return DocumentWindow::None;
 }
 
+PhotoshopTransfer::~PhotoshopTransfer()
+{
+    if (running_)
+        host_.core().jobs.stopAndWait();
+}
+
 void PhotoshopTransfer::transferToPhotoshop()
 {
     if (running_) {
@@ -123,6 +129,7 @@ void PhotoshopTransfer::sendFramesToPhotoshop()
         core.prompts->askText(kTransferSpeedPrompt, QString(), kTransferSpeedDefault);
     if (!speedText)
         return;
+    host_.stopRecording();
     const Target target{
         &desktop, *editor, host_.ownWindow(), std::max(0, textToInt(*speedText)), core.frameStore.count(), timings};
 

@@ -66,6 +66,10 @@ struct TransferTimings {
 class PhotoshopTransfer {
 public:
     explicit PhotoshopTransfer(TransferHost& host) : host_(host) {}
+    // A transfer still under way ends first: its job uses this object.
+    ~PhotoshopTransfer();
+    PhotoshopTransfer(const PhotoshopTransfer&) = delete;
+    PhotoshopTransfer& operator=(const PhotoshopTransfer&) = delete;
 
     // The menu item: starts a transfer; while one runs, stops it after the current frame.
     void transferToPhotoshop();

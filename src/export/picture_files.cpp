@@ -40,8 +40,11 @@ QString saveFailedText(const QString& path, const QString& why)
 }
 
 // Encodes and writes the files in order on a job's worker, by the chosen name's ending.
-bool startPictureSave(CoreGlobals& core, std::vector<PictureOut> files, const QString& chosenName)
+bool startPictureSave(PictureFilesContext& context, std::vector<PictureOut> files, const QString& chosenName)
 {
+    CoreGlobals& core = context.core;
+    if (framesBusyFor(core))
+        return false;
     JobSpec spec;
     spec.what = QStringLiteral("保存图片");
     // Each file counts twice: once encoded, once written.
@@ -116,20 +119,26 @@ bool writePictureFile(const QString& path, const QByteArray& bytes, QString* err
     file.setDirectWriteFallback(false);
     const auto failed = [&] {
         if (error)
-            *error = file.errorString();
+            *error =
+                file.errorString().isEmpty() ? QStringLiteral("the file could not be written") : file.errorString();
         file.cancelWriting();
         return false;
     };
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered: a write that fails says why at once, not only at the commit.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return failed();
     for (qint64 at = 0; at < bytes.size(); at += kSlice) {
         if (stop && stop()) {
             file.cancelWriting();
             return false;
         }
-        const qint64 slice = std::min(kSlice, bytes.size() - at);
-        if (file.write(bytes.constData() + at, slice) != slice)
-            return failed();
+        // A short write is followed by one that says why it stopped.
+        for (qint64 done = 0, slice = std::min(kSlice, bytes.size() - at); done < slice;) {
+            const qint64 put = file.write(bytes.constData() + at + done, slice - done);
+            if (put <= 0)
+                return failed();
+            done += put;
+        }
     }
     if (stop && stop()) {
         file.cancelWriting();
@@ -137,7 +146,8 @@ bool writePictureFile(const QString& path, const QByteArray& bytes, QString* err
     }
     if (!file.commit()) {
         if (error)
-            *error = file.errorString();
+            *error =
+                file.errorString().isEmpty() ? QStringLiteral("the file could not be completed") : file.errorString();
         return false;
     }
     return true;
@@ -242,9 +252,11 @@ void saveCurrentFrame(PictureFilesContext& context)
     QString name;
     if (!core.commonDialog->showFileDialog(FileDialogKind::save, QString(), name, QStringLiteral("bmp")))
         return;
+    if (context.stopRecording)
+        context.stopRecording();
     if (row >= core.frameStore.count())
         return;
-    startPictureSave(core, {PictureOut{name, row + 1, {}}}, name);
+    startPictureSave(context, {PictureOut{name, row + 1, {}}}, name);
 }
 
 void saveAllFrames(PictureFilesContext& context)
@@ -267,11 +279,13 @@ void saveAllFrames(PictureFilesContext& context)
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     const QString base = dot < 0 ? fileName : fileName.left(dot);
     const QString extension = dot < 0 ? QString() : fileName.mid(dot);
+    if (context.stopRecording)
+        context.stopRecording();
     std::vector<PictureOut> files;
     files.reserve(size_t(store.count()));
     for (int i = 1; i <= store.count(); ++i)
         files.push_back({folder + base + QString::number(i) + extension, i, {}});
-    startPictureSave(core, std::move(files), name);
+    startPictureSave(context, std::move(files), name);
 }
 
 void savePicture(PictureFilesContext& context)
@@ -282,5 +296,5 @@ void savePicture(PictureFilesContext& context)
     QString name;
     if (!core.commonDialog->showFileDialog(FileDialogKind::save, QString(), name, QStringLiteral("bmp")))
         return;
-    startPictureSave(core, {PictureOut{name, 0, context.view.boardPicture()}}, name);
+    startPictureSave(context, {PictureOut{name, 0, context.view.boardPicture()}}, name);
 }

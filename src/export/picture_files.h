@@ -42,6 +42,8 @@ struct PictureFilesContext {
     Colour boardBackground = 0xFFFFFF;
     // The file chooser on the picture files: the chosen paths joined by ";", "" when cancelled.
     std::function<QString()> choosePictures;
+    // Ends a running recording, keeping its frames, before the frames are saved.
+    std::function<void()> stopRecording;
 };
 
 void insertPictureFiles(PictureFilesContext& context); // 插入图片

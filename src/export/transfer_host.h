@@ -27,4 +27,6 @@ public:
     // How often other programs fetched our clipboard's contents so far; nothing where
     // that cannot be seen.
     virtual std::optional<quint64> clipboardFetches() = 0;
+    // A running recording ends, keeping its frames (nothing when none runs).
+    virtual void stopRecording() = 0;
 };

@@ -722,6 +722,7 @@ TEST_F(GifInput, EscStopsADecompositionWithinAMomentAndClosesTheDialog)
     ASSERT_TRUE(waitUntil([&] { return !state->core.jobs.busy(); }, 60000));
     ASSERT_TRUE(sinceEsc.isValid());
     EXPECT_LT(sinceEsc.elapsed(), 200) << "the job went on after Esc";
+    fprintf(stderr, "ESC-TO-END %lld\n", (long long)sinceEsc.elapsed());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(dialog.isNull()) << "the dialog stayed";
     EXPECT_TRUE(prompts->shown.empty()) << lastMessage().toStdString();

@@ -110,6 +110,7 @@ struct FakeTransferHost final : TransferHost {
         ++clipboardWrites;
     }
     std::optional<quint64> clipboardFetches() override { return fetches; }
+    void stopRecording() override {}
 };
 
 QByteArray framePicture(int n)
@@ -361,6 +362,23 @@ TEST_F(EditorTransfer, APasteKeyThatCannotBeTypedStopsWithAMessage)
     ASSERT_TRUE(waitForJobs(host.core_.jobs));
     EXPECT_EQ(lastMessage(), kPasteKeyFailed);
     EXPECT_EQ(host.clipboardWrites, 1);
+}
+
+// 进度条1 counts the frames pasted from the first one, and is empty once they all are.
+TEST_F(EditorTransfer, ProgressCountsThePastes)
+{
+    addFrames(5);
+    runEditor(300, "Photoshop.exe", 0x300);
+    prompts->textAnswers = {QStringLiteral("40")};
+    transfer.transferToPhotoshop();
+    EXPECT_TRUE(host.core_.jobs.busy());
+    ASSERT_TRUE(waitForJobs(host.core_.jobs));
+    EXPECT_EQ(host.desktop_.pastes.size(), 5u);
+    ASSERT_FALSE(host.progress.empty());
+    EXPECT_EQ(host.progress.front(), std::make_pair(qint64(0), qint64(5)));
+    EXPECT_TRUE(std::any_of(host.progress.begin(), host.progress.end(),
+                            [](const auto& p) { return p.second == 5 && p.first > 0 && p.first < 5; }));
+    EXPECT_EQ(host.progress.back().first, 0);
 }
 
 } // namespace
