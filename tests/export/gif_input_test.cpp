@@ -584,6 +584,19 @@ TEST_F(GifInput, AWindowCloseStopsTheOpeningAndTheListMatchesTheStore)
     }
 }
 
+// A window that goes without being closed (the program's exit routine) ends its job
+// first: the job's pieces and its last step use the window and the frames.
+TEST_F(GifInput, AWindowDestroyedDuringAJobEndsItFirst)
+{
+    const QString path = writeGif("long.gif", longGif(800));
+    startFromMenu("打开GIF动画", path);
+    ASSERT_TRUE(state->core.jobs.busy());
+    window.reset();
+    EXPECT_FALSE(state->core.jobs.busy());
+    QTest::qWait(50); // nothing of the job is left to run
+    EXPECT_TRUE(prompts->shown.empty()) << lastMessage().toStdString();
+}
+
 // A store that cannot grow ends the job with the one message that says why: the frames
 // written until then stay, each with its row, and neither "打开失败！" nor "分解完毕！"
 // follows.
