@@ -45,9 +45,7 @@ public:
     BoardGlobals& board() override { return board_; }
     FrameListView& frameView() override { return view_; }
     QWidget* dialogParent() override { return nullptr; }
-    void setProgressMaximum(int) override {}
-    void setProgress(int) override {}
-    bool letEventsThrough() override { return true; }
+    void stopRecording() override {}
 
 private:
     CoreGlobals& core_;

@@ -6,10 +6,8 @@
 #include "export/animation_file_host.h"
 #include "export/decompose_gif_dialog.h"
 #include "export/draft_file.h"
+#include "export/export_host.h"
 #include "export/gif_input.h"
-
-#include <QCoreApplication>
-#include <QProgressBar>
 
 namespace {
 
@@ -22,13 +20,7 @@ public:
     BoardGlobals& board() override { return window_.state().board; }
     FrameListView& frameView() override { return window_.frameView(); }
     QWidget* dialogParent() override { return &window_; }
-    void setProgressMaximum(int maximum) override { window_.progressBar()->setMaximum(std::max(maximum, 0)); }
-    void setProgress(int value) override { window_.progressBar()->setValue(value); }
-    bool letEventsThrough() override
-    {
-        QCoreApplication::processEvents();
-        return !window_.closing();
-    }
+    void stopRecording() override { window_.exportHost().stopRecording(); }
 
 private:
     MainWindow& window_;

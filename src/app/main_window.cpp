@@ -78,7 +78,13 @@ bool openFrameStore(AppState& state, const QString& programFolder)
                         QStringLiteral("错误："), PromptIcon::Critical);
         return false;
     }
-    store.setErrorReporter([&prompts](const QString& message) { prompts.message(message); });
+    // While a job runs, the store's failures in its pieces are told by the job, in the one
+    // message it ends with (it takes the store's errorText()); a box from inside a piece
+    // would come before that, and once more for every frame after.
+    store.setErrorReporter([&prompts, &jobs = state.core.jobs](const QString& message) {
+        if (!jobs.busy())
+            prompts.message(message);
+    });
     // Space freed by frame commands goes back to the disk while the window goes on.
     store.setReclaimInBackground(true);
     return true;
@@ -125,6 +131,8 @@ MainWindow::MainWindow(AppState& state, const QString& programFolder)
 
 MainWindow::~MainWindow()
 {
+    // A job still under way ends before the frames and the window it uses go.
+    state_.core.jobs.stopAndWait();
     tearDownMainWindow(state_);
 }
 

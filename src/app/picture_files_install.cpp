@@ -4,6 +4,7 @@
 #include "app/app_state.h"
 #include "app/main_window.h"
 #include "dialogs/file_chooser.h"
+#include "export/export_host.h"
 #include "export/picture_files.h"
 
 #include <memory>
@@ -13,6 +14,7 @@ void installPictureFiles(MainWindow& window)
     AppState& state = window.state();
     auto context =
         std::make_shared<PictureFilesContext>(PictureFilesContext{state.core, window.frameView(), {}, 0xFFFFFF, {}});
+    context->stopRecording = [&window] { window.exportHost().stopRecording(); };
     context->choosePictures = [&state] {
         ChooserServices services;
         services.prompts = state.core.prompts.get();

@@ -4,10 +4,9 @@
 #include "app/app_state.h"
 #include "app/main_window.h"
 #include "codec/clipboard.h"
+#include "export/export_host.h"
 #include "export/photoshop_transfer.h"
 #include "platform/clipboard_requests.h"
-
-#include <QProgressBar>
 
 #include <memory>
 
@@ -29,6 +28,7 @@ public:
     QList<ProcessEntry> processes() override { return listProcesses(); }
     ScreenWindow ownWindow() override { return ScreenWindow(window_.winId()); }
     void putOnClipboard(const QByteArray& picture) override { putPictureOnClipboard(picture); }
+    void stopRecording() override { window_.exportHost().stopRecording(); }
     std::optional<quint64> clipboardFetches() override
     {
         if (!requests_)
@@ -37,9 +37,6 @@ public:
             return std::nullopt;
         return requests_->dataRequests();
     }
-    void setProgressMaximum(int maximum) override { window_.progressBar()->setMaximum(maximum); }
-    void setProgress(int value) override { window_.progressBar()->setValue(value); }
-    bool closing() const override { return window_.closing(); }
 
 private:
     MainWindow& window_;

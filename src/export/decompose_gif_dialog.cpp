@@ -10,11 +10,13 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QPointer>
 #include <QFrame>
 #include <QLabel>
 #include <QMovie>
+#include <QPointer>
 #include <QPushButton>
+
+#include <memory>
 
 namespace {
 
@@ -94,30 +96,66 @@ void DecomposeGifDialog::decompose()
         core.prompts->message(QStringLiteral("请先打开要分解的GIF动画"), QString(), PromptIcon::None);
         return;
     }
-    decomposeButton_->setText(kBusy);
-    QFile file(path_);
-    std::optional<GifFrames> gif;
-    bool closing = false;
-    const QPointer<DecomposeGifDialog> alive(this); // the dialog may be closed while events get through
-    if (file.open(QIODevice::ReadOnly))
-        gif = decodeGifInWindow(host_, file.readAll(), GifFramePicture::inBox,
-                                box_->palette().color(box_->backgroundRole()).rgb(), closing);
-    if (closing || !alive)
+    if (framesBusyFor(core))
         return;
-    if (!gif) {
-        core.prompts->message(QStringLiteral("分解GIF动画失败！请确定你提供的图片是否正确。"), QString(),
-                              PromptIcon::None);
+    host_.stopRecording();
+    struct Run {
+        bool replacing = false;
+        bool unreadable = false;
+    };
+    const auto run = std::make_shared<Run>();
+    const QPointer<DecomposeGifDialog> dialog(this); // Esc or the close box may close it meanwhile
+    const QRgb background = box_->palette().color(box_->backgroundRole()).rgb();
+    AnimationFileHost& host = host_;
+    JobSpec spec;
+    spec.what = QStringLiteral("分解GIF动画");
+    spec.maximum = 0; // busy while the frames are counted
+    spec.work = [&host, path = path_, background, dialog, run](JobContext& job) {
+        const std::optional<GifFrames> gif = readGifFile(job, path, GifFramePicture::inBox, background);
+        if (job.stopRequested())
+            return JobResult::stopped();
+        if (!gif) {
+            run->unreadable = true;
+            return JobResult::failed(QStringLiteral("no GIF the reader takes"));
+        }
+        return replaceFramesWithGif(job, host, *gif, run->replacing, [&] {
+            if (dialog)
+                dialog->box_->resize(gif->screen);
+        });
+    };
+    spec.finished = [&host, dialog, run](const JobResult& result) {
+        if (run->replacing && !result.ok())
+            showGifFrames(host);
+        if (result.outcome == JobOutcome::failed)
+            host.core().prompts->message(
+                run->unreadable ? QStringLiteral("分解GIF动画失败！请确定你提供的图片是否正确。") : result.reason,
+                QString(), run->unreadable ? PromptIcon::None : PromptIcon::Warning);
+        else if (result.ok())
+            host.core().prompts->message(QStringLiteral("分解完毕！"), QString(), PromptIcon::Information);
+        if (!dialog)
+            return;
+        dialog->decomposing_ = false;
+        dialog->decomposeButton_->setText(kStart);
+        if (result.ok() || (result.outcome == JobOutcome::stopped && dialog->closeWhenStopped_))
+            dialog->close();
+        dialog->closeWhenStopped_ = false;
+    };
+    decomposeButton_->setText(kBusy);
+    decomposing_ = true;
+    if (!core.jobs.start(std::move(spec))) {
+        decomposing_ = false;
         decomposeButton_->setText(kStart);
+    }
+}
+
+void DecomposeGifDialog::reject()
+{
+    if (decomposing_) {
+        closeWhenStopped_ = true;
+        host_.core().jobs.stop();
         return;
     }
-    box_->resize(gif->screen);
-    if (!replaceFramesWithGif(host_, *gif))
-        return; // the window is closing
-    core.prompts->message(QStringLiteral("分解完毕！"), QString(), PromptIcon::Information);
-    if (!alive)
-        return;
-    decomposeButton_->setText(kStart);
-    close();
+    QDialog::reject();
 }
 
 DecomposeGifDialog* openDecomposeGifDialog(AnimationFileHost& host)

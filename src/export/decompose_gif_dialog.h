@@ -29,8 +29,16 @@ public:
     void chooseGif();
     // The chosen GIF shown in the box (a file the reader refuses is not shown).
     void showGif(const QString& path);
-    // 按钮_分解.
+    // 按钮_分解: starts the job that decodes the GIF as the box shows it and makes its
+    // frames the animation's.
     void decompose();
+    // Whether this dialog's decomposition is under way.
+    bool decomposing() const { return decomposing_; }
+
+protected:
+    // Esc and the close box: while a decomposition goes, they stop it (the dialog closes
+    // once it has ended).
+    void reject() override;
 
 private:
     AnimationFileHost& host_;
@@ -41,6 +49,8 @@ private:
     QMovie* movie_ = nullptr;
     QPushButton* openButton_ = nullptr;
     QPushButton* decomposeButton_ = nullptr;
+    bool decomposing_ = false;
+    bool closeWhenStopped_ = false;
 };
 
 // Opens the dialog modeless over the host's window; it deletes itself when closed.

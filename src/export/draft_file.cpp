@@ -9,135 +9,178 @@
 #include "core/frame_list_view.h"
 #include "core/frame_marks.h"
 #include "export/animation_file_host.h"
+#include "export/frame_feed.h"
+#include "export/job_files.h"
 #include "platform/log.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
 #include <algorithm>
 #include <limits>
+#include <memory>
+#include <numeric>
 
 namespace {
 
 const QString kOpenFailed = QStringLiteral("打开失败！请确定文件是否正确。");
+// Picture bytes written between two looks at the stop request.
+constexpr qint64 kWriteSlice = qint64(4) << 20;
 
 // The picture of a "图片" shape as BMP bytes at the picture's own size.
-QByteArray shapePictureBmp(const BoardDocument& document, WorkBoards& canvases, const ShapeRecord& shape)
+QByteArray shapePictureBmp(const PictureStore& pictures, Canvas& scratch, const ShapeRecord& shape)
 {
-    const QImage* picture = document.pictures.picture(shape.picture);
+    const QImage* picture = pictures.picture(shape.picture);
     if (!picture || picture->isNull())
         return {};
-    canvases.scratchBoard.resize(picture->width(), picture->height());
-    canvases.scratchBoard.drawPicture(*picture, 0, 0, picture->width(), picture->height());
-    return encodeBmp(canvases.scratchBoard.image());
+    scratch.resize(picture->width(), picture->height());
+    scratch.drawPicture(*picture, 0, 0, picture->width(), picture->height());
+    return encodeBmp(scratch.image());
 }
 
 } // namespace
 
-QByteArray buildDraftShapes(const BoardDocument& document, WorkBoards& canvases)
+QByteArray buildDraftShapes(const ShapeList& shapes, const PictureStore& pictures, Canvas& scratch)
 {
     QByteArray text;
-    QByteArray pictures;
+    QByteArray pictureBytes;
     int pictureShapes = 0;
-    for (const ShapeRecord& shape : document.shapeList) {
+    for (const ShapeRecord& shape : shapes) {
         int number = 0;
         if (shape.kind == kKindPicture) {
             number = ++pictureShapes;
-            pictures += shapePictureBmp(document, canvases, shape);
-            pictures += kDraftPictureEnd;
+            pictureBytes += shapePictureBmp(pictures, scratch, shape);
+            pictureBytes += kDraftPictureEnd;
         }
         text += encodeShapeRecord(shape, number);
     }
-    return text + kDraftPicturesMarker + pictures;
+    return text + kDraftPicturesMarker + pictureBytes;
 }
 
-DraftWriteResult writeDraft(AnimationFileHost& host, const QString& path, QString* error)
+QByteArray buildDraftShapes(const BoardDocument& document, WorkBoards& canvases)
 {
-    CoreGlobals& core = host.core();
+    return buildDraftShapes(document.shapeList, document.pictures, canvases.scratchBoard);
+}
+
+DraftWriteResult takeDraftSource(CoreGlobals& core, BoardGlobals& board, DraftSource& source, QString* error)
+{
     FrameStore& store = core.frameStore;
-    host.setProgressMaximum(store.count());
     if (store.path().isEmpty() || !QFileInfo(store.path()).isFile())
         return DraftWriteResult::noFrameStore;
-    const FlagGuard busy(core.longLoopRunning);
-
-    // The frames' blocks go into the draft in the store's order with no unused bytes
-    // between them (a store that gave deleted frames' space back has holes there).
-    std::vector<int> inFileOrder;
+    qint64 pictureBytes = 0;
     for (int i = 1; i <= store.count(); ++i) {
-        if (!host.letEventsThrough())
-            return DraftWriteResult::stopped;
-        if (store.frame(i).unreadable) {
+        const FrameRecord& record = store.frame(i);
+        if (record.unreadable) {
             if (error)
                 *error = QStringLiteral("第 %1 帧的数据已损坏").arg(i);
             return DraftWriteResult::unreadableFrame;
         }
-        inFileOrder.push_back(i);
+        pictureBytes += record.length + kFrameSeparatorSize;
     }
+    // The table's offsets are 32-bit.
+    if (pictureBytes > std::numeric_limits<qint32>::max())
+        return DraftWriteResult::tooLarge;
+    source.frames = store.frameList();
+    source.shapes = board.document.shapeList;
+    source.pictures = board.document.pictures;
+    source.scratch = board.canvases.scratchBoard;
+    return DraftWriteResult::written;
+}
+
+DraftWriteResult writeDraftFile(FrameStore& store, DraftSource& source, const QString& path, QString* error,
+                                JobContext* job)
+{
+    const auto stopped = [job] { return job && job->stopRequested(); };
+    const std::vector<FrameRecord>& frames = source.frames;
+    // The frames' blocks go into the draft in the store's order with no unused bytes
+    // between them (a store that gave deleted frames' space back has holes there).
+    std::vector<size_t> inFileOrder(frames.size());
+    std::iota(inFileOrder.begin(), inFileOrder.end(), size_t(0));
     std::stable_sort(inFileOrder.begin(), inFileOrder.end(),
-                     [&store](int a, int b) { return store.frame(a).offset < store.frame(b).offset; });
-    std::vector<qint64> draftOffset(size_t(store.count()) + 1, 0);
-    qint64 at = 0;
-    for (const int n : inFileOrder) {
-        draftOffset[size_t(n)] = at;
-        at += store.frame(n).length + kFrameSeparatorSize;
+                     [&frames](size_t a, size_t b) { return frames[a].offset < frames[b].offset; });
+    std::vector<qint64> draftOffset(frames.size(), 0);
+    qint64 pictureBytes = 0;
+    for (const size_t k : inFileOrder) {
+        draftOffset[k] = pictureBytes;
+        pictureBytes += frames[k].length + kFrameSeparatorSize;
     }
-    if (at > std::numeric_limits<qint32>::max())
+    if (pictureBytes > std::numeric_limits<qint32>::max())
         return DraftWriteResult::tooLarge;
 
     QByteArray table;
-    for (int i = 1; i <= store.count(); ++i) {
-        FrameRecord record = store.frame(i);
-        record.offset = draftOffset[size_t(i)];
+    for (size_t k = 0; k < frames.size(); ++k) {
+        FrameRecord record = frames[k];
+        record.offset = draftOffset[k];
         const auto group = encodeFrameTable({record});
         if (!group)
             return DraftWriteResult::tooLarge;
         table += *group;
-        host.setProgress(i);
     }
-    if (store.count() == 0)
+    if (frames.empty())
         table = QByteArray(kFrameSeparator, kFrameSeparatorSize);
-    BoardGlobals& board = host.board();
-    if (!board.document.shapeList.isEmpty())
-        table += kDraftShapesMarker + buildDraftShapes(board.document, board.canvases);
+    if (job) {
+        job->setMaximum(pictureBytes + table.size() + 1);
+        job->setProgress(0);
+    }
 
     QString why;
+    const auto failed = [&](const QString& reason) {
+        qCWarning(lcExport) << "draft not written:" << path << reason;
+        if (error)
+            *error = reason;
+        return DraftWriteResult::failed;
+    };
     QSaveFile out(path);
     out.setDirectWriteFallback(false);
-    bool ok = out.open(QIODevice::WriteOnly);
-    if (!ok)
-        why = out.errorString();
-    for (const int n : inFileOrder) {
-        if (!ok)
-            break;
-        if (!host.letEventsThrough())
+    // Everything goes through the descriptor: the file device's own buffer stays empty.
+    if (!out.open(QIODevice::WriteOnly))
+        return failed(out.errorString());
+    const int fd = out.handle();
+    if (fd < 0)
+        return failed(QStringLiteral("the file has no descriptor"));
+    for (const size_t k : inFileOrder) {
+        if (stopped())
             return DraftWriteResult::stopped;
+        const int n = int(k) + 1;
         const std::optional<QByteArray> picture = store.readFramePicture(n);
-        if (!picture) {
-            ok = false;
-            why = store.errorText();
-        } else if (out.write(*picture) != picture->size()
-                   || out.write(kFrameSeparator, kFrameSeparatorSize) != kFrameSeparatorSize) {
-            ok = false;
-            why = out.errorString();
+        if (!picture || picture->size() != frames[k].length)
+            return failed(QStringLiteral("第 %1 帧读取失败").arg(n));
+        for (qint64 at = 0; at < picture->size(); at += kWriteSlice) {
+            if (stopped())
+                return DraftWriteResult::stopped;
+            const qint64 slice = std::min(kWriteSlice, picture->size() - at);
+            if (!writeAllTo(fd, picture->constData() + at, slice, why))
+                return failed(why);
+            if (job)
+                job->advance(slice);
         }
+        if (!writeAllTo(fd, kFrameSeparator, kFrameSeparatorSize, why))
+            return failed(why);
+        if (job)
+            job->advance(kFrameSeparatorSize);
     }
-    if (ok && out.write(table) != table.size()) {
-        ok = false;
-        why = out.errorString();
-    }
-    if (ok && !out.commit()) {
-        ok = false;
-        why = out.errorString();
-    }
-    host.setProgress(0);
-    if (!ok) {
-        qCWarning(lcExport) << "draft not written:" << path << why;
-        if (error)
-            *error = why;
-        return DraftWriteResult::failed;
-    }
+    if (stopped())
+        return DraftWriteResult::stopped;
+    if (!source.shapes.isEmpty())
+        table += kDraftShapesMarker + buildDraftShapes(source.shapes, source.pictures, source.scratch);
+    if (!writeAllTo(fd, table.constData(), table.size(), why))
+        return failed(why);
+    if (stopped())
+        return DraftWriteResult::stopped;
+    if (!out.commit())
+        return failed(out.errorString());
+    if (job)
+        job->setProgress(pictureBytes + table.size() + 1);
     return DraftWriteResult::written;
+}
+
+DraftWriteResult writeDraft(AnimationFileHost& host, const QString& path, QString* error)
+{
+    DraftSource source;
+    const DraftWriteResult taken = takeDraftSource(host.core(), host.board(), source, error);
+    if (taken != DraftWriteResult::written)
+        return taken;
+    return writeDraftFile(host.core().frameStore, source, path, error);
 }
 
 namespace {
@@ -177,88 +220,52 @@ void replaceShapes(BoardDocument& document, const std::vector<ShapeRecord>& shap
         document.addShape(shape, PictureHold::Adopt);
 }
 
-} // namespace
+// A draft's shapes with their pictures decoded (on the worker); they get their numbers in
+// the picture store on the window's thread.
+struct DecodedShape {
+    ShapeRecord shape;
+    QImage picture; // null: no picture
+};
 
-bool readDraftShapes(BoardDocument& document, const DraftContents& contents)
+std::optional<std::vector<DecodedShape>> decodeDraftShapes(const DraftContents& contents, JobContext& job)
 {
-    const auto shapes = loadDraftShapes(document.pictures, contents);
-    if (!shapes)
-        return false;
-    replaceShapes(document, *shapes);
-    return true;
+    std::vector<DecodedShape> shapes;
+    for (const DraftShape& draft : contents.shapes) {
+        if (job.stopRequested())
+            return std::nullopt;
+        DecodedShape decoded{draft.shape, {}};
+        if (draft.pictureNumber > 0) {
+            const QByteArray& bytes = contents.pictures[size_t(draft.pictureNumber - 1)];
+            // An empty piece is a picture shape that showed nothing.
+            if (!bytes.isEmpty()) {
+                std::optional<QImage> picture = decodePicture(bytes);
+                if (!picture || picture->isNull())
+                    return std::nullopt;
+                decoded.picture = std::move(*picture);
+            }
+        }
+        shapes.push_back(std::move(decoded));
+    }
+    return shapes;
 }
 
-bool loadDraft(AnimationFileHost& host, const QString& path)
+// Frame 1 shown and the rows rewritten: how putting a draft's frames in place ends when
+// the job stopped or failed after the store was emptied.
+void showDraftFrames(AnimationFileHost& host)
 {
-    CoreGlobals& core = host.core();
+    FrameStore& store = host.core().frameStore;
     BoardGlobals& board = host.board();
-    const auto fail = [&core](const char* why, const QString& detail = {}) {
-        qCWarning(lcExport) << "draft not opened:" << why << detail;
-        core.prompts->message(kOpenFailed, QString(), PromptIcon::Warning);
-        return false;
-    };
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail("unreadable", file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return fail("unreadable", file.errorString());
-    file.close();
-
-    const std::optional<DraftContents> contents = parseDraft(bytes);
-    if (!contents)
-        return fail("damaged", path);
-    QSize firstSize;
-    if (!contents->frames.empty()) {
-        const FrameRecord& first = contents->frames.front();
-        const std::optional<QImage> picture = decodePicture(contents->picturePart.mid(first.offset, first.length));
-        if (!picture)
-            return fail("frame 1 is no picture", path);
-        firstSize = picture->size();
-    }
-    // The shapes' pictures are loaded before anything is replaced, and the shapes put in
-    // place only once the frames are.
-    const auto shapes = loadDraftShapes(board.document.pictures, *contents);
-    if (!shapes)
-        return fail("a shape picture is no picture", path);
-    if (!contents->frames.empty() && !core.frameStore.replaceContents(contents->picturePart, contents->frames)) {
-        for (const ShapeRecord& shape : *shapes)
-            if (holdsPicture(shape))
-                board.document.pictures.release(shape.picture);
-        return fail("frame store not replaced", core.frameStore.errorText());
-    }
-    if (!contents->frames.empty()) {
-        core.currentFrame = 0;
-        refreshFrameMarks(core.frameStore, host.frameView(), true);
-        board.canvases.mainBoard.resize(firstSize.width(), firstSize.height());
-        resizeWorkBoards(board.canvases);
-    }
-    // After the rows: a row the list makes current on its own puts its frame under the
-    // shapes, and the draft's shapes (its own frame background among them) replace that.
-    replaceShapes(board.document, *shapes);
-    if (!contents->frames.empty())
-        showFramePicture(core.frameStore, board.canvases, 1);
-    if (!board.document.shapeList.isEmpty())
-        redrawShapes(board.document, board.canvases);
-    notifyMainBoardChanged(board.canvases);
-    return true;
+    if (store.count() > 0)
+        showFramePicture(store, board.canvases, 1);
+    else
+        notifyMainBoardChanged(board.canvases);
+    refreshFrameMarks(store, host.frameView(), true);
 }
 
-void saveDraft(AnimationFileHost& host)
+// The one message a save ends with.
+void reportDraftSave(CoreGlobals& core, DraftWriteResult result, const QString& why)
 {
-    CoreGlobals& core = host.core();
-    if (core.frameStore.count() == 0 && host.board().document.shapeList.isEmpty()) {
-        core.prompts->message(QStringLiteral("没有可保存的图形或帧"), QStringLiteral("错误："), PromptIcon::Critical);
-        return;
-    }
-    if (core.longLoopRunning)
-        return; // a save or another long loop is letting events through
-    QString path;
-    if (!core.commonDialog->showFileDialog(FileDialogKind::save, QStringLiteral("动画格式(*.cg)|*.cg"), path,
-                                           QStringLiteral("cg"), QStringLiteral("保存")))
-        return;
-    QString why;
-    switch (writeDraft(host, path, &why)) {
+    switch (result) {
     case DraftWriteResult::written:
         core.prompts->message(QStringLiteral("保存完毕！"), QString(), PromptIcon::Information);
         break;
@@ -280,10 +287,212 @@ void saveDraft(AnimationFileHost& host)
     }
 }
 
+struct DraftOpening {
+    bool replacing = false; // the store was emptied for the draft's frames
+    bool damaged = false;   // the draft is no draft, or cannot be read
+};
+
+JobResult openDraftWork(JobContext& job, AnimationFileHost& host, const QString& path, DraftOpening& run)
+{
+    const auto damaged = [&run, &path](const char* why, const QString& detail = {}) {
+        qCWarning(lcExport) << "draft not opened:" << why << path << detail;
+        run.damaged = true;
+        return JobResult::failed(kOpenFailed);
+    };
+    // 进度条1 in three parts of the file's size: reading, digesting the pictures, storing them.
+    qint64 fileSize = 0;
+    QString why;
+    std::optional<QByteArray> bytes = readFileInSlices(job, path, &why, [&](qint64 done, qint64 total) {
+        if (fileSize == 0) {
+            fileSize = std::max<qint64>(total, 1);
+            job.setMaximum(3 * fileSize);
+        }
+        job.setProgress(done);
+    });
+    if (job.stopRequested())
+        return JobResult::stopped();
+    if (!bytes)
+        return damaged("unreadable", why);
+    fileSize = std::max<qint64>(bytes->size(), 1);
+    job.setMaximum(3 * fileSize);
+    job.setProgress(fileSize);
+    std::optional<DraftContents> contents = parseDraft(*bytes, [&](qint64 digested) {
+        job.setProgress(fileSize + digested);
+        return !job.stopRequested();
+    });
+    if (job.stopRequested())
+        return JobResult::stopped();
+    if (!contents)
+        return damaged("damaged");
+    bytes.reset(); // the picture part is a copy of its own
+    job.setProgress(2 * fileSize);
+
+    const std::vector<FrameRecord>& frames = contents->frames;
+    QSize firstSize;
+    if (!frames.empty()) {
+        const FrameRecord& first = frames.front();
+        const std::optional<QImage> picture =
+            decodePicture(QByteArray::fromRawData(contents->picturePart.constData() + first.offset, first.length));
+        if (!picture)
+            return damaged("frame 1 is no picture");
+        firstSize = picture->size();
+    }
+    std::optional<std::vector<DecodedShape>> shapes = decodeDraftShapes(*contents, job);
+    if (job.stopRequested())
+        return JobResult::stopped();
+    if (!shapes)
+        return damaged("a shape picture is no picture");
+
+    CoreGlobals& core = host.core();
+    BoardGlobals& board = host.board();
+    FrameStore& store = core.frameStore;
+    // The frames go into the emptied store in the order of their blocks, so that each
+    // keeps the offset the draft gave it; the list takes the draft's order at the end.
+    std::vector<size_t> inFileOrder(frames.size());
+    std::iota(inFileOrder.begin(), inFileOrder.end(), size_t(0));
+    std::stable_sort(inFileOrder.begin(), inFileOrder.end(),
+                     [&frames](size_t a, size_t b) { return frames[a].offset < frames[b].offset; });
+    if (!frames.empty()) {
+        const bool emptied = job.onWindow([&] {
+            store.clearFrameStore();
+            run.replacing = true;
+            core.currentFrame = 0;
+            refreshFrameMarks(store, host.frameView(), true); // no rows left
+            board.canvases.mainBoard.resize(firstSize.width(), firstSize.height());
+            resizeWorkBoards(board.canvases);
+        });
+        if (!emptied)
+            return JobResult::stopped();
+        FrameFeed feed(job, store, host.frameView());
+        for (const size_t k : inFileOrder) {
+            const FrameRecord& r = frames[k];
+            const QByteArray picture = QByteArray::fromRawData(contents->picturePart.constData() + r.offset, r.length);
+            if (!feed.add(picture, r.delayMs, r.digest, r.length + kFrameSeparatorSize))
+                break;
+        }
+        feed.flush();
+        if (feed.failed())
+            return JobResult::failed(feed.failure());
+        if (job.stopRequested())
+            return JobResult::stopped();
+    }
+    const bool placed = job.onWindow([&] {
+        if (!frames.empty()) {
+            if (store.count() == int(frames.size())) {
+                const std::vector<FrameRecord> stored = store.frameList();
+                for (size_t k = 0; k < inFileOrder.size(); ++k)
+                    store.frame(int(inFileOrder[k]) + 1) = stored[k];
+            }
+            refreshFrameMarks(store, host.frameView(), true);
+        }
+        // After the rows: a row the list makes current on its own puts its frame under
+        // the shapes, and the draft's shapes (its own frame background among them)
+        // replace that.
+        std::vector<ShapeRecord> records;
+        for (DecodedShape& decoded : *shapes) {
+            if (!decoded.picture.isNull())
+                decoded.shape.picture = board.document.pictures.add(decoded.picture);
+            records.push_back(decoded.shape);
+        }
+        replaceShapes(board.document, records);
+        if (!frames.empty())
+            showFramePicture(store, board.canvases, 1);
+        if (!board.document.shapeList.isEmpty())
+            redrawShapes(board.document, board.canvases);
+        notifyMainBoardChanged(board.canvases);
+    });
+    if (!placed)
+        return JobResult::stopped();
+    job.setProgress(3 * fileSize);
+    return JobResult::done();
+}
+
+} // namespace
+
+bool readDraftShapes(BoardDocument& document, const DraftContents& contents)
+{
+    const auto shapes = loadDraftShapes(document.pictures, contents);
+    if (!shapes)
+        return false;
+    replaceShapes(document, *shapes);
+    return true;
+}
+
+bool startDraftSave(AnimationFileHost& host, const QString& path)
+{
+    CoreGlobals& core = host.core();
+    if (framesBusyFor(core))
+        return false;
+    host.stopRecording();
+    auto source = std::make_shared<DraftSource>();
+    QString why;
+    const DraftWriteResult taken = takeDraftSource(core, host.board(), *source, &why);
+    if (taken != DraftWriteResult::written) {
+        reportDraftSave(core, taken, why);
+        return false;
+    }
+    auto outcome = std::make_shared<std::pair<DraftWriteResult, QString>>(DraftWriteResult::stopped, QString());
+    JobSpec spec;
+    spec.what = QStringLiteral("保存草稿");
+    spec.maximum = std::max<qint64>(1, qint64(source->frames.size()));
+    spec.work = [&store = core.frameStore, source, path, outcome](JobContext& job) {
+        outcome->first = writeDraftFile(store, *source, path, &outcome->second, &job);
+        switch (outcome->first) {
+        case DraftWriteResult::written:
+            return JobResult::done();
+        case DraftWriteResult::stopped:
+            return JobResult::stopped();
+        default:
+            return JobResult::failed(outcome->second);
+        }
+    };
+    spec.finished = [&core, outcome](const JobResult& result) {
+        if (result.outcome != JobOutcome::stopped)
+            reportDraftSave(core, outcome->first, outcome->second);
+    };
+    return core.jobs.start(std::move(spec));
+}
+
+bool loadDraft(AnimationFileHost& host, const QString& path)
+{
+    CoreGlobals& core = host.core();
+    if (framesBusyFor(core))
+        return false;
+    host.stopRecording();
+    const auto run = std::make_shared<DraftOpening>();
+    JobSpec spec;
+    spec.what = QStringLiteral("打开草稿");
+    spec.maximum = 0;
+    spec.work = [&host, path, run](JobContext& job) { return openDraftWork(job, host, path, *run); };
+    spec.finished = [&host, run](const JobResult& result) {
+        if (run->replacing && !result.ok())
+            showDraftFrames(host);
+        if (result.outcome == JobOutcome::failed)
+            host.core().prompts->message(result.reason, QString(), PromptIcon::Warning);
+    };
+    return core.jobs.start(std::move(spec));
+}
+
+void saveDraft(AnimationFileHost& host)
+{
+    CoreGlobals& core = host.core();
+    if (core.frameStore.count() == 0 && host.board().document.shapeList.isEmpty()) {
+        core.prompts->message(QStringLiteral("没有可保存的图形或帧"), QStringLiteral("错误："), PromptIcon::Critical);
+        return;
+    }
+    if (framesBusyFor(core))
+        return;
+    QString path;
+    if (!core.commonDialog->showFileDialog(FileDialogKind::save, QStringLiteral("动画格式(*.cg)|*.cg"), path,
+                                           QStringLiteral("cg"), QStringLiteral("保存")))
+        return;
+    startDraftSave(host, path);
+}
+
 void openDraft(AnimationFileHost& host)
 {
     CoreGlobals& core = host.core();
-    if (core.longLoopRunning)
+    if (framesBusyFor(core))
         return;
     QString path;
     if (!core.commonDialog->showFileDialog(FileDialogKind::open, QStringLiteral("草稿文件(*.cg)|*.cg"), path,

@@ -1,14 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // 文件/保存草稿 and 文件/打开草稿: the frames, their delays and the board's shapes in one
-// "*.cg" file (layout in draft_format.h).
+// "*.cg" file (layout in draft_format.h). Both run as jobs: the file is written or read
+// and taken apart on a worker while the window goes on answering.
 #pragma once
 
+#include "codec/picture_store.h"
+#include "core/frame_store.h"
 #include "export/draft_format.h"
+#include "platform/canvas.h"
 
 #include <QString>
 
+#include <vector>
+
 class AnimationFileHost;
+class JobContext;
 struct BoardDocument;
+struct BoardGlobals;
+struct CoreGlobals;
 struct WorkBoards;
 
 enum class DraftWriteResult {
@@ -17,26 +26,51 @@ enum class DraftWriteResult {
     tooLarge,        // the store does not fit the table's 32-bit offsets
     unreadableFrame, // a frame lost its bytes in a failed move
     failed,          // the file could not be written; the old one is as it was
-    stopped,         // the program is closing
+    stopped,         // the job was stopped; the old file is as it was
 };
 
 // The shapes part after "(&^%##)": shape text, "*&(!%", then the BMP of every "图片"
 // shape followed by "^&%$". Each picture is taken at its own size (a resized shape
-// keeps its picture, which is stretched only when drawn), on scratchBoard. A picture
+// keeps its picture, which is stretched only when drawn), on `scratch`. A picture
 // shape without a picture gets an empty piece.
+QByteArray buildDraftShapes(const ShapeList& shapes, const PictureStore& pictures, Canvas& scratch);
+// The same on the board's own scratchBoard.
 QByteArray buildDraftShapes(const BoardDocument& document, WorkBoards& canvases);
 
-// Writes the draft to `path` through a temporary file that replaces it only when whole.
-// `error` gets the reason of a failure.
+// What a draft is written from, taken on the window's thread so that the writing can go
+// on elsewhere: the frames' records, copies of the shapes and of their pictures (shared,
+// not copied pixel by pixel) and of scratchBoard, which the shapes' pictures are drawn on.
+struct DraftSource {
+    std::vector<FrameRecord> frames; // in list order
+    ShapeList shapes;
+    PictureStore pictures;
+    Canvas scratch;
+};
+
+// Takes the source of a draft. Anything but `written` says why no draft can be written;
+// `error` gets the details.
+DraftWriteResult takeDraftSource(CoreGlobals& core, BoardGlobals& board, DraftSource& source, QString* error = nullptr);
+// Writes the draft to `path` through a temporary file that replaces it only when whole,
+// reading the pictures from `store` (any thread; the store must not change meanwhile).
+// With a job, 进度条1 counts the bytes written and a stop ends the writing with no file.
+DraftWriteResult writeDraftFile(FrameStore& store, DraftSource& source, const QString& path, QString* error = nullptr,
+                                JobContext* job = nullptr);
+// Both in turn, on the calling thread.
 DraftWriteResult writeDraft(AnimationFileHost& host, const QString& path, QString* error = nullptr);
+
 // The shapes of a parsed draft replace the shape list; nothing is selected. False, and
 // nothing changed, when a picture does not decode.
 bool readDraftShapes(BoardDocument& document, const DraftContents& contents);
-// Reads the draft at `path` and, when every part of it is sound, puts its frames and
-// shapes in place of the current ones. False ("打开失败！请确定文件是否正确。" shown) and
-// nothing changed otherwise.
+
+// Starts the job that writes the draft to `path` and says how it went ("保存完毕！" or
+// why not). False, having said why in the status bar, while other work runs.
+bool startDraftSave(AnimationFileHost& host, const QString& path);
+// Starts the job that reads the draft at `path` and, when every part of it is sound, puts
+// its frames and shapes in place of the current ones ("打开失败！请确定文件是否正确。" and
+// nothing changed otherwise). False, having said why in the status bar, while other work
+// runs.
 bool loadDraft(AnimationFileHost& host, const QString& path);
 
-// The menu items: they ask for the file and report the outcome.
+// The menu items: they ask for the file and start the job.
 void saveDraft(AnimationFileHost& host);
 void openDraft(AnimationFileHost& host);

@@ -328,7 +328,9 @@ bool parseShapesPart(const QByteArray& part, DraftContents& contents)
 }
 
 // The draft read with the picture part ending at the separator at `separatorAt`.
-std::optional<DraftContents> parseFrom(const QByteArray& bytes, qsizetype separatorAt)
+// `stopped` is set when `carryOn` said to stop.
+std::optional<DraftContents> parseFrom(const QByteArray& bytes, qsizetype separatorAt,
+                                       const std::function<bool(qint64)>& carryOn, bool& stopped)
 {
     const qsizetype tableFrom = separatorAt + kFrameSeparatorSize;
     const qsizetype shapesAt = bytes.indexOf(kDraftShapesMarker, tableFrom);
@@ -344,8 +346,15 @@ std::optional<DraftContents> parseFrom(const QByteArray& bytes, qsizetype separa
         contents.picturePart = bytes.left(tableFrom);
         if (!checkBlocks(contents.picturePart, *frames))
             return std::nullopt;
-        for (FrameRecord& r : *frames)
+        qint64 digested = 0;
+        for (FrameRecord& r : *frames) {
             r.digest = digestText(QByteArray::fromRawData(contents.picturePart.constData() + r.offset, r.length));
+            digested += r.length;
+            if (carryOn && !carryOn(digested)) {
+                stopped = true;
+                return std::nullopt;
+            }
+        }
         contents.frames = std::move(*frames);
     }
     if (shapesAt >= 0 && !parseShapesPart(bytes.mid(shapesAt + qsizetype(std::strlen(kDraftShapesMarker))), contents))
@@ -396,13 +405,14 @@ std::optional<QByteArray> encodeFrameTable(const std::vector<FrameRecord>& frame
     return out;
 }
 
-std::optional<DraftContents> parseDraft(const QByteArray& bytes)
+std::optional<DraftContents> parseDraft(const QByteArray& bytes, const std::function<bool(qint64)>& carryOn)
 {
     qsizetype at = bytes.lastIndexOf(kFrameSeparator);
+    bool stopped = false;
     for (int tries = 0; at >= 0 && tries < kPicturePartCandidates; ++tries) {
-        if (auto contents = parseFrom(bytes, at))
+        if (auto contents = parseFrom(bytes, at, carryOn, stopped))
             return contents;
-        if (at == 0)
+        if (at == 0 || stopped)
             break;
         at = bytes.lastIndexOf(kFrameSeparator, at - 1);
     }

@@ -25,6 +25,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -64,5 +65,7 @@ struct DraftContents {
 // Takes a whole draft apart. Nothing when anything in it is damaged: no separator, a
 // frame table that breaks off or points outside the picture part, a field count, a
 // number or a flag that is not as written, a picture number without its picture.
-// The pictures' bytes are not decoded here.
-std::optional<DraftContents> parseDraft(const QByteArray& bytes);
+// The pictures' bytes are not decoded here. `carryOn`, when given, is told after each
+// frame's digest how many picture bytes were digested so far; false stops the reading
+// (nothing comes back).
+std::optional<DraftContents> parseDraft(const QByteArray& bytes, const std::function<bool(qint64)>& carryOn = {});

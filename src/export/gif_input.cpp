@@ -9,15 +9,17 @@
 #include "core/frame_list_view.h"
 #include "core/frame_marks.h"
 #include "export/animation_file_host.h"
+#include "export/frame_feed.h"
+#include "export/job_files.h"
 #include "platform/log.h"
 
-#include <QFile>
 #include <QPainter>
 #include <QThread>
 
 #include <algorithm>
 #include <deque>
 #include <future>
+#include <memory>
 
 namespace {
 
@@ -112,77 +114,102 @@ std::optional<GifFrames> decodeGifFrames(const QByteArray& bytes, GifFramePictur
     return gif;
 }
 
-std::optional<GifFrames> decodeGifInWindow(AnimationFileHost& host, const QByteArray& bytes, GifFramePicture kind,
-                                           QRgb boxBackground, bool& closing)
+std::optional<GifFrames> readGifFile(JobContext& job, const QString& path, GifFramePicture kind, QRgb boxBackground)
 {
-    CoreGlobals& core = host.core();
-    const FlagGuard busy(core.longLoopRunning);
-    closing = false;
-    host.setProgressMaximum(0); // busy: the frames are counted as they come
-    std::optional<GifFrames> gif = decodeGifFrames(bytes, kind, boxBackground, [&] {
-        closing = !host.letEventsThrough();
-        return !closing;
-    });
-    host.setProgressMaximum(gif ? std::max<int>(int(gif->frames.size()), 1) : 1);
-    host.setProgress(0);
-    return closing ? std::nullopt : gif;
+    QString why;
+    const std::optional<QByteArray> bytes = readFileInSlices(job, path, &why);
+    if (!bytes) {
+        if (!job.stopRequested())
+            qCWarning(lcExport) << "GIF not read:" << path << why;
+        return std::nullopt;
+    }
+    std::optional<GifFrames> gif =
+        decodeGifFrames(*bytes, kind, boxBackground, [&job] { return !job.stopRequested(); });
+    if (!gif && !job.stopRequested())
+        qCWarning(lcExport) << "GIF not decoded:" << path;
+    return job.stopRequested() ? std::nullopt : gif;
 }
 
-bool replaceFramesWithGif(AnimationFileHost& host, const GifFrames& gif)
+void showGifFrames(AnimationFileHost& host)
 {
-    CoreGlobals& core = host.core();
+    FrameStore& store = host.core().frameStore;
     BoardGlobals& board = host.board();
-    FrameStore& store = core.frameStore;
-    store.clearFrameStore();
-    core.currentFrame = 0;
-    board.canvases.mainBoard.resize(gif.screen.width(), gif.screen.height());
-    resizeWorkBoards(board.canvases);
-    host.setProgressMaximum(std::max<int>(int(gif.frames.size()), 1));
-    bool closing = false;
-    {
-        const FlagGuard busy(core.longLoopRunning);
-        for (const GifFrame& frame : gif.frames) {
-            if (!store.addFrame(frame.picture, 0, false, frame.delayMs))
-                break; // the store said why
-            // addFrame reads 0 as "the delay box's"; a GIF's 0 is a delay of its own.
-            store.frame(store.count()).delayMs = frame.delayMs;
-            host.setProgress(store.count());
-            if ((closing = !host.letEventsThrough()))
-                break;
-        }
-    }
     if (store.count() > 0)
         showFramePicture(store, board.canvases, 1);
     else
         notifyMainBoardChanged(board.canvases);
     refreshFrameMarks(store, host.frameView(), true);
-    host.setProgress(0);
-    return !closing;
+}
+
+JobResult replaceFramesWithGif(JobContext& job, AnimationFileHost& host, const GifFrames& gif, bool& replacing,
+                               const std::function<void()>& prepare)
+{
+    CoreGlobals& core = host.core();
+    BoardGlobals& board = host.board();
+    FrameStore& store = core.frameStore;
+    const bool emptied = job.onWindow([&] {
+        if (prepare)
+            prepare();
+        store.clearFrameStore();
+        replacing = true;
+        core.currentFrame = 0;
+        refreshFrameMarks(store, host.frameView(), true); // no rows left
+        board.canvases.mainBoard.resize(gif.screen.width(), gif.screen.height());
+        resizeWorkBoards(board.canvases);
+    });
+    if (!emptied)
+        return JobResult::stopped();
+    job.setMaximum(std::max<qint64>(qint64(gif.frames.size()), 1));
+    job.setProgress(0);
+    FrameFeed feed(job, store, host.frameView());
+    for (const GifFrame& frame : gif.frames)
+        if (!feed.add(frame.picture, frame.delayMs))
+            break;
+    feed.flush();
+    if (feed.failed())
+        return JobResult::failed(feed.failure());
+    if (job.stopRequested() || !job.onWindow([&] { showGifFrames(host); }))
+        return JobResult::stopped();
+    return JobResult::done();
 }
 
 bool loadGifAnimation(AnimationFileHost& host, const QString& path)
 {
-    CoreGlobals& core = host.core();
-    QFile file(path);
-    std::optional<GifFrames> gif;
-    bool closing = false;
-    if (file.open(QIODevice::ReadOnly))
-        gif = decodeGifInWindow(host, file.readAll(), GifFramePicture::own, qRgb(255, 255, 255), closing);
-    else
-        qCWarning(lcExport) << "GIF not opened:" << path << file.errorString();
-    if (closing)
+    struct Run {
+        bool replacing = false;
+        bool unreadable = false;
+    };
+    if (framesBusyFor(host.core()))
         return false;
-    if (!gif) {
-        core.prompts->message(QStringLiteral("打开失败！"), QString(), PromptIcon::None);
-        return false;
-    }
-    return replaceFramesWithGif(host, *gif);
+    host.stopRecording();
+    const auto run = std::make_shared<Run>();
+    JobSpec spec;
+    spec.what = QStringLiteral("打开GIF动画");
+    spec.maximum = 0; // busy while the frames are counted
+    spec.work = [&host, path, run](JobContext& job) {
+        const std::optional<GifFrames> gif = readGifFile(job, path, GifFramePicture::own);
+        if (job.stopRequested())
+            return JobResult::stopped();
+        if (!gif) {
+            run->unreadable = true;
+            return JobResult::failed(QStringLiteral("no GIF the reader takes"));
+        }
+        return replaceFramesWithGif(job, host, *gif, run->replacing);
+    };
+    spec.finished = [&host, run](const JobResult& result) {
+        if (run->replacing && !result.ok())
+            showGifFrames(host);
+        if (result.outcome == JobOutcome::failed)
+            host.core().prompts->message(run->unreadable ? QStringLiteral("打开失败！") : result.reason, QString(),
+                                         run->unreadable ? PromptIcon::None : PromptIcon::Warning);
+    };
+    return host.core().jobs.start(std::move(spec));
 }
 
 void openGifAnimation(AnimationFileHost& host)
 {
     CoreGlobals& core = host.core();
-    if (core.longLoopRunning)
+    if (framesBusyFor(core))
         return;
     QString path;
     if (!core.commonDialog->showFileDialog(FileDialogKind::open, QStringLiteral("*.GIF|*.gif"), path, QString(),

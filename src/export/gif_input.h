@@ -3,6 +3,8 @@
 // as a GIF player shows it, with the GIF's delays.
 #pragma once
 
+#include "core/jobs.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
@@ -36,20 +38,27 @@ std::optional<GifFrames> decodeGifFrames(const QByteArray& bytes, GifFramePictur
                                          QRgb boxBackground = qRgb(255, 255, 255),
                                          const std::function<bool()>& carryOn = {});
 
-// The decoded frames replace the current ones: store emptied, the board takes the GIF's
-// size, one frame per GIF frame, frame 1 shown, the rows rewritten (none selected).
-// 进度条1 counts the frames appended, then goes back to 0; events get through after
-// each, and a window closing meanwhile stops the appending (false then).
-bool replaceFramesWithGif(AnimationFileHost& host, const GifFrames& gif);
+// The file read and decoded on a job's worker: nothing when it cannot be read or is no
+// GIF the reader takes, or when the job was stopped meanwhile (the frames stay as they
+// are either way).
+std::optional<GifFrames> readGifFile(JobContext& job, const QString& path, GifFramePicture kind,
+                                     QRgb boxBackground = qRgb(255, 255, 255));
 
-// Decodes `bytes` for 打开GIF动画 or 分解GIF动画 while the window goes on answering:
-// frame commands wait, 进度条1 shows the work as busy, and a window closing meanwhile
-// stops it (`closing` set, nothing returned).
-std::optional<GifFrames> decodeGifInWindow(AnimationFileHost& host, const QByteArray& bytes, GifFramePicture kind,
-                                           QRgb boxBackground, bool& closing);
+// On a job's worker, the decoded frames replace the current ones: one piece empties the
+// store and the rows, gives the board the GIF's size and runs `prepare` (when given);
+// the frames then go into the store a batch at a time with their rows, 进度条1 counting
+// them; a last piece shows frame 1 and rewrites the rows (none selected). `replacing`
+// becomes true once the store was emptied: a job stopped or failed after that keeps the
+// frames added until then, and its finished step ends with showGifFrames.
+JobResult replaceFramesWithGif(JobContext& job, AnimationFileHost& host, const GifFrames& gif, bool& replacing,
+                               const std::function<void()>& prepare = {});
+// Frame 1 as the board's picture (the board emptied without frames), marks refreshed and
+// the rows rewritten.
+void showGifFrames(AnimationFileHost& host);
 
-// Reads and decodes the file; only a wholly readable GIF replaces the frames. False
-// and "打开失败！" otherwise, nothing changed (and no message when the window closes).
+// Starts the job that reads the file and, when the whole GIF decodes, replaces the frames
+// with it ("打开失败！" and nothing changed otherwise). False, having said why in the
+// status bar, while other work runs.
 bool loadGifAnimation(AnimationFileHost& host, const QString& path);
 
 // The menu item: asks for the file, then loadGifAnimation.

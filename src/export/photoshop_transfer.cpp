@@ -6,12 +6,11 @@
 #include "platform/prompts.h"
 #include "platform/text_number.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QEventLoop>
-#include <QTimer>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -82,6 +81,12 @@ DocumentWindow findDocumentWindow(DesktopWindows& desktop, qint64 pid)
     return DocumentWindow::None;
 }
 
+PhotoshopTransfer::~PhotoshopTransfer()
+{
+    if (running_)
+        host_.core().jobs.stopAndWait();
+}
+
 void PhotoshopTransfer::transferToPhotoshop()
 {
     if (running_) {
@@ -95,104 +100,130 @@ void PhotoshopTransfer::transferToPhotoshop()
     sendFramesToPhotoshop();
 }
 
+void PhotoshopTransfer::stop()
+{
+    if (running_)
+        host_.core().jobs.stop();
+}
+
 void PhotoshopTransfer::sendFramesToPhotoshop()
 {
     CoreGlobals& core = host_.core();
+    if (framesBusyFor(core))
+        return;
     DesktopWindows& desktop = host_.desktop();
-    const std::optional<TransferTarget> target = findEditor(host_.processes(), desktop);
-    if (!target) {
+    const std::optional<TransferTarget> editor = findEditor(host_.processes(), desktop);
+    if (!editor) {
         core.prompts->message(kEditorNotRunning);
         return;
     }
-    const DocumentWindow document = findDocumentWindow(desktop, target->pid);
+    const DocumentWindow document = findDocumentWindow(desktop, editor->pid);
     if (document == DocumentWindow::None) {
         core.prompts->message(kNoEditorDocument);
         return;
     }
-    qCInfo(lcExport) << "transfer to process" << target->pid << "window" << target->window
+    qCInfo(lcExport) << "transfer to process" << editor->pid << "window" << editor->window
                      << (document == DocumentWindow::ByClass ? "(document window by class)"
                                                              : "(its shown top-level window)");
     const std::optional<QString> speedText =
         core.prompts->askText(kTransferSpeedPrompt, QString(), kTransferSpeedDefault);
     if (!speedText)
         return;
-    const int speed = std::max(0, textToInt(*speedText));
+    host_.stopRecording();
+    const Target target{
+        &desktop, *editor, host_.ownWindow(), std::max(0, textToInt(*speedText)), core.frameStore.count(), timings};
 
-    running_ = true;
-    stopRequested_ = false;
-    FlagGuard loopRunning(core.longLoopRunning);
-    const int count = core.frameStore.count();
-    host_.setProgressMaximum(count);
-    const ScreenWindow own = host_.ownWindow();
-    activate(target->window, timings.editorActivationMs);
-    for (int j = 1; j <= count && !stopping(); ++j) {
-        QCoreApplication::processEvents();
-        if (stopping() || j > core.frameStore.count())
-            break;
-        if (!activate(own, timings.ownActivationMs))
+    JobSpec spec;
+    spec.what = QStringLiteral("发送帧到编辑器");
+    spec.maximum = std::max(1, target.frames);
+    spec.work = [this, target](JobContext& job) { return send(job, target); };
+    spec.finished = [this](const JobResult& result) {
+        running_ = false;
+        if (result.outcome == JobOutcome::failed)
+            host_.core().prompts->message(result.reason);
+    };
+    running_ = core.jobs.start(std::move(spec));
+}
+
+JobResult PhotoshopTransfer::send(JobContext& job, const Target& target)
+{
+    FrameStore& store = host_.core().frameStore;
+    DesktopWindows& desktop = *target.desktop;
+    const ScreenWindow editor = target.editor.window;
+    activate(job, desktop, editor, target.timings.editorActivationMs);
+    for (int j = 1; j <= target.frames; ++j) {
+        if (job.stopRequested())
+            return JobResult::stopped();
+        if (!activate(job, desktop, target.own, target.timings.ownActivationMs) && !job.stopRequested())
             qCWarning(lcExport) << "transfer: our window did not come to the front before frame" << j;
-        const std::optional<QByteArray> picture = core.frameStore.readFramePicture(j);
-        if (!picture) {
-            core.prompts->message(kFrameUnreadable.arg(j));
-            break;
-        }
-        host_.putOnClipboard(*picture);
-        activate(target->window, timings.editorActivationMs);
-        if (speed > 0)
-            waitFor({}, speed);
-        if (stopping())
-            break;
+        const std::optional<QByteArray> picture = store.readFramePicture(j);
+        if (!picture)
+            return JobResult::failed(kFrameUnreadable.arg(j));
+        if (!job.onWindow([&] { host_.putOnClipboard(*picture); }))
+            return JobResult::stopped();
+        activate(job, desktop, editor, target.timings.editorActivationMs);
+        if (target.speedMs > 0)
+            waitFor(job, {}, target.speedMs);
         // The paste goes to whatever is in front: only into the editor.
-        if (desktop.windowPid(desktop.activeWindow()) != target->pid) {
-            core.prompts->message(kEditorLostFocus.arg(j));
-            break;
-        }
-        const std::optional<quint64> fetchedBefore = host_.clipboardFetches();
-        if (!desktop.typeCtrlV()) {
-            core.prompts->message(kPasteKeyFailed);
-            break;
-        }
+        enum class Paste { sent, lostFocus, keyFailed } paste = Paste::sent;
+        std::optional<quint64> fetchedBefore;
+        if (job.stopRequested() || !job.onWindow([&] {
+                if (desktop.windowPid(desktop.activeWindow()) != target.editor.pid) {
+                    paste = Paste::lostFocus;
+                    return;
+                }
+                fetchedBefore = host_.clipboardFetches();
+                if (!desktop.typeCtrlV())
+                    paste = Paste::keyFailed;
+            }))
+            return JobResult::stopped();
+        if (paste == Paste::lostFocus)
+            return JobResult::failed(kEditorLostFocus.arg(j));
+        if (paste == Paste::keyFailed)
+            return JobResult::failed(kPasteKeyFailed);
         // The editor fetches the picture only now; the next frame must not replace it first.
         if (fetchedBefore
-            && !waitFor([&] { return host_.clipboardFetches().value_or(0) > *fetchedBefore; }, timings.fetchMs)
-            && !stopping())
+            && !waitFor(
+                job, [&] { return host_.clipboardFetches().value_or(0) > *fetchedBefore; }, target.timings.fetchMs)
+            && !job.stopRequested())
             qCWarning(lcExport) << "transfer: the editor did not fetch frame" << j << "from the clipboard";
-        host_.setProgress(j);
+        job.advance();
     }
-    host_.setProgress(0);
-    running_ = false;
-    stopRequested_ = false;
+    return JobResult::done();
 }
 
-bool PhotoshopTransfer::stopping() const
-{
-    return stopRequested_ || host_.closing();
-}
-
-bool PhotoshopTransfer::waitFor(const std::function<bool()>& done, int ms)
+bool PhotoshopTransfer::waitFor(JobContext& job, const std::function<bool()>& done, int ms)
 {
     const QDeadlineTimer deadline(ms);
-    const auto finished = [&] { return (done && done()) || stopping() || deadline.hasExpired(); };
-    if (!finished()) {
-        QEventLoop loop;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (finished())
-                loop.quit();
-        });
-        poll.start(int(std::clamp<qint64>(deadline.remainingTime(), 1, kPollMs)));
-        loop.exec();
+    for (;;) {
+        if (job.stopRequested())
+            return false;
+        if (done) {
+            bool holds = false;
+            if (!job.onWindow([&] { holds = done(); }))
+                return false;
+            if (holds)
+                return true;
+        }
+        const qint64 left = deadline.remainingTime();
+        if (left <= 0)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<qint64>(left, kPollMs)));
     }
-    return done && done() && !stopping();
 }
 
-bool PhotoshopTransfer::activate(ScreenWindow window, int ms)
+bool PhotoshopTransfer::activate(JobContext& job, DesktopWindows& desktop, ScreenWindow window, int ms)
 {
-    DesktopWindows& desktop = host_.desktop();
     if (!window)
         return false;
-    if (desktop.activeWindow() == window)
-        return true;
-    desktop.requestActivation(window);
-    return waitFor([&] { return desktop.activeWindow() == window; }, ms);
+    bool active = false;
+    if (!job.onWindow([&] {
+            active = desktop.activeWindow() == window;
+            if (!active)
+                desktop.requestActivation(window);
+        }))
+        return false;
+    return active
+           || waitFor(
+               job, [&] { return desktop.activeWindow() == window; }, ms);
 }

@@ -4,6 +4,7 @@
 // and gets Ctrl+V.
 #pragma once
 
+#include "core/jobs.h"
 #include "export/transfer_host.h"
 
 #include <QString>
@@ -59,27 +60,43 @@ struct TransferTimings {
     int fetchMs = 3000;            // the editor fetching the pasted picture from us
 };
 
+// The transfer runs as a job ("发送帧到编辑器"): its waits on a worker, every step that
+// touches the desktop or the clipboard a short piece on the window's thread. 进度条1
+// counts the frames pasted.
 class PhotoshopTransfer {
 public:
     explicit PhotoshopTransfer(TransferHost& host) : host_(host) {}
+    // A transfer still under way ends first: its job uses this object.
+    ~PhotoshopTransfer();
+    PhotoshopTransfer(const PhotoshopTransfer&) = delete;
+    PhotoshopTransfer& operator=(const PhotoshopTransfer&) = delete;
 
     // The menu item: starts a transfer; while one runs, stops it after the current frame.
     void transferToPhotoshop();
-    // The transfer itself.
+    // Finds the editor and its document, asks for the speed and starts the transfer.
     void sendFramesToPhotoshop();
     bool running() const { return running_; }
-    void stop() { stopRequested_ = true; }
+    // Asks the running transfer to stop.
+    void stop();
 
     TransferTimings timings;
 
 private:
-    // Lets events through until `done` holds (true) or `ms` passed, a stop was asked
-    // for or the window closes (false). No condition: waits the whole time.
-    bool waitFor(const std::function<bool()>& done, int ms);
-    bool activate(ScreenWindow window, int ms);
-    bool stopping() const;
+    struct Target {
+        DesktopWindows* desktop = nullptr; // used in pieces only
+        TransferTarget editor;
+        ScreenWindow own = 0;
+        int speedMs = 0;
+        int frames = 0;
+        TransferTimings timings;
+    };
+    // The transfer itself, on the job's worker.
+    JobResult send(JobContext& job, const Target& target);
+    // Asks `done` on the window's thread every few milliseconds until it holds (true), or
+    // `ms` passed or the job was stopped (false). No condition: waits the whole time.
+    bool waitFor(JobContext& job, const std::function<bool()>& done, int ms);
+    bool activate(JobContext& job, DesktopWindows& desktop, ScreenWindow window, int ms);
 
     TransferHost& host_;
     bool running_ = false;
-    bool stopRequested_ = false;
 };

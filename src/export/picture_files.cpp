@@ -15,6 +15,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -26,18 +27,53 @@ void tell(CoreGlobals& core, const QString& text, PromptIcon icon = PromptIcon::
     core.prompts->message(text, QString(), icon);
 }
 
-void saveFailed(CoreGlobals& core, const QString& path)
+// What one file of a save gets: frame n's picture read on the worker, or the picture given.
+struct PictureOut {
+    QString path;
+    int frame = 0;
+    QByteArray picture;
+};
+
+QString saveFailedText(const QString& path, const QString& why)
 {
-    tell(core, QStringLiteral("保存失败：%1").arg(QDir::toNativeSeparators(path)), PromptIcon::Warning);
+    return QStringLiteral("保存失败：%1\n%2").arg(QDir::toNativeSeparators(path), why);
 }
 
-// Encodes and writes; tells the user when the file could not be written.
-bool savePictureAs(CoreGlobals& core, const QByteArray& picture, const QString& path, const QString& chosenName)
+// Encodes and writes the files in order on a job's worker, by the chosen name's ending.
+bool startPictureSave(PictureFilesContext& context, std::vector<PictureOut> files, const QString& chosenName)
 {
-    if (writePictureFile(path, encodeForName(picture, chosenName)))
-        return true;
-    saveFailed(core, path);
-    return false;
+    CoreGlobals& core = context.core;
+    if (framesBusyFor(core))
+        return false;
+    JobSpec spec;
+    spec.what = QStringLiteral("保存图片");
+    // Each file counts twice: once encoded, once written.
+    spec.maximum = 2 * qint64(files.size());
+    spec.work = [&store = core.frameStore, files = std::move(files), chosenName](JobContext& job) {
+        const auto stop = [&job] { return job.stopRequested(); };
+        for (const PictureOut& file : files) {
+            if (job.stopRequested())
+                return JobResult::stopped();
+            const std::optional<QByteArray> picture =
+                file.frame > 0 ? store.readFramePicture(file.frame) : std::optional<QByteArray>(file.picture);
+            if (!picture)
+                return JobResult::failed(saveFailedText(file.path, QStringLiteral("第 %1 帧读取失败").arg(file.frame)));
+            const QByteArray bytes = encodeForName(*picture, chosenName);
+            job.advance();
+            if (job.stopRequested())
+                return JobResult::stopped();
+            QString why;
+            if (!writePictureFile(file.path, bytes, &why, stop))
+                return job.stopRequested() ? JobResult::stopped() : JobResult::failed(saveFailedText(file.path, why));
+            job.advance();
+        }
+        return JobResult::done();
+    };
+    spec.finished = [&core](const JobResult& result) {
+        if (result.outcome == JobOutcome::failed)
+            tell(core, result.reason, PromptIcon::Warning);
+    };
+    return core.jobs.start(std::move(spec));
 }
 
 std::optional<QByteArray> readPictureFile(const QString& path)
@@ -75,14 +111,46 @@ QByteArray encodeForName(const QByteArray& picture, const QString& name)
     return picture;
 }
 
-bool writePictureFile(const QString& path, const QByteArray& bytes)
+bool writePictureFile(const QString& path, const QByteArray& bytes, QString* error, const std::function<bool()>& stop)
 {
+    // Bytes written between two looks at `stop`.
+    constexpr qint64 kSlice = qint64(4) << 20;
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+    file.setDirectWriteFallback(false);
+    const auto failed = [&] {
+        if (error)
+            *error =
+                file.errorString().isEmpty() ? QStringLiteral("the file could not be written") : file.errorString();
+        file.cancelWriting();
+        return false;
+    };
+    // Unbuffered: a write that fails says why at once, not only at the commit.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return failed();
+    for (qint64 at = 0; at < bytes.size(); at += kSlice) {
+        if (stop && stop()) {
+            file.cancelWriting();
+            return false;
+        }
+        // A short write is followed by one that says why it stopped.
+        for (qint64 done = 0, slice = std::min(kSlice, bytes.size() - at); done < slice;) {
+            const qint64 put = file.write(bytes.constData() + at + done, slice - done);
+            if (put <= 0)
+                return failed();
+            done += put;
+        }
+    }
+    if (stop && stop()) {
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    if (!file.commit()) {
+        if (error)
+            *error =
+                file.errorString().isEmpty() ? QStringLiteral("the file could not be completed") : file.errorString();
+        return false;
+    }
+    return true;
 }
 
 QByteArray fitPictureToBoard(const QByteArray& picture, QSize board, Colour background)
@@ -131,7 +199,7 @@ void appendPictureFiles(PictureFilesContext& context)
 void addPictureFiles(PictureFilesContext& context, bool insert)
 {
     CoreGlobals& core = context.core;
-    if (core.longLoopRunning)
+    if (framesBusyFor(core))
         return;
     const bool fit = core.prompts->askYesNo(QStringLiteral("是否自动高整图片大小？"), QString(), PromptIcon::Question);
     const QString chosen = context.choosePictures ? context.choosePictures() : QString();
@@ -179,17 +247,16 @@ void saveCurrentFrame(PictureFilesContext& context)
         tell(core, QStringLiteral("请选择要保存的帧"), PromptIcon::Information);
         return;
     }
+    if (framesBusyFor(core))
+        return;
     QString name;
     if (!core.commonDialog->showFileDialog(FileDialogKind::save, QString(), name, QStringLiteral("bmp")))
         return;
+    if (context.stopRecording)
+        context.stopRecording();
     if (row >= core.frameStore.count())
         return;
-    const std::optional<QByteArray> picture = core.frameStore.readFramePicture(row + 1);
-    if (!picture) {
-        saveFailed(core, name);
-        return;
-    }
-    savePictureAs(core, *picture, name, name);
+    startPictureSave(context, {PictureOut{name, row + 1, {}}}, name);
 }
 
 void saveAllFrames(PictureFilesContext& context)
@@ -200,6 +267,8 @@ void saveAllFrames(PictureFilesContext& context)
         tell(core, QStringLiteral("没有可保存的帧"));
         return;
     }
+    if (framesBusyFor(core))
+        return;
     QString name;
     if (!core.commonDialog->showFileDialog(FileDialogKind::save, QString(), name))
         return;
@@ -210,23 +279,22 @@ void saveAllFrames(PictureFilesContext& context)
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     const QString base = dot < 0 ? fileName : fileName.left(dot);
     const QString extension = dot < 0 ? QString() : fileName.mid(dot);
-    for (int i = 1; i <= store.count(); ++i) {
-        const QString path = folder + base + QString::number(i) + extension;
-        const std::optional<QByteArray> picture = store.readFramePicture(i);
-        if (!picture) {
-            saveFailed(core, path);
-            return;
-        }
-        if (!savePictureAs(core, *picture, path, name))
-            return;
-    }
+    if (context.stopRecording)
+        context.stopRecording();
+    std::vector<PictureOut> files;
+    files.reserve(size_t(store.count()));
+    for (int i = 1; i <= store.count(); ++i)
+        files.push_back({folder + base + QString::number(i) + extension, i, {}});
+    startPictureSave(context, std::move(files), name);
 }
 
 void savePicture(PictureFilesContext& context)
 {
     CoreGlobals& core = context.core;
+    if (framesBusyFor(core))
+        return;
     QString name;
     if (!core.commonDialog->showFileDialog(FileDialogKind::save, QString(), name, QStringLiteral("bmp")))
         return;
-    savePictureAs(core, context.view.boardPicture(), name, name);
+    startPictureSave(context, {PictureOut{name, 0, context.view.boardPicture()}}, name);
 }

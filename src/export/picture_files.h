@@ -24,8 +24,10 @@ int pictureFormatForName(const QString& name);
 QByteArray encodeForName(const QByteArray& picture, const QString& name);
 
 // Writes a whole picture file so that it is either complete or not there at all. False
-// when it could not be written.
-bool writePictureFile(const QString& path, const QByteArray& bytes);
+// when it could not be written (`error` says why) or when `stop`, asked between slices of
+// the bytes, said to stop (then nothing is written either).
+bool writePictureFile(const QString& path, const QByteArray& bytes, QString* error = nullptr,
+                      const std::function<bool()>& stop = {});
 
 // The picture shrunk by min(1, W/w, H/h) (aspect kept, never enlarged) at the top-left of
 // a board-sized picture in the background colour, as BMP bytes. Empty for bytes that are
@@ -40,6 +42,8 @@ struct PictureFilesContext {
     Colour boardBackground = 0xFFFFFF;
     // The file chooser on the picture files: the chosen paths joined by ";", "" when cancelled.
     std::function<QString()> choosePictures;
+    // Ends a running recording, keeping its frames, before the frames are saved.
+    std::function<void()> stopRecording;
 };
 
 void insertPictureFiles(PictureFilesContext& context); // 插入图片
@@ -47,6 +51,9 @@ void appendPictureFiles(PictureFilesContext& context); // 添加图片
 // Asks whether to fit, lets the user choose files and adds each as a frame, in the
 // chosen order: before the selected frame (insert) or at the end.
 void addPictureFiles(PictureFilesContext& context, bool insert);
+// The saves ask for the name on the window's thread and leave the encoding and writing to
+// a job ("保存图片"): 进度条1 counts the files, closing the window stops it, and a file that
+// cannot be written ends it with one message (files written before it stay).
 void saveCurrentFrame(PictureFilesContext& context); // 保存当前帧
 void saveAllFrames(PictureFilesContext& context);    // 保存所有帧: base + number + extension
 void savePicture(PictureFilesContext& context);      // 文件/保存图片: the board's picture

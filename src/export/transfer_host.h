@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What handing frames to a running image editor needs of the program around it: the
-// frames and prompts, the desktop's windows and processes, our own window, the clipboard,
-// the progress bar 进度条1 and whether the window is closing.
+// frames, prompts and jobs, the desktop's windows and processes, our own window and the
+// clipboard. Everything but core() is used on the window's thread only.
 #pragma once
 
 #include "platform/desktop_windows.h"
@@ -27,9 +27,6 @@ public:
     // How often other programs fetched our clipboard's contents so far; nothing where
     // that cannot be seen.
     virtual std::optional<quint64> clipboardFetches() = 0;
-    // 进度条1.
-    virtual void setProgressMaximum(int maximum) = 0;
-    virtual void setProgress(int value) = 0;
-    // True once the main window is closing: a transfer stops.
-    virtual bool closing() const = 0;
+    // A running recording ends, keeping its frames (nothing when none runs).
+    virtual void stopRecording() = 0;
 };

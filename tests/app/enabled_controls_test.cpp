@@ -11,6 +11,7 @@
 #include "support/fakes.h"
 #include "support/real_window.h"
 #include "support/temp_folder.h"
+#include "support/wait.h"
 
 #include <QAction>
 #include <QApplication>
@@ -60,6 +61,7 @@ struct EnabledControls : RealWindowTest {
                 break;
             }
         QCoreApplication::processEvents();
+        EXPECT_TRUE(waitForJobs(state->core.jobs)) << operation.toStdString();
         return modalTitle;
     }
     // Runs the item and gives the title of the file dialog it asked for ("" for none).

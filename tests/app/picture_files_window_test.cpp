@@ -8,6 +8,7 @@
 #include "dialogs/file_chooser.h"
 #include "support/fakes.h"
 #include "support/temp_folder.h"
+#include "support/wait.h"
 
 #include <QAction>
 #include <QApplication>
@@ -97,6 +98,7 @@ TEST_F(PictureFilesWindow, ChosenPicturesBecomeFramesAndFramesGoOutNumbered)
     QDir(pictures.path()).mkdir("out");
     dialogs->answers = {pictures.file("out/a.png")};
     window->menus().action("帧操作/保存所有帧")->trigger();
+    ASSERT_TRUE(waitForJobs(state->core.jobs));
     for (int i = 1; i <= 4; ++i) {
         QProcess file;
         file.start("file", {"-b", pictures.file(QStringLiteral("out/a%1.png").arg(i))});

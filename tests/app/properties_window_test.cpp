@@ -15,6 +15,7 @@
 #include "support/fakes.h"
 #include "support/gif_builder.h"
 #include "support/temp_folder.h"
+#include "support/wait.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -230,7 +231,10 @@ TEST_F(PropertiesWindow, TheSizeBoxesFollowEveryCommandThatResizesTheBoard)
         EXPECT_TRUE(folder.write(QString::fromUtf8(name), gif));
         return folder.file(QString::fromUtf8(name));
     };
-    auto trigger = [&](const char* item) { window->menus().action(QString::fromUtf8(item))->trigger(); };
+    auto trigger = [&](const char* item) {
+        window->menus().action(QString::fromUtf8(item))->trigger();
+        EXPECT_TRUE(waitForJobs(state->core.jobs)) << item;
+    };
     auto shown = [&] {
         return QSize(control<QLineEdit>("画板宽框")->text().toInt(), control<QLineEdit>("画板高框")->text().toInt());
     };
@@ -253,6 +257,7 @@ TEST_F(PropertiesWindow, TheSizeBoxesFollowEveryCommandThatResizesTheBoard)
     ASSERT_NE(decompose, nullptr);
     decompose->showGif(gifFile("b.gif", 57, 39));
     decompose->decompose();
+    ASSERT_TRUE(waitForJobs(state->core.jobs));
     ASSERT_EQ(state->board.canvases.mainBoard.size(), QSize(57, 39));
     EXPECT_EQ(shown(), QSize(57, 39)) << "分解GIF动画";
 

@@ -10,9 +10,15 @@
 #include "export/save_animation_dialog.h"
 #include "support/fakes.h"
 #include "support/temp_folder.h"
+#include "support/wait.h"
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QProgressBar>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -49,8 +55,14 @@ struct AnimationFileWindow : ::testing::Test {
         state = initProgram();
         openWindow();
     }
-    // The 文件 item, its file dialog answered with `path`.
+    // The 文件 item, its file dialog answered with `path`; a job it starts is waited for.
     void menu(const char* caption, const QString& path = {})
+    {
+        startFromMenu(caption, path);
+        ASSERT_TRUE(waitForJobs(state->core.jobs)) << caption;
+    }
+    // The same without waiting for the job.
+    void startFromMenu(const char* caption, const QString& path = {})
     {
         if (!path.isEmpty())
             dialogs->answers.push_back(path);
@@ -62,6 +74,46 @@ struct AnimationFileWindow : ::testing::Test {
     QString lastMessage() const { return prompts->shown.empty() ? QString() : prompts->shown.back().text; }
     FrameStore& store() { return state->core.frameStore; }
     BoardGlobals& board() { return state->board; }
+};
+
+// What 进度条1 showed while a job ran, looked at between the window's events (a timer of
+// no interval), with `tick` run there too.
+class BarWatch {
+public:
+    BarWatch(MainWindow& window, std::function<void()> tick = {}) : window_(window), tick_(std::move(tick))
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (window_.state().core.jobs.busy())
+                seen.emplace_back(window_.progressBar()->value(), window_.progressBar()->maximum());
+            if (tick_)
+                tick_();
+        });
+        timer_.start(5);
+    }
+    // (value, maximum) at each look while a job ran.
+    std::vector<std::pair<int, int>> seen;
+    // The bar showed itself busy (no maximum) at some look.
+    bool sawBusy() const
+    {
+        return std::any_of(seen.begin(), seen.end(), [](const auto& s) { return s.second == 0; });
+    }
+    // Some look saw the bar between empty and full.
+    bool sawMoving() const
+    {
+        return std::any_of(seen.begin(), seen.end(),
+                           [](const auto& s) { return s.second > 0 && s.first > 0 && s.first < s.second; });
+    }
+    // Some look saw the bar between empty and full, counting to `maximum`.
+    bool sawBetween(int maximum) const
+    {
+        return std::any_of(seen.begin(), seen.end(),
+                           [&](const auto& s) { return s.second == maximum && s.first > 0 && s.first < maximum; });
+    }
+
+private:
+    MainWindow& window_;
+    std::function<void()> tick_;
+    QTimer timer_;
 };
 
 // The window and its save-animation dialog, opened on the window's export host or on

@@ -8,8 +8,11 @@
 #include "board/render.h"
 #include "codec/picture.h"
 #include "export/draft_file.h"
+#include "core/frame_marks.h"
 #include "platform/gbk.h"
+#include "support/file_size_limit.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPainter>
 
@@ -417,6 +420,125 @@ TEST_F(DraftFile, ADamagedDraftChangesNothing)
     prompts->shown.clear();
     menu("打开草稿", files.file("good.cg"));
     EXPECT_TRUE(prompts->shown.empty());
+}
+
+// Frames enough for a job that takes a while: `count` frames of 320 × 240 (230 KB each).
+void addLargeFrames(DraftFile& t, int count)
+{
+    for (int i = 0; i < count; ++i)
+        ASSERT_TRUE(t.store().addFrame(bmp(320, 240, qRgb(i % 256, i / 256, 7)), 0, false, 40 + i % 3));
+    refreshFrameMarks(t.store(), t.window->frameView(), true);
+}
+
+QStringList filesIn(const TempFolder& folder)
+{
+    return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// A save runs as a job: 进度条1 counts from the first frame, and closing the window stops
+// it with no message, no new file and the old draft at that name as it was.
+TEST_F(DraftFile, AStoppedSaveLeavesTheOldFileAndNoOther)
+{
+    addLargeFrames(*this, 300);
+    ASSERT_TRUE(files.write("keep.cg", "the old draft"));
+    bool closed = false;
+    BarWatch watch(*window, [&] {
+        if (!closed && state->core.jobs.busy() && window->progressBar()->value() > 0) {
+            closed = true;
+            window->close();
+        }
+    });
+    startFromMenu("保存草稿", files.file("keep.cg"));
+    ASSERT_TRUE(waitForJobs(state->core.jobs));
+    EXPECT_TRUE(closed) << "进度条1 did not move";
+    ASSERT_FALSE(watch.seen.empty());
+    EXPECT_EQ(watch.seen.front().first, 0);
+    EXPECT_GT(watch.seen.front().second, 0);
+    EXPECT_TRUE(prompts->shown.empty()) << lastMessage().toStdString();
+    EXPECT_EQ(files.read("keep.cg"), "the old draft");
+    EXPECT_EQ(filesIn(files), QStringList{"keep.cg"});
+}
+
+// A write that fails half-way ends the save with one message naming the reason; the old
+// draft stays and nothing else is left.
+TEST_F(DraftFile, AFailedWriteEndsTheSaveWithOneMessage)
+{
+    addLargeFrames(*this, 40);
+    ASSERT_TRUE(files.write("keep.cg", "the old draft"));
+    {
+        const FileSizeLimit disk(1 << 20);
+        menu("保存草稿", files.file("keep.cg"));
+    }
+    ASSERT_EQ(prompts->texts(), QStringList{"草稿保存失败：File too large"});
+    EXPECT_EQ(files.read("keep.cg"), "the old draft");
+    EXPECT_EQ(filesIn(files), QStringList{"keep.cg"});
+}
+
+// Opening runs as a job too. Stopped while the draft is read, it leaves the frames as they
+// were; stopped while the frames go in, the frames stored until then stay, each with its
+// row; a store that cannot grow ends it with one message naming the reason.
+TEST_F(DraftFile, AnOpeningStoppedOrFailedLeavesTheListMatchingTheStore)
+{
+    constexpr int kFrames = 300;
+    addLargeFrames(*this, kFrames);
+    const QString path = files.file("large.cg");
+    menu("保存草稿", path);
+    ASSERT_EQ(lastMessage(), "保存完毕！");
+    const QByteArray last = *store().readFramePicture(kFrames);
+
+    restart();
+    ASSERT_TRUE(store().addFrame(bmp(5, 5, qRgb(1, 2, 3)), 0, false, 70));
+    refreshFrameMarks(store(), window->frameView(), true);
+    const FrameRecord before = store().frame(1);
+    startFromMenu("打开草稿", path);
+    ASSERT_TRUE(state->core.jobs.busy());
+    window->close();
+    EXPECT_TRUE(prompts->shown.empty()) << lastMessage().toStdString();
+    ASSERT_EQ(store().count(), 1);
+    EXPECT_EQ(store().frame(1), before);
+    EXPECT_EQ(window->framePanel()->rowCount(), 1);
+
+    restart();
+    {
+        bool closed = false;
+        BarWatch watch(*window, [&] {
+            if (!closed && state->core.jobs.busy() && store().count() > 0) {
+                closed = true;
+                window->close();
+            }
+        });
+        startFromMenu("打开草稿", path);
+        ASSERT_TRUE(waitForJobs(state->core.jobs));
+        ASSERT_TRUE(closed);
+        EXPECT_TRUE(watch.sawMoving());
+    }
+    EXPECT_TRUE(prompts->shown.empty()) << lastMessage().toStdString();
+    int stored = store().count();
+    EXPECT_GT(stored, 0);
+    EXPECT_LT(stored, kFrames);
+    EXPECT_EQ(window->framePanel()->rowCount(), stored);
+    EXPECT_EQ(store().readFramePicture(stored), bmp(320, 240, qRgb((stored - 1) % 256, (stored - 1) / 256, 7)));
+
+    restart();
+    {
+        const FileSizeLimit disk(1 << 20);
+        menu("打开草稿", path);
+    }
+    ASSERT_EQ(prompts->shown.size(), 1u) << prompts->texts().join(" | ").toStdString();
+    EXPECT_TRUE(lastMessage().startsWith("写入帧文件失败")) << lastMessage().toStdString();
+    EXPECT_TRUE(lastMessage().contains("File too large")) << lastMessage().toStdString();
+    stored = store().count();
+    EXPECT_GT(stored, 0);
+    EXPECT_LT(stored, kFrames);
+    EXPECT_EQ(window->framePanel()->rowCount(), stored);
+
+    // And whole, the last frame is the last saved.
+    restart();
+    menu("打开草稿", path);
+    EXPECT_TRUE(prompts->shown.empty()) << lastMessage().toStdString();
+    ASSERT_EQ(store().count(), kFrames);
+    EXPECT_EQ(window->framePanel()->rowCount(), kFrames);
+    EXPECT_EQ(store().readFramePicture(kFrames), last);
 }
 
 } // namespace

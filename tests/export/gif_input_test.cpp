@@ -9,10 +9,13 @@
 #include "codec/picture.h"
 #include "export/decompose_gif_dialog.h"
 #include "export/gif_input.h"
+#include "core/frame_marks.h"
+#include "support/file_size_limit.h"
 #include "support/gif_builder.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMovie>
@@ -21,6 +24,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QStatusBar>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -497,46 +502,143 @@ TEST_F(GifInput, ABrokenGifChangesNothing)
     }
 }
 
-// A long GIF is work like a save: the window goes on answering while it is decoded and
-// stored (frame commands wait, 进度条1 shows it busy, then counts the frames), and a
-// window closing meanwhile stops it without a word and without touching the frames.
-TEST_F(GifInput, OpeningKeepsTheWindowAnsweringAndACloseStopsIt)
+// A GIF of `count` frames: the moving square over and over.
+QByteArray longGif(int count)
 {
-    const QString path = writeGif("anim.gif", plainGif(sourceFrames()));
-    int ticksWhileBusy = 0;
-    int busyBarTicks = 0;
-    int closeAtTick = 0; // 0: never
-    QTimer everyPass;
-    QObject::connect(&everyPass, &QTimer::timeout, [&] {
-        if (!state->core.longLoopRunning)
-            return;
-        ++ticksWhileBusy;
-        busyBarTicks += window->progressBar()->maximum() == 0;
-        if (ticksWhileBusy == closeAtTick)
-            window->close();
-    });
-    everyPass.start(0);
+    const std::vector<QImage> some = sourceFrames();
+    std::vector<QImage> frames;
+    for (int i = 0; i < count; ++i)
+        frames.push_back(some[size_t(i) % some.size()]);
+    return plainGif(frames);
+}
 
+// A long GIF opens as a job: the window goes on answering, a frame command meanwhile says
+// why it waits, 进度条1 shows itself busy while the frames are decoded and then counts
+// them as they go into the store, and the end leaves it empty.
+TEST_F(GifInput, OpeningIsAJobThatCountsTheFramesWhileTheWindowAnswers)
+{
+    constexpr int kFrames = 800;
+    const QString path = writeGif("long.gif", longGif(kFrames));
+    QString refusal;
+    int framesWhenRefused = -1;
+    BarWatch watch(*window, [&] {
+        if (!state->core.jobs.busy() || framesWhenRefused >= 0)
+            return;
+        framesWhenRefused = store().count();
+        window->menus().action(QStringLiteral("帧操作/全部删除"))->trigger();
+        refusal = window->statusBar()->currentMessage();
+    });
     menu("打开GIF动画", path);
     EXPECT_TRUE(prompts->shown.empty()) << lastMessage().toStdString();
-    ASSERT_EQ(store().count(), 8);
-    EXPECT_GE(ticksWhileBusy, 2 * 8) << "events got through after each frame decoded and each frame stored";
-    EXPECT_GE(busyBarTicks, 8);
-    EXPECT_FALSE(state->core.longLoopRunning);
+    ASSERT_EQ(store().count(), kFrames);
+    EXPECT_EQ(window->framePanel()->rowCount(), kFrames);
+    EXPECT_EQ(refusal, "正在打开GIF动画，请等它完成后再试");
+    EXPECT_TRUE(watch.sawBusy());
+    EXPECT_TRUE(watch.sawBetween(kFrames)) << "进度条1 did not count the frames";
+    ASSERT_FALSE(watch.seen.empty());
+    EXPECT_EQ(watch.seen.front(), std::make_pair(0, 0));
     EXPECT_EQ(window->progressBar()->value(), 0);
-    EXPECT_EQ(window->progressBar()->maximum(), 8);
+    EXPECT_EQ(window->progressBar()->maximum(), kFrames);
+    EXPECT_EQ(window->framePanel()->statusText(), QStringLiteral("帧数：%1").arg(kFrames));
+}
 
-    ASSERT_TRUE(store().clearFrameStore());
+// Closing the window stops the job: while the GIF is decoded the frames stay as they
+// were; once they are being replaced, the frames stored until then stay, each with its row.
+TEST_F(GifInput, AWindowCloseStopsTheOpeningAndTheListMatchesTheStore)
+{
+    constexpr int kFrames = 800;
+    const QString path = writeGif("long.gif", longGif(kFrames));
     ASSERT_TRUE(store().addFrame(encodeBmp(QImage(5, 5, QImage::Format_RGB32)), 0, false, 70));
+    refreshFrameMarks(store(), window->frameView(), true);
     const FrameRecord before = store().frame(1);
-    ticksWhileBusy = 0;
-    closeAtTick = 3;
-    menu("打开GIF动画", path);
-    EXPECT_TRUE(window->closing());
+
+    startFromMenu("打开GIF动画", path);
+    ASSERT_TRUE(state->core.jobs.busy());
+    window->close();
+    EXPECT_FALSE(state->core.jobs.busy());
     EXPECT_TRUE(prompts->shown.empty()) << lastMessage().toStdString();
     ASSERT_EQ(store().count(), 1);
     EXPECT_EQ(store().frame(1), before);
-    EXPECT_FALSE(state->core.longLoopRunning);
+    EXPECT_EQ(window->framePanel()->rowCount(), 1);
+
+    restart();
+    bool closed = false;
+    BarWatch watch(*window, [&] {
+        if (!closed && state->core.jobs.busy() && store().count() > 0) {
+            closed = true;
+            window->close();
+        }
+    });
+    startFromMenu("打开GIF动画", path);
+    ASSERT_TRUE(waitForJobs(state->core.jobs));
+    ASSERT_TRUE(closed);
+    EXPECT_TRUE(prompts->shown.empty()) << lastMessage().toStdString();
+    const int stored = store().count();
+    EXPECT_GT(stored, 0);
+    EXPECT_LT(stored, kFrames);
+    EXPECT_EQ(window->framePanel()->rowCount(), stored);
+    for (int n : {1, stored}) {
+        EXPECT_TRUE(decodePicture(store().readFramePicture(n).value_or(QByteArray())).has_value()) << n;
+        EXPECT_EQ(store().frame(n).delayMs, 70);
+        EXPECT_EQ(window->framePanel()->delayCell(n - 1), "70");
+    }
+}
+
+// A window that goes without being closed (the program's exit routine) ends its job
+// first: the job's pieces and its last step use the window and the frames.
+TEST_F(GifInput, AWindowDestroyedDuringAJobEndsItFirst)
+{
+    const QString path = writeGif("long.gif", longGif(800));
+    startFromMenu("打开GIF动画", path);
+    ASSERT_TRUE(state->core.jobs.busy());
+    window.reset();
+    EXPECT_FALSE(state->core.jobs.busy());
+    QTest::qWait(50); // nothing of the job is left to run
+    EXPECT_TRUE(prompts->shown.empty()) << lastMessage().toStdString();
+}
+
+// A store that cannot grow ends the job with the one message that says why: the frames
+// written until then stay, each with its row, and neither "打开失败！" nor "分解完毕！"
+// follows.
+TEST_F(GifInput, AFailedWriteEndsOpeningAndDecomposingWithOneMessage)
+{
+    constexpr int kFrames = 400;
+    const QString path = writeGif("long.gif", longGif(kFrames));
+    for (const bool decompose : {false, true}) {
+        SCOPED_TRACE(decompose ? "decompose" : "open");
+        ASSERT_TRUE(store().clearFrameStore());
+        prompts->shown.clear();
+        QPointer<DecomposeGifDialog> dialog;
+        if (decompose) {
+            menu("分解GIF动画");
+            dialog = window->findChild<DecomposeGifDialog*>(QStringLiteral("DecomposeGifDialog"));
+            ASSERT_TRUE(dialog);
+            dialogs->answers.push_back(path);
+            dialog->openButton()->click();
+        }
+        {
+            const FileSizeLimit disk(64 * 1024);
+            if (decompose)
+                dialog->decomposeButton()->click();
+            else
+                startFromMenu("打开GIF动画", path);
+            ASSERT_TRUE(waitForJobs(state->core.jobs));
+        }
+        ASSERT_EQ(prompts->shown.size(), 1u) << prompts->texts().join(" | ").toStdString();
+        EXPECT_TRUE(lastMessage().startsWith("写入帧文件失败")) << lastMessage().toStdString();
+        EXPECT_TRUE(lastMessage().contains("File too large")) << lastMessage().toStdString();
+        const int stored = store().count();
+        EXPECT_GT(stored, 0);
+        EXPECT_LT(stored, kFrames);
+        EXPECT_EQ(window->framePanel()->rowCount(), stored);
+        EXPECT_TRUE(decodePicture(store().readFramePicture(stored).value_or(QByteArray())).has_value());
+        if (decompose) {
+            ASSERT_TRUE(dialog);
+            EXPECT_TRUE(dialog->isVisible());
+            EXPECT_EQ(dialog->decomposeButton()->text(), "开始分解");
+            dialog->close();
+        }
+    }
 }
 
 TEST_F(GifInput, GifsThatOtherReadersShowAreOpened)
@@ -579,6 +681,7 @@ TEST_F(GifInput, DecomposingTakesEveryFrameAsTheBoxShowsIt)
     EXPECT_TRUE(dialog->movie()->isValid());
     QPointer<DecomposeGifDialog> alive(dialog);
     dialog->decomposeButton()->click();
+    ASSERT_TRUE(waitForJobs(state->core.jobs));
     QCoreApplication::processEvents();
     EXPECT_EQ(lastMessage(), "分解完毕！");
     ASSERT_EQ(store().count(), 8);
@@ -602,11 +705,46 @@ TEST_F(GifInput, DecomposingTakesEveryFrameAsTheBoxShowsIt)
     dialogs->answers.push_back(writeGif("bad.gif", "GIF89a broken"));
     dialog->openButton()->click();
     dialog->decomposeButton()->click();
+    ASSERT_TRUE(waitForJobs(state->core.jobs));
     EXPECT_EQ(lastMessage(), "分解GIF动画失败！请确定你提供的图片是否正确。");
     EXPECT_EQ(store().count(), 8);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->decomposeButton()->text(), "开始分解");
     dialog->close();
+}
+
+// Esc (as the close box) stops a decomposition under way: the frames stored until then
+// stay with their rows, no message, and the dialog closes once the job has ended.
+TEST_F(GifInput, EscStopsADecompositionWithinAMomentAndClosesTheDialog)
+{
+    constexpr int kFrames = 800;
+    menu("分解GIF动画");
+    QPointer<DecomposeGifDialog> dialog = window->findChild<DecomposeGifDialog*>(QStringLiteral("DecomposeGifDialog"));
+    ASSERT_TRUE(dialog);
+    dialogs->answers.push_back(writeGif("long.gif", longGif(kFrames)));
+    dialog->openButton()->click();
+    QElapsedTimer sinceEsc;
+    BarWatch watch(*window, [&] {
+        if (!sinceEsc.isValid() && dialog && state->core.jobs.busy() && store().count() > 0) {
+            sinceEsc.start();
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        }
+    });
+    dialog->decomposeButton()->click();
+    EXPECT_EQ(dialog->decomposeButton()->text(), "分解中……");
+    ASSERT_TRUE(waitUntil([&] { return !state->core.jobs.busy(); }, 60000));
+    ASSERT_TRUE(sinceEsc.isValid());
+    EXPECT_LT(sinceEsc.elapsed(), 200) << "the job went on after Esc";
+    fprintf(stderr, "ESC-TO-END %lld\n", (long long)sinceEsc.elapsed());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dialog.isNull()) << "the dialog stayed";
+    EXPECT_TRUE(prompts->shown.empty()) << lastMessage().toStdString();
+    const int stored = store().count();
+    EXPECT_GT(stored, 0);
+    EXPECT_LT(stored, kFrames);
+    EXPECT_EQ(window->framePanel()->rowCount(), stored);
+    EXPECT_TRUE(watch.sawBusy());
+    EXPECT_EQ(window->progressBar()->value(), 0);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/process_list.h"
 #include "support/fakes.h"
 #include "support/temp_folder.h"
+#include "support/wait.h"
 
 #include <QDir>
 #include <QImage>
@@ -90,13 +91,14 @@ struct FakeTransferHost final : TransferHost {
     QByteArray clipboard;
     int clipboardWrites = 0;
     quint64 fetches = 0;
-    int progress = -1;
+    std::vector<std::pair<qint64, qint64>> progress; // what 进度条1 was given
 
     FakeTransferHost()
     {
         desktop_.clipboard = &clipboard;
         desktop_.fetches = &fetches;
         desktop_.addClient(kOwn, {4242, {"tamberly", "tamberly"}, true, 0, {}});
+        core_.jobs.setProgressSink([this](qint64 value, qint64 maximum) { progress.emplace_back(value, maximum); });
     }
     CoreGlobals& core() override { return core_; }
     DesktopWindows& desktop() override { return desktop_; }
@@ -108,9 +110,7 @@ struct FakeTransferHost final : TransferHost {
         ++clipboardWrites;
     }
     std::optional<quint64> clipboardFetches() override { return fetches; }
-    void setProgressMaximum(int) override {}
-    void setProgress(int value) override { progress = value; }
-    bool closing() const override { return false; }
+    void stopRecording() override {}
 };
 
 QByteArray framePicture(int n)
@@ -222,6 +222,7 @@ TEST_F(EditorTransfer, EveryFrameIsPastedIntoTheEditorInOrder)
     runEditor(300, "Photoshop.exe", 0x300);
     prompts->textAnswers = {QStringLiteral("0")};
     transfer.transferToPhotoshop();
+    ASSERT_TRUE(waitForJobs(host.core_.jobs));
 
     ASSERT_EQ(host.desktop_.pastes.size(), 5u);
     for (int n = 1; n <= 5; ++n) {
@@ -234,7 +235,7 @@ TEST_F(EditorTransfer, EveryFrameIsPastedIntoTheEditorInOrder)
         expected << kOwn << 0x300;
     EXPECT_EQ(host.desktop_.activations, expected);
     EXPECT_EQ(prompts->texts(), QStringList({kTransferSpeedPrompt})); // no message afterwards
-    EXPECT_FALSE(host.core_.longLoopRunning);
+    EXPECT_FALSE(host.core_.jobs.busy());
     EXPECT_FALSE(transfer.running());
 }
 
@@ -253,6 +254,7 @@ TEST_F(EditorTransfer, ImageReadyIsChosenBeforePhotoshopAndDialogsLeadToTheirWin
 
     prompts->textAnswers = {QStringLiteral("abc")}; // no number: no wait
     transfer.transferToPhotoshop();
+    ASSERT_TRUE(waitForJobs(host.core_.jobs));
     EXPECT_EQ(pastedInto(), (std::vector<ScreenWindow>{0x200, 0x200}));
 }
 
@@ -288,6 +290,7 @@ TEST_F(EditorTransfer, RefusalsLeaveTheClipboardUntouched)
         }
         PhotoshopTransfer refused(fresh);
         refused.transferToPhotoshop();
+        ASSERT_TRUE(waitForJobs(fresh.core_.jobs));
         ASSERT_FALSE(answers->shown.empty());
         EXPECT_EQ(answers->shown.back().text, c.message);
         EXPECT_TRUE(answers->shown.back().title.isEmpty());
@@ -320,9 +323,10 @@ TEST_F(EditorTransfer, StopsBeforeAPasteThatWouldGoToAnotherProgram)
         host.desktop_.refused = {0x300, kOwn};
     };
     transfer.transferToPhotoshop();
+    ASSERT_TRUE(waitForJobs(host.core_.jobs));
     EXPECT_EQ(pastedInto(), (std::vector<ScreenWindow>{0x300}));
     EXPECT_EQ(lastMessage(), kEditorLostFocus.arg(2));
-    EXPECT_FALSE(host.core_.longLoopRunning);
+    EXPECT_FALSE(host.core_.jobs.busy());
 }
 
 TEST_F(EditorTransfer, TheMenuItemStopsARunningTransferAndTheNextOneStartsAfresh)
@@ -335,12 +339,16 @@ TEST_F(EditorTransfer, TheMenuItemStopsARunningTransferAndTheNextOneStartsAfresh
             transfer.transferToPhotoshop(); // chosen again while it runs
     };
     transfer.transferToPhotoshop();
+    ASSERT_TRUE(waitForJobs(host.core_.jobs));
     EXPECT_EQ(host.desktop_.pastes.size(), 2u);
     EXPECT_EQ(prompts->texts(), QStringList({kTransferSpeedPrompt})); // stopping shows nothing
-    EXPECT_EQ(host.progress, 0);
+    ASSERT_FALSE(host.progress.empty());
+    EXPECT_EQ(host.progress.back().first, 0); // an empty bar afterwards
+    EXPECT_GT(host.progress.back().second, 0);
 
     host.desktop_.onPaste = {};
     transfer.transferToPhotoshop();
+    ASSERT_TRUE(waitForJobs(host.core_.jobs));
     EXPECT_EQ(host.desktop_.pastes.size(), 7u);
 }
 
@@ -351,8 +359,26 @@ TEST_F(EditorTransfer, APasteKeyThatCannotBeTypedStopsWithAMessage)
     host.desktop_.keysWork = false;
     prompts->textAnswers = {QStringLiteral("0")};
     transfer.transferToPhotoshop();
+    ASSERT_TRUE(waitForJobs(host.core_.jobs));
     EXPECT_EQ(lastMessage(), kPasteKeyFailed);
     EXPECT_EQ(host.clipboardWrites, 1);
+}
+
+// 进度条1 counts the frames pasted from the first one, and is empty once they all are.
+TEST_F(EditorTransfer, ProgressCountsThePastes)
+{
+    addFrames(5);
+    runEditor(300, "Photoshop.exe", 0x300);
+    prompts->textAnswers = {QStringLiteral("40")};
+    transfer.transferToPhotoshop();
+    EXPECT_TRUE(host.core_.jobs.busy());
+    ASSERT_TRUE(waitForJobs(host.core_.jobs));
+    EXPECT_EQ(host.desktop_.pastes.size(), 5u);
+    ASSERT_FALSE(host.progress.empty());
+    EXPECT_EQ(host.progress.front(), std::make_pair(qint64(0), qint64(5)));
+    EXPECT_TRUE(std::any_of(host.progress.begin(), host.progress.end(),
+                            [](const auto& p) { return p.second == 5 && p.first > 0 && p.first < 5; }));
+    EXPECT_EQ(host.progress.back().first, 0);
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 #include "export/picture_files.h"
 #include "support/fake_frame_list.h"
 #include "support/fakes.h"
+#include "support/file_size_limit.h"
 #include "support/temp_folder.h"
+#include "support/wait.h"
 
 #include <QDir>
 #include <QFile>
@@ -177,6 +179,7 @@ TEST_F(PictureFiles, SavingAllFramesWritesNumberedFiles)
     frames(12);
     dialogs->answers = {folder.file("a.gif")};
     saveAllFrames(context);
+    ASSERT_TRUE(waitForJobs(core.jobs));
     for (int i = 1; i <= 12; ++i) {
         const QByteArray bytes = folder.read(QStringLiteral("a%1.gif").arg(i));
         ASSERT_TRUE(bytes.startsWith("GIF8")) << i;
@@ -188,21 +191,25 @@ TEST_F(PictureFiles, SavingAllFramesWritesNumberedFiles)
     // A name without "." gets the numbers at its end.
     dialogs->answers = {folder.file("plain")};
     saveAllFrames(context);
+    ASSERT_TRUE(waitForJobs(core.jobs));
     EXPECT_TRUE(folder.read("plain12").startsWith("\x89PNG"));
 }
 
 TEST_F(PictureFiles, SavingTheFrameOrTheBoardAsksFirstAndReportsFailure)
 {
     saveAllFrames(context);
+    ASSERT_TRUE(waitForJobs(core.jobs));
     EXPECT_EQ(prompts->texts(), QStringList{"没有可保存的帧"});
     frames(3);
     saveCurrentFrame(context);
+    ASSERT_TRUE(waitForJobs(core.jobs));
     EXPECT_EQ(prompts->texts().last(), "请选择要保存的帧");
     EXPECT_TRUE(dialogs->requests.empty());
 
     view.current = 1;
     dialogs->answers = {folder.file("f.JPG")};
     saveCurrentFrame(context);
+    ASSERT_TRUE(waitForJobs(core.jobs));
     EXPECT_TRUE(folder.read("f.JPG").startsWith("\xFF\xD8"));
     EXPECT_EQ(dialogs->requests.back().defaultExtension, "bmp");
     EXPECT_TRUE(dialogs->requests.back().save);
@@ -210,15 +217,73 @@ TEST_F(PictureFiles, SavingTheFrameOrTheBoardAsksFirstAndReportsFailure)
     view.board = encodeBmp(QImage(6, 6, QImage::Format_RGB32));
     dialogs->answers = {folder.file("board.bmp")};
     savePicture(context);
+    ASSERT_TRUE(waitForJobs(core.jobs));
     EXPECT_EQ(folder.read("board.bmp"), view.board);
 
     // A folder that cannot take the file: the user hears of it and nothing is left.
     const qsizetype before = prompts->shown.size();
     dialogs->answers = {folder.file("no-such-folder/x.png")};
     savePicture(context);
+    ASSERT_TRUE(waitForJobs(core.jobs));
     ASSERT_EQ(prompts->shown.size(), size_t(before + 1));
     EXPECT_TRUE(prompts->shown.back().text.startsWith("保存失败"));
     EXPECT_FALSE(QFile::exists(folder.file("no-such-folder")));
+}
+
+// Saving every frame is a job: 进度条1 counts from the first file, and a stop leaves the
+// files written until then whole and nothing of the others, without a message.
+TEST_F(PictureFiles, SavingAllFramesCountsAndAStopLeavesOnlyWholeFiles)
+{
+    constexpr int kFrames = 150;
+    frames(kFrames);
+    std::vector<std::pair<qint64, qint64>> progress;
+    core.jobs.setProgressSink([&](qint64 value, qint64 maximum) {
+        progress.emplace_back(value, maximum);
+        if (value > 0 && value < maximum)
+            core.jobs.stop();
+    });
+    dialogs->answers = {folder.file("a.gif")};
+    saveAllFrames(context);
+    ASSERT_TRUE(waitForJobs(core.jobs));
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.front(), std::make_pair(qint64(0), qint64(2 * kFrames)));
+    EXPECT_TRUE(prompts->shown.empty()) << prompts->texts().join(" | ").toStdString();
+    const QStringList written = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+    const int count = int(written.size());
+    EXPECT_GT(count, 0) << "stopped before any file";
+    EXPECT_LT(count, kFrames) << "the stop came too late";
+    for (int i = 1; i <= count; ++i) {
+        const QByteArray bytes = folder.read(QStringLiteral("a%1.gif").arg(i));
+        ASSERT_TRUE(decodePicture(bytes).has_value()) << i;
+        EXPECT_EQ(decodePicture(bytes)->pixel(0, 0) & 0xFFFFFF, qRgb(i, 0, 0) & 0xFFFFFF) << i;
+    }
+}
+
+// A file that cannot be written ends the series with one message naming it and the
+// reason: the files before it stay whole, it and the ones after are not there.
+TEST_F(PictureFiles, AFailedWriteEndsTheSeriesWithOneMessage)
+{
+    frames(3);
+    QImage noise(300, 300, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, qRgb((x * 7919 + y * 104729) % 251, (x * y * 31) % 253, (x ^ y) & 255));
+    ASSERT_TRUE(core.frameStore.addFrame(encodePng(noise), 0, false, 100));
+    ASSERT_GT(core.frameStore.frame(4).length, 64 * 1024);
+    ASSERT_TRUE(core.frameStore.addFrame(pictureOf(4, 4, qRgb(5, 0, 0)), 0, false, 100));
+    dialogs->answers = {folder.file("a.bmp")};
+    {
+        const FileSizeLimit disk(64 * 1024);
+        saveAllFrames(context);
+        ASSERT_TRUE(waitForJobs(core.jobs));
+    }
+    ASSERT_EQ(prompts->shown.size(), 1u) << prompts->texts().join(" | ").toStdString();
+    EXPECT_TRUE(prompts->shown[0].text.startsWith("保存失败：")) << prompts->shown[0].text.toStdString();
+    EXPECT_TRUE(prompts->shown[0].text.contains("a4.bmp"));
+    EXPECT_TRUE(prompts->shown[0].text.contains("File too large")) << prompts->shown[0].text.toStdString();
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(folder.read(QStringLiteral("a%1.bmp").arg(i)), *core.frameStore.readFramePicture(i)) << i;
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"a1.bmp", "a2.bmp", "a3.bmp"}));
 }
 
 } // namespace

@@ -111,6 +111,7 @@ struct EditorTransferX11 : ::testing::Test {
         ASSERT_TRUE(item && item->isEnabled());
         item->trigger();
         QCoreApplication::processEvents();
+        ASSERT_TRUE(waitForJobs(state->core.jobs));
     }
     // Every paste arrived, each the picture of its frame, pixel for pixel.
     void expectPastes(const StandIn& s, int count)
@@ -200,7 +201,7 @@ TEST_F(EditorTransferX11, AnotherWindowTakingTheFrontStopsTheTransfer)
     EXPECT_EQ(lastMessage(), kEditorLostFocus.arg(2));
     expectPastes(editor, 1);
     EXPECT_EQ(other.pasteCount(), 0);
-    EXPECT_FALSE(state->core.longLoopRunning);
+    EXPECT_FALSE(state->core.jobs.busy());
 }
 
 } // namespace

@@ -1,0 +1,165 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Long jobs of the 文件 menu through the real window on an X server: a GIF decomposed in
+// its dialog while a timer of the test measures how long the window's event loop is held
+// up, and Esc, typed by xdotool into the dialog, stopping it.
+#include "app/app_state.h"
+#include "app/frame_panel.h"
+#include "app/main_window.h"
+#include "codec/picture.h"
+#include "export/decompose_gif_dialog.h"
+#include "support/fakes.h"
+#include "support/gif_builder.h"
+#include "support/real_window.h"
+#include "support/temp_folder.h"
+#include "support/wait.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A GIF of `count` frames of 160 × 120, a bar moving over stripes.
+QByteArray movingBarGif(int count)
+{
+    const std::vector<QRgb> colours = {qRgb(255, 0, 0), qRgb(0, 160, 0), qRgb(0, 0, 255), qRgb(250, 250, 250)};
+    std::vector<GifBuilderImage> images;
+    for (int i = 0; i < count; ++i) {
+        GifBuilderImage image;
+        image.rect = QRect(0, 0, 160, 120);
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 160; ++x)
+                image.indexes.push_back(quint8(x >= i % 150 && x < i % 150 + 10 ? 3 : (y / 8) % 3));
+        image.disposal = DISPOSE_DO_NOT;
+        image.delay = 4;
+        images.push_back(std::move(image));
+    }
+    return buildGif(160, 120, colours, images);
+}
+
+// The time the Esc key reached the dialog.
+class EscWatch final : public QObject {
+public:
+    QElapsedTimer since;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape
+            && !since.isValid())
+            since.start();
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+struct FileJobs : RealWindowTest {
+    FakeFileDialogs* dialogs = nullptr;
+
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server";
+        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            GTEST_SKIP() << "needs xdotool";
+        auto fake = std::make_unique<FakeFileDialogs>();
+        dialogs = fake.get();
+        state->core.fileDialogs = std::move(fake);
+        state->core.commonDialog = std::make_unique<CommonDialog>(*state->core.fileDialogs);
+        makeWindow(true);
+    }
+    FrameStore& store() { return state->core.frameStore; }
+};
+
+TEST_F(FileJobs, EscStopsADecompositionAndTheWindowAnswersThroughout)
+{
+    constexpr int kFrames = 1500;
+    ASSERT_TRUE(folder.write(QStringLiteral("long.gif"), movingBarGif(kFrames)));
+    window->menus().action(QStringLiteral("文件/分解GIF动画"))->trigger();
+    QPointer<DecomposeGifDialog> dialog = window->findChild<DecomposeGifDialog*>();
+    ASSERT_TRUE(dialog);
+    dialogs->answers.push_back(folder.file(QStringLiteral("long.gif")));
+    dialog->openButton()->click();
+    dialog->setWindowFlag(Qt::WindowStaysOnTopHint);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    ASSERT_TRUE(waitUntil([&] { return dialog->isActiveWindow(); }, 5000));
+    EscWatch esc;
+    dialog->installEventFilter(&esc);
+
+    // xdotool types Esc from a process started now, once the flag file is there (starting
+    // a process during the run would hold this one up while it forks).
+    const QString escFlag = folder.file(QStringLiteral("press-esc"));
+    ASSERT_TRUE(QProcess::startDetached(
+        QStringLiteral("sh"), {QStringLiteral("-c"),
+                               QStringLiteral("i=0; while [ ! -e \"$1\" ] && [ $i -lt 12000 ]; do sleep 0.01; "
+                                              "i=$((i+1)); done; [ -e \"$1\" ] && xdotool key Escape"),
+                               QStringLiteral("sh"), escFlag}));
+
+    // The longest time between two ticks of a 5 ms timer while the frames go in, how
+    // many ticks came while the GIF was decoded, and the first tick that found the job
+    // ended after Esc.
+    qint64 longest = 0;
+    int ticksWhileDecoding = 0;
+    qint64 endedAfterEsc = -1;
+    int progressSeen = 0;
+    bool escSent = false;
+    QElapsedTimer sinceTick;
+    QTimer watch;
+    watch.setTimerType(Qt::PreciseTimer);
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const bool running = state->core.jobs.busy();
+        const bool storing = running && window->progressBar()->maximum() > 0;
+        if (storing && sinceTick.isValid())
+            longest = std::max(longest, sinceTick.elapsed());
+        ticksWhileDecoding += running && !storing;
+        if (running)
+            sinceTick.start();
+        else
+            sinceTick.invalidate();
+        progressSeen = std::max(progressSeen, window->progressBar()->value());
+        // Once frames go in, Esc.
+        if (running && !escSent && store().count() > 0) {
+            QFile flag(escFlag);
+            escSent = flag.open(QIODevice::WriteOnly);
+        }
+        if (!running && esc.since.isValid() && endedAfterEsc < 0)
+            endedAfterEsc = esc.since.elapsed();
+    });
+    watch.start();
+    dialog->decomposeButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !state->core.jobs.busy() && endedAfterEsc >= 0; }, 120000))
+        << store().count() << " frames, Esc " << (esc.since.isValid() ? "arrived" : "did not arrive");
+    QTest::qWait(100);
+    watch.stop();
+
+    EXPECT_LT(endedAfterEsc, 200) << "the job went on after Esc";
+    EXPECT_LT(longest, 200) << "the window was held up while the frames went in";
+    // While the GIF is decoded on every core, a sanitizer build holds a thread that
+    // touches new memory up now and then (for seconds under load): only that the window
+    // answered is checked there.
+    EXPECT_GT(ticksWhileDecoding, 10);
+    EXPECT_GT(progressSeen, 0);
+    EXPECT_TRUE(dialog.isNull()) << "the dialog stayed";
+    EXPECT_TRUE(prompts->shown.empty()) << prompts->texts().join(QLatin1Char('|')).toStdString();
+    const int stored = store().count();
+    EXPECT_GT(stored, 0);
+    EXPECT_LT(stored, kFrames) << "Esc did not stop the job";
+    EXPECT_EQ(window->framePanel()->rowCount(), stored);
+    EXPECT_TRUE(decodePicture(store().readFramePicture(stored).value_or(QByteArray())).has_value());
+    EXPECT_EQ(window->progressBar()->value(), 0);
+}
+
+} // namespace
