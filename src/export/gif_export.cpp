@@ -7,6 +7,7 @@
 #include "core/frame_store.h"
 #include "core/picture_convert.h"
 #include "export/branch_steps.h"
+#include "export/gif_frame_times.h"
 #include "export/export_host.h"
 #include "export/save_animation.h"
 #include "platform/log.h"
@@ -19,6 +20,7 @@
 #include <functional>
 #include <optional>
 #include <thread>
+#include <vector>
 
 void applyLoopText(const QString& text, GifAnimationSettings& settings)
 {
@@ -30,14 +32,6 @@ void applyLoopText(const QString& text, GifAnimationSettings& settings)
     }
     settings.loops = text == QStringLiteral("无限次");
     settings.loopCount = 0;
-}
-
-qint32 GifDelayCarry::next(qint32 delayMs)
-{
-    const qint64 ms = qint64(std::max(0, delayMs)) + carryMs_;
-    const qint64 hundredths = ms / 10;
-    carryMs_ = ms - hundredths * 10;
-    return qint32(std::min<qint64>(hundredths, 65535));
 }
 
 GifOptions gifOptionsFor(const GifAnimationSettings& settings)
@@ -82,6 +76,12 @@ WriteResult writeGifAnimation(FrameStore& store, const GifAnimationSettings& set
         return failed(file.errorString());
     const QSize screen(settings.width, settings.height);
     GifOptions options = gifOptionsFor(settings);
+    // Frames too short for viewers are left out, neither read nor decoded.
+    std::vector<qint32> delaysMs;
+    for (int i = 1; i <= settings.frameCount; ++i)
+        delaysMs.push_back(i <= store.count() ? store.frame(i).delayMs : 0);
+    const GifFrameTimes times(delaysMs);
+    const auto leftOut = [&times](int n) { return !times.written(n); };
 
     // Frames in order, each converted and decoded up to `ahead` frames ahead on other
     // threads; the store itself is read here, in order, only when the frame is due.
@@ -89,12 +89,15 @@ WriteResult writeGifAnimation(FrameStore& store, const GifAnimationSettings& set
     const auto eachFrame = [&](int ahead, const std::function<bool(int, const std::optional<QImage>&)>& take) {
         FramesAhead<std::optional<QImage>> frames(
             store, settings.frameCount,
-            [frameFormat](std::optional<QByteArray> picture) { return decodeFrame(picture, frameFormat); }, {}, ahead);
+            [frameFormat](std::optional<QByteArray> picture) { return decodeFrame(picture, frameFormat); }, leftOut,
+            ahead);
         for (int i = 1; i <= settings.frameCount; ++i) {
             if (!hooks.carryOn())
                 return WriteResult::stopped;
             if (i > store.count())
                 return failed(QStringLiteral("frame %1 is gone").arg(i));
+            if (leftOut(i))
+                continue;
             if (!take(i, frames.take(i)))
                 return WriteResult::failed;
         }
@@ -123,10 +126,9 @@ WriteResult writeGifAnimation(FrameStore& store, const GifAnimationSettings& set
         return failed(writer.errorText());
     }
 
-    GifDelayCarry delays;
     const WriteResult written = eachFrame(kDecodeAhead, [&](int i, const std::optional<QImage>& image) {
         GifFrameSettings frame;
-        frame.delay = delays.next(store.frame(i).delayMs);
+        frame.delay = times.hundredths(i);
         frame.dithered = settings.dither ? settings.dither() : true;
         if (!image)
             qCWarning(lcExport) << "frame" << i << "could not be read or decoded - written as an unchanged frame";

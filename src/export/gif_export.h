@@ -44,18 +44,6 @@ struct GifFrameSettings {
 // repeats forever (count 0); anything else plays once.
 void applyLoopText(const QString& text, GifAnimationSettings& settings);
 
-// Frame delays for the GIF, frame by frame in list order: milliseconds / 10, truncated,
-// with what the truncation leaves carried to the next frame, so that the file plays as
-// long as the frames' delays add up to (within 10 ms): 16 ms frames give 1, 2, 1, 2, 2 …
-// A delay past the 16-bit field is cut to 65535; a negative one counts as 0.
-class GifDelayCarry {
-public:
-    qint32 next(qint32 delayMs);
-
-private:
-    qint64 carryMs_ = 0;
-};
-
 // The writer's options for the record: no loop block when it does not loop.
 GifOptions gifOptionsFor(const GifAnimationSettings& settings);
 
@@ -64,6 +52,8 @@ GifOptions gifOptionsFor(const GifAnimationSettings& settings);
 // fails). The file is written beside `path` and renamed onto it at the end, so
 // a failed or stopped save leaves whatever was there before. A frame whose
 // picture cannot be read or decoded leaves the screen as it was for its delay.
+// Frames go in as GifFrameTimes says: those too short for viewers are left out
+// (neither read nor decoded), their time carried on to the next.
 // The loop runs twice, once for the palette and once to write: events are let
 // through before every frame of both, progress is told in the second.
 WriteResult writeGifAnimation(FrameStore& store, const GifAnimationSettings& settings, PictureFormat frameFormat,
