@@ -154,8 +154,16 @@ public:
     std::optional<QRect> windowRect(ScreenWindow window) override { return screen_->windowRect(window); }
     QString windowTitle(ScreenWindow window) override { return screen_->windowTitle(window); }
     WindowShowing windowShowing(ScreenWindow window) override { return screen_->windowShowing(window); }
+    FrameGrab grabFrame(const FrameGrabRequest& request) override
+    {
+        timer_.start();
+        FrameGrab grab = screen_->grabFrame(request);
+        grab.picture = stamped(std::move(grab.picture));
+        return grab;
+    }
     void prepareSnapshots(QSize size) override { screen_->prepareSnapshots(size); }
-    void releaseSpareBuffers() override { screen_->releaseSpareBuffers(); }
+    void releaseSpareBuffers(QSize keep) override { screen_->releaseSpareBuffers(keep); }
+    quint64 serverWaits() const override { return screen_->serverWaits(); }
     int grabs = 0;
     std::vector<double> grabMs; // each snapshot's share of its tick
 

@@ -11,7 +11,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 namespace {
@@ -68,6 +70,14 @@ void installRecording(MainWindow& window)
     RecordingHost& host = window.recordingHost();
     if (!rec.captureSource)
         rec.captureSource = createScreenCaptureSource();
+    // The first picture of a recording comes as soon as it is asked for: its memory is
+    // made ready now, and again when the screen's size changes.
+    prepareSourceSnapshots(rec);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        QObject::connect(screen, &QScreen::geometryChanged, &window, [&rec] {
+            if (!rec.recordingOpen)
+                prepareSourceSnapshots(rec);
+        });
     // A picture finished on a worker is stored on this thread at once, not only at the
     // next tick (which may be seconds away).
     auto* results = new QObject(&window);
