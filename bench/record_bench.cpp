@@ -22,6 +22,7 @@
 // For 4K: run it on an Xvfb screen of 3840x2160 with --fps 30.
 #include "board/board_state.h"
 #include "core/core_state.h"
+#include "platform/paced_timer.h"
 #include "platform/x11_screen.h"
 #include "recording/capture.h"
 #include "recording/recorder.h"
@@ -217,8 +218,8 @@ public:
             std::fprintf(stderr, "no frame store in %s\n", qPrintable(folder));
         createWorkBoards(board_.canvases);
         rec_.captureSource = std::move(source);
-        timer_.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
+        // The main window's 时钟_录制.
+        QObject::connect(&timer_, &PacedTimer::timeout, &timer_, [this] {
             QElapsedTimer t;
             t.start();
             if (sinceTick_.isValid())
@@ -285,7 +286,7 @@ private:
     CoreGlobals core_;
     BoardGlobals board_;
     RecordingGlobals rec_;
-    QTimer timer_;
+    PacedTimer timer_;
     QElapsedTimer sinceTick_;
 };
 

@@ -21,6 +21,7 @@
 #include "board/board_widget.h"
 #include "board/frame_display.h"
 #include "core/frame_marks.h"
+#include "platform/paced_timer.h"
 #include "platform/plain_text_box.h"
 #include "platform/widgets.h"
 #include "platform/x11_screen.h"
@@ -172,7 +173,8 @@ void MainWindow::createControls()
     progress_->setGeometry(0, 496, 776, 5);
     progress_->setAutoFillBackground(true);
 
-    recordTimer_ = timer(this, "时钟_录制", 0);
+    // Its ticks keep to their times however late one of them runs.
+    recordTimer_ = named(new PacedTimer(this), "时钟_录制");
     findWindowTimer_ = timer(this, "时钟_找句柄", 200);
 }
 

@@ -3,6 +3,7 @@
 
 #include "app/app_state.h"
 #include "app/main_window.h"
+#include "platform/paced_timer.h"
 #include "recording/capture.h"
 #include "recording/recording_host.h"
 #include "recording/recorder.h"
@@ -100,8 +101,7 @@ void installRecording(MainWindow& window)
     }
 
     // Frames are taken and shown at their own times, not at the coarse timer's.
-    window.recordTimer()->setTimerType(Qt::PreciseTimer);
-    QObject::connect(window.recordTimer(), &QTimer::timeout, &window, [&host] { recordingTick(host); });
+    QObject::connect(window.recordTimer(), &PacedTimer::timeout, &window, [&host] { recordingTick(host); });
     QObject::connect(window.findWindowTimer(), &QTimer::timeout, &window, [&host] { windowPickTick(host); });
 
     const std::pair<const char*, void (*)(RecordingHost&)> operations[] = {

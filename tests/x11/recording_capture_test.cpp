@@ -196,9 +196,10 @@ TEST_F(OnX, RecordedDelaysAddUpToTheRecordingsTime)
     qint64 sum = 0;
     for (const FrameRecord& r : store.frameList())
         sum += r.delayMs;
-    // Each delay is the time that really passed: only the time after the last capture
-    // (one interval and the stop) is in no delay, however late the timer ran.
-    EXPECT_LE(sum, elapsed);
+    // Each delay is the time that really passed, the first (taken at the press) standing
+    // for one interval: only the time after the last capture's interval is in no delay,
+    // however late the timer ran.
+    EXPECT_LE(sum, elapsed + 50);
     EXPECT_GE(sum, elapsed - 2 * 50 - 150) << "elapsed " << elapsed;
 }
 
