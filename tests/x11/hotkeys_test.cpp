@@ -163,6 +163,58 @@ TEST(HotkeysOnX, TheRealWindowRecordsByItsKeyAndTheDialogMovesIt)
     exitProgram(*state);
 }
 
+// Ctrl+Q while 设置 is open: the region overlay that comes up takes the drag and the
+// right answers at once, and 设置 answers again after it.
+TEST(HotkeysOnX, TheRegionKeyOverAnOpenDialogGivesAnOverlayThatTakesTheDrag)
+{
+    if (!canType())
+        GTEST_SKIP() << "needs an X server and xdotool";
+    std::unique_ptr<AppState> state = initProgram();
+    TempFolder folder;
+    auto prompts = std::make_unique<FakePrompts>();
+    FakePrompts& answers = *prompts;
+    state->core.prompts = std::move(prompts);
+    {
+        MainWindow window(*state, folder.path());
+        ASSERT_TRUE(window.ready());
+        ASSERT_TRUE(state->recording.hotkeyManager->hookLimit().isEmpty());
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        answers.yesNoCancelAnswers = {PromptAnswer::Yes};
+        RecordingGlobals& rec = state->recording;
+        bool overlayShown = false, overlayClosed = false, dialogAnswers = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (qobject_cast<HotkeySettingsDialog*>(dialog)) {
+                xdotool({"key", "ctrl+q"});
+                overlayShown = waitUntil(
+                    [&] { return rec.regionOverlay && QTest::qWaitForWindowExposed(rec.regionOverlay.data(), 50); },
+                    5000);
+                QTest::qWait(300);
+                if (overlayShown) {
+                    xdotool(at(QPoint(100, 200)) + QStringList{"mousedown", "1"});
+                    xdotool(at(QPoint(200, 230)));
+                    xdotool(at(QPoint(300, 250)) + QStringList{"mouseup", "1"});
+                    overlayClosed = waitUntil([&] { return rec.regionOverlay.isNull(); }, 5000);
+                }
+                // 设置 takes the mouse again: a click on its close box would; its
+                // changing box takes the keys.
+                dialogAnswers = !QApplication::activeModalWidget() || QApplication::activeModalWidget() == dialog;
+                delete rec.regionOverlay.data();
+                dialog->close();
+            }
+        });
+        window.menus().action(QStringLiteral("工具/设置"))->trigger();
+        EXPECT_TRUE(overlayShown);
+        EXPECT_TRUE(overlayClosed) << "the overlay took no drag";
+        EXPECT_TRUE(dialogAnswers);
+        EXPECT_EQ(rec.recordRegion, (Rect{100, 200, 300, 250}));
+        EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("确定以圈选的区域为截图区域吗？")});
+        EXPECT_TRUE(window.menus().action(QStringLiteral("录制/录制区域/圈选区域"))->isChecked());
+    }
+    exitProgram(*state);
+}
+
 int storedBlocks(const QString& store)
 {
     QFile file(store);
