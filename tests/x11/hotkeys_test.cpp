@@ -7,6 +7,7 @@
 #include "platform/key_watch.h"
 #include "recording/hotkey_manager.h"
 #include "recording/hotkey_settings_dialog.h"
+#include "recording/recording_panel.h"
 #include "recording/recording_fixture.h"
 #include "support/fakes.h"
 #include "support/program_run.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -211,6 +213,76 @@ TEST(HotkeysOnX, TheRegionKeyOverAnOpenDialogGivesAnOverlayThatTakesTheDrag)
         EXPECT_EQ(rec.recordRegion, (Rect{100, 200, 300, 250}));
         EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("确定以圈选的区域为截图区域吗？")});
         EXPECT_TRUE(window.menus().action(QStringLiteral("录制/录制区域/圈选区域"))->isChecked());
+    }
+    exitProgram(*state);
+}
+
+// The screen's source, noting when each picture was taken (the first one in particular).
+class TimedSource final : public CaptureSource {
+public:
+    explicit TimedSource(std::unique_ptr<CaptureSource> screen) : screen_(std::move(screen)) { clock.start(); }
+    QElapsedTimer clock;
+    std::vector<qint64> taken; // clock readings of the pictures taken
+
+    bool available() const override { return screen_->available(); }
+    QSize screenSize() override { return screen_->screenSize(); }
+    QImage grabScreen() override { return note(screen_->grabScreen()); }
+    QImage grabRect(const QRect& rect) override { return note(screen_->grabRect(rect)); }
+    QImage grabWindow(ScreenWindow window) override { return note(screen_->grabWindow(window)); }
+    FrameGrab grabFrame(const FrameGrabRequest& request) override
+    {
+        FrameGrab grab = screen_->grabFrame(request);
+        taken.push_back(clock.elapsed());
+        return grab;
+    }
+    std::optional<QPoint> pointerPosition() override { return screen_->pointerPosition(); }
+    ScreenWindow foregroundWindow() override { return screen_->foregroundWindow(); }
+    std::optional<QRect> windowRect(ScreenWindow window) override { return screen_->windowRect(window); }
+    QString windowTitle(ScreenWindow window) override { return screen_->windowTitle(window); }
+    WindowShowing windowShowing(ScreenWindow window) override { return screen_->windowShowing(window); }
+    void prepareSnapshots(QSize size) override { screen_->prepareSnapshots(size); }
+    void releaseSpareBuffers(QSize keep) override { screen_->releaseSpareBuffers(keep); }
+
+private:
+    QImage note(QImage picture)
+    {
+        taken.push_back(clock.elapsed());
+        return picture;
+    }
+    std::unique_ptr<CaptureSource> screen_;
+};
+
+// A fresh window's first recording, started by its key: the first picture does not wait
+// for the timer's first tick, but comes as soon as the window has gone off the screen.
+// (record_bench holds a fresh program to one interval and 50 ms at 60 and 30 frames a
+// second; a test program with the sanitizers on a busy machine is slower than that.)
+TEST(HotkeysOnX, TheFirstRecordingOfAFreshWindowTakesItsFirstPictureAtTheKey)
+{
+    if (!canType())
+        GTEST_SKIP() << "needs an X server and xdotool";
+    std::unique_ptr<AppState> state = initProgram();
+    TempFolder folder;
+    state->core.prompts = std::make_unique<FakePrompts>();
+    auto source = std::make_shared<TimedSource>(createScreenCaptureSource());
+    ASSERT_TRUE(source->available());
+    state->recording.captureSource = source;
+    {
+        MainWindow window(*state, folder.path());
+        ASSERT_TRUE(window.ready());
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.recordingPanel()->rateBox()->setCurrentText(QStringLiteral("2秒"));
+        QTest::qWait(300);
+        ASSERT_TRUE(state->recording.minimiseWhileRecording); // as a fresh program has it
+        source->taken.clear();
+        const qint64 pressed = source->clock.elapsed();
+        ASSERT_TRUE(xdotool({"key", "F2"}));
+        ASSERT_TRUE(waitUntil([&] { return !source->taken.empty(); }, 5000));
+        const qint64 first = source->taken.front() - pressed;
+        EXPECT_LE(first, 2000 / 4) << "the first picture came " << first << " ms after the key";
+        ASSERT_TRUE(xdotool({"key", "F2"}));
+        ASSERT_TRUE(waitUntil([&] { return state->recording.recorderState == RecorderState::idle; }, 5000));
+        EXPECT_GE(state->core.frameStore.count(), 1);
     }
     exitProgram(*state);
 }
