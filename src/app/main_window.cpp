@@ -121,6 +121,20 @@ MainWindow::MainWindow(AppState& state, const QString& programFolder)
     move(50, 50);
     resize(720, 577);
     onCreated(programFolder);
+    // Made now, hidden: a recording's start only shows it.
+    makeTrayIcon();
+}
+
+void MainWindow::makeTrayIcon()
+{
+    if (tray_)
+        return;
+    tray_ = new QSystemTrayIcon(programIcon(), this);
+    tray_->setToolTip(windowTitle());
+    connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger)
+            restoreFromTray();
+    });
 }
 
 MainWindow::~MainWindow()
@@ -371,18 +385,16 @@ void MainWindow::minimiseToTray()
         syncWindowsWithScreen();
         return;
     }
-    if (!tray_) {
-        tray_ = new QSystemTrayIcon(programIcon(), this);
-        tray_->setToolTip(windowTitle());
-        connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-            if (reason == QSystemTrayIcon::Trigger)
-                restoreFromTray();
-        });
-    }
-    tray_->show();
+    makeTrayIcon();
     hide();
     // Off the screen before the first picture of a recording is taken.
     syncWindowsWithScreen();
+    // The icon comes after what the caller does next (the recording's first picture):
+    // nothing it needs waits for the tray.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible() && tray_)
+            tray_->show();
+    });
 }
 
 void MainWindow::restoreFromTray()

@@ -73,6 +73,8 @@ public:
     // The tray icon's restore action: normal state, visible, icon removed, the panels
     // that left with the window back.
     void restoreFromTray();
+    // The tray icon, hidden, unless it is made already.
+    void makeTrayIcon();
     // The tray icon while the window hides in the tray (or hid there before); null before.
     QSystemTrayIcon* trayIcon() const { return tray_; }
 

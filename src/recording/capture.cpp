@@ -138,9 +138,11 @@ void recordFrame(RecordingHost& host, const RecordingFrame& frame)
         qCWarning(lcRecording) << "no picture of the recording's area" << QRect(frame.offset, frame.size);
         return;
     }
+    // The board takes the recording's size when the recording stops: making its
+    // pictures anew now would hold up the pictures right after the first.
     if (rec.resizeOnNextCapture) {
         rec.resizeOnNextCapture = false;
-        sizeBoardTo(host.board().canvases, frame.size);
+        rec.boardSizeAtStop = frame.size;
     }
     CaptureJob job;
     job.picture = grab.picture;

@@ -42,6 +42,10 @@ void stopRecording(RecordingHost& host)
 {
     RecordingGlobals& rec = host.recording();
     finishRecordedFrames(host);
+    // The first picture's size, unless a window pick or a region took the board since.
+    if (rec.boardSizeAtStop && rec.recorderState == RecorderState::recording)
+        sizeBoardTo(host.board().canvases, *rec.boardSizeAtStop);
+    rec.boardSizeAtStop.reset();
     rec.recorderState = RecorderState::idle;
     rec.recordingOpen = false;
     rec.paused = false;
@@ -96,10 +100,10 @@ void startRecording(RecordingHost& host)
         host.minimiseToTray();
     }
     rec.resizeOnNextCapture = true;
+    rec.boardSizeAtStop.reset();
     host.startTimer(rec.captureIntervalMs);
     host.showRecorderState();
-    // The first picture is taken at once, standing for the first interval; the board
-    // takes its size after it is taken.
+    // The first picture is taken at once, standing for the first interval.
     rec.lastTickMs = rec.clockMs();
     rec.unclaimedMs = rec.captureIntervalMs;
     recordingTick(host);

@@ -56,6 +56,7 @@ struct RecordingGlobals {
     Rect recordRegion;                            // confirmed capture rectangle, screen pixels (right 0: none yet)
     ScreenWindow captureWindow = 0;               // the window the 指定窗口 source captures
     std::optional<RecordingFrame> recordingFrame; // while a recording runs
+    std::optional<QSize> boardSizeAtStop;         // the size the board takes when it stops
     bool resizeOnNextCapture = false;
     bool recordBoardOnly = false; // 录本画板: no cursor, no minimising
     QImage cursorPicture;         // null until a recording with the cursor starts

@@ -57,7 +57,9 @@ TEST_F(Recording, EqualCapturesAreDroppedAndTheirTimeGoesToTheNextFrame)
     EXPECT_TRUE(host.status[2].startsWith(QStringLiteral("大小：")));
     EXPECT_TRUE(host.status[2].endsWith(QStringLiteral("Mb")));
     EXPECT_TRUE(host.status[0].startsWith(QStringLiteral("时长：0分")));
-    // The first capture gave the board its size.
+    // The first capture gives the board its size when the recording stops.
+    EXPECT_NE(board().canvases.mainBoard.size(), A.size());
+    toggleRecording(host);
     EXPECT_EQ(board().canvases.mainBoard.size(), A.size());
 }
 
@@ -100,7 +102,6 @@ TEST_F(Recording, TheFirstPictureIsTakenAtThePress)
     source->screens = {A, B};
     start(QStringLiteral("2秒"));
     EXPECT_EQ(source->grabs, 1);
-    EXPECT_EQ(board().canvases.mainBoard.size(), A.size());
     EXPECT_TRUE(host.timerRunning);
     EXPECT_EQ(host.interval, 2000);
     settle();
@@ -111,6 +112,7 @@ TEST_F(Recording, TheFirstPictureIsTakenAtThePress)
     toggleRecording(host);
     EXPECT_EQ(delays(), (std::vector<int>{2000}));
     EXPECT_EQ(source->grabs, 1);
+    EXPECT_EQ(board().canvases.mainBoard.size(), A.size());
 }
 
 // Pictures still being encoded when a limit is reached are dropped, and the recording
