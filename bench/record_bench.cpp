@@ -20,8 +20,9 @@
 //    time to the first picture.
 // 5. A busy screen: an xterm filling the area with scrolling text (od of /dev/urandom)
 //    keeps the X server busy while the recorder records at F frames a second for B
-//    seconds (default 8; 0 skips it), then ffmpeg x11grab + mjpeg at -framerate F for
-//    as long over the same screen: pictures a second, side by side.
+//    seconds (default 8; 0 skips it), then ffmpeg x11grab at -framerate F for as long
+//    over the same screen, once passing the pictures on and once coding them as MJPEG:
+//    pictures a second, side by side.
 // Parts 1 to 3 keep a window over the area changing (a child process not pinned to any
 // core, like the bench itself). Unless --no-stamp is given, every capture also gets a
 // counter in its first pixels, so that no two captures are equal and every one is
@@ -29,8 +30,8 @@
 // the stored delays add up to the time from the start to the last capture and its
 // interval (stamped runs); unpaced captures ≥ 2× ffmpeg's frames; resident size flat
 // (the last sample within 10 % or 64 MiB of the one after the first 10 s); every press's
-// first picture within one interval and 50 ms; on the busy screen ≥ 95 % of ffmpeg's
-// pictures a second. The exit status is 0 only when every goal was measured and met; a
+// first picture within one interval and 50 ms; on the busy screen ≥ 95 % of the better
+// of ffmpeg's two rates. The exit status is 0 only when every goal was measured and met; a
 // run that could not measure (no display, no ffmpeg, no xterm, no program, nothing
 // stored, no clock in the first frame) fails.
 // For 4K: run it on an Xvfb screen of 3840x2160 with --fps 30.
@@ -435,40 +436,37 @@ double ffmpegRate(const QRect& area, int frames)
     return double(frames - 1) / (all - one);
 }
 
-// Pictures a second ffmpeg's x11grab takes of the area at `fps` (and codes as MJPEG
-// with all its threads) over `seconds`; -1 when it did not run.
-double ffmpegPacedRate(const QRect& area, int fps, double seconds)
+// Pictures a second ffmpeg's x11grab takes of the area at `fps` over `seconds`, the
+// pictures only passed on, or coded as MJPEG with all its threads; -1 when it did not run.
+double ffmpegPacedRate(const QRect& area, int fps, double seconds, bool mjpeg)
 {
     const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
     if (ffmpeg.isEmpty())
         return -1;
-    const QStringList args{QStringLiteral("-hide_banner"),
-                           QStringLiteral("-nostats"),
-                           QStringLiteral("-loglevel"),
-                           QStringLiteral("error"),
-                           QStringLiteral("-f"),
-                           QStringLiteral("x11grab"),
-                           QStringLiteral("-draw_mouse"),
-                           QStringLiteral("0"),
-                           QStringLiteral("-framerate"),
-                           QString::number(fps),
-                           QStringLiteral("-video_size"),
-                           QStringLiteral("%1x%2").arg(area.width()).arg(area.height()),
-                           QStringLiteral("-t"),
-                           QString::number(seconds),
-                           QStringLiteral("-i"),
-                           QStringLiteral("%1+%2,%3").arg(qEnvironmentVariable("DISPLAY")).arg(area.x()).arg(area.y()),
-                           QStringLiteral("-c:v"),
-                           QStringLiteral("mjpeg"),
-                           QStringLiteral("-threads"),
-                           QStringLiteral("0"),
-                           QStringLiteral("-fps_mode"),
-                           QStringLiteral("passthrough"),
-                           QStringLiteral("-progress"),
-                           QStringLiteral("pipe:1"),
-                           QStringLiteral("-f"),
-                           QStringLiteral("null"),
-                           QStringLiteral("-")};
+    QStringList args{QStringLiteral("-hide_banner"),
+                     QStringLiteral("-nostats"),
+                     QStringLiteral("-loglevel"),
+                     QStringLiteral("error"),
+                     QStringLiteral("-f"),
+                     QStringLiteral("x11grab"),
+                     QStringLiteral("-draw_mouse"),
+                     QStringLiteral("0"),
+                     QStringLiteral("-framerate"),
+                     QString::number(fps),
+                     QStringLiteral("-video_size"),
+                     QStringLiteral("%1x%2").arg(area.width()).arg(area.height()),
+                     QStringLiteral("-t"),
+                     QString::number(seconds),
+                     QStringLiteral("-i"),
+                     QStringLiteral("%1+%2,%3").arg(qEnvironmentVariable("DISPLAY")).arg(area.x()).arg(area.y())};
+    // The grab's own time base: two pictures close together keep two time stamps.
+    if (mjpeg)
+        args << QStringLiteral("-c:v") << QStringLiteral("mjpeg") << QStringLiteral("-threads") << QStringLiteral("0")
+             << QStringLiteral("-enc_time_base") << QStringLiteral("-1");
+    else
+        args << QStringLiteral("-c:v") << QStringLiteral("copy");
+    args << QStringLiteral("-fps_mode") << QStringLiteral("passthrough") << QStringLiteral("-progress")
+         << QStringLiteral("pipe:1") << QStringLiteral("-f") << QStringLiteral("null") << QStringLiteral("-");
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(ffmpeg, args);
@@ -717,17 +715,20 @@ int main(int argc, char** argv)
                 const Run busy = record(source, area, QString::number(o.fps), format, o.busySeconds);
                 printRun("busy", busy, interval);
                 const double oursBusy = busy.stored * 1000.0 / double(std::max<qint64>(1, busy.capturedMs + interval));
-                const double theirsBusy = ffmpegPacedRate(area, o.fps, o.busySeconds);
+                // ffmpeg grabbing only, and grabbing and coding: ours are held to the better.
+                const double grabbing = ffmpegPacedRate(area, o.fps, o.busySeconds, false);
+                const double coding = ffmpegPacedRate(area, o.fps, o.busySeconds, true);
+                const double theirsBusy = std::max(grabbing, coding);
                 if (terminal.state() != QProcess::Running)
                     unmeasured << QStringLiteral("the busy terminal ended during the runs");
                 if (busy.stored == 0) {
                     unmeasured << QStringLiteral("busy run stored nothing");
-                } else if (theirsBusy <= 0) {
+                } else if (grabbing <= 0 || coding <= 0) {
                     unmeasured << QStringLiteral("ffmpeg x11grab at %1 a second did not run").arg(o.fps);
                 } else {
-                    std::printf("busy screen: ours %.1f pictures/s (%d stored in %.2f s), ffmpeg x11grab + mjpeg "
-                                "at -framerate %d: %.1f pictures/s; ratio %.2f\n",
-                                oursBusy, busy.stored, (busy.capturedMs + interval) / 1000.0, o.fps, theirsBusy,
+                    std::printf("busy screen: ours %.1f pictures/s (%d stored in %.2f s); ffmpeg x11grab at "
+                                "-framerate %d: %.1f pictures/s passed on, %.1f coded as MJPEG; ratio %.2f\n",
+                                oursBusy, busy.stored, (busy.capturedMs + interval) / 1000.0, o.fps, grabbing, coding,
                                 oursBusy / theirsBusy);
                     if (oursBusy < 0.95 * theirsBusy)
                         missed << QStringLiteral("busy screen %1 < 95 % of ffmpeg's %2")
