@@ -15,11 +15,10 @@ void TickGrid::start(qint64 nowMs, int intervalMs)
 qint64 TickGrid::next(qint64 nowMs)
 {
     ++slot_;
-    if (due() > nowMs)
-        return due();
-    // Late: the next tick comes at once, in the slot of this moment.
-    slot_ = (nowMs - origin_) / interval_;
-    return nowMs;
+    // Far behind: the slots before this moment's are given up.
+    if (nowMs - due() > kMostBehindMs)
+        slot_ = (nowMs - origin_) / interval_;
+    return due();
 }
 
 PacedTimer::PacedTimer(QObject* parent) : QObject(parent)

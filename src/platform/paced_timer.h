@@ -2,9 +2,10 @@
 // A repeating timer whose ticks keep to a grid: tick n is due at the start + n ×
 // the interval, however late the one before it ran. QTimer starts its next interval
 // from the moment a tick that came more than an interval late fired, so that every
-// late tick moves all later ones; here a tick that ends when the next one is due
-// already is followed at once, and the grid goes on where it was. Slots that passed
-// meanwhile are left out: late ticks never come in a burst.
+// late tick moves all later ones and the ticks missed meanwhile are lost. Here the
+// ticks that fell due meanwhile come at once, one after the other, until the grid is
+// caught up (as a screen grabber that keeps its frame count does); only a delay longer
+// than kMostBehindMs is given up, the grid going on from the slot of that moment.
 #pragma once
 
 #include <QObject>
@@ -18,10 +19,13 @@ class TickGrid {
 public:
     // The first tick is due one interval after `nowMs`.
     void start(qint64 nowMs, int intervalMs);
-    // The tick that was due ended at `nowMs`: when the next one is due. Late, that is
-    // `nowMs` itself, and the tick then takes the slot of that moment.
+    // The tick that was due ended at `nowMs`: when the next one is due (in the past
+    // when it is late: it comes at once).
     qint64 next(qint64 nowMs);
     qint64 due() const { return origin_ + slot_ * interval_; }
+
+    // Ticks further behind than this are left out.
+    static constexpr qint64 kMostBehindMs = 1000;
 
 private:
     qint64 origin_ = 0;

@@ -369,8 +369,9 @@ TEST_F(WindowHost, TheRecordTimerAndTheStatusBarShowARecording)
     EXPECT_EQ(state->core.currentFrame, 1);
 }
 
-// 时钟_录制 keeps to its times: a tick that ran long is followed at once, and the ticks
-// after it come when they were due from the start, not an interval after the late one.
+// 时钟_录制 keeps to its times: the tick that fell due while one ran long comes at once,
+// and the ticks after it come when they were due from the start, not an interval after
+// the late one.
 TEST_F(WindowHost, ALateTickDoesNotPushTheNextOnesLater)
 {
     PacedTimer& timer = *window->recordTimer();
@@ -386,12 +387,12 @@ TEST_F(WindowHost, ALateTickDoesNotPushTheNextOnesLater)
     timer.start(200);
     ASSERT_TRUE(waitUntil([&] { return ticks.size() >= 5; }, 10000));
     timer.stop();
-    // Due at 200, 400 (left out: the first ran until 700), 600, 800, 1000 …
+    // Due at 200, 400 and 600 (both at once: the first ran until 700), 800, 1000 …
     EXPECT_NEAR(double(ticks[0]), 200, 60);
-    EXPECT_NEAR(double(ticks[1]), 700, 60); // at once after the long one
-    EXPECT_NEAR(double(ticks[2]), 800, 60);
-    EXPECT_NEAR(double(ticks[3]), 1000, 60);
-    EXPECT_NEAR(double(ticks[4]), 1200, 60);
+    EXPECT_NEAR(double(ticks[1]), 700, 60);
+    EXPECT_NEAR(double(ticks[2]), 700, 60);
+    EXPECT_NEAR(double(ticks[3]), 800, 60);
+    EXPECT_NEAR(double(ticks[4]), 1000, 60);
 }
 
 // Workers that fall behind are told to the user in the window itself (no tray here).
