@@ -2,31 +2,49 @@
 // The real recorder (时钟_录制's tick, the capture, the workers, the frame store) on
 // $DISPLAY, against ffmpeg's x11grab + mjpeg with all its threads, in the same run:
 //   record_bench [--seconds S] [--fps F] [--format jpeg|png|bmp|none] [--size WxH]
-//                [--memory-seconds M] [--no-animate] [--no-stamp]
+//                [--memory-seconds M] [--fresh-runs N] [--busy-seconds B]
+//                [--program PATH] [--no-animate] [--no-stamp]
 // 1. Paced: a recording at F frames a second for S seconds (default 10 s at 60). Prints
 //    the frames stored against the frames asked, whether the stored delays add up to the
-//    time recorded, the CPU time per frame and the tick's lateness.
+//    time recorded, the CPU time per frame, the tick's lateness and how often a tick
+//    waited for the X server.
 // 2. Unpaced: the recorder's timer at its shortest (1 ms) for S seconds: captures
 //    handled and frames stored a second, against ffmpeg grabbing and encoding the same
 //    area as fast as it can (-framerate 1000, -threads 0).
 // 3. Memory: a paced recording of M seconds (default 60; 0 skips it), its resident
 //    size sampled every second.
-// A child process (not pinned to any core, like the bench itself) keeps a window over
-// the area changing. Unless --no-stamp is given, every capture also gets a counter in its
-// first pixels, so that no two captures are equal and every one is encoded, as ffmpeg
-// encodes every frame it grabs. Goals: stored rate ≥ F − 1 a second; the stored delays
-// add up to the time from the start to the last capture (stamped runs); unpaced captures ≥ 2× ffmpeg's frames; resident size
-// flat (the last sample within 10 % or 64 MiB of the one after the first 10 s). The
-// exit status is 0 only when every goal was measured and met; a run that could not
-// measure (no display, no ffmpeg, nothing stored) fails.
+// 4. The press: N times (default 3; 0 skips it) a fresh copy of the program (PATH, by
+//    default the tamberly built beside this bench) is started with 每秒帧数 F, and F2 is
+//    pressed through XTEST while a clock child writes the time into the screen; the
+//    first frame stored tells when the first picture was taken. Prints each press's
+//    time to the first picture.
+// 5. A busy screen: an xterm filling the area with scrolling text (od of /dev/urandom)
+//    keeps the X server busy while the recorder records at F frames a second for B
+//    seconds (default 8; 0 skips it), then ffmpeg x11grab at -framerate F for as long
+//    over the same screen, once passing the pictures on and once coding them as MJPEG:
+//    pictures a second, side by side.
+// Parts 1 to 3 keep a window over the area changing (a child process not pinned to any
+// core, like the bench itself). Unless --no-stamp is given, every capture also gets a
+// counter in its first pixels, so that no two captures are equal and every one is
+// encoded, as ffmpeg encodes every frame it grabs. Goals: stored rate ≥ F − 1 a second;
+// the stored delays add up to the time from the start to the last capture and its
+// interval (stamped runs); unpaced captures ≥ 2× ffmpeg's frames; resident size flat
+// (the last sample within 10 % or 64 MiB of the one after the first 10 s); every press's
+// first picture within one interval and 50 ms; on the busy screen ≥ 95 % of the better
+// of ffmpeg's two rates. The exit status is 0 only when every goal was measured and met; a
+// run that could not measure (no display, no ffmpeg, no xterm, no program, nothing
+// stored, no clock in the first frame) fails.
 // For 4K: run it on an Xvfb screen of 3840x2160 with --fps 30.
 #include "board/board_state.h"
 #include "core/core_state.h"
+#include "core/settings.h"
+#include "platform/paced_timer.h"
 #include "platform/x11_screen.h"
 #include "recording/capture.h"
 #include "recording/recorder.h"
 #include "recording/recording_host.h"
 #include "recording/recording_state.h"
+#include "record_bench_press.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -39,15 +57,22 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <chrono>
+#include <cstdlib>
 #include <cstdio>
+#include <optional>
 #include <thread>
 #include <vector>
 
 namespace {
+
+using namespace record_bench;
 
 struct Options {
     double seconds = 10;
@@ -57,6 +82,9 @@ struct Options {
     double memorySeconds = 60;
     bool animate = true;
     bool stamp = true;
+    int freshRuns = 3;
+    double busySeconds = 8;
+    QString program;
 };
 
 int formatIndex(const QString& name)
@@ -154,8 +182,16 @@ public:
     std::optional<QRect> windowRect(ScreenWindow window) override { return screen_->windowRect(window); }
     QString windowTitle(ScreenWindow window) override { return screen_->windowTitle(window); }
     WindowShowing windowShowing(ScreenWindow window) override { return screen_->windowShowing(window); }
+    FrameGrab grabFrame(const FrameGrabRequest& request) override
+    {
+        timer_.start();
+        FrameGrab grab = screen_->grabFrame(request);
+        grab.picture = stamped(std::move(grab.picture));
+        return grab;
+    }
     void prepareSnapshots(QSize size) override { screen_->prepareSnapshots(size); }
-    void releaseSpareBuffers() override { screen_->releaseSpareBuffers(); }
+    void releaseSpareBuffers(QSize keep) override { screen_->releaseSpareBuffers(keep); }
+    quint64 serverWaits() const override { return screen_->serverWaits(); }
     int grabs = 0;
     std::vector<double> grabMs; // each snapshot's share of its tick
 
@@ -209,8 +245,8 @@ public:
             std::fprintf(stderr, "no frame store in %s\n", qPrintable(folder));
         createWorkBoards(board_.canvases);
         rec_.captureSource = std::move(source);
-        timer_.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
+        // The main window's 时钟_录制.
+        QObject::connect(&timer_, &PacedTimer::timeout, &timer_, [this] {
             QElapsedTimer t;
             t.start();
             if (sinceTick_.isValid())
@@ -277,7 +313,7 @@ private:
     CoreGlobals core_;
     BoardGlobals board_;
     RecordingGlobals rec_;
-    QTimer timer_;
+    PacedTimer timer_;
     QElapsedTimer sinceTick_;
 };
 
@@ -294,6 +330,7 @@ struct Run {
     std::vector<double> tickGapsMs;
     std::vector<double> residentMiB; // one a second
     bool fellBehind = false;
+    quint64 serverWaits = 0; // times the source waited for the X server during the ticks
 };
 
 // One recording of `seconds` at the rate text, through the real tick.
@@ -309,6 +346,8 @@ Run record(const std::shared_ptr<StampedSource>& source, const QRect& area, cons
         rec.recordRegion = Rect{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
         rec.sourceKind = CaptureSourceKind::Region;
     }
+    // As the program does at start-up and when the source changes.
+    prepareSourceSnapshots(rec);
     Run run;
     const int grabs0 = source->grabs;
     host.grabs = [&source] { return source->grabs; };
@@ -320,10 +359,10 @@ Run record(const std::shared_ptr<StampedSource>& source, const QRect& area, cons
     QElapsedTimer starting;
     starting.start();
     toggleRecording(host);
-    // The recording's time counts from here: getting ready (memory for the snapshots,
-    // the board's size) comes before its clock starts.
-    std::printf("recording ready after %.0f ms\n", double(starting.nsecsElapsed()) / 1e6);
+    // The press takes the first picture itself.
+    std::printf("the press took %.0f ms, the first picture included\n", double(starting.nsecsElapsed()) / 1e6);
     const double cpu0 = cpuSeconds();
+    const quint64 waits0 = source->serverWaits();
     wall.start();
     const qint64 startMs = rec.lastTickMs;
     sampler.start(1000);
@@ -335,6 +374,7 @@ Run record(const std::shared_ptr<StampedSource>& source, const QRect& area, cons
     run.wallSeconds = double(wall.nsecsElapsed()) / 1e9;
     run.cpuSeconds = cpuSeconds() - cpu0;
     run.grabs = source->grabs - grabs0;
+    run.serverWaits = source->serverWaits() - waits0;
     run.ticks = int(host.tickMs.size());
     run.tickMs = host.tickMs;
     run.grabMs = source->grabMs;
@@ -396,6 +436,50 @@ double ffmpegRate(const QRect& area, int frames)
     return double(frames - 1) / (all - one);
 }
 
+// Pictures a second ffmpeg's x11grab takes of the area at `fps` over `seconds`, the
+// pictures only passed on, or coded as MJPEG with all its threads; -1 when it did not run.
+double ffmpegPacedRate(const QRect& area, int fps, double seconds, bool mjpeg)
+{
+    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    if (ffmpeg.isEmpty())
+        return -1;
+    QStringList args{QStringLiteral("-hide_banner"),
+                     QStringLiteral("-nostats"),
+                     QStringLiteral("-loglevel"),
+                     QStringLiteral("error"),
+                     QStringLiteral("-f"),
+                     QStringLiteral("x11grab"),
+                     QStringLiteral("-draw_mouse"),
+                     QStringLiteral("0"),
+                     QStringLiteral("-framerate"),
+                     QString::number(fps),
+                     QStringLiteral("-video_size"),
+                     QStringLiteral("%1x%2").arg(area.width()).arg(area.height()),
+                     QStringLiteral("-t"),
+                     QString::number(seconds),
+                     QStringLiteral("-i"),
+                     QStringLiteral("%1+%2,%3").arg(qEnvironmentVariable("DISPLAY")).arg(area.x()).arg(area.y())};
+    // The grab's own time base: two pictures close together keep two time stamps.
+    if (mjpeg)
+        args << QStringLiteral("-c:v") << QStringLiteral("mjpeg") << QStringLiteral("-threads") << QStringLiteral("0")
+             << QStringLiteral("-enc_time_base") << QStringLiteral("-1");
+    else
+        args << QStringLiteral("-c:v") << QStringLiteral("copy");
+    args << QStringLiteral("-fps_mode") << QStringLiteral("passthrough") << QStringLiteral("-progress")
+         << QStringLiteral("pipe:1") << QStringLiteral("-f") << QStringLiteral("null") << QStringLiteral("-");
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(ffmpeg, args);
+    if (!process.waitForStarted() || !process.waitForFinished(int(seconds * 1000) + 60000)
+        || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return -1;
+    int frames = -1;
+    for (const QByteArray& line : process.readAllStandardOutput().split('\n'))
+        if (line.startsWith("frame="))
+            frames = line.mid(6).trimmed().toInt();
+    return frames > 0 ? frames / seconds : -1;
+}
+
 bool parse(const QStringList& args, Options& o)
 {
     for (int i = 1; i < args.size(); ++i) {
@@ -419,6 +503,15 @@ bool parse(const QStringList& args, Options& o)
                 return false;
             o.size = QSize(wh[0].toInt(), wh[1].toInt());
             ++i;
+        } else if (a == QLatin1String("--fresh-runs")) {
+            o.freshRuns = next.toInt();
+            ++i;
+        } else if (a == QLatin1String("--busy-seconds")) {
+            o.busySeconds = next.toDouble();
+            ++i;
+        } else if (a == QLatin1String("--program")) {
+            o.program = next;
+            ++i;
         } else if (a == QLatin1String("--no-animate")) {
             o.animate = false;
         } else if (a == QLatin1String("--no-stamp")) {
@@ -428,16 +521,18 @@ bool parse(const QStringList& args, Options& o)
         }
     }
     const QStringList formats{"jpeg", "png", "bmp", "none"};
-    return o.seconds > 0 && o.fps > 0 && o.fps <= 1000 && o.memorySeconds >= 0 && formats.contains(o.format);
+    return o.seconds > 0 && o.fps > 0 && o.fps <= 1000 && o.memorySeconds >= 0 && o.freshRuns >= 0 && o.busySeconds >= 0
+           && formats.contains(o.format);
 }
 
 void printRun(const char* name, const Run& r, int intervalMs)
 {
     const auto late = std::count_if(r.tickGapsMs.begin(), r.tickGapsMs.end(),
                                     [intervalMs](double gap) { return gap > 1.5 * intervalMs; });
-    std::printf("%s: gaps between ticks: median %.2f ms, p95 %.2f ms, longest %.1f ms; %ld over 1.5 intervals\n", name,
-                percentile(r.tickGapsMs, 0.5), percentile(r.tickGapsMs, 0.95), percentile(r.tickGapsMs, 1.0),
-                long(late));
+    std::printf("%s: gaps between ticks: median %.2f ms, p95 %.2f ms, longest %.1f ms; %ld over 1.5 intervals; "
+                "%.2f waits for the X server a tick\n",
+                name, percentile(r.tickGapsMs, 0.5), percentile(r.tickGapsMs, 0.95), percentile(r.tickGapsMs, 1.0),
+                long(late), r.ticks > 0 ? double(r.serverWaits) / r.ticks : 0.0);
     std::printf("%s: %d ticks, %d captures, %d frames stored in %.2f s (%.1f captures/s, %.1f frames/s); "
                 "CPU %.1f ms per frame stored (%.0f%% of a core); tick median %.2f ms, p95 %.2f ms, max %.2f ms "
                 "(the snapshot median %.2f ms)%s\n",
@@ -451,12 +546,19 @@ void printRun(const char* name, const Run& r, int intervalMs)
 
 int main(int argc, char** argv)
 {
-    // The animation child: a window that keeps changing until it is killed.
-    if (argc == 3 && qstrcmp(argv[1], "--animate") == 0) {
+    // The children: a window that keeps changing, or the clock, until killed.
+    if (argc == 3 && (qstrcmp(argv[1], "--animate") == 0 || qstrcmp(argv[1], "--clock") == 0)) {
+        // Gone with the bench, however it ends: a window left over would cover the screen.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
         QApplication app(argc, argv);
         const QStringList wh = QString::fromLatin1(argv[2]).split(QLatin1Char('x'));
-        Animation window(QSize(wh.value(0).toInt(), wh.value(1).toInt()));
-        window.show();
+        const QSize size(wh.value(0).toInt(), wh.value(1).toInt());
+        std::unique_ptr<QWidget> window;
+        if (qstrcmp(argv[1], "--clock") == 0)
+            window = std::make_unique<Clock>(size);
+        else
+            window = std::make_unique<Animation>(size);
+        window->show();
         return app.exec();
     }
 
@@ -464,7 +566,8 @@ int main(int argc, char** argv)
     Options o;
     if (!parse(app.arguments(), o)) {
         std::fprintf(stderr, "usage: record_bench [--seconds S] [--fps F] [--format jpeg|png|bmp|none] [--size WxH] "
-                             "[--memory-seconds M] [--no-animate] [--no-stamp]\n");
+                             "[--memory-seconds M] [--fresh-runs N] [--busy-seconds B] [--program PATH] "
+                             "[--no-animate] [--no-stamp]\n");
         return 2;
     }
     auto source = std::make_shared<StampedSource>(createScreenCaptureSource(), o.stamp);
@@ -476,14 +579,9 @@ int main(int argc, char** argv)
     const QRect area = QRect(QPoint(0, 0), o.size.isValid() ? o.size : screen).intersected(QRect(QPoint(0, 0), screen));
 
     QProcess animation;
-    if (o.animate) {
-        animation.start(QCoreApplication::applicationFilePath(),
-                        {QStringLiteral("--animate"), QStringLiteral("%1x%2").arg(area.width()).arg(area.height())});
-        if (!animation.waitForStarted()) {
-            std::fprintf(stderr, "FAILED: the animation did not start\n");
-            return 1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    if (o.animate && !startChild(animation, "--animate", area.size())) {
+        std::fprintf(stderr, "FAILED: the animation did not start\n");
+        return 1;
     }
     const int format = formatIndex(o.format);
     std::printf("area %dx%d on %s, format %s, %u processor cores, captures %s\n", area.width(), area.height(),
@@ -500,7 +598,7 @@ int main(int argc, char** argv)
     const int asked = int(o.seconds * 1000 / interval);
     std::printf("paced: asked %d frames a second (timer %d ms, %d frames in %.1f s); stored %d (%.1f%%)\n", o.fps,
                 interval, asked, o.seconds, paced.stored, asked > 0 ? 100.0 * paced.stored / asked : 0.0);
-    std::printf("paced: stored delays add up to %.3f s; the last capture came %.3f s after the start (%.3f s "
+    std::printf("paced: stored delays add up to %.3f s; the last capture came %.3f s after the first (%.3f s "
                 "recorded in all)\n",
                 paced.delaySumMs / 1000.0, paced.capturedMs / 1000.0, paced.wallSeconds);
     // The rate over the time recorded: from the start to the last capture and its
@@ -513,9 +611,10 @@ int main(int argc, char** argv)
         if (pacedRate < o.fps - 1)
             missed << QStringLiteral("paced rate %1 < %2").arg(pacedRate, 0, 'f', 1).arg(o.fps - 1);
         // Every capture differs, so every one is a frame and the delays must add up to
-        // the time of the last one, to the millisecond.
-        if (o.stamp && std::abs(paced.delaySumMs - paced.capturedMs) > 1)
-            missed << QStringLiteral("delays add up to %1 ms, the captures took %2 ms")
+        // the time of the last one and its interval (the first, taken at the press,
+        // stands for one interval), to the millisecond.
+        if (o.stamp && std::abs(paced.delaySumMs - (paced.capturedMs + interval)) > 1)
+            missed << QStringLiteral("delays add up to %1 ms, the captures took %2 ms and an interval")
                           .arg(paced.delaySumMs)
                           .arg(paced.capturedMs);
     }
@@ -558,6 +657,90 @@ int main(int argc, char** argv)
         animation.kill();
         animation.waitForFinished();
     }
+
+    // 4. The press that starts a fresh program's first recording.
+    if (o.freshRuns > 0) {
+        const QString binary = o.program.isEmpty() ? QStringLiteral(TAMBERLY_BINARY) : o.program;
+        const double bound = interval + 50;
+        ScreenClient display;
+        QProcess clock;
+        if (!display.usable()) {
+            unmeasured << QStringLiteral("no XTEST or no F2 key on this display");
+        } else if (!startChild(clock, "--clock", screen)) {
+            unmeasured << QStringLiteral("the clock did not start");
+        } else {
+            std::vector<double> times;
+            for (int run = 1; run <= o.freshRuns; ++run) {
+                QString why;
+                const std::optional<double> ms = pressToFirstPicture(binary, o.fps, display, why);
+                if (!ms) {
+                    unmeasured << QStringLiteral("press %1: %2").arg(run).arg(why);
+                    continue;
+                }
+                times.push_back(*ms);
+                std::printf("press %d: a fresh program's first recording (%dx%d, %d a second) took its first "
+                            "picture %.0f ms after F2 went down (bound %.0f ms)\n",
+                            run, screen.width(), screen.height(), o.fps, *ms, bound);
+                if (*ms > bound)
+                    missed << QStringLiteral("press %1: first picture after %2 ms > %3 ms")
+                                  .arg(run)
+                                  .arg(*ms, 0, 'f', 0)
+                                  .arg(bound, 0, 'f', 0);
+            }
+            clock.kill();
+            clock.waitForFinished();
+        }
+    }
+
+    // 5. A busy screen: a terminal scrolling text, ours and ffmpeg's pictures a second.
+    if (o.busySeconds > 0) {
+        const QString xterm = QStandardPaths::findExecutable(QStringLiteral("xterm"));
+        QProcess terminal;
+        if (xterm.isEmpty()) {
+            unmeasured << QStringLiteral("no xterm for the busy screen");
+        } else {
+            // The "fixed" font's 6 × 13 cells over the whole area.
+            terminal.start(xterm, {QStringLiteral("-geometry"),
+                                   QStringLiteral("%1x%2+%3+%4")
+                                       .arg(area.width() / 6)
+                                       .arg(area.height() / 13)
+                                       .arg(area.x())
+                                       .arg(area.y()),
+                                   QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"),
+                                   QStringLiteral("while :; do head -c 4000 /dev/urandom | od -x | head -40; done")});
+            std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+            if (!terminal.waitForStarted() || terminal.state() != QProcess::Running) {
+                unmeasured << QStringLiteral("the busy terminal did not start");
+            } else {
+                const Run busy = record(source, area, QString::number(o.fps), format, o.busySeconds);
+                printRun("busy", busy, interval);
+                const double oursBusy = busy.stored * 1000.0 / double(std::max<qint64>(1, busy.capturedMs + interval));
+                // ffmpeg grabbing only, and grabbing and coding: ours are held to the better.
+                const double grabbing = ffmpegPacedRate(area, o.fps, o.busySeconds, false);
+                const double coding = ffmpegPacedRate(area, o.fps, o.busySeconds, true);
+                const double theirsBusy = std::max(grabbing, coding);
+                if (terminal.state() != QProcess::Running)
+                    unmeasured << QStringLiteral("the busy terminal ended during the runs");
+                if (busy.stored == 0) {
+                    unmeasured << QStringLiteral("busy run stored nothing");
+                } else if (grabbing <= 0 || coding <= 0) {
+                    unmeasured << QStringLiteral("ffmpeg x11grab at %1 a second did not run").arg(o.fps);
+                } else {
+                    std::printf("busy screen: ours %.1f pictures/s (%d stored in %.2f s); ffmpeg x11grab at "
+                                "-framerate %d: %.1f pictures/s passed on, %.1f coded as MJPEG; ratio %.2f\n",
+                                oursBusy, busy.stored, (busy.capturedMs + interval) / 1000.0, o.fps, grabbing, coding,
+                                oursBusy / theirsBusy);
+                    if (oursBusy < 0.95 * theirsBusy)
+                        missed << QStringLiteral("busy screen %1 < 95 % of ffmpeg's %2")
+                                      .arg(oursBusy, 0, 'f', 1)
+                                      .arg(theirsBusy, 0, 'f', 1);
+                }
+            }
+            terminal.kill();
+            terminal.waitForFinished();
+        }
+    }
+
     if (!unmeasured.isEmpty()) {
         std::printf("FAILED, not measured: %s\n", qPrintable(unmeasured.join(QStringLiteral("; "))));
         return 1;

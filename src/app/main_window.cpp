@@ -21,6 +21,7 @@
 #include "board/board_widget.h"
 #include "board/frame_display.h"
 #include "core/frame_marks.h"
+#include "platform/paced_timer.h"
 #include "platform/plain_text_box.h"
 #include "platform/widgets.h"
 #include "platform/x11_screen.h"
@@ -127,6 +128,20 @@ MainWindow::MainWindow(AppState& state, const QString& programFolder)
     move(50, 50);
     resize(720, 577);
     onCreated(programFolder);
+    // Made now, hidden: a recording's start only shows it.
+    makeTrayIcon();
+}
+
+void MainWindow::makeTrayIcon()
+{
+    if (tray_)
+        return;
+    tray_ = new QSystemTrayIcon(programIcon(), this);
+    tray_->setToolTip(windowTitle());
+    connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger)
+            restoreFromTray();
+    });
 }
 
 MainWindow::~MainWindow()
@@ -181,7 +196,8 @@ void MainWindow::createControls()
     progress_->setGeometry(0, 496, 776, 5);
     progress_->setAutoFillBackground(true);
 
-    recordTimer_ = timer(this, "时钟_录制", 0);
+    // Its ticks keep to their times however late one of them runs.
+    recordTimer_ = named(new PacedTimer(this), "时钟_录制");
     findWindowTimer_ = timer(this, "时钟_找句柄", 200);
 }
 
@@ -395,18 +411,16 @@ void MainWindow::minimiseToTray()
         syncWindowsWithScreen();
         return;
     }
-    if (!tray_) {
-        tray_ = new QSystemTrayIcon(programIcon(), this);
-        tray_->setToolTip(windowTitle());
-        connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-            if (reason == QSystemTrayIcon::Trigger)
-                restoreFromTray();
-        });
-    }
-    tray_->show();
+    makeTrayIcon();
     hide();
     // Off the screen before the first picture of a recording is taken.
     syncWindowsWithScreen();
+    // The icon comes after what the caller does next (the recording's first picture):
+    // nothing it needs waits for the tray.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible() && tray_)
+            tray_->show();
+    });
 }
 
 void MainWindow::restoreFromTray()

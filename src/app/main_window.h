@@ -25,6 +25,7 @@ class QProgressBar;
 class QStatusBar;
 class QSystemTrayIcon;
 class QTimer;
+class PacedTimer;
 class QToolBar;
 class RecordingPanel;
 class Settings;
@@ -54,7 +55,7 @@ public:
     QLabel* handleRight() const { return handleRight_; }
     QLabel* handleBottom() const { return handleBottom_; }
     QLabel* handleCorner() const { return handleCorner_; }
-    QTimer* recordTimer() const { return recordTimer_; }
+    PacedTimer* recordTimer() const { return recordTimer_; }
     QTimer* findWindowTimer() const { return findWindowTimer_; }
     AppState& state() { return state_; }
     FramePanel* framePanel() const { return framePanel_; }
@@ -72,6 +73,8 @@ public:
     // The tray icon's restore action: normal state, visible, icon removed, the panels
     // that left with the window back.
     void restoreFromTray();
+    // The tray icon, hidden, unless it is made already.
+    void makeTrayIcon();
     // The tray icon while the window hides in the tray (or hid there before); null before.
     QSystemTrayIcon* trayIcon() const { return tray_; }
 
@@ -122,7 +125,7 @@ private:
     QLabel* handleCorner_ = nullptr;
     QStatusBar* status_ = nullptr;
     QProgressBar* progress_ = nullptr;
-    QTimer* recordTimer_ = nullptr;
+    PacedTimer* recordTimer_ = nullptr;
     QTimer* findWindowTimer_ = nullptr;
     FramePanel* framePanel_ = nullptr;
     RecordingPanel* recordingPanel_ = nullptr;

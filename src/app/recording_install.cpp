@@ -3,6 +3,7 @@
 
 #include "app/app_state.h"
 #include "app/main_window.h"
+#include "platform/paced_timer.h"
 #include "recording/capture.h"
 #include "recording/recording_host.h"
 #include "recording/recorder.h"
@@ -11,7 +12,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 namespace {
@@ -68,6 +71,14 @@ void installRecording(MainWindow& window)
     RecordingHost& host = window.recordingHost();
     if (!rec.captureSource)
         rec.captureSource = createScreenCaptureSource();
+    // The first picture of a recording comes as soon as it is asked for: its memory is
+    // made ready now, and again when the screen's size changes.
+    prepareSourceSnapshots(rec);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        QObject::connect(screen, &QScreen::geometryChanged, &window, [&rec] {
+            if (!rec.recordingOpen)
+                prepareSourceSnapshots(rec);
+        });
     // A picture finished on a worker is stored on this thread at once, not only at the
     // next tick (which may be seconds away).
     auto* results = new QObject(&window);
@@ -90,8 +101,7 @@ void installRecording(MainWindow& window)
     }
 
     // Frames are taken and shown at their own times, not at the coarse timer's.
-    window.recordTimer()->setTimerType(Qt::PreciseTimer);
-    QObject::connect(window.recordTimer(), &QTimer::timeout, &window, [&host] { recordingTick(host); });
+    QObject::connect(window.recordTimer(), &PacedTimer::timeout, &window, [&host] { recordingTick(host); });
     QObject::connect(window.findWindowTimer(), &QTimer::timeout, &window, [&host] { windowPickTick(host); });
 
     const std::pair<const char*, void (*)(RecordingHost&)> operations[] = {

@@ -5,6 +5,7 @@
 #include "app/frame_panel.h"
 #include "app/main_window.h"
 #include "app/status_parts.h"
+#include "platform/paced_timer.h"
 #include "core/frame_marks.h"
 #include "recording/recorder.h"
 #include "recording/recording_panel.h"

@@ -124,6 +124,9 @@ public:
     // Frames the sink takes from the store by itself: they are neither read nor prepared
     // here, and add() gets Frame{} for them.
     virtual bool readsItself(int /*n*/) const { return false; }
+    // Frames that do not go into the file at all (their time goes on in the sink's own
+    // way): neither read, prepared, surveyed nor added; the progress still counts them.
+    virtual bool leftOut(int /*n*/) const { return false; }
 
     // True: every frame goes through survey() first, before the file is begun (GIF: the
     // clip's palette). That pass counts in the progress as much as the writing.
@@ -192,6 +195,8 @@ WriteResult writeAnimation(FrameStore& store, AnimationSink<Frame>& sink, const 
 
     const typename AnimationSink<Frame>::Prepare prepare = sink.prepare();
     const auto readAndPrepare = [&](int n) -> std::function<Frame()> {
+        if (sink.leftOut(n))
+            return {};
         return [prepare, picture = store.readFramePicture(n)] { return prepare(picture); };
     };
     if (sink.surveys()) {
@@ -200,7 +205,8 @@ WriteResult writeAnimation(FrameStore& store, AnimationSink<Frame>& sink, const 
             std::optional<Frame> frame = frames.take(n);
             if (!frame)
                 return end(WriteResult::stopped);
-            kept[size_t(n)] = sink.survey(n, std::move(*frame));
+            if (!sink.leftOut(n))
+                kept[size_t(n)] = sink.survey(n, std::move(*frame));
             advance();
         }
     }
@@ -218,7 +224,7 @@ WriteResult writeAnimation(FrameStore& store, AnimationSink<Frame>& sink, const 
                 frame.reset();
                 return work;
             }
-            if (sink.readsItself(n))
+            if (sink.readsItself(n) || sink.leftOut(n))
                 return {};
             return readAndPrepare(n);
         },
@@ -231,7 +237,7 @@ WriteResult writeAnimation(FrameStore& store, AnimationSink<Frame>& sink, const 
         std::optional<Frame> frame = frames.take(n);
         if (!frame)
             return end(WriteResult::stopped);
-        if (!sink.add(n, std::move(*frame), store.frame(n).delayMs))
+        if (!sink.leftOut(n) && !sink.add(n, std::move(*frame), store.frame(n).delayMs))
             return end(WriteResult::failed, sink.errorText);
         advance();
     }

@@ -7,6 +7,7 @@
 #include "core/frame_store.h"
 #include "core/picture_convert.h"
 #include "export/branch_steps.h"
+#include "export/gif_frame_times.h"
 #include "export/export_host.h"
 #include "export/save_animation.h"
 #include "platform/log.h"
@@ -22,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -35,14 +37,6 @@ void applyLoopText(const QString& text, GifAnimationSettings& settings)
     }
     settings.loops = text == QStringLiteral("无限次");
     settings.loopCount = 0;
-}
-
-qint32 GifDelayCarry::next(qint32 delayMs)
-{
-    const qint64 ms = qint64(std::max(0, delayMs)) + carryMs_;
-    const qint64 hundredths = ms / 10;
-    carryMs_ = ms - hundredths * 10;
-    return qint32(std::min<qint64>(hundredths, 65535));
 }
 
 GifOptions gifOptionsFor(const GifAnimationSettings& settings)
@@ -98,6 +92,19 @@ public:
         options_.stopRequested = [stop] { return stop.stopRequested(); };
         survey_ = std::make_shared<GifClipSurvey>(screen_, options_);
     }
+
+    // The frames' delays decide which frames go in, before either pass.
+    void takeDelays(const FrameStore& store)
+    {
+        std::vector<qint32> delaysMs;
+        delaysMs.reserve(size_t(store.count()));
+        for (int n = 1; n <= store.count(); ++n)
+            delaysMs.push_back(store.frame(n).delayMs);
+        times_.emplace(delaysMs);
+    }
+
+    // Frames too short for viewers: their time goes on to the next frame.
+    bool leftOut(int n) const override { return times_ && n <= times_->count() && !times_->written(n); }
 
     Prepare prepare() const override
     {
@@ -162,7 +169,7 @@ public:
     {
         GifFrameSettings settings;
         // ---- The frame's delay in the file: the one place it is decided. ----
-        settings.delay = delays_.next(delayMs);
+        settings.delay = n <= times_->count() ? times_->hundredths(n) : std::clamp(delayMs / 10, 2, 65535);
         // ----
         settings.dithered = settings_.dither ? settings_.dither() : true;
         if (!frame.image)
@@ -212,7 +219,7 @@ private:
     std::shared_ptr<GifClipSurvey> survey_;
     std::future<void> surveying_;
     std::optional<GifWriter> writer_;
-    GifDelayCarry delays_;
+    std::optional<GifFrameTimes> times_;
 };
 
 } // namespace
@@ -221,6 +228,7 @@ WriteResult writeGifAnimation(FrameStore& store, const GifAnimationSettings& set
                               const QString& path, const WriteHooks& hooks, QString* errorText)
 {
     GifSink sink(settings, frameFormat, hooks.stop);
+    sink.takeDelays(store);
     return writeAnimation(store, sink, path, hooks, errorText);
 }
 

@@ -50,18 +50,6 @@ struct GifFrameSettings {
 // repeats forever (count 0); anything else plays once.
 void applyLoopText(const QString& text, GifAnimationSettings& settings);
 
-// Frame delays for the GIF, frame by frame in list order: milliseconds / 10, truncated,
-// with what the truncation leaves carried to the next frame, so that the file plays as
-// long as the frames' delays add up to (within 10 ms): 16 ms frames give 1, 2, 1, 2, 2 …
-// A delay past the 16-bit field is cut to 65535; a negative one counts as 0.
-class GifDelayCarry {
-public:
-    qint32 next(qint32 delayMs);
-
-private:
-    qint64 carryMs_ = 0;
-};
-
 // The writer's options for the record: no loop block when it does not loop.
 GifOptions gifOptionsFor(const GifAnimationSettings& settings);
 
@@ -70,6 +58,8 @@ GifOptions gifOptionsFor(const GifAnimationSettings& settings);
 // the conversion fails). The loop passes over the frames twice, once for the clip's
 // palette and once to write, and the progress counts both. A frame whose picture cannot
 // be read or decoded leaves the screen as it was for its delay.
+// Frames go in as GifFrameTimes says: those too short for viewers are left out
+// (neither read nor decoded), their time carried on to the next.
 WriteResult writeGifAnimation(FrameStore& store, const GifAnimationSettings& settings, PictureFormat frameFormat,
                               const QString& path, const WriteHooks& hooks, QString* errorText = nullptr);
 

@@ -56,13 +56,15 @@ public:
 
     QSize screenSize() override
     {
-        Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(conn_, xcb_get_geometry(conn_, root_), nullptr));
+        Reply<xcb_get_geometry_reply_t> g(
+            waited(xcb_get_geometry_reply(conn_, xcb_get_geometry(conn_, root_), nullptr)));
         if (!g || g->width == 0 || g->height == 0 || g->width > kMaxScreenSide || g->height > kMaxScreenSide) {
             qCWarning(lcX11) << "no usable screen size" << (g ? QSize(g->width, g->height) : QSize())
                              << ": nothing grabbed";
             return {};
         }
-        return QSize(g->width, g->height);
+        knownScreen_ = QSize(g->width, g->height);
+        return knownScreen_;
     }
 
     QImage grabScreen() override
@@ -96,7 +98,8 @@ public:
 
     std::optional<QPoint> pointerPosition() override
     {
-        Reply<xcb_query_pointer_reply_t> p(xcb_query_pointer_reply(conn_, xcb_query_pointer(conn_, root_), nullptr));
+        Reply<xcb_query_pointer_reply_t> p(
+            waited(xcb_query_pointer_reply(conn_, xcb_query_pointer(conn_, root_), nullptr)));
         if (!p)
             return std::nullopt;
         return QPoint(p->root_x, p->root_y);
@@ -105,15 +108,16 @@ public:
     ScreenWindow foregroundWindow() override
     {
         if (activeAtom_ != XCB_ATOM_NONE) {
-            Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(
-                conn_, xcb_get_property(conn_, 0, root_, activeAtom_, XCB_ATOM_WINDOW, 0, 1), nullptr));
+            Reply<xcb_get_property_reply_t> r(waited(xcb_get_property_reply(
+                conn_, xcb_get_property(conn_, 0, root_, activeAtom_, XCB_ATOM_WINDOW, 0, 1), nullptr)));
             if (r && r->format == 32 && xcb_get_property_value_length(r.get()) >= 4) {
                 const auto w = *static_cast<const xcb_window_t*>(xcb_get_property_value(r.get()));
                 if (w != XCB_WINDOW_NONE)
                     return w;
             }
         }
-        Reply<xcb_get_input_focus_reply_t> f(xcb_get_input_focus_reply(conn_, xcb_get_input_focus(conn_), nullptr));
+        Reply<xcb_get_input_focus_reply_t> f(
+            waited(xcb_get_input_focus_reply(conn_, xcb_get_input_focus(conn_), nullptr)));
         // None (0) and PointerRoot (1) are no window.
         if (!f || f->focus <= 1 || f->focus == root_)
             return 0;
@@ -124,25 +128,115 @@ public:
     {
         if (window == 0 || window == root_)
             return std::nullopt;
-        // The outermost ancestor below the root is the frame when a window manager
-        // reparented the window, else the window itself.
-        xcb_window_t outer = window;
-        for (int depth = 0; depth < 64; ++depth) {
-            Reply<xcb_query_tree_reply_t> t(xcb_query_tree_reply(conn_, xcb_query_tree(conn_, outer), nullptr));
-            if (!t)
-                return std::nullopt;
-            if (t->parent == root_ || t->parent == XCB_WINDOW_NONE)
-                break;
-            outer = t->parent;
-        }
-        Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(conn_, xcb_get_geometry(conn_, outer), nullptr));
-        Reply<xcb_translate_coordinates_reply_t> at(
-            xcb_translate_coordinates_reply(conn_, xcb_translate_coordinates(conn_, outer, root_, 0, 0), nullptr));
-        if (!g || !at)
+        const xcb_window_t outer = outerWindow(window, false);
+        if (outer == XCB_WINDOW_NONE)
             return std::nullopt;
-        // Translated coordinates are inside the border; the border belongs to the window.
-        const int border = g->border_width;
-        return QRect(at->dst_x - border, at->dst_y - border, g->width + 2 * border, g->height + 2 * border);
+        // Both asked at once: one wait.
+        const auto geometry = xcb_get_geometry(conn_, outer);
+        const auto translated = xcb_translate_coordinates(conn_, outer, root_, 0, 0);
+        Reply<xcb_get_geometry_reply_t> g(waited(takeReply(xcb_get_geometry_reply, geometry)));
+        Reply<xcb_translate_coordinates_reply_t> at(takeReply(xcb_translate_coordinates_reply, translated));
+        if (!g || !at) {
+            tracked_ = {};
+            return std::nullopt;
+        }
+        const QRect rect = outerRect(*g, *at);
+        tracked_.rect = rect;
+        return rect;
+    }
+
+    FrameGrab grabFrame(const FrameGrabRequest& request) override
+    {
+        FrameGrab out;
+        if (!pixelsUsable())
+            return out;
+        const ScreenWindow window = request.window;
+        xcb_window_t outer = XCB_WINDOW_NONE;
+        if (window != 0) {
+            outer = window == root_ ? xcb_window_t(XCB_WINDOW_NONE) : outerWindow(window, true);
+            if (outer == XCB_WINDOW_NONE) {
+                out.showing = WindowShowing::Gone;
+                return out;
+            }
+        }
+        // The picture is asked for where the area lay at the last grab, together with
+        // what says where it lies now: one wait while nothing moves.
+        const QRect guessed = visiblePart(request);
+        if (!guessed.isEmpty())
+            ensureShm(qsizetype(guessed.width()) * guessed.height() * 4);
+        const auto screenCookie = xcb_get_geometry(conn_, root_);
+        xcb_get_window_attributes_cookie_t attributesCookie{};
+        xcb_get_geometry_cookie_t outerCookie{};
+        xcb_translate_coordinates_cookie_t placeCookie{};
+        if (window != 0) {
+            attributesCookie = xcb_get_window_attributes(conn_, window);
+            outerCookie = xcb_get_geometry(conn_, outer);
+            placeCookie = xcb_translate_coordinates(conn_, outer, root_, 0, 0);
+        }
+        xcb_query_pointer_cookie_t pointerCookie{};
+        if (request.pointer)
+            pointerCookie = xcb_query_pointer(conn_, root_);
+        ImageAsk first = askImage(guessed, Shm::IfReady);
+
+        Reply<xcb_get_geometry_reply_t> screen(waited(takeReply(xcb_get_geometry_reply, screenCookie)));
+        Reply<xcb_get_window_attributes_reply_t> attributes;
+        Reply<xcb_get_geometry_reply_t> outerGeometry;
+        Reply<xcb_translate_coordinates_reply_t> place;
+        if (window != 0) {
+            attributes.reset(takeReply(xcb_get_window_attributes_reply, attributesCookie));
+            outerGeometry.reset(takeReply(xcb_get_geometry_reply, outerCookie));
+            place.reset(takeReply(xcb_translate_coordinates_reply, placeCookie));
+        }
+        if (request.pointer) {
+            Reply<xcb_query_pointer_reply_t> p(takeReply(xcb_query_pointer_reply, pointerCookie));
+            if (p)
+                out.pointer = QPoint(p->root_x, p->root_y);
+        }
+        std::optional<QImage> picture = takeImage(first);
+
+        if (!screen || screen->width == 0 || screen->height == 0 || screen->width > kMaxScreenSide
+            || screen->height > kMaxScreenSide) {
+            qCWarning(lcX11) << "no usable screen size: nothing grabbed";
+            return out;
+        }
+        knownScreen_ = QSize(screen->width, screen->height);
+        QRect area = request.area;
+        QRect within(QPoint(0, 0), knownScreen_);
+        if (window != 0) {
+            if (!attributes) {
+                tracked_ = {};
+                out.showing = WindowShowing::Gone;
+                return out;
+            }
+            if (attributes->map_state != XCB_MAP_STATE_VIEWABLE) {
+                out.showing = WindowShowing::Hidden;
+                return out;
+            }
+            if (!outerGeometry || !place) {
+                // The window manager framed the window anew: found again, the slow way.
+                tracked_ = {};
+                return CaptureSource::grabFrame(request);
+            }
+            tracked_.rect = outerRect(*outerGeometry, *place);
+            area.translate(tracked_.rect.topLeft());
+            within &= tracked_.rect;
+        }
+        out.areaOrigin = area.topLeft();
+        const QRect part = area & within;
+        if (part != guessed) {
+            ++serverWaits_;
+            picture = takeImage(askImage(part, Shm::Make));
+        } else if (!picture && first.shm) {
+            qCWarning(lcX11) << "shared-memory grab of" << part << "failed: grabbing it the slower way";
+            ++serverWaits_;
+            picture = takeImage(askImage(part, Shm::Never));
+        }
+        if (!picture)
+            return out;
+        out.picture = std::move(*picture);
+        out.at = part.isEmpty() ? QPoint() : part.topLeft() - area.topLeft();
+        out.ok = true;
+        return out;
     }
 
     WindowShowing windowShowing(ScreenWindow window) override
@@ -150,7 +244,7 @@ public:
         if (window == 0 || window == root_)
             return WindowShowing::Gone;
         Reply<xcb_get_window_attributes_reply_t> a(
-            xcb_get_window_attributes_reply(conn_, xcb_get_window_attributes(conn_, window), nullptr));
+            waited(xcb_get_window_attributes_reply(conn_, xcb_get_window_attributes(conn_, window), nullptr)));
         if (!a)
             return WindowShowing::Gone;
         // Viewable: the window and all its ancestors are mapped. A window manager unmaps
@@ -171,17 +265,82 @@ public:
     }
 
 private:
+    // Counts a wait for the server's answer (the reply or check it is handed).
+    template <typename T>
+    T* waited(T* answer)
+    {
+        ++serverWaits_;
+        return answer;
+    }
+
+    // The reply to a request; an error the server sent instead is dropped here rather
+    // than left in the connection's event queue, which nothing reads.
+    template <typename R, typename Cookie>
+    R* takeReply(R* (*reply)(xcb_connection_t*, Cookie, xcb_generic_error_t**), Cookie cookie)
+    {
+        xcb_generic_error_t* error = nullptr;
+        R* answer = reply(conn_, cookie, &error);
+        std::free(error);
+        return answer;
+    }
+
+    // The outermost ancestor below the root: the frame when a window manager reparented
+    // the window, else the window itself. With `cached`, the one found last time for the
+    // same window. XCB_WINDOW_NONE when the window does not exist.
+    xcb_window_t outerWindow(xcb_window_t window, bool cached)
+    {
+        if (cached && tracked_.window == window && tracked_.outer != XCB_WINDOW_NONE)
+            return tracked_.outer;
+        tracked_ = {};
+        xcb_window_t outer = window;
+        for (int depth = 0; depth < 64; ++depth) {
+            Reply<xcb_query_tree_reply_t> t(waited(takeReply(xcb_query_tree_reply, xcb_query_tree(conn_, outer))));
+            if (!t)
+                return XCB_WINDOW_NONE;
+            if (t->parent == root_ || t->parent == XCB_WINDOW_NONE)
+                break;
+            outer = t->parent;
+        }
+        tracked_.window = window;
+        tracked_.outer = outer;
+        return outer;
+    }
+
+    static QRect outerRect(const xcb_get_geometry_reply_t& g, const xcb_translate_coordinates_reply_t& at)
+    {
+        // Translated coordinates are inside the border; the border belongs to the window.
+        const int border = g.border_width;
+        return QRect(at.dst_x - border, at.dst_y - border, g.width + 2 * border, g.height + 2 * border);
+    }
+
+    // The part of the request's area on the screen (and on its window), were the screen
+    // and the window as they were last seen; empty when that is not known.
+    QRect visiblePart(const FrameGrabRequest& request) const
+    {
+        if (knownScreen_.isEmpty())
+            return {};
+        QRect area = request.area;
+        QRect within(QPoint(0, 0), knownScreen_);
+        if (request.window != 0) {
+            if (tracked_.window != request.window || !tracked_.rect.isValid())
+                return {};
+            area.translate(tracked_.rect.topLeft());
+            within &= tracked_.rect;
+        }
+        return area & within;
+    }
+
     xcb_atom_t atom(const char* name)
     {
-        Reply<xcb_intern_atom_reply_t> r(
-            xcb_intern_atom_reply(conn_, xcb_intern_atom(conn_, 1, uint16_t(std::strlen(name)), name), nullptr));
+        Reply<xcb_intern_atom_reply_t> r(waited(
+            xcb_intern_atom_reply(conn_, xcb_intern_atom(conn_, 1, uint16_t(std::strlen(name)), name), nullptr)));
         return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
 
     QByteArray property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type)
     {
         Reply<xcb_get_property_reply_t> r(
-            xcb_get_property_reply(conn_, xcb_get_property(conn_, 0, window, name, type, 0, 1024), nullptr));
+            waited(xcb_get_property_reply(conn_, xcb_get_property(conn_, 0, window, name, type, 0, 1024), nullptr)));
         if (!r || r->format != 8)
             return {};
         return QByteArray(static_cast<const char*>(xcb_get_property_value(r.get())),
@@ -213,7 +372,8 @@ private:
             return false;
         }
         const xcb_shm_seg_t seg = xcb_generate_id(conn_);
-        xcb_generic_error_t* error = xcb_request_check(conn_, xcb_shm_attach_checked(conn_, seg, uint32_t(id), 0));
+        xcb_generic_error_t* error =
+            waited(xcb_request_check(conn_, xcb_shm_attach_checked(conn_, seg, uint32_t(id), 0)));
         // Marked for removal now: it goes away once both sides have detached.
         shmctl(id, IPC_RMID, nullptr);
         if (error) {
@@ -241,40 +401,90 @@ private:
         shmBytes_ = 0;
     }
 
+    // A picture of a screen area asked for; its reply is taken with takeImage.
+    struct ImageAsk {
+        QRect area;
+        bool shm = false;
+        xcb_shm_get_image_cookie_t shmCookie{};
+        xcb_get_image_cookie_t plainCookie{};
+    };
+
+    // How a picture is asked for: through the shared memory when it is attached and
+    // large enough, through it after attaching or enlarging it (a wait), or in the reply.
+    enum class Shm { IfReady, Make, Never };
+
+    ImageAsk askImage(const QRect& area, Shm use)
+    {
+        ImageAsk ask;
+        ask.area = area;
+        if (area.isEmpty())
+            return ask;
+        const qsizetype bytes = qsizetype(area.width()) * area.height() * 4;
+        switch (use) {
+        case Shm::IfReady:
+            ask.shm = shmUsable_ && shmAddr_ && shmBytes_ >= bytes;
+            break;
+        case Shm::Make:
+            ask.shm = ensureShm(bytes);
+            break;
+        case Shm::Never:
+            break;
+        }
+        if (ask.shm)
+            ask.shmCookie =
+                xcb_shm_get_image(conn_, root_, int16_t(area.x()), int16_t(area.y()), uint16_t(area.width()),
+                                  uint16_t(area.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, shmSeg_, 0);
+        else
+            ask.plainCookie = xcb_get_image(conn_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, int16_t(area.x()),
+                                            int16_t(area.y()), uint16_t(area.width()), uint16_t(area.height()), ~0u);
+        return ask;
+    }
+
+    // The picture asked for: a null one for an empty area, nothing when it failed. Its
+    // reply is taken in any case.
+    std::optional<QImage> takeImage(const ImageAsk& ask)
+    {
+        if (ask.area.isEmpty())
+            return QImage();
+        const qsizetype bytes = qsizetype(ask.area.width()) * ask.area.height() * 4;
+        const uchar* pixels = nullptr;
+        Reply<xcb_shm_get_image_reply_t> shared;
+        Reply<xcb_get_image_reply_t> plain;
+        if (ask.shm) {
+            shared.reset(takeReply(xcb_shm_get_image_reply, ask.shmCookie));
+            if (shared)
+                pixels = shmAddr_;
+        } else {
+            plain.reset(takeReply(xcb_get_image_reply, ask.plainCookie));
+            if (plain && xcb_get_image_data_length(plain.get()) >= bytes)
+                pixels = xcb_get_image_data(plain.get());
+        }
+        if (!pixels) {
+            qCWarning(lcX11) << "grab of" << ask.area << "failed: nothing grabbed";
+            return std::nullopt;
+        }
+        QImage* buffer = pictureBuffer(ask.area.size());
+        if (buffer->isNull()) {
+            qCWarning(lcX11) << "no memory for a picture of" << ask.area.size() << ": nothing grabbed";
+            return std::nullopt;
+        }
+        copyRows(*buffer, pixels);
+        return *buffer;
+    }
+
     QImage grabArea(const QRect& area)
     {
         if (!pixelsUsable())
             return {};
-        const qsizetype bytes = qsizetype(area.width()) * area.height() * 4;
-        QImage* buffer = pictureBuffer(area.size());
-        if (buffer->isNull()) {
-            qCWarning(lcX11) << "no memory for a picture of" << area.size() << ": nothing grabbed";
-            return {};
-        }
-        QImage& image = *buffer;
-        if (ensureShm(bytes)) {
-            Reply<xcb_shm_get_image_reply_t> r(xcb_shm_get_image_reply(
-                conn_,
-                xcb_shm_get_image(conn_, root_, int16_t(area.x()), int16_t(area.y()), uint16_t(area.width()),
-                                  uint16_t(area.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, shmSeg_, 0),
-                nullptr));
-            if (r) {
-                copyRows(image, shmAddr_);
-                return image;
-            }
+        ++serverWaits_;
+        const ImageAsk ask = askImage(area, Shm::Make);
+        std::optional<QImage> image = takeImage(ask);
+        if (!image && ask.shm) {
             qCWarning(lcX11) << "shared-memory grab of" << area << "failed: grabbing it the slower way";
+            ++serverWaits_;
+            image = takeImage(askImage(area, Shm::Never));
         }
-        Reply<xcb_get_image_reply_t> r(
-            xcb_get_image_reply(conn_,
-                                xcb_get_image(conn_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, int16_t(area.x()),
-                                              int16_t(area.y()), uint16_t(area.width()), uint16_t(area.height()), ~0u),
-                                nullptr));
-        if (!r || xcb_get_image_data_length(r.get()) < bytes) {
-            qCWarning(lcX11) << "grab of" << area << "failed: nothing grabbed";
-            return {};
-        }
-        copyRows(image, xcb_get_image_data(r.get()));
-        return image;
+        return image.value_or(QImage());
     }
 
     // The picture to fill: one of the pool that nobody else holds any more, so that
@@ -325,17 +535,31 @@ private:
         if (!pixelsUsable() || size.isEmpty())
             return;
         const qsizetype bytes = qsizetype(size.width()) * size.height() * 4;
-        // Touched now: their pages are faulted in before the clock runs.
-        if (ensureShm(bytes))
+        // Touched now: their pages are faulted in before they are needed.
+        if (!(shmAddr_ && shmBytes_ >= bytes) && ensureShm(bytes))
             std::memset(shmAddr_, 0, size_t(bytes));
+        const bool ready = std::any_of(pool_.begin(), pool_.end(), [size](const Pooled& p) {
+            return p.image.size() == size && p.image.isDetached();
+        });
+        if (ready)
+            return;
         QImage* buffer = pictureBuffer(size);
         if (!buffer->isNull())
             buffer->fill(0);
     }
 
-    void releaseSpareBuffers() override
+    quint64 serverWaits() const override { return serverWaits_; }
+
+    void releaseSpareBuffers(QSize keep) override
     {
-        std::erase_if(pool_, [](const Pooled& p) { return p.image.isDetached(); });
+        bool kept = false;
+        std::erase_if(pool_, [&](const Pooled& p) {
+            if (!p.image.isDetached())
+                return false;
+            if (!kept && !keep.isEmpty() && p.image.size() == keep)
+                return !(kept = true);
+            return true;
+        });
         extra_ = QImage();
     }
 
@@ -380,9 +604,52 @@ private:
     std::vector<Pooled> pool_;
     quint64 grabCount_ = 0;
     QImage extra_;
+    // The window a recording follows: its frame and where that was at the last look.
+    struct Tracked {
+        xcb_window_t window = XCB_WINDOW_NONE;
+        xcb_window_t outer = XCB_WINDOW_NONE;
+        QRect rect;
+    };
+    Tracked tracked_;
+    QSize knownScreen_; // the screen's size at the last look
+    quint64 serverWaits_ = 0;
 };
 
 } // namespace
+
+FrameGrab CaptureSource::grabFrame(const FrameGrabRequest& request)
+{
+    FrameGrab out;
+    const QSize screen = screenSize();
+    if (screen.isEmpty())
+        return out;
+    QRect area = request.area;
+    QRect within(QPoint(0, 0), screen);
+    if (request.window != 0) {
+        out.showing = windowShowing(request.window);
+        if (out.showing != WindowShowing::Shown)
+            return out;
+        const std::optional<QRect> rect = windowRect(request.window);
+        if (!rect) {
+            out.showing = WindowShowing::Gone;
+            return out;
+        }
+        area.translate(rect->topLeft());
+        within &= *rect;
+    }
+    out.areaOrigin = area.topLeft();
+    const QRect part = area & within;
+    if (!part.isEmpty()) {
+        out.picture = grabRect(part);
+        if (out.picture.isNull())
+            return out;
+        out.at = part.topLeft() - area.topLeft();
+    }
+    if (request.pointer)
+        out.pointer = pointerPosition();
+    out.ok = true;
+    return out;
+}
 
 void syncWindowsWithScreen()
 {

@@ -18,6 +18,26 @@ using ScreenWindow = quint32;
 // screen (minimised, withdrawn), or it is shown.
 enum class WindowShowing { Gone, Hidden, Shown };
 
+// One picture of a recording: a screen rectangle, or a rectangle that keeps its place
+// on a window as the window moves.
+struct FrameGrabRequest {
+    QRect area;              // screen pixels; with `window`, from the window's top-left
+    ScreenWindow window = 0; // the window the area sits on; only its part shows
+    bool pointer = false;    // the pointer is wanted as well
+};
+
+struct FrameGrab {
+    // False when nothing could be taken (no display, a failed grab, the window not
+    // showing); an area wholly off the screen or off its window is a grab without a
+    // picture.
+    bool ok = false;
+    QImage picture;    // the part of the area on the screen (and on the window)
+    QPoint at;         // where that part lies in the area
+    QPoint areaOrigin; // the area's top-left on the screen now
+    std::optional<QPoint> pointer;
+    WindowShowing showing = WindowShowing::Shown; // the window's, for a window's area
+};
+
 class CaptureSource {
 public:
     virtual ~CaptureSource() = default;
@@ -41,11 +61,19 @@ public:
     virtual QString windowTitle(ScreenWindow window) = 0;
     // Gone for no window or one that was destroyed; Hidden while it is not viewable.
     virtual WindowShowing windowShowing(ScreenWindow window) = 0;
+    // A recording's picture as the request says. The screen's source asks the server
+    // everything a picture needs at once and waits for it once (twice when the window
+    // moved or the screen changed since the last grab); this one is built from the calls
+    // above.
+    virtual FrameGrab grabFrame(const FrameGrabRequest& request);
     // Makes ready the memory that snapshots of this size take, so that the first of a
-    // recording's snapshots is as quick as the rest.
+    // recording's snapshots is as quick as the rest. Nothing when it is ready already.
     virtual void prepareSnapshots(QSize) {}
-    // Lets go of the memory kept to take snapshots quickly (after a recording).
-    virtual void releaseSpareBuffers() {}
+    // Lets go of the memory kept to take snapshots quickly (after a recording), all but
+    // what snapshots of `keep` take.
+    virtual void releaseSpareBuffers(QSize keep = {}) { (void)keep; }
+    // How many times the source has waited for the display server to answer.
+    virtual quint64 serverWaits() const { return 0; }
 };
 
 // Reports failure for everything: the source where no display can be reached.

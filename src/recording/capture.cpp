@@ -104,6 +104,63 @@ void recordPicture(RecordingHost& host, const Snapshot& shot, std::optional<QPoi
     rec.pipeline.submit(std::move(job));
 }
 
+// A window that cannot be captured, as the message that says so.
+QString windowShowingProblem(WindowShowing showing)
+{
+    switch (showing) {
+    case WindowShowing::Gone:
+        return QStringLiteral("录制窗口已关闭，请重新选择录制窗口");
+    case WindowShowing::Hidden:
+        return QStringLiteral("录制窗口已最小化或隐藏，请先让它显示出来");
+    case WindowShowing::Shown:
+        break;
+    }
+    return {};
+}
+
+// One picture of the recording's frame, taken in one go with the pointer when the
+// cursor is drawn, and handed to the workers.
+void recordFrame(RecordingHost& host, const RecordingFrame& frame)
+{
+    RecordingGlobals& rec = host.recording();
+    const bool cursor = host.recordCursor() && !rec.recordBoardOnly;
+    const FrameGrab grab = rec.captureSource->grabFrame({QRect(frame.offset, frame.size), frame.window, cursor});
+    if (frame.window != 0 && grab.showing != WindowShowing::Shown) {
+        const QString problem = windowShowingProblem(grab.showing);
+        qCWarning(lcRecording) << "window" << Qt::hex << frame.window << "cannot be captured:" << problem;
+        // Stopped before the message: its event loop must not run further ticks.
+        toggleRecording(host);
+        host.core().prompts->message(problem, QStringLiteral("提示："), PromptIcon::Information);
+        return;
+    }
+    // A failed grab leaves its time to the next one.
+    if (!grab.ok) {
+        qCWarning(lcRecording) << "no picture of the recording's area" << QRect(frame.offset, frame.size);
+        return;
+    }
+    // The board takes the recording's size when the recording stops: making its
+    // pictures anew now would hold up the pictures right after the first.
+    if (rec.resizeOnNextCapture) {
+        rec.resizeOnNextCapture = false;
+        rec.boardSizeAtStop = frame.size;
+    }
+    CaptureJob job;
+    job.picture = grab.picture;
+    // What the grab did not cover lay off the screen or off the window.
+    if (grab.at != QPoint(0, 0) || grab.picture.size() != frame.size)
+        job.placement = FramePlacement{frame.size, grab.at, toQRgb(host.board().canvases.mainBoard.backgroundColour())};
+    if (cursor && grab.pointer) {
+        if (rec.cursorPicture.isNull())
+            rec.cursorPicture = builtInCursorPicture();
+        const Canvas& composite = host.board().canvases.compositeBoard;
+        job.cursor = CursorOverlay{rec.cursorPicture, *grab.pointer - grab.areaOrigin - kCursorHotSpot, frame.size,
+                                   composite.backgroundColour()};
+    }
+    job.elapsedMs = std::exchange(rec.unclaimedMs, 0);
+    job.frameFormat = host.core().frameFormat;
+    rec.pipeline.submit(std::move(job));
+}
+
 void appendScreenshot(RecordingHost& host, const QImage& picture)
 {
     FrameStore& store = host.core().frameStore;
@@ -199,26 +256,48 @@ void sizeBoardTo(WorkBoards& canvases, QSize size)
     notifyMainBoardChanged(canvases);
 }
 
-std::optional<QSize> snapshotSize(RecordingGlobals& rec)
+std::optional<RecordingFrame> recordingFrameOf(RecordingGlobals& rec)
 {
     if (!rec.captureSource)
         return std::nullopt;
     CaptureSource& source = *rec.captureSource;
     const QRect screen(QPoint(0, 0), source.screenSize());
+    RecordingFrame frame;
     QRect area;
     switch (rec.sourceKind) {
     case CaptureSourceKind::FullScreen:
         area = screen;
         break;
     case CaptureSourceKind::Window:
-        if (const std::optional<QRect> rect = source.windowRect(rec.captureWindow))
+        if (const std::optional<QRect> rect = source.windowRect(rec.captureWindow)) {
+            // A window partly off the screen gives its visible part.
             area = rect->intersected(screen);
+            frame.window = rec.captureWindow;
+            frame.offset = area.topLeft() - rect->topLeft();
+        }
         break;
     case CaptureSourceKind::Region:
         area = regionRect(rec.recordRegion).intersected(screen);
         break;
     }
-    return area.isEmpty() ? std::nullopt : std::optional<QSize>(area.size());
+    if (area.isEmpty())
+        return std::nullopt;
+    frame.size = area.size();
+    if (frame.window == 0)
+        frame.offset = area.topLeft();
+    return frame;
+}
+
+std::optional<QSize> snapshotSize(RecordingGlobals& rec)
+{
+    const std::optional<RecordingFrame> frame = recordingFrameOf(rec);
+    return frame ? std::optional<QSize>(frame->size) : std::nullopt;
+}
+
+void prepareSourceSnapshots(RecordingGlobals& rec)
+{
+    if (const std::optional<QSize> size = snapshotSize(rec))
+        rec.captureSource->prepareSnapshots(*size);
 }
 
 QString windowSourceProblem(RecordingGlobals& rec)
@@ -227,15 +306,7 @@ QString windowSourceProblem(RecordingGlobals& rec)
         return {};
     if (rec.captureWindow == 0)
         return QStringLiteral("请先选择录制窗口");
-    switch (rec.captureSource->windowShowing(rec.captureWindow)) {
-    case WindowShowing::Gone:
-        return QStringLiteral("录制窗口已关闭，请重新选择录制窗口");
-    case WindowShowing::Hidden:
-        return QStringLiteral("录制窗口已最小化或隐藏，请先让它显示出来");
-    case WindowShowing::Shown:
-        break;
-    }
-    return {};
+    return windowShowingProblem(rec.captureSource->windowShowing(rec.captureWindow));
 }
 
 bool reportWindowSourceProblem(RecordingHost& host)
@@ -251,6 +322,20 @@ bool reportWindowSourceProblem(RecordingHost& host)
 void capturePicture(RecordingHost& host)
 {
     RecordingGlobals& rec = host.recording();
+    if (rec.recorderState == RecorderState::recording && rec.recordingFrame && rec.captureSource) {
+        if (storeFinished(host, false)) {
+            toggleRecording(host);
+            return;
+        }
+        // The workers are as far behind as memory allows: this tick's time goes to the
+        // next capture.
+        if (rec.pipeline.full()) {
+            tellFallingBehind(host);
+            return;
+        }
+        recordFrame(host, *rec.recordingFrame);
+        return;
+    }
     if (!windowSourceProblem(rec).isEmpty()) {
         // Stopped before the message: its event loop must not run further ticks.
         if (rec.recorderState == RecorderState::recording)

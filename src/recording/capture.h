@@ -12,6 +12,7 @@
 struct WorkBoards;
 class RecordingHost;
 struct RecordingGlobals;
+struct RecordingFrame;
 
 struct Snapshot {
     QImage picture;
@@ -48,6 +49,12 @@ void storeFinishedRecordedFrames(RecordingHost& host, bool wait = false);
 void captureToFrame(RecordingHost& host);
 // The size the chosen source's snapshot will have now; nothing when it cannot be known.
 std::optional<QSize> snapshotSize(RecordingGlobals& rec);
+// Where a recording of the chosen source would take its frames from now; nothing when
+// it cannot be known.
+std::optional<RecordingFrame> recordingFrameOf(RecordingGlobals& rec);
+// Makes the memory for the chosen source's snapshots ready, so that nothing is left to
+// do between the press that starts a recording and its first picture.
+void prepareSourceSnapshots(RecordingGlobals& rec);
 // Gives the main board (and the work boards) that size; nothing when it has it already.
 void sizeBoardTo(WorkBoards& canvases, QSize size);
 // Draws the picture unscaled at (0, 0) on the main board.

@@ -47,6 +47,24 @@ bool samePixels(const QImage& a, const QImage& b)
     return true;
 }
 
+QImage placeInFrame(const QImage& picture, const FramePlacement& placement)
+{
+    QImage frame(placement.size, QImage::Format_RGB32);
+    if (frame.isNull())
+        return frame;
+    frame.fill(placement.background);
+    const QRect part = QRect(placement.at, picture.size()) & frame.rect();
+    if (part.isEmpty())
+        return frame;
+    const QImage source =
+        picture.format() == QImage::Format_RGB32 ? picture : picture.convertToFormat(QImage::Format_RGB32);
+    const QPoint from = part.topLeft() - placement.at;
+    for (int y = 0; y < part.height(); ++y)
+        std::memcpy(frame.scanLine(part.top() + y) + qsizetype(part.left()) * 4,
+                    source.constScanLine(from.y() + y) + qsizetype(from.x()) * 4, size_t(part.width()) * 4);
+    return frame;
+}
+
 QImage drawCursorOver(const QImage& picture, const CursorOverlay& overlay)
 {
     Canvas board(overlay.boardSize.width(), overlay.boardSize.height());
@@ -136,9 +154,11 @@ void RecordPipeline::submit(CaptureJob job)
     // Full, with the oldest done: the caller did not take it, so nothing is lost by
     // keeping the bound a little loose here.
     slot->previous = lastPicture_;
+    slot->previousPlacement = lastPlacement_;
     slot->previousCursor = lastCursor_;
     slot->hasPrevious = hasLast_;
     lastPicture_ = job.picture;
+    lastPlacement_ = job.placement;
     lastCursor_ = job.cursor;
     hasLast_ = true;
     slot->job = std::move(job);
@@ -174,6 +194,7 @@ void RecordPipeline::discard()
                    [this] { return std::all_of(slots_.begin(), slots_.end(), [](const auto& s) { return s->done; }); });
     slots_.clear();
     lastPicture_ = QImage();
+    lastPlacement_.reset();
     lastCursor_.reset();
     hasLast_ = false;
 }
@@ -229,11 +250,14 @@ RecordedPicture RecordPipeline::make(const Slot& slot)
 {
     RecordedPicture out;
     out.elapsedMs = slot.job.elapsedMs;
-    if (slot.hasPrevious && slot.previousCursor == slot.job.cursor && samePixels(slot.job.picture, slot.previous)) {
+    if (slot.hasPrevious && slot.previousPlacement == slot.job.placement && slot.previousCursor == slot.job.cursor
+        && samePixels(slot.job.picture, slot.previous)) {
         out.duplicate = true;
         return out;
     }
-    const QImage picture = slot.job.cursor ? drawCursorOver(slot.job.picture, *slot.job.cursor) : slot.job.picture;
+    QImage picture = slot.job.placement ? placeInFrame(slot.job.picture, *slot.job.placement) : slot.job.picture;
+    if (slot.job.cursor)
+        picture = drawCursorOver(picture, *slot.job.cursor);
     const PictureFormat format = pictureFormatFromNumber(slot.job.frameFormat).value_or(PictureFormat::asCaptured);
     out.bytes = encodeRecordedPicture(picture, format);
     out.digest = digestText(out.bytes);

@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QPoint>
+#include <QRgb>
 #include <QSize>
 #include <QString>
 
@@ -48,12 +49,24 @@ struct CursorOverlay {
 };
 QImage drawCursorOver(const QImage& picture, const CursorOverlay& overlay);
 
+// A grabbed picture that covers only part of the recording's frame (the rest lay off
+// the screen or off the recorded window): the frame is `size` filled with `background`,
+// the picture drawn unscaled with its top-left corner at `at`.
+struct FramePlacement {
+    QSize size;
+    QPoint at;
+    QRgb background = 0;
+    bool operator==(const FramePlacement&) const = default;
+};
+QImage placeInFrame(const QImage& picture, const FramePlacement& placement);
+
 // One capture handed to the workers.
 struct CaptureJob {
-    QImage picture;                      // as grabbed
-    std::optional<CursorOverlay> cursor; // drawn in when set
-    qint64 elapsedMs = 0;                // the recording time this capture accounts for
-    int frameFormat = 0;                 // picture format number (录制格式框's item)
+    QImage picture;                          // as grabbed
+    std::optional<FramePlacement> placement; // the frame it is placed in, when it is not the whole frame
+    std::optional<CursorOverlay> cursor;     // drawn in when set
+    qint64 elapsedMs = 0;                    // the recording time this capture accounts for
+    int frameFormat = 0;                     // picture format number (录制格式框's item)
 };
 
 // What the workers made of one capture.
@@ -129,6 +142,7 @@ private:
     struct Slot {
         CaptureJob job;
         QImage previous; // the capture before it, as grabbed
+        std::optional<FramePlacement> previousPlacement;
         std::optional<CursorOverlay> previousCursor;
         bool hasPrevious = false;
         bool started = false;
@@ -145,6 +159,7 @@ private:
     bool stopping_ = false;
     bool held_ = false;
     QImage lastPicture_;
+    std::optional<FramePlacement> lastPlacement_;
     std::optional<CursorOverlay> lastCursor_;
     bool hasLast_ = false;
     int capacity_ = 2;

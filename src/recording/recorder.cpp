@@ -42,6 +42,10 @@ void stopRecording(RecordingHost& host)
 {
     RecordingGlobals& rec = host.recording();
     finishRecordedFrames(host);
+    // The first picture's size, unless a window pick or a region took the board since.
+    if (rec.boardSizeAtStop && rec.recorderState == RecorderState::recording)
+        sizeBoardTo(host.board().canvases, *rec.boardSizeAtStop);
+    rec.boardSizeAtStop.reset();
     rec.recorderState = RecorderState::idle;
     rec.recordingOpen = false;
     rec.paused = false;
@@ -51,8 +55,11 @@ void stopRecording(RecordingHost& host)
     if (host.windowMinimised() || (rec.minimisedForRecording && !host.windowVisible()))
         host.restoreFromTray();
     rec.minimisedForRecording = false;
+    // The memory for one more snapshot of the size stays: the next recording's first
+    // picture needs it at once.
     if (rec.captureSource)
-        rec.captureSource->releaseSpareBuffers();
+        rec.captureSource->releaseSpareBuffers(rec.recordingFrame ? rec.recordingFrame->size : QSize());
+    rec.recordingFrame.reset();
     if (host.core().frameStore.count() > 0)
         host.showFirstFrame();
 }
@@ -77,10 +84,14 @@ void startRecording(RecordingHost& host)
     rec.sizeLimitMb = readLimit(host.sizeLimitText());
     rec.frameCounter = 1;
     rec.captureIntervalMs = readCaptureInterval(host.rateText());
-    // The pipeline starts from nothing stored; the size of the pictures to come bounds
-    // how many may be in flight.
-    const std::optional<QSize> pictureSize = snapshotSize(rec);
-    rec.pipeline.restart(pictureSize.value_or(QSize(1920, 1080)));
+    // Every frame comes from this area; the size of the pictures to come bounds how
+    // many may be in flight. Their memory was made ready before the press (at start-up,
+    // when the source changed); only a new size makes it here.
+    rec.recordingFrame = recordingFrameOf(rec);
+    const QSize pictureSize = rec.recordingFrame ? rec.recordingFrame->size : QSize(1920, 1080);
+    rec.pipeline.restart(pictureSize);
+    if (rec.recordingFrame)
+        rec.captureSource->prepareSnapshots(pictureSize);
     if (host.recordCursor() && rec.cursorPicture.isNull())
         rec.cursorPicture = builtInCursorPicture();
     core.frameFormat = host.frameFormatIndex();
@@ -89,15 +100,13 @@ void startRecording(RecordingHost& host)
         host.minimiseToTray();
     }
     rec.resizeOnNextCapture = true;
-    // Memory for the snapshots and the board's new size are made ready now, before the
-    // clock runs: the first ticks of the recording are as quick as the rest.
-    if (pictureSize) {
-        rec.captureSource->prepareSnapshots(*pictureSize);
-        sizeBoardTo(host.board().canvases, *pictureSize);
-    }
-    rec.lastTickMs = rec.clockMs();
+    rec.boardSizeAtStop.reset();
     host.startTimer(rec.captureIntervalMs);
     host.showRecorderState();
+    // The first picture is taken at once, standing for the first interval.
+    rec.lastTickMs = rec.clockMs();
+    rec.unclaimedMs = rec.captureIntervalMs;
+    recordingTick(host);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -32,6 +33,16 @@ struct SoundRecorder {
     void resume() { paused = false; }
 };
 
+// Where a recording's frames come from, fixed when it starts so that every frame has
+// the size of the first: a screen rectangle, or one that keeps its place on the
+// recorded window as the window moves or changes its size.
+struct RecordingFrame {
+    QSize size;
+    QPoint offset;           // on the screen, or from the window's top-left
+    ScreenWindow window = 0; // the 指定窗口 source's window
+    bool operator==(const RecordingFrame&) const = default;
+};
+
 struct RecordingGlobals {
     RecorderState recorderState = RecorderState::idle;
     bool paused = false; // a recording waits (暂停)
@@ -42,8 +53,10 @@ struct RecordingGlobals {
     // before the main window was made.
     std::shared_ptr<CaptureSource> captureSource;
 
-    Rect recordRegion;              // confirmed capture rectangle, screen pixels (right 0: none yet)
-    ScreenWindow captureWindow = 0; // the window the 指定窗口 source captures
+    Rect recordRegion;                            // confirmed capture rectangle, screen pixels (right 0: none yet)
+    ScreenWindow captureWindow = 0;               // the window the 指定窗口 source captures
+    std::optional<RecordingFrame> recordingFrame; // while a recording runs
+    std::optional<QSize> boardSizeAtStop;         // the size the board takes when it stops
     bool resizeOnNextCapture = false;
     bool recordBoardOnly = false; // 录本画板: no cursor, no minimising
     QImage cursorPicture;         // null until a recording with the cursor starts

@@ -10,6 +10,10 @@ RegionOverlay::RegionOverlay(const QImage& frozenScreen, Confirm confirm)
       drag_(frozenScreen.size()), confirm_(std::move(confirm))
 {
     setObjectName(QStringLiteral("RegionOverlayWindow"));
+    // Modal itself: opened by a hotkey while a dialog such as 设置 waits for an answer,
+    // it is the newest modal window and takes the mouse and keys until it closes,
+    // instead of being blocked by the dialog under it.
+    setWindowModality(Qt::ApplicationModal);
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(Qt::CrossCursor);

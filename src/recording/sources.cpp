@@ -11,8 +11,12 @@ namespace {
 
 void choose(RecordingHost& host, CaptureSourceKind kind)
 {
-    host.recording().sourceKind = kind;
+    RecordingGlobals& rec = host.recording();
+    rec.sourceKind = kind;
     host.showRecorderState();
+    // A recording under way keeps its own area.
+    if (!rec.recordingOpen)
+        prepareSourceSnapshots(rec);
 }
 
 // A one-shot capture: the picture goes on the board, which takes its size, and the

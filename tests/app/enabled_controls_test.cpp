@@ -131,10 +131,14 @@ TEST_F(EnabledControls, EveryEnabledMenuItemDoesSomethingVisible)
          }},
         {"openRegionOverlay",
          [&](EnabledControls& t) {
+             // Modal itself, the overlay is what the trigger finds and closes: it is looked
+             // at first.
+             bool shown = false;
+             QTimer::singleShot(0, [&] { shown = rec.regionOverlay && rec.regionOverlay->isVisible(); });
              t.trigger("openRegionOverlay");
-             ASSERT_TRUE(rec.regionOverlay);
-             EXPECT_TRUE(rec.regionOverlay->isVisible());
-             rec.regionOverlay->close();
+             EXPECT_TRUE(shown);
+             if (rec.regionOverlay)
+                 rec.regionOverlay->close();
          }},
         {"toggleWindowPicking",
          [](EnabledControls& t) {

@@ -2,12 +2,16 @@
 #include "codec/picture.h"
 #include "core/frame_store.h"
 #include "core/picture_convert.h"
+#include "codec/gif_reader.h"
 #include "export/gif_export.h"
+#include "export/gif_input.h"
 #include "platform/canvas.h"
+#include "support/gif_builder.h"
 #include "support/gif_viewed.h"
 #include "support/temp_folder.h"
 
 #include <QDir>
+#include <numeric>
 #include <gtest/gtest.h>
 
 namespace {
@@ -34,39 +38,111 @@ TEST(GifExport, LoopCountFromText)
     }
 }
 
-// Hundredths with the truncated remainder carried on: a clip plays as long as its
-// delays add up to, within 10 ms.
-TEST(GifExport, DelaysCarryTheirRemainderToTheNextFrame)
+// The delays in hundredths of every image of a GIF, as the file has them.
+std::vector<int> gifDelays(const QByteArray& gif)
+{
+    std::vector<int> delays;
+    readGifFrames(gif, [&](const QImage&, int delay) {
+        delays.push_back(delay);
+        return true;
+    });
+    return delays;
+}
+
+// A 60-a-second recording and one from a 1 ms timer: no image in the file is shorter
+// than viewers play as written, and the file lasts as long as the frames.
+TEST(GifExport, FramesTooShortForViewersAreMergedIntoTheNext)
 {
     const struct {
         const char* name;
         std::vector<qint32> ms;
-        std::vector<qint32> hundredths;
+        size_t images;
     } cases[] = {
-        {"whole hundredths", {1000, 20, 0}, {100, 2, 0}},
-        {"remainders add up", {15, 9, 1000}, {1, 1, 100}},
-        {"60 a second", {16, 16, 16, 16, 16}, {1, 2, 1, 2, 2}},
-        {"too long for the field", {700000, 5, 5}, {65535, 0, 1}},
-        {"negative", {-40, 30}, {0, 3}},
+        {"60 a second", {16, 17, 16, 17, 16, 17, 16, 17, 16, 17, 16, 17}, 8},
+        {"1 ms timer", {1, 1, 0, 30, 1, 1, 1, 4, 2, 1, 60, 1}, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        GifDelayCarry carry;
-        std::vector<qint32> out;
-        for (qint32 ms : c.ms)
-            out.push_back(carry.next(ms));
-        EXPECT_EQ(out, c.hundredths);
+        TempFolder storeFolder, out;
+        FrameStore store;
+        ASSERT_TRUE(store.create(storeFolder.path()));
+        for (size_t i = 0; i < c.ms.size(); ++i) {
+            QImage image(12, 8, QImage::Format_RGB32);
+            image.fill(qRgb(int(i) * 20, 100, 255 - int(i) * 20));
+            ASSERT_TRUE(store.addFrame(encodePng(image), 0, false, c.ms[i]));
+            store.frame(store.count()).delayMs = c.ms[i]; // 0 stays 0
+        }
+        GifAnimationSettings settings;
+        settings.width = 12;
+        settings.height = 8;
+        settings.frameCount = store.count();
+        int progress = 0;
+        WriteHooks hooks;
+        hooks.progress = [&](int done) { progress = done; };
+        const QString path = out.file(QStringLiteral("s.gif"));
+        ASSERT_EQ(writeGifAnimation(store, settings, PictureFormat::asCaptured, path, hooks), WriteResult::saved);
+        EXPECT_EQ(progress, store.count());
+        const std::vector<int> delays = gifDelays(out.read(QStringLiteral("s.gif")));
+        EXPECT_EQ(delays.size(), c.images);
+        for (int d : delays)
+            EXPECT_GE(d, 2);
+        const qint64 total = std::accumulate(c.ms.begin(), c.ms.end(), qint64(0));
+        EXPECT_LE(std::abs(std::accumulate(delays.begin(), delays.end(), qint64(0)) * 10 - total), 10);
+        // The last picture is the last frame's.
+        const std::vector<QImage> shown = gifFramesAsViewed(out.read(QStringLiteral("s.gif")));
+        ASSERT_EQ(shown.size(), c.images);
+        EXPECT_EQ(shown.back().pixel(3, 3), qRgb(int(c.ms.size() - 1) * 20, 100, 255 - int(c.ms.size() - 1) * 20));
     }
-    // A long recording at 60 a second keeps its length.
-    GifDelayCarry carry;
-    qint64 totalMs = 0, totalHundredths = 0;
-    for (int i = 0; i < 3600; ++i) {
-        const qint32 ms = 16 + (i % 3 == 0 ? 1 : 0);
-        totalMs += ms;
-        totalHundredths += carry.next(ms);
+}
+
+// A GIF that draws its picture in parts of 0 hundredths, opened and saved again: the
+// parts go, the picture they make stays with the delay of the frame that shows it.
+TEST(GifExport, AGifOpenedWithFramesOf0HundredthsKeepsItsPictureWhenSavedAgain)
+{
+    const std::vector<QRgb> colours = {qRgb(255, 255, 255), qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(0, 160, 0)};
+    const auto square = [](int x, quint8 index, int delay) {
+        GifBuilderImage image;
+        image.rect = QRect(x, 0, 4, 4);
+        image.indexes.assign(16, index);
+        image.disposal = DISPOSE_DO_NOT;
+        image.delay = delay;
+        return image;
+    };
+    GifBuilderImage background;
+    background.rect = QRect(0, 0, 12, 4);
+    background.indexes.assign(48, 0);
+    background.disposal = DISPOSE_DO_NOT;
+    background.delay = 0;
+    const QByteArray original =
+        buildGif(12, 4, colours, {background, square(0, 1, 0), square(4, 2, 0), square(8, 3, 50), square(0, 0, 30)});
+    ASSERT_FALSE(original.isEmpty());
+    const std::optional<GifFrames> opened = decodeGifFrames(original);
+    ASSERT_TRUE(opened);
+    ASSERT_EQ(opened->frames.size(), 5u);
+
+    TempFolder storeFolder, out;
+    FrameStore store;
+    ASSERT_TRUE(store.create(storeFolder.path()));
+    for (const GifFrame& frame : opened->frames) {
+        ASSERT_TRUE(store.addFrame(frame.picture, 0, false, frame.delayMs));
+        store.frame(store.count()).delayMs = frame.delayMs;
     }
-    EXPECT_LT(totalMs - totalHundredths * 10, 10);
-    EXPECT_GE(totalMs - totalHundredths * 10, 0);
+    EXPECT_EQ(store.frame(2).delayMs, 0);
+    GifAnimationSettings settings;
+    settings.width = 12;
+    settings.height = 4;
+    settings.frameCount = store.count();
+    const QString path = out.file(QStringLiteral("again.gif"));
+    ASSERT_EQ(writeGifAnimation(store, settings, PictureFormat::asCaptured, path, {}), WriteResult::saved);
+    const QByteArray saved = out.read(QStringLiteral("again.gif"));
+    EXPECT_EQ(gifDelays(saved), (std::vector<int>{50, 30}));
+    const std::vector<QImage> shown = gifFramesAsViewed(saved);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].pixel(1, 1), qRgb(255, 0, 0));
+    EXPECT_EQ(shown[0].pixel(5, 1), qRgb(0, 0, 255));
+    EXPECT_EQ(shown[0].pixel(9, 1), qRgb(0, 160, 0));
+    EXPECT_EQ(shown[1].pixel(1, 1), qRgb(255, 255, 255));
+    EXPECT_EQ(shown[1].pixel(9, 1), qRgb(0, 160, 0));
 }
 
 struct GifExportSave : ::testing::Test {

@@ -233,15 +233,16 @@ TEST_F(SaveAnimation, GifMatchesTheDialog)
         ASSERT_EQ(prompts->texts(), QStringList{QStringLiteral("保存成功")});
         EXPECT_EQ(prompts->shown[0].title, QStringLiteral("提示："));
         const QString info = gifInfo(path);
-        EXPECT_TRUE(info.contains(QStringLiteral("4 images"))) << info.toStdString();
+        // The 15 ms frame is too short for viewers: its time goes to the next one.
+        EXPECT_TRUE(info.contains(QStringLiteral("3 images"))) << info.toStdString();
         EXPECT_TRUE(info.contains(QStringLiteral("logical screen 40x30"))) << info.toStdString();
         EXPECT_FALSE(info.contains(QStringLiteral("50x40")));
         if (c.loopLine.isEmpty())
             EXPECT_FALSE(info.contains(QStringLiteral("loop"))) << info.toStdString();
         else
             EXPECT_TRUE(info.contains(c.loopLine)) << info.toStdString();
-        // 15 and 9 ms: 1 hundredth each, the first's 5 ms carried to the second.
-        EXPECT_EQ(delaysIn(info), (QStringList{"0.01s", "0.01s", "1.00s", "655.35s"})) << info.toStdString();
+        // 15 and 9 ms: one image of 2 hundredths, its 4 ms left over carried on.
+        EXPECT_EQ(delaysIn(info), (QStringList{"0.02s", "1.00s", "655.35s"})) << info.toStdString();
         // Empty again: 4 frames, each counted in the palette pass and in the writing pass.
         EXPECT_EQ(window->progressBar()->value(), 0);
         EXPECT_EQ(window->progressBar()->maximum(), 8);

@@ -17,11 +17,14 @@
 #include "codec/picture.h"
 #include "core/settings.h"
 #include "platform/gbk.h"
+#include "platform/paced_timer.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 #include <QLineEdit>
 #include <QCheckBox>
 #include <QComboBox>
@@ -364,6 +367,32 @@ TEST_F(WindowHost, TheRecordTimerAndTheStatusBarShowARecording)
     EXPECT_EQ(window->recordTimer()->interval(), 0);
     EXPECT_EQ(window->frameView().rowCount(), 1);
     EXPECT_EQ(state->core.currentFrame, 1);
+}
+
+// 时钟_录制 keeps to its times: the tick that fell due while one ran long comes at once,
+// and the ticks after it come when they were due from the start, not an interval after
+// the late one.
+TEST_F(WindowHost, ALateTickDoesNotPushTheNextOnesLater)
+{
+    PacedTimer& timer = *window->recordTimer();
+    QObject::disconnect(&timer, nullptr, window.get(), nullptr); // no recording: only the times
+    QElapsedTimer clock;
+    std::vector<qint64> ticks;
+    QObject::connect(&timer, &PacedTimer::timeout, window.get(), [&] {
+        ticks.push_back(clock.elapsed());
+        if (ticks.size() == 1)
+            QThread::msleep(500); // two and a half intervals
+    });
+    clock.start();
+    timer.start(200);
+    ASSERT_TRUE(waitUntil([&] { return ticks.size() >= 5; }, 10000));
+    timer.stop();
+    // Due at 200, 400 and 600 (both at once: the first ran until 700), 800, 1000 …
+    EXPECT_NEAR(double(ticks[0]), 200, 60);
+    EXPECT_NEAR(double(ticks[1]), 700, 60);
+    EXPECT_NEAR(double(ticks[2]), 700, 60);
+    EXPECT_NEAR(double(ticks[3]), 800, 60);
+    EXPECT_NEAR(double(ticks[4]), 1000, 60);
 }
 
 // Workers that fall behind are told to the user in the window itself (no tray here).

@@ -96,6 +96,12 @@ struct RecordingFixture : ::testing::Test {
         rec().pipeline.waitAll();
         storeFinishedRecordedFrames(host);
     }
+    // The workers' results arriving, as they do when the event loop runs.
+    void settle()
+    {
+        rec().pipeline.waitAll();
+        storeFinishedRecordedFrames(host);
+    }
     // What the host was last told to show, as the recorder's state now is.
     FakeRecordingHost::Shown shownNow() { return {rec().recorderState, rec().paused, rec().sourceKind}; }
 };

@@ -57,15 +57,18 @@ TEST_F(Recording, EqualCapturesAreDroppedAndTheirTimeGoesToTheNextFrame)
     EXPECT_TRUE(host.status[2].startsWith(QStringLiteral("大小：")));
     EXPECT_TRUE(host.status[2].endsWith(QStringLiteral("Mb")));
     EXPECT_TRUE(host.status[0].startsWith(QStringLiteral("时长：0分")));
-    // The first capture gave the board its size.
+    // The first capture gives the board its size when the recording stops.
+    EXPECT_NE(board().canvases.mainBoard.size(), A.size());
+    toggleRecording(host);
     EXPECT_EQ(board().canvases.mainBoard.size(), A.size());
 }
 
 // Delays are the time that really passed, not the timer's interval: a recording plays
-// back as long as it took, however late the ticks came.
+// back as long as it took, however late the ticks came. The first picture, taken at the
+// press, stands for the first interval.
 TEST_F(Recording, DelaysAddUpToTheTimeRecorded)
 {
-    source->screens = {A, B, B, C, A, B};
+    source->screens = {A, B, B, C, A, B, C};
     start(QStringLiteral("60"));
     ASSERT_EQ(host.interval, 16);
     const qint64 started = nowMs;
@@ -74,15 +77,15 @@ TEST_F(Recording, DelaysAddUpToTheTimeRecorded)
         tickLate(late);
     const qint64 recorded = nowMs - started;
     toggleRecording(host);
-    // B's second capture folds its 16 ms into C.
-    EXPECT_EQ(delays(), (std::vector<int>{16, 46, 37, 116, 16}));
+    // B's second capture folds its 46 ms into C.
+    EXPECT_EQ(delays(), (std::vector<int>{16, 16, 62, 21, 116, 16}));
     qint64 total = 0;
     for (int d : delays())
         total += d;
-    EXPECT_EQ(total, recorded);
+    EXPECT_EQ(total, recorded + 16);
 
     // A pause adds nothing; the time after the resume counts from the resume.
-    source->screens = {A, B};
+    source->screens = {A, B, C};
     start(QStringLiteral("60"));
     tickLate(0);
     togglePause(host);
@@ -90,7 +93,26 @@ TEST_F(Recording, DelaysAddUpToTheTimeRecorded)
     togglePause(host);
     tickLate(4);
     toggleRecording(host);
-    EXPECT_EQ(delays(), (std::vector<int>{16, 20}));
+    EXPECT_EQ(delays(), (std::vector<int>{16, 16, 20}));
+}
+
+// The press takes the first picture itself: nothing waits for the timer's first tick.
+TEST_F(Recording, TheFirstPictureIsTakenAtThePress)
+{
+    source->screens = {A, B};
+    start(QStringLiteral("2秒"));
+    EXPECT_EQ(source->grabs, 1);
+    EXPECT_TRUE(host.timerRunning);
+    EXPECT_EQ(host.interval, 2000);
+    settle();
+    ASSERT_EQ(store().count(), 1);
+    EXPECT_EQ(delays(), (std::vector<int>{2000}));
+    EXPECT_EQ(host.status[1], QStringLiteral("帧数：1"));
+    nowMs += 1500; // stopped before the next tick: the frame keeps its interval
+    toggleRecording(host);
+    EXPECT_EQ(delays(), (std::vector<int>{2000}));
+    EXPECT_EQ(source->grabs, 1);
+    EXPECT_EQ(board().canvases.mainBoard.size(), A.size());
 }
 
 // Pictures still being encoded when a limit is reached are dropped, and the recording
@@ -120,26 +142,27 @@ TEST_F(Recording, FallingBehindLeavesCapturesOutButNotTheirTime)
 {
     const QImage D = solidPicture(40, 30, qRgb(90, 90, 90));
     source->screens = {A};
-    start(QStringLiteral("50"));
+    start(QStringLiteral("50")); // A, taken at the press
+    settle();
     rec().pipeline.holdWorkers(true);
     const int capacity = rec().pipeline.capacity();
-    // A, B, then C until the pipeline is full; D once it has room again.
-    source->screens = {A, B};
-    for (int i = 2; i < capacity; ++i)
+    // B, then C until the pipeline is full; D once it has room again.
+    source->screens = {B};
+    for (int i = 1; i < capacity; ++i)
         source->screens.push_back(C);
     source->screens.push_back(D);
     for (int i = 0; i < capacity + 3; ++i) {
         nowMs += 20;
         recordingTick(host);
     }
-    EXPECT_EQ(source->grabs, capacity);
+    EXPECT_EQ(source->grabs, 1 + capacity);
     ASSERT_EQ(host.notices.size(), 1u);
     EXPECT_FALSE(host.notices[0].isEmpty());
     rec().pipeline.holdWorkers(false);
     rec().pipeline.waitAll();
     tickLate(0); // the three ticks left out and this one: 80 ms, taken by D
     toggleRecording(host);
-    EXPECT_EQ(delays(), (std::vector<int>{20, 20, 20, 20 * (capacity - 3) + 80}));
+    EXPECT_EQ(delays(), (std::vector<int>{20, 20, 20, 20 * (capacity - 2) + 80}));
     EXPECT_EQ(host.notices.size(), 1u);
 }
 
@@ -278,7 +301,7 @@ TEST_F(Recording, AFailedStoreEndsTheRecordingAfterOneMessage)
     host.panel.format = 0;
     source->screens = {A, B, C};
     start();
-    tick();
+    settle();
     ASSERT_EQ(store().count(), 1);
     // The store's file is gone: writing B fails. Its message box lets the timer fire.
     int reported = 0;
@@ -295,29 +318,81 @@ TEST_F(Recording, AFailedStoreEndsTheRecordingAfterOneMessage)
     EXPECT_EQ(reported, 1);
 }
 
-TEST_F(Recording, OnlyTheFirstCaptureSizesTheBoardAndTheCursorCutsFramesToIt)
+// Every frame of a recording has the first one's size, whatever the screen gives later:
+// a larger picture is cut, a smaller one lies on the board's background colour; with the
+// cursor as without it.
+TEST_F(Recording, EveryFrameHasTheFirstCapturesSize)
 {
-    struct Case {
-        bool cursor;
-        QSize second, third; // sizes of the stored frames 2 and 3
-    };
     const QImage larger = solidPicture(60, 50, qRgb(1, 2, 3));
     const QImage smaller = solidPicture(20, 10, qRgb(4, 5, 6));
-    for (const Case& c : {Case{false, larger.size(), smaller.size()}, Case{true, A.size(), A.size()}}) {
-        SCOPED_TRACE(c.cursor);
+    const QRgb background = qRgb(0, 90, 160);
+    board().canvases.mainBoard.setBackgroundColour(fromQRgb(background));
+    for (const bool cursor : {false, true}) {
+        SCOPED_TRACE(cursor);
         host.panel.format = 0;
-        host.panel.cursor = c.cursor;
+        host.panel.cursor = cursor;
         source->pointer = QPoint(200, 200); // the arrow lies outside every picture
         source->screens = {A, larger, smaller};
         start();
-        tick(3);
+        tick(2);
         toggleRecording(host);
         EXPECT_EQ(board().canvases.mainBoard.size(), A.size());
         ASSERT_EQ(store().count(), 3);
-        EXPECT_EQ(framePicture(1).size(), A.size());
-        EXPECT_EQ(framePicture(2).size(), c.second);
-        EXPECT_EQ(framePicture(3).size(), c.third);
-        EXPECT_EQ(framePicture(2).pixel(0, 0) & 0xffffff, larger.pixel(0, 0) & 0xffffff);
+        for (int n = 1; n <= 3; ++n)
+            EXPECT_EQ(framePicture(n).size(), A.size()) << "frame " << n;
+        EXPECT_EQ(framePicture(2).pixel(39, 29) & 0xffffff, larger.pixel(0, 0) & 0xffffff);
+        EXPECT_EQ(framePicture(3).pixel(19, 9) & 0xffffff, smaller.pixel(0, 0) & 0xffffff);
+        EXPECT_EQ(framePicture(3).pixel(20, 9) & 0xffffff, background & 0xffffff);
+        EXPECT_EQ(framePicture(3).pixel(39, 29) & 0xffffff, background & 0xffffff);
+    }
+}
+
+// A picked window that moves and changes its size: its picture keeps its place in the
+// frame, which keeps the first size; what lies off the window or off the screen is the
+// board's background colour.
+TEST_F(Recording, APickedWindowKeepsTheFirstSizeWhereverItGoes)
+{
+    QImage screen(200, 150, QImage::Format_RGB32);
+    for (int y = 0; y < screen.height(); ++y)
+        for (int x = 0; x < screen.width(); ++x)
+            screen.setPixel(x, y, qRgb(x, y, 77));
+    source->screens = {screen};
+    const ScreenWindow w = 42;
+    source->windows[w] = QRect(20, 30, 50, 40);
+    const QRgb background = qRgb(0, 90, 160);
+    board().canvases.mainBoard.setBackgroundColour(fromQRgb(background));
+    rec().captureWindow = w;
+    rec().sourceKind = CaptureSourceKind::Window;
+    host.panel.format = 5; // png: every pixel as it was
+    start();
+    const QRect places[] = {
+        QRect(60, 50, 50, 40),   // moved
+        QRect(70, 50, 80, 60),   // larger
+        QRect(60, 50, 30, 20),   // smaller
+        QRect(180, 140, 50, 40), // partly off the screen
+        QRect(-30, -10, 50, 40), // off the screen's top-left
+    };
+    for (const QRect& place : places) {
+        source->windows[w] = place;
+        tick();
+    }
+    toggleRecording(host);
+    ASSERT_EQ(store().count(), 6);
+    EXPECT_EQ(board().canvases.mainBoard.size(), QSize(50, 40));
+    std::vector<QRect> where = {QRect(20, 30, 50, 40)};
+    where.insert(where.end(), std::begin(places), std::end(places));
+    for (int n = 1; n <= 6; ++n) {
+        SCOPED_TRACE(n);
+        const QImage frame = framePicture(n);
+        ASSERT_EQ(frame.size(), QSize(50, 40));
+        const QRect window = where[size_t(n - 1)];
+        for (int y = 0; y < 40; y += 3)
+            for (int x = 0; x < 50; x += 3) {
+                const QPoint on = window.topLeft() + QPoint(x, y);
+                const bool shown = window.contains(on) && screen.rect().contains(on);
+                const QRgb expected = shown ? screen.pixel(on) : background;
+                ASSERT_EQ(frame.pixel(x, y) & 0xffffff, expected & 0xffffff) << x << "," << y;
+            }
     }
 }
 
@@ -325,7 +400,7 @@ TEST_F(Recording, FramesAddedMeanwhileGiveWayToTheNextRecordedFrame)
 {
     source->screens = {A, B, C};
     start();
-    tick();
+    settle();
     ASSERT_TRUE(store().addFrame(encodeBmp(C), 0, false, 50));
     ASSERT_TRUE(store().addFrame(encodeBmp(C), 0, false, 50));
     tick();

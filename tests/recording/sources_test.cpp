@@ -169,6 +169,7 @@ TEST_F(Sources, ARegionOrAPickDuringARecordingEndsItsFrames)
         toggleRecording(host);
         EXPECT_FALSE(rec().recordingOpen);
         EXPECT_FALSE(host.timerRunning);
+        EXPECT_EQ(board().canvases.mainBoard.size(), c.boardSize); // the stop leaves it
         EXPECT_EQ(store().count(), 1);
         EXPECT_EQ(decodePicture(*store().readFramePicture(1))->size(), screen.size());
     }

@@ -7,6 +7,7 @@
 #include "platform/key_watch.h"
 #include "recording/hotkey_manager.h"
 #include "recording/hotkey_settings_dialog.h"
+#include "recording/recording_panel.h"
 #include "recording/recording_fixture.h"
 #include "support/fakes.h"
 #include "support/program_run.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -159,6 +161,128 @@ TEST(HotkeysOnX, TheRealWindowRecordsByItsKeyAndTheDialogMovesIt)
         EXPECT_TRUE(waitUntil([&] { return state->recording.recorderState == RecorderState::recording; }, 5000));
         ASSERT_TRUE(xdotool({"key", "F6"}));
         EXPECT_TRUE(waitUntil([&] { return state->recording.recorderState == RecorderState::idle; }, 5000));
+    }
+    exitProgram(*state);
+}
+
+// Ctrl+Q while 设置 is open: the region overlay that comes up takes the drag and the
+// right answers at once, and 设置 answers again after it.
+TEST(HotkeysOnX, TheRegionKeyOverAnOpenDialogGivesAnOverlayThatTakesTheDrag)
+{
+    if (!canType())
+        GTEST_SKIP() << "needs an X server and xdotool";
+    std::unique_ptr<AppState> state = initProgram();
+    TempFolder folder;
+    auto prompts = std::make_unique<FakePrompts>();
+    FakePrompts& answers = *prompts;
+    state->core.prompts = std::move(prompts);
+    {
+        MainWindow window(*state, folder.path());
+        ASSERT_TRUE(window.ready());
+        ASSERT_TRUE(state->recording.hotkeyManager->hookLimit().isEmpty());
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        answers.yesNoCancelAnswers = {PromptAnswer::Yes};
+        RecordingGlobals& rec = state->recording;
+        bool overlayShown = false, overlayClosed = false, dialogAnswers = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (qobject_cast<HotkeySettingsDialog*>(dialog)) {
+                xdotool({"key", "ctrl+q"});
+                overlayShown = waitUntil(
+                    [&] { return rec.regionOverlay && QTest::qWaitForWindowExposed(rec.regionOverlay.data(), 50); },
+                    5000);
+                QTest::qWait(300);
+                if (overlayShown) {
+                    xdotool(at(QPoint(100, 200)) + QStringList{"mousedown", "1"});
+                    xdotool(at(QPoint(200, 230)));
+                    xdotool(at(QPoint(300, 250)) + QStringList{"mouseup", "1"});
+                    overlayClosed = waitUntil([&] { return rec.regionOverlay.isNull(); }, 5000);
+                }
+                // 设置 takes the mouse again: a click on its close box would; its
+                // changing box takes the keys.
+                dialogAnswers = !QApplication::activeModalWidget() || QApplication::activeModalWidget() == dialog;
+                delete rec.regionOverlay.data();
+                dialog->close();
+            }
+        });
+        window.menus().action(QStringLiteral("工具/设置"))->trigger();
+        EXPECT_TRUE(overlayShown);
+        EXPECT_TRUE(overlayClosed) << "the overlay took no drag";
+        EXPECT_TRUE(dialogAnswers);
+        EXPECT_EQ(rec.recordRegion, (Rect{100, 200, 300, 250}));
+        EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("确定以圈选的区域为截图区域吗？")});
+        EXPECT_TRUE(window.menus().action(QStringLiteral("录制/录制区域/圈选区域"))->isChecked());
+    }
+    exitProgram(*state);
+}
+
+// The screen's source, noting when each picture was taken (the first one in particular).
+class TimedSource final : public CaptureSource {
+public:
+    explicit TimedSource(std::unique_ptr<CaptureSource> screen) : screen_(std::move(screen)) { clock.start(); }
+    QElapsedTimer clock;
+    std::vector<qint64> taken; // clock readings of the pictures taken
+
+    bool available() const override { return screen_->available(); }
+    QSize screenSize() override { return screen_->screenSize(); }
+    QImage grabScreen() override { return note(screen_->grabScreen()); }
+    QImage grabRect(const QRect& rect) override { return note(screen_->grabRect(rect)); }
+    QImage grabWindow(ScreenWindow window) override { return note(screen_->grabWindow(window)); }
+    FrameGrab grabFrame(const FrameGrabRequest& request) override
+    {
+        FrameGrab grab = screen_->grabFrame(request);
+        taken.push_back(clock.elapsed());
+        return grab;
+    }
+    std::optional<QPoint> pointerPosition() override { return screen_->pointerPosition(); }
+    ScreenWindow foregroundWindow() override { return screen_->foregroundWindow(); }
+    std::optional<QRect> windowRect(ScreenWindow window) override { return screen_->windowRect(window); }
+    QString windowTitle(ScreenWindow window) override { return screen_->windowTitle(window); }
+    WindowShowing windowShowing(ScreenWindow window) override { return screen_->windowShowing(window); }
+    void prepareSnapshots(QSize size) override { screen_->prepareSnapshots(size); }
+    void releaseSpareBuffers(QSize keep) override { screen_->releaseSpareBuffers(keep); }
+
+private:
+    QImage note(QImage picture)
+    {
+        taken.push_back(clock.elapsed());
+        return picture;
+    }
+    std::unique_ptr<CaptureSource> screen_;
+};
+
+// A fresh window's first recording, started by its key: the first picture does not wait
+// for the timer's first tick, but comes as soon as the window has gone off the screen.
+// (record_bench holds a fresh program to one interval and 50 ms at 60 and 30 frames a
+// second; a test program with the sanitizers on a busy machine is slower than that.)
+TEST(HotkeysOnX, TheFirstRecordingOfAFreshWindowTakesItsFirstPictureAtTheKey)
+{
+    if (!canType())
+        GTEST_SKIP() << "needs an X server and xdotool";
+    std::unique_ptr<AppState> state = initProgram();
+    TempFolder folder;
+    state->core.prompts = std::make_unique<FakePrompts>();
+    auto source = std::make_shared<TimedSource>(createScreenCaptureSource());
+    ASSERT_TRUE(source->available());
+    state->recording.captureSource = source;
+    {
+        MainWindow window(*state, folder.path());
+        ASSERT_TRUE(window.ready());
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.recordingPanel()->rateBox()->setCurrentText(QStringLiteral("2秒"));
+        QTest::qWait(300);
+        ASSERT_TRUE(state->recording.minimiseWhileRecording); // as a fresh program has it
+        source->taken.clear();
+        const qint64 pressed = source->clock.elapsed();
+        ASSERT_TRUE(xdotool({"key", "F2"}));
+        ASSERT_TRUE(waitUntil([&] { return !source->taken.empty(); }, 5000));
+        const qint64 first = source->taken.front() - pressed;
+        EXPECT_LE(first, 2000 / 4) << "the first picture came " << first << " ms after the key";
+        ASSERT_TRUE(xdotool({"key", "F2"}));
+        ASSERT_TRUE(waitUntil([&] { return state->recording.recorderState == RecorderState::idle; }, 5000));
+        EXPECT_GE(state->core.frameStore.count(), 1);
     }
     exitProgram(*state);
 }

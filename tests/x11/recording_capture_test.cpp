@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -196,10 +197,104 @@ TEST_F(OnX, RecordedDelaysAddUpToTheRecordingsTime)
     qint64 sum = 0;
     for (const FrameRecord& r : store.frameList())
         sum += r.delayMs;
-    // Each delay is the time that really passed: only the time after the last capture
-    // (one interval and the stop) is in no delay, however late the timer ran.
-    EXPECT_LE(sum, elapsed);
+    // Each delay is the time that really passed, the first (taken at the press) standing
+    // for one interval: only the time after the last capture's interval is in no delay,
+    // however late the timer ran.
+    EXPECT_LE(sum, elapsed + 50);
     EXPECT_GE(sum, elapsed - 2 * 50 - 150) << "elapsed " << elapsed;
+}
+
+// A picked window moved and resized while it is recorded: every frame has the first
+// one's size, the window's picture keeps its place in it, and what the smaller window
+// leaves is the board's background colour.
+TEST_F(OnX, APickedWindowMovedAndResizedWhileRecordedKeepsTheFirstSize)
+{
+    PatternWindow w(QRect(1500, 300, 160, 120));
+    showOnScreen(w);
+    RecordingHost& host = window->recordingHost();
+    state->recording.captureWindow = ScreenWindow(w.winId());
+    selectWindowSource(host);
+    const QRgb background = qRgb(0, 90, 160);
+    state->board.canvases.mainBoard.setBackgroundColour(fromQRgb(background));
+    window->recordingPanel()->formatBox()->setCurrentIndex(5); // png: pixels as they were
+    window->recordingPanel()->rateBox()->setCurrentText(QStringLiteral("20"));
+    const QSize first = w.frameGeometry().size();
+    const QPoint clientInFrame = w.mapToGlobal(QPoint(0, 0)) - w.frameGeometry().topLeft();
+    toggleRecording(host);
+    QTest::qWait(300);
+    w.move(1300, 200);
+    QTest::qWait(300);
+    w.setFixedSize(260, 200);
+    w.setPhase(3);
+    QTest::qWait(300);
+    w.setFixedSize(100, 70);
+    w.setPhase(5);
+    QTest::qWait(400);
+    toggleRecording(host);
+
+    const FrameStore& store = state->core.frameStore;
+    ASSERT_GE(store.count(), 3); // moved, the window shows as before: no new frame
+    for (int n = 1; n <= store.count(); ++n) {
+        const QImage frame = decodePicture(*state->core.frameStore.readFramePicture(n)).value_or(QImage());
+        ASSERT_EQ(frame.size(), first) << "frame " << n;
+    }
+    // The last frame: the small window's picture where its client lies, the background
+    // right of and below its frame.
+    const QImage last = lastFrame().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(last.copy(QRect(clientInFrame, w.size())), w.picture);
+    const QSize small = w.frameGeometry().size();
+    ASSERT_LT(small.width(), first.width());
+    EXPECT_EQ(last.pixel(first.width() - 1, 5), background);
+    EXPECT_EQ(last.pixel(5, first.height() - 1), background);
+    EXPECT_EQ(last.pixel(small.width(), small.height()), background);
+}
+
+// A recording's tick asks the server for what its picture needs at once and waits for
+// the answers once: the pointer (for the cursor), where the window is and whether it
+// shows, the screen's size and the picture itself. Only a window that moved since the
+// last tick costs a second wait.
+TEST_F(OnX, ARecordingTickWaitsForTheServerOnce)
+{
+    PatternWindow w(QRect(1500, 300, 160, 120));
+    showOnScreen(w);
+    RecordingHost& host = window->recordingHost();
+    CaptureSource& source = *state->recording.captureSource;
+    const struct {
+        const char* name;
+        CaptureSourceKind kind;
+        bool cursor;
+    } cases[] = {
+        {"full screen", CaptureSourceKind::FullScreen, false},
+        {"full screen with the cursor", CaptureSourceKind::FullScreen, true},
+        {"region", CaptureSourceKind::Region, false},
+        {"window", CaptureSourceKind::Window, true},
+    };
+    state->recording.recordRegion = Rect{100, 100, 500, 400};
+    state->recording.captureWindow = ScreenWindow(w.winId());
+    window->recordingPanel()->rateBox()->setCurrentText(QStringLiteral("1"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        state->recording.sourceKind = c.kind;
+        window->recordingPanel()->cursorCheck()->setChecked(c.cursor);
+        toggleRecording(host);
+        ASSERT_EQ(state->recording.recorderState, RecorderState::recording);
+        const quint64 before = source.serverWaits();
+        for (int i = 0; i < 5; ++i) {
+            w.setPhase(i + 1); // every picture differs
+            recordingTick(host);
+        }
+        EXPECT_EQ(source.serverWaits() - before, 5u);
+        if (c.kind == CaptureSourceKind::Window) {
+            w.move(1450, 320);
+            QTest::qWait(300);
+            const quint64 moving = source.serverWaits();
+            recordingTick(host);
+            EXPECT_EQ(source.serverWaits() - moving, 2u) << "the tick the window moved";
+            recordingTick(host);
+            EXPECT_EQ(source.serverWaits() - moving, 3u);
+        }
+        toggleRecording(host);
+    }
 }
 
 // With 录制时最小化, the panels the window has open leave the screen with it: no frame of
