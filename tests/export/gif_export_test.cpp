@@ -76,12 +76,14 @@ TEST(GifExport, FramesTooShortForViewersAreMergedIntoTheNext)
         settings.width = 12;
         settings.height = 8;
         settings.frameCount = store.count();
-        int progress = 0;
+        qint64 progress = 0, steps = 0;
         WriteHooks hooks;
-        hooks.progress = [&](int done) { progress = done; };
+        hooks.progress = [&](qint64 done, qint64 of) { progress = done, steps = of; };
         const QString path = out.file(QStringLiteral("s.gif"));
         ASSERT_EQ(writeGifAnimation(store, settings, PictureFormat::asCaptured, path, hooks), WriteResult::saved);
-        EXPECT_EQ(progress, store.count());
+        // Frames left out count too, in both passes.
+        EXPECT_EQ(progress, 2 * store.count());
+        EXPECT_EQ(steps, 2 * store.count());
         const std::vector<int> delays = gifDelays(out.read(QStringLiteral("s.gif")));
         EXPECT_EQ(delays.size(), c.images);
         for (int d : delays)

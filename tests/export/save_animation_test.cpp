@@ -4,7 +4,7 @@
 #include "codec/picture.h"
 #include "export/animation_file_fixture.h"
 #include "export/export_host.h"
-#include "export/file_size_limit.h"
+#include "support/file_size_limit.h"
 #include "export/save_animation_dialog.h"
 #include "recording/recording_panel.h"
 #include "support/fakes.h"

@@ -8,7 +8,7 @@
 #include "core/picture_convert.h"
 #include "export/avi_writer.h"
 #include "export/exe_writer.h"
-#include "export/file_size_limit.h"
+#include "support/file_size_limit.h"
 #include "export/gif_export.h"
 #include "export/swf_writer.h"
 #include "support/temp_folder.h"

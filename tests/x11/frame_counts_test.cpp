@@ -142,6 +142,7 @@ TEST_F(FrameCountsOnX, NoRowStaysChosenAndTheCountsFollowAGifAndDeleteAll)
         folder.write(QStringLiteral("three.gif"), buildGif(8, 6, {qRgb(0, 0, 0), qRgb(255, 255, 255)}, images)));
     dialogs->answers.push_back(folder.file(QStringLiteral("three.gif")));
     window->menus().action(QStringLiteral("文件/打开GIF动画"))->trigger();
+    ASSERT_TRUE(waitForJobs(state->core.jobs));
     ASSERT_EQ(state->core.frameStore.count(), 3);
     expectNoRowChosen(3);
     EXPECT_EQ(panel().delayCell(1), QStringLiteral("100"));
