@@ -25,22 +25,19 @@ struct CoreGlobals {
     // The picture format frames are stored in (录制格式框: 0 as captured).
     int frameFormat = 0;
     bool delayFactorEdited = false;
-    // True while a long loop (saving, drafts) lets other events through: commands that
-    // change the frames refuse to run meanwhile.
-    bool longLoopRunning = false;
     // The long work under way off the window's thread, one job at a time.
     JobService jobs;
 };
 
-// Whether a command that changes the frames must not run now: a job or a long loop is
-// under way (the status bar says which).
+// Whether a command that changes the frames must not run now: a job is under way (the
+// status bar says which).
 inline bool framesBusyFor(CoreGlobals& core)
 {
-    return core.longLoopRunning || core.jobs.refuseWhileBusy();
+    return core.jobs.refuseWhileBusy();
 }
 
-// Sets a flag for the lifetime of the guard and puts the old value back: a long loop
-// marks itself running with it.
+// Sets a flag for the lifetime of the guard and puts the old value back: a recording
+// tick marks itself running with it.
 class FlagGuard {
 public:
     explicit FlagGuard(bool& flag) : flag_(flag), old_(flag) { flag_ = true; }

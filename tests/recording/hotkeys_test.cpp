@@ -7,6 +7,7 @@
 #include "recording/hotkey_settings_dialog.h"
 #include "recording/hotkeys.h"
 #include "recording/recording_fixture.h"
+#include "support/held_job.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -124,13 +125,13 @@ TEST_F(Hotkeys, EachHotkeyRunsItsAction)
     EXPECT_EQ(rec().recorderState, RecorderState::idle);
 }
 
-TEST_F(Hotkeys, HotkeysThatChangeTheFramesWaitForALongLoop)
+TEST_F(Hotkeys, HotkeysThatChangeTheFramesWaitForAJob)
 {
     registerStartupHotkeys(hotkeys);
     press({113});
     ASSERT_EQ(rec().recorderState, RecorderState::recording);
     {
-        const FlagGuard saving(host.coreState.longLoopRunning);
+        const HeldJob saving(host.coreState.jobs);
         press({113});
         EXPECT_EQ(rec().recorderState, RecorderState::recording);
         press({114}); // pausing changes no frame
@@ -140,7 +141,7 @@ TEST_F(Hotkeys, HotkeysThatChangeTheFramesWaitForALongLoop)
     EXPECT_EQ(rec().recorderState, RecorderState::idle);
     const int frames = store().count();
     {
-        const FlagGuard saving(host.coreState.longLoopRunning);
+        const HeldJob saving(host.coreState.jobs);
         press({115});
         EXPECT_EQ(store().count(), frames);
     }

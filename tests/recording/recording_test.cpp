@@ -3,6 +3,7 @@
 // formats, the cursor and the status bar.
 #include "recording/recorder.h"
 #include "recording/recording_fixture.h"
+#include "support/held_job.h"
 
 #include "codec/picture.h"
 
@@ -428,9 +429,10 @@ TEST_F(Recording, StartClearsTheFramesAndStopShowsTheFirst)
     EXPECT_EQ(host.rows.rowCount(), 2);
 }
 
-TEST_F(Recording, RefusedWhileALongLoopRuns)
+TEST_F(Recording, RefusedWhileAJobRuns)
 {
-    host.coreState.longLoopRunning = true;
+    const HeldJob held(host.coreState.jobs);
+    ASSERT_TRUE(held.started());
     toggleRecording(host);
     EXPECT_EQ(rec().recorderState, RecorderState::idle);
     EXPECT_TRUE(host.shown.empty());

@@ -3,6 +3,7 @@
 #include "recording/capture.h"
 #include "recording/recorder.h"
 #include "recording/recording_fixture.h"
+#include "support/held_job.h"
 #include "recording/region_drag.h"
 #include "recording/sources.h"
 
@@ -10,6 +11,7 @@
 #include "codec/picture.h"
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -307,8 +309,9 @@ TEST_F(Sources, ScreenshotAppendsTheUnconvertedPicture)
         const char* name;
         std::function<void()> arrange, undo;
     };
+    std::optional<HeldJob> held;
     const Refusal refusals[] = {
-        {"long loop", [&] { host.coreState.longLoopRunning = true; }, [&] { host.coreState.longLoopRunning = false; }},
+        {"job", [&] { held.emplace(host.coreState.jobs); }, [&] { held.reset(); }},
         {"recording", [&] { toggleRecording(host); }, [&] { toggleRecording(host); }},
     };
     for (const Refusal& r : refusals) {
