@@ -5,7 +5,7 @@
 #include "app/status_parts.h"
 #include "codec/picture.h"
 #include "core/frame_marks.h"
-#include "export/animation_file_fixture.h"
+#include "app/animation_file_fixture.h"
 #include "recording/recording_host.h"
 #include "support/gif_builder.h"
 

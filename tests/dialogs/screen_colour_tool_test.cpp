@@ -3,7 +3,7 @@
 // signature searches, one snapshot per search.
 #include "codec/picture.h"
 #include "dialogs/screen_colour_tool.h"
-#include "recording/recording_fixture.h"
+#include "support/fake_capture_source.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "app/app_state.h"
 #include "app/main_window.h"
 #include "codec/picture.h"
-#include "export/animation_file_fixture.h"
+#include "app/animation_file_fixture.h"
 #include "export/avi_writer.h"
 #include "export/exe_writer.h"
 #include "export/save_animation_dialog.h"

@@ -2,7 +2,7 @@
 #include "app/app_state.h"
 #include "app/main_window.h"
 #include "codec/picture.h"
-#include "export/animation_file_fixture.h"
+#include "app/animation_file_fixture.h"
 #include "export/export_host.h"
 #include "support/file_size_limit.h"
 #include "export/save_animation_dialog.h"

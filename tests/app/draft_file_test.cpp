@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Drafts: the record layout byte for byte, round trips through 保存草稿 and 打开草稿 of the
 // real window, and damaged drafts that must change nothing.
-#include "export/animation_file_fixture.h"
+#include "app/animation_file_fixture.h"
 
 #include "board/board_state.h"
 #include "board/frame_display.h"

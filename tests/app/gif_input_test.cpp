@@ -2,7 +2,7 @@
 // GIF input: every frame composed as a player shows it (checked against ImageMagick's
 // -coalesce on files made by hand and by other tools), delays, limits, and the two menu
 // items of the real window that replace the frames with a GIF.
-#include "export/animation_file_fixture.h"
+#include "app/animation_file_fixture.h"
 
 #include "board/board_state.h"
 #include "codec/gif_reader.h"
