@@ -16,6 +16,9 @@
 #include <QFile>
 #include <QPainter>
 
+#include <algorithm>
+#include <numeric>
+
 namespace {
 
 const QString kOpenFailed = QStringLiteral("打开失败！请确定文件是否正确。");
@@ -209,12 +212,18 @@ TEST_F(DraftFile, RoundTripsThroughTheWindowAndARestart)
         clearEverything();
         c.setUp(*this);
         const std::vector<Frame> frames = framesNow();
-        const std::vector<qint64> offsets = [&] {
-            std::vector<qint64> o;
-            for (const FrameRecord& r : store().frameList())
-                o.push_back(r.offset);
-            return o;
-        }();
+        // The frames' order in the store file (list positions by offset): where the blocks
+        // start depends on whether the store's worker was still giving back the space of
+        // the frames cleared before, but their order survives a draft.
+        const auto storeOrder = [&] {
+            const std::vector<FrameRecord> list = store().frameList();
+            std::vector<size_t> order(list.size());
+            std::iota(order.begin(), order.end(), size_t(0));
+            std::stable_sort(order.begin(), order.end(),
+                             [&](size_t a, size_t b) { return list[a].offset < list[b].offset; });
+            return order;
+        };
+        const std::vector<size_t> order = storeOrder();
         const auto shapes = shapesNow();
         const auto pictures = picturesNow();
         const QString path = files.file(QStringLiteral("draft.cg"));
@@ -226,10 +235,7 @@ TEST_F(DraftFile, RoundTripsThroughTheWindowAndARestart)
         menu("打开草稿", path);
         EXPECT_NE(lastMessage(), kOpenFailed);
         EXPECT_TRUE(sameFrames(framesNow(), frames));
-        std::vector<qint64> offsetsAfter;
-        for (const FrameRecord& r : store().frameList())
-            offsetsAfter.push_back(r.offset);
-        EXPECT_EQ(offsetsAfter, offsets);
+        EXPECT_EQ(storeOrder(), order);
         EXPECT_EQ(shapesNow(), shapes);
         EXPECT_EQ(picturesNow(), pictures);
         EXPECT_EQ(board().document.selectedShape, 0);
