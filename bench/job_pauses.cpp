@@ -203,6 +203,8 @@ QString jpegFrames(Bench& b, int count)
     while (int(made.size()) < count)
         made.push_back(encodeJpeg(makeFrame(int(made.size()))));
     emptyStore(b);
+    // The board the frames' size, as after recording them: the GIF save takes the board's.
+    setBoardSize(b.state.board.canvases, 1920, 1080);
     for (int i = 0; i < count; ++i)
         if (!b.store().addFrame(made[size_t(i)], 0, false, 100))
             return QStringLiteral("frame %1 could not be stored").arg(i + 1);
@@ -441,7 +443,17 @@ const Case kCases[] = {
      }},
     {"gif", "文件/保存动画, GIF, of 1920x1080 JPEG frames", [](Bench& b) { return jpegFrames(b, b.frames); },
      [](Bench& b) { return startSave(b, AnimationFormat::gif, QStringLiteral("anim.gif")); }, jobOver,
-     [](Bench& b) { return checkSave(b, "GIF89a"); }},
+     [](Bench& b) -> QString {
+         if (const QString why = checkSave(b, "GIF89a"); !why.isEmpty())
+             return why;
+         // The logical screen: the frames' size.
+         QFile file(b.output);
+         const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(10) : QByteArray();
+         const auto word = [&head](int at) { return int(quint8(head[at])) | int(quint8(head[at + 1])) << 8; };
+         if (head.size() < 10 || word(6) != 1920 || word(8) != 1080)
+             return QStringLiteral("the GIF is not 1920x1080");
+         return {};
+     }},
     {"avi", "文件/保存动画, AVI, of 1920x1080 JPEG frames", [](Bench& b) { return jpegFrames(b, b.frames); },
      [](Bench& b) { return startSave(b, AnimationFormat::avi, QStringLiteral("anim.avi")); }, jobOver,
      [](Bench& b) { return checkSave(b, "RIFF"); }},
