@@ -82,6 +82,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QMovie>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QSaveFile>
@@ -498,7 +499,15 @@ const Case kCases[] = {
          QElapsedTimer clock;
          clock.start();
          dialog->openButton()->click();
-         std::printf("(gif-split: choosing the GIF, which shows it in the box, took %.1f ms)\n",
+         const double clickMs = clock.nsecsElapsed() / 1e6;
+         // The box plays the GIF once it was checked, and goes on playing while the job runs.
+         while (!dialog->movie()->isValid() && clock.elapsed() < 600 * 1000) {
+             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+             QThread::msleep(1);
+         }
+         if (!dialog->movie()->isValid())
+             return QStringLiteral("the box did not show the GIF");
+         std::printf("(gif-split: choosing the GIF took %.1f ms, the box showed it after %.1f ms)\n", clickMs,
                      clock.nsecsElapsed() / 1e6);
          if (dialog->gifPath() != b.output)
              return QStringLiteral("the GIF was not taken");
