@@ -2,6 +2,7 @@
 // How long the window stops answering while long work runs.
 //
 //   job_pauses [--only NAME[,NAME...]] [--dir DIR] [--frames N] [--store-mb M] [--rows R]
+//              [--flakes F]
 //
 // Runs each case on the real main window (offscreen unless QT_QPA_PLATFORM says otherwise)
 // while a 1 ms timer pings the window's event loop: the longest gap between two pings is the
@@ -11,18 +12,37 @@
 // Exits 1 when a case could not be measured (its input could not be made, its work did not
 // start or end, its result is wrong, or the timer hardly ran), 2 when a pause was over 100 ms.
 //
+// Each case goes the way a user's click goes: the menu item, with its file dialog answered
+// by the bench (the window's own Yes/No questions answered Yes), or the button of the window
+// the item opens. 文件/保存动画's dialog is modal: it is made as the item makes it, and its
+// format button and 保存钮 clicked.
+//
 // The cases (the table kCases below; a job kind is one more row: its name, what it runs, how
 // its input is made, how it starts, when it is over and how its result is checked):
-//   crop    剪裁所有帧 over N (default 200) 1920x1080 JPEG frames of varied content, cut to 1280x720
-//   delete  删除帧 of every other frame and the last tenth of an M MiB store (default 3072) of
-//           1920x1080 BMP frames, until the store's worker has given the space back; the
-//           command itself shows the next frame (read from the store, perhaps from the disk)
-//   clear   全部删除 of that store, filled to M MiB again, until the space is back
-//   delays  延迟框 typed with R (default 100,000) rows selected in the frame panel
-//   save    the baseline: a job through core.jobs itself, reading N 1920x1080 JPEG frames on its
-//           worker and writing them to a file
-// DIR (default: the temporary folder) holds the program folder, and so the store: put it on
-// the disk to measure.
+//   crop        剪裁所有帧 over N (default 200) 1920x1080 JPEG frames of varied content, cut to 1280x720
+//   delete      删除帧 of every other frame and the last tenth of an M MiB store (default 3072) of
+//               1920x1080 BMP frames, the current row among them, until the store's worker has
+//               given the space back; the command itself shows the next frame (read from the
+//               store, perhaps from the disk)
+//   clear       全部删除 of that store, filled to M MiB again, until the space is back
+//   delays      延迟框 typed with R (default 100,000) rows selected in the frame panel
+//   gif, avi, swf, exe
+//               文件/保存动画 of the N JPEG frames in each format ("保存成功", the file's start)
+//   draft-save  文件/保存草稿 of the N JPEG frames; draft-open 文件/打开草稿 of that draft
+//   gif-open    文件/打开GIF动画 of the GIF the gif case wrote (N 1920x1080 frames)
+//   gif-split   文件/分解GIF动画 of that GIF: chosen (shown in the box) first, then 开始分解
+//               measured, the box playing the GIF meanwhile
+//   pictures    帧操作/保存所有帧 of the N JPEG frames as PNG files
+//   snow        特效/雪花效果, F (default 100,000) flakes on one path, 10 frames of 1920x1080
+//   typing      特效/打字效果, a frame of 1920x1080 per letter
+//   colours     特效/变色文字 in 30 colours, a frame of 1920x1080 each
+//   motion      特效/动态显示图片 of a 7000x7000 JPEG (decoded in the job), 10 frames of 1920x1080
+// draft-open, gif-open and gif-split run the case that writes their file first when it has
+// not run. Not measured: 工具/一键转移至PS, which pastes every frame into a running editor
+// found by its window: it needs an X server, a clipboard owner and such an editor window
+// answering Ctrl+V, and a stand-in would measure the stand-in rather than the transfer.
+// DIR (default: the temporary folder) holds the program folder, and so the store, and the
+// files the cases write: put it on the disk to measure.
 #include "app/app_state.h"
 #include "app/frame_panel.h"
 #include "app/main_window.h"
@@ -32,10 +52,29 @@
 #include "core/frame_commands.h"
 #include "core/frame_list_view.h"
 #include "core/frame_marks.h"
+#include "board/properties.h"
+#include "core/file_helpers.h"
+#include "effects/colour_text_effect_dialog.h"
+#include "effects/picture_motion_effect_dialog.h"
+#include "effects/placement.h"
+#include "effects/snow_effect_dialog.h"
+#include "effects/typing_effect_dialog.h"
+#include "export/decompose_gif_dialog.h"
+#include "export/save_animation.h"
+#include "export/save_animation_dialog.h"
 
 #include "bench_prompts.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSet>
+#include <QThread>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -43,6 +82,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QMovie>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QSaveFile>
@@ -65,18 +105,28 @@ namespace {
 constexpr double kGoalMs = 100;
 
 struct Bench {
+    Bench(AppState& s, MainWindow& w, PrintingPrompts& p, AnsweringFileDialogs& f, QString d)
+        : state(s), window(w), prompts(p), files(f), dir(std::move(d))
+    {
+    }
     AppState& state;
     MainWindow& window;
     PrintingPrompts& prompts;
+    AnsweringFileDialogs& files;
     QString dir; // for the files a case writes
     int frames = 200;
     qint64 storeMb = 3072;
     int rows = 100000;
+    int flakes = 100000;
     // What a case keeps between its steps.
     int expectedCount = 0;
     qint64 diskBefore = 0;
     qint64 bytesFreed = 0;
     std::optional<JobResult> result;
+    QString output;                                  // the file a case writes or reads
+    QSet<QString> made;                              // files a case wrote and checked
+    std::unique_ptr<SaveAnimationDialog> saveDialog; // made as 文件/保存动画 makes it
+    QPointer<QWidget> dialog;                        // a modeless window a case opened
 
     CoreGlobals& core() { return state.core; }
     FrameStore& store() { return state.core.frameStore; }
@@ -154,6 +204,8 @@ QString jpegFrames(Bench& b, int count)
     while (int(made.size()) < count)
         made.push_back(encodeJpeg(makeFrame(int(made.size()))));
     emptyStore(b);
+    // The board the frames' size, as after recording them: the GIF save takes the board's.
+    setBoardSize(b.state.board.canvases, 1920, 1080);
     for (int i = 0; i < count; ++i)
         if (!b.store().addFrame(made[size_t(i)], 0, false, 100))
             return QStringLiteral("frame %1 could not be stored").arg(i + 1);
@@ -176,6 +228,124 @@ QString bmpStore(Bench& b, qint64 megabytes)
     refreshFrameMarks(b.store(), b.view(), true);
     return {};
 }
+
+bool jobOver(Bench& b)
+{
+    return !b.core().jobs.busy();
+}
+
+// Lets the event loop run until no job runs (an hour at most).
+bool waitForJobs(Bench& b)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (b.core().jobs.busy() && clock.elapsed() < 3600 * 1000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+    return !b.core().jobs.busy();
+}
+
+// A menu item whose file dialog is answered with `name` in the bench's folder.
+bool startMenu(Bench& b, const char* item, const QString& name)
+{
+    b.output = QDir(b.dir).filePath(name);
+    b.files.answers = {b.output};
+    QAction* action = b.window.menus().action(QString::fromUtf8(item));
+    if (!action)
+        return false;
+    action->trigger();
+    return b.core().jobs.busy();
+}
+
+// 文件/保存动画: the program opens the dialog modal, so it is made here as the menu item
+// makes it, the format chosen and 保存钮 clicked; the file dialog gets `name`.
+bool startSave(Bench& b, AnimationFormat format, const QString& name)
+{
+    b.output = QDir(b.dir).filePath(name);
+    QFile::remove(b.output);
+    b.files.answers = {b.output};
+    b.saveDialog = std::make_unique<SaveAnimationDialog>(b.window.exportHost());
+    b.saveDialog->formatButton(format)->click();
+    b.saveDialog->saveButton()->click();
+    return b.core().jobs.busy();
+}
+
+QString checkSave(Bench& b, const char* magic)
+{
+    b.saveDialog.reset();
+    if (b.prompts.texts != QStringList{QStringLiteral("保存成功")})
+        return QStringLiteral("not told \"保存成功\" alone");
+    QFile file(b.output);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("no file");
+    if (!file.read(16).contains(magic))
+        return QStringLiteral("the file does not start as it should");
+    // Every frame differs from the one before: each takes some bytes.
+    if (file.size() < qint64(b.frames) * 1000)
+        return QStringLiteral("the file is too short for its frames");
+    b.made.insert(b.output);
+    return {};
+}
+
+// The frames a draft or a GIF put in place: as many as were saved, with their rows.
+QString checkFramesIn(Bench& b, QSize size, const QStringList& told = {})
+{
+    if (b.prompts.texts != told)
+        return QStringLiteral("told %1").arg(b.prompts.texts.join(QLatin1Char('|')));
+    if (b.store().count() != b.frames || b.list().topLevelItemCount() != b.frames)
+        return QStringLiteral("%1 frames, %2 rows, %3 expected")
+            .arg(b.store().count())
+            .arg(b.list().topLevelItemCount())
+            .arg(b.frames);
+    const QSize first = pictureSize(b.store().readFramePicture(1).value_or(QByteArray()));
+    if (!first.isValid() || (size.isValid() && first != size))
+        return QStringLiteral("frame 1 is no picture of its size (%1x%2)").arg(first.width()).arg(first.height());
+    return {};
+}
+
+// Effects draw on a 1920x1080 board and add their frames after none.
+QString effectInput(Bench& b)
+{
+    emptyStore(b);
+    setBoardSize(b.state.board.canvases, 1920, 1080);
+    if (b.state.board.canvases.mainBoard.size() != QSize(1920, 1080))
+        return QStringLiteral("the board is not 1920x1080");
+    return {};
+}
+
+// The effect's window as its menu item opens it.
+template <typename Dialog>
+Dialog* openEffect(Bench& b, const char* item)
+{
+    QAction* action = b.window.menus().action(QString::fromUtf8(item));
+    if (!action)
+        return nullptr;
+    action->trigger();
+    Dialog* dialog = nullptr;
+    for (Dialog* d : b.window.findChildren<Dialog*>())
+        if (d->isVisible())
+            dialog = d;
+    b.dialog = dialog;
+    return dialog;
+}
+
+QString checkEffect(Bench& b)
+{
+    if (b.prompts.texts != QStringList{QStringLiteral("添加完毕")})
+        return QStringLiteral("not told \"添加完毕\" alone");
+    if (b.store().count() != b.expectedCount || b.list().topLevelItemCount() != b.expectedCount)
+        return QStringLiteral("%1 frames, %2 expected").arg(b.store().count()).arg(b.expectedCount);
+    for (const int n : {1, b.expectedCount})
+        if (pictureSize(b.store().readFramePicture(n).value_or(QByteArray())) != QSize(1920, 1080))
+            return QStringLiteral("frame %1 is no 1920x1080 picture").arg(n);
+    if (b.store().frame(1).digest == b.store().frame(b.expectedCount).digest)
+        return QStringLiteral("the first and the last frame are the same");
+    return {};
+}
+
+// Another case's file, made by running that case unless it is there already.
+QString ensureFile(Bench& b, const char* maker);
 
 const Rect kCropBand{200, 150, 1480, 870};
 
@@ -203,6 +373,8 @@ const Case kCases[] = {
          if (const QString why = bmpStore(b, b.storeMb); !why.isEmpty())
              return why;
          const int count = b.store().count();
+         // The current row is deleted: the command shows the next frame.
+         b.window.framePanel()->selectRow(0);
          b.list().clearSelection();
          int doomed = 0;
          b.bytesFreed = 0;
@@ -270,44 +442,212 @@ const Case kCases[] = {
                  return QStringLiteral("frame %1 did not get the delay").arg(n);
          return {};
      }},
-    {"save", "a job through core.jobs: frames read on its worker, written to a file",
-     [](Bench& b) { return jpegFrames(b, b.frames); },
-     [](Bench& b) {
-         b.result.reset();
-         const QString path = QDir(b.dir).filePath(QStringLiteral("frames.bin"));
-         FrameStore& store = b.store();
-         JobSpec spec;
-         spec.what = QStringLiteral("保存动画");
-         spec.maximum = store.count();
-         spec.work = [&store, path](JobContext& job) {
-             QSaveFile out(path);
-             if (!out.open(QIODevice::WriteOnly))
-                 return JobResult::failed(out.errorString());
-             for (int n = 1; n <= store.count(); ++n) {
-                 if (job.stopRequested())
-                     return JobResult::stopped();
-                 const std::optional<QByteArray> bytes = store.readFramePicture(n);
-                 if (!bytes || out.write(*bytes) != bytes->size())
-                     return JobResult::failed(QStringLiteral("frame %1").arg(n));
-                 job.advance();
-             }
-             return out.commit() ? JobResult::done() : JobResult::failed(out.errorString());
-         };
-         spec.finished = [&b](const JobResult& r) { b.result = r; };
-         return b.core().jobs.start(std::move(spec));
-     },
-     [](Bench& b) { return !b.core().jobs.busy(); },
+    {"gif", "文件/保存动画, GIF, of 1920x1080 JPEG frames", [](Bench& b) { return jpegFrames(b, b.frames); },
+     [](Bench& b) { return startSave(b, AnimationFormat::gif, QStringLiteral("anim.gif")); }, jobOver,
      [](Bench& b) -> QString {
-         if (!b.result || !b.result->ok())
-             return QStringLiteral("the job did not end well: %1").arg(b.result ? b.result->reason : QString());
-         qint64 total = 0;
-         for (int n = 1; n <= b.store().count(); ++n)
-             total += b.store().frame(n).length;
-         if (QFileInfo(QDir(b.dir).filePath(QStringLiteral("frames.bin"))).size() != total)
-             return QStringLiteral("the file is not the frames");
+         if (const QString why = checkSave(b, "GIF89a"); !why.isEmpty())
+             return why;
+         // The logical screen: the frames' size.
+         QFile file(b.output);
+         const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(10) : QByteArray();
+         const auto word = [&head](int at) { return int(quint8(head[at])) | int(quint8(head[at + 1])) << 8; };
+         if (head.size() < 10 || word(6) != 1920 || word(8) != 1080)
+             return QStringLiteral("the GIF is not 1920x1080");
          return {};
      }},
+    {"avi", "文件/保存动画, AVI, of 1920x1080 JPEG frames", [](Bench& b) { return jpegFrames(b, b.frames); },
+     [](Bench& b) { return startSave(b, AnimationFormat::avi, QStringLiteral("anim.avi")); }, jobOver,
+     [](Bench& b) { return checkSave(b, "RIFF"); }},
+    {"swf", "文件/保存动画, SWF, of 1920x1080 JPEG frames", [](Bench& b) { return jpegFrames(b, b.frames); },
+     [](Bench& b) { return startSave(b, AnimationFormat::swf, QStringLiteral("anim.swf")); }, jobOver,
+     [](Bench& b) { return checkSave(b, "WS"); }},
+    {"exe", "文件/保存动画, self-playing program, of 1920x1080 JPEG frames",
+     [](Bench& b) { return jpegFrames(b, b.frames); },
+     [](Bench& b) { return startSave(b, AnimationFormat::exe, QStringLiteral("anim.exe")); }, jobOver,
+     [](Bench& b) {
+         return checkSave(b, "\x7f"
+                             "ELF");
+     }},
+    {"draft-save", "文件/保存草稿 of 1920x1080 JPEG frames", [](Bench& b) { return jpegFrames(b, b.frames); },
+     [](Bench& b) { return startMenu(b, "文件/保存草稿", QStringLiteral("anim.cg")); }, jobOver,
+     [](Bench& b) -> QString {
+         if (!b.prompts.texts.contains(QStringLiteral("保存完毕！")))
+             return QStringLiteral("no \"保存完毕！\"");
+         if (QFileInfo(b.output).size() < qint64(b.frames) * 1000)
+             return QStringLiteral("the draft is not there or too short");
+         b.made.insert(b.output);
+         return {};
+     }},
+    {"draft-open", "文件/打开草稿 of 1920x1080 JPEG frames", [](Bench& b) { return ensureFile(b, "draft-save"); },
+     [](Bench& b) { return startMenu(b, "文件/打开草稿", QStringLiteral("anim.cg")); }, jobOver,
+     [](Bench& b) { return checkFramesIn(b, QSize(1920, 1080)); }},
+    {"gif-open", "文件/打开GIF动画 of 1920x1080 frames", [](Bench& b) { return ensureFile(b, "gif"); },
+     [](Bench& b) { return startMenu(b, "文件/打开GIF动画", QStringLiteral("anim.gif")); }, jobOver,
+     [](Bench& b) { return checkFramesIn(b, QSize(1920, 1080)); }},
+    {"gif-split", "文件/分解GIF动画, 开始分解, of 1920x1080 frames",
+     [](Bench& b) -> QString {
+         if (const QString why = ensureFile(b, "gif"); !why.isEmpty())
+             return why;
+         // 按钮2 first, as a user chooses the GIF before 开始分解: not part of the job.
+         b.output = QDir(b.dir).filePath(QStringLiteral("anim.gif"));
+         b.files.answers = {b.output};
+         b.window.menus().action(QStringLiteral("文件/分解GIF动画"))->trigger();
+         auto* dialog = b.window.findChild<DecomposeGifDialog*>();
+         if (!dialog)
+             return QStringLiteral("the dialog did not open");
+         b.dialog = dialog;
+         QElapsedTimer clock;
+         clock.start();
+         dialog->openButton()->click();
+         const double clickMs = clock.nsecsElapsed() / 1e6;
+         // The box plays the GIF once it was checked, and goes on playing while the job runs.
+         while (!dialog->movie()->isValid() && clock.elapsed() < 600 * 1000) {
+             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+             QThread::msleep(1);
+         }
+         if (!dialog->movie()->isValid())
+             return QStringLiteral("the box did not show the GIF");
+         std::printf("(gif-split: choosing the GIF took %.1f ms, the box showed it after %.1f ms)\n", clickMs,
+                     clock.nsecsElapsed() / 1e6);
+         if (dialog->gifPath() != b.output)
+             return QStringLiteral("the GIF was not taken");
+         return {};
+     },
+     [](Bench& b) {
+         auto* dialog = qobject_cast<DecomposeGifDialog*>(b.dialog.data());
+         if (!dialog)
+             return false;
+         dialog->decomposeButton()->click();
+         return b.core().jobs.busy();
+     },
+     jobOver,
+     [](Bench& b) -> QString {
+         // Frames as the box shows them: of the box's size.
+         const QString wrong = checkFramesIn(b, QSize(), {QStringLiteral("分解完毕！")});
+         if (b.dialog)
+             b.dialog->close();
+         return wrong;
+     }},
+    {"pictures", "帧操作/保存所有帧 as PNG files of 1920x1080 JPEG frames",
+     [](Bench& b) {
+         QDir(b.dir).mkpath(QStringLiteral("pictures"));
+         return jpegFrames(b, b.frames);
+     },
+     [](Bench& b) { return startMenu(b, "帧操作/保存所有帧", QStringLiteral("pictures/f.png")); }, jobOver,
+     [](Bench& b) -> QString {
+         for (int n = 1; n <= b.frames; ++n) {
+             const QString path = QDir(b.dir).filePath(QStringLiteral("pictures/f%1.png").arg(n));
+             QFile file(path);
+             if (!file.open(QIODevice::ReadOnly) || !file.read(8).startsWith("\x89PNG"))
+                 return QStringLiteral("%1 is not there or no PNG").arg(path);
+         }
+         return {};
+     }},
+    {"snow", "特效/雪花效果 with 100,000 flakes on a 1920x1080 board", [](Bench& b) { return effectInput(b); },
+     [](Bench& b) {
+         auto* dialog = openEffect<SnowEffectDialog>(b, "特效/雪花效果");
+         if (!dialog)
+             return false;
+         dialog->countBox()->setText(QString::number(b.flakes));
+         dialog->framesBox()->setText(QStringLiteral("10"));
+         dialog->placementBox()->setCurrentText(placementCaption(PlacementMode::appendAtEnd));
+         SnowPathBoard* path = dialog->pathBoard();
+         path->startSnowPath(QPoint(20, 5));
+         for (int y = 6; y < path->height() - 5; ++y)
+             path->drawSnowPath(QPoint(20 + y / 4, y));
+         path->endSnowPath();
+         dialog->keepPathButton()->click();
+         b.expectedCount = 10;
+         dialog->addButton()->click();
+         return b.core().jobs.busy();
+     },
+     jobOver, [](Bench& b) { return checkEffect(b); }},
+    {"typing", "特效/打字效果, a frame per letter on a 1920x1080 board", [](Bench& b) { return effectInput(b); },
+     [](Bench& b) {
+         auto* dialog = openEffect<TypingEffectDialog>(b, "特效/打字效果");
+         if (!dialog)
+             return false;
+         const QString text = QStringLiteral("The quick brown fox jumps over the lazy dog, twice over");
+         dialog->textBox()->setPlainText(text);
+         dialog->sizeBox()->setText(QStringLiteral("72"));
+         dialog->placementBox()->setCurrentText(placementCaption(PlacementMode::appendAtEnd));
+         b.expectedCount = int(text.size());
+         dialog->addButton()->click();
+         return b.core().jobs.busy();
+     },
+     jobOver, [](Bench& b) { return checkEffect(b); }},
+    {"colours", "特效/变色文字 in 30 colours on a 1920x1080 board", [](Bench& b) { return effectInput(b); },
+     [](Bench& b) {
+         auto* dialog = openEffect<ColorTextEffectDialog>(b, "特效/变色文字");
+         if (!dialog)
+             return false;
+         dialog->textBox()->setPlainText(QStringLiteral("Tamberly"));
+         dialog->sizeBox()->setText(QStringLiteral("200"));
+         dialog->placementBox()->setCurrentText(placementCaption(PlacementMode::appendAtEnd));
+         for (int i = 0; i < 30; ++i) {
+             dialog->colourValueBox()->setText(QString::number(i * 0x080402));
+             dialog->addColourButton()->click();
+         }
+         b.expectedCount = dialog->colourList()->count();
+         dialog->addButton()->click();
+         return b.core().jobs.busy();
+     },
+     jobOver, [](Bench& b) { return checkEffect(b); }},
+    {"motion", "特效/动态显示图片 of a 7000x7000 JPEG on a 1920x1080 board",
+     [](Bench& b) -> QString {
+         if (const QString why = effectInput(b); !why.isEmpty())
+             return why;
+         b.output = QDir(b.dir).filePath(QStringLiteral("large.jpg"));
+         if (QFileInfo::exists(b.output))
+             return {};
+         QImage large(7000, 7000, QImage::Format_RGB32);
+         large.fill(qRgb(30, 60, 90));
+         QPainter p(&large);
+         QRandomGenerator random(7);
+         for (int s = 0; s < 400; ++s) {
+             p.setBrush(QColor::fromRgb(random.generate()));
+             p.drawEllipse(int(random.bounded(6800)), int(random.bounded(6800)), 300, 200);
+         }
+         p.end();
+         QSaveFile file(b.output);
+         if (!file.open(QIODevice::WriteOnly) || file.write(encodeJpeg(large)) <= 0 || !file.commit())
+             return QStringLiteral("the picture could not be written");
+         return {};
+     },
+     [](Bench& b) {
+         auto* dialog = openEffect<PictureMotionEffectDialog>(b, "特效/动态显示图片");
+         if (!dialog)
+             return false;
+         b.files.answers = {b.output};
+         dialog->openButton()->click();
+         dialog->framesBox()->setText(QStringLiteral("10"));
+         dialog->placementBox()->setCurrentText(placementCaption(PlacementMode::appendAtEnd));
+         b.expectedCount = 10;
+         dialog->addButton()->click();
+         return b.core().jobs.busy();
+     },
+     jobOver, [](Bench& b) { return checkEffect(b); }},
 };
+
+QString ensureFile(Bench& b, const char* maker)
+{
+    const Case* c = std::find_if(std::begin(kCases), std::end(kCases),
+                                 [&](const Case& k) { return std::strcmp(k.name, maker) == 0; });
+    const QString wanted =
+        QDir(b.dir).filePath(std::strcmp(maker, "gif") == 0 ? QStringLiteral("anim.gif") : QStringLiteral("anim.cg"));
+    if (QFileInfo(wanted).size() > 0 && b.made.contains(wanted))
+        return {};
+    b.prompts.texts.clear();
+    if (const QString why = c->prepare(b); !why.isEmpty())
+        return why;
+    if (!c->start(b) || !waitForJobs(b))
+        return QStringLiteral("%1 did not run").arg(maker);
+    if (const QString why = c->check(b); !why.isEmpty())
+        return QStringLiteral("%1: %2").arg(maker, why);
+    b.made.insert(wanted);
+    b.prompts.texts.clear();
+    return {};
+}
 
 struct Figures {
     bool started = false;
@@ -368,7 +708,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QStringList only;
     QString dir;
-    int frames = 200, rows = 100000;
+    int frames = 200, rows = 100000, flakes = 100000;
     qint64 storeMb = 3072;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--only"))
@@ -381,6 +721,8 @@ int main(int argc, char** argv)
             storeMb = std::max<qint64>(16, std::atoll(argv[i + 1]));
         else if (!std::strcmp(argv[i], "--rows"))
             rows = std::max(1, std::atoi(argv[i + 1]));
+        else if (!std::strcmp(argv[i], "--flakes"))
+            flakes = std::max(1, std::atoi(argv[i + 1]));
     }
     for (const QString& name : only)
         if (std::none_of(std::begin(kCases), std::end(kCases), [&](const Case& c) { return name == c.name; })) {
@@ -397,31 +739,42 @@ int main(int argc, char** argv)
     auto prompts = std::make_unique<PrintingPrompts>();
     PrintingPrompts& shown = *prompts;
     state->core.prompts = std::move(prompts);
+    auto fileDialogs = std::make_unique<AnsweringFileDialogs>();
+    AnsweringFileDialogs& files = *fileDialogs;
+    state->core.fileDialogs = std::move(fileDialogs);
+    state->core.commonDialog = std::make_unique<CommonDialog>(*state->core.fileDialogs);
     auto window = std::make_unique<MainWindow>(*state, temp.path());
     if (!window->ready() || !window->framePanel()) {
         std::fprintf(stderr, "NOT MEASURED: the main window did not start\n");
         return 1;
     }
     window->show();
-    Bench bench{*state, *window, shown, temp.path(), frames, storeMb, rows, 0, 0, 0, std::nullopt};
+    Bench bench(*state, *window, shown, files, temp.path());
+    bench.frames = frames;
+    bench.storeMb = storeMb;
+    bench.rows = rows;
+    bench.flakes = flakes;
 
     int verdict = 0;
-    std::printf("%-7s %9s %8s %14s %6s  %s\n", "case", "start ms", "ran ms", "longest pause", "pings", "what");
+    std::printf("%-10s %9s %8s %14s %6s  %s\n", "case", "start ms", "ran ms", "longest pause", "pings", "what");
     for (const Case& c : kCases) {
         if (!only.isEmpty() && !only.contains(QString::fromLatin1(c.name)))
             continue;
         std::fflush(stdout);
         shown.messages = 0;
+        shown.texts.clear();
         if (const QString why = c.prepare(bench); !why.isEmpty()) {
             std::fprintf(stderr, "NOT MEASURED: %s: %s\n", c.name, qPrintable(why));
             verdict = 1;
             continue;
         }
+        shown.messages = 0;
+        shown.texts.clear();
         const Figures f = measure(bench, c);
         const QString wrong = !f.started ? QStringLiteral("it did not start")
                               : !f.over  ? QStringLiteral("it did not end")
                                          : c.check(bench);
-        std::printf("%-7s %9.1f %8.1f %11.1f ms %6d  %s\n", c.name, f.startMs, f.ranMs, f.longestPauseMs, f.pings,
+        std::printf("%-10s %9.1f %8.1f %11.1f ms %6d  %s\n", c.name, f.startMs, f.ranMs, f.longestPauseMs, f.pings,
                     c.runs);
         if (!wrong.isEmpty() || f.pings < 10) {
             std::fprintf(stderr, "NOT MEASURED: %s: %s\n", c.name,
@@ -434,6 +787,8 @@ int main(int argc, char** argv)
                 verdict = 2;
         }
     }
+    bench.saveDialog.reset();
+    delete bench.dialog;
     window->close();
     window.reset();
     exitProgram(*state);

@@ -7,6 +7,47 @@
 #include "core/core_state.h"
 #include "core/frame_list_view.h"
 
+#include <QCoreApplication>
+#include <QThread>
+#include <QTimer>
+
+namespace {
+
+// The frame picture decoded last on the window's thread, with the bytes it came from.
+// One command often shows a frame twice: under the shapes as the list's current row moves
+// to it, then as the board's whole picture (删除帧 of the current row, a draft or GIF
+// put in place). The second time takes the picture decoded the first time instead of
+// decoding a large frame again. It is let go when the event loop next turns, so no
+// picture stays held for this.
+struct DecodedFrame {
+    QByteArray bytes;
+    QImage picture;
+};
+
+DecodedFrame& lastDecoded()
+{
+    static DecodedFrame last;
+    return last;
+}
+
+std::optional<QImage> decodeFrame(const QByteArray& bytes)
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return decodePicture(bytes);
+    DecodedFrame& last = lastDecoded();
+    if (!last.picture.isNull() && last.bytes == bytes)
+        return last.picture;
+    std::optional<QImage> picture = decodePicture(bytes);
+    const bool held = !last.picture.isNull();
+    last = picture ? DecodedFrame{bytes, *picture} : DecodedFrame{};
+    if (picture && !held)
+        QTimer::singleShot(0, app, [] { lastDecoded() = {}; });
+    return picture;
+}
+
+} // namespace
+
 void setFrameBackgroundShape(FrameStore& store, BoardDocument& document, int n)
 {
     const std::optional<QByteArray> bytes = store.readFramePicture(n);
@@ -14,7 +55,8 @@ void setFrameBackgroundShape(FrameStore& store, BoardDocument& document, int n)
     shape.kind = kKindPicture;
     shape.points = {QPoint(0, frameBackgroundMarker)};
     // A frame whose bytes are no picture still replaces the old background: it shows nothing.
-    shape.picture = bytes ? document.pictures.load(*bytes) : 0;
+    const std::optional<QImage> picture = bytes ? decodeFrame(*bytes) : std::nullopt;
+    shape.picture = picture ? document.pictures.add(*picture) : 0;
     const QSize size = document.pictures.size(shape.picture);
     shape.rect = Rect{0, 0, size.isValid() ? size.width() : 0, size.isValid() ? size.height() : 0};
     if (!document.shapeList.isEmpty() && isFrameBackground(document.shapeList.at(1)))
@@ -29,7 +71,7 @@ void showFramePicture(FrameStore& store, WorkBoards& canvases, int n)
     const std::optional<QByteArray> bytes = store.readFramePicture(n);
     if (!bytes)
         return;
-    const std::optional<QImage> picture = decodePicture(*bytes);
+    const std::optional<QImage> picture = decodeFrame(*bytes);
     if (picture)
         canvases.compositeBoard.setBackgroundPicture(*picture);
     else

@@ -63,23 +63,60 @@ void DecomposeGifDialog::chooseGif()
     showGif(path);
 }
 
-void DecomposeGifDialog::showGif(const QString& path)
+DecomposeGifDialog::~DecomposeGifDialog()
 {
-    path_ = path;
+    stopShowing();
+}
+
+void DecomposeGifDialog::stopShowing()
+{
+    ++showing_;
+    if (stopCheck_)
+        stopCheck_->store(true);
+    if (checker_.joinable())
+        checker_.join(); // within a frame's decoding
+    stopCheck_.reset();
     movie_->stop();
     movie_->setDevice(nullptr);
     buffer_->close();
-    QFile file(path);
-    shown_ = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    // Only a GIF our own reader takes goes to the box's player.
-    const bool readable = readGifFrames(shown_, [](const QImage&, int) { return true; }).ok;
-    if (!readable) {
-        qCWarning(lcExport) << "GIF not shown:" << path;
-        shown_.clear();
-        box_->setMovie(nullptr);
-        box_->clear();
-        return;
-    }
+    shown_.clear();
+    box_->setMovie(nullptr);
+    box_->clear();
+}
+
+void DecomposeGifDialog::showGif(const QString& path)
+{
+    path_ = path;
+    stopShowing();
+    const quint64 choice = showing_;
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    stopCheck_ = stop;
+    // Only a GIF our own reader takes goes to the box's player. Its answer comes back as
+    // an event to this dialog, which waits for the thread before it goes.
+    checker_ = std::thread([this, path, choice, stop] {
+        QFile file(path);
+        QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        const bool readable =
+            readGifFrames(bytes, [&stop](const QImage&, int) { return !stop->load(); }).ok && !stop->load();
+        if (stop->load())
+            return;
+        if (!readable) {
+            qCWarning(lcExport) << "GIF not shown:" << path;
+            bytes.clear();
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, choice, bytes = std::move(bytes)] {
+                if (choice == showing_ && !bytes.isEmpty())
+                    showChecked(bytes);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void DecomposeGifDialog::showChecked(const QByteArray& bytes)
+{
+    shown_ = bytes;
     buffer_->setData(shown_);
     buffer_->open(QIODevice::ReadOnly);
     movie_->setDevice(buffer_);

@@ -8,6 +8,10 @@
 #include <QDialog>
 #include <QString>
 
+#include <atomic>
+#include <memory>
+#include <thread>
+
 class AnimationFileHost;
 class QBuffer;
 class QLabel;
@@ -18,6 +22,7 @@ class DecomposeGifDialog final : public QDialog {
     Q_OBJECT
 public:
     DecomposeGifDialog(AnimationFileHost& host, QWidget* parent);
+    ~DecomposeGifDialog() override;
 
     QPushButton* openButton() const { return openButton_; }           // 按钮2
     QPushButton* decomposeButton() const { return decomposeButton_; } // 按钮_分解
@@ -27,7 +32,10 @@ public:
 
     // 按钮2: asks for the GIF and shows it in the box.
     void chooseGif();
-    // The chosen GIF shown in the box (a file the reader refuses is not shown).
+    // The chosen GIF shown in the box (a file the reader refuses is not shown). The file is
+    // read and checked on a thread of its own, the box left empty meanwhile: a long GIF
+    // takes seconds to check, and the window goes on answering. It is shown once checked,
+    // unless another GIF was chosen since.
     void showGif(const QString& path);
     // 按钮_分解: starts the job that decodes the GIF as the box shows it and makes its
     // frames the animation's.
@@ -41,6 +49,10 @@ protected:
     void reject() override;
 
 private:
+    // Ends the check of the GIF chosen before, if one still runs, and empties the box.
+    void stopShowing();
+    void showChecked(const QByteArray& bytes);
+
     AnimationFileHost& host_;
     QString path_;
     QByteArray shown_;
@@ -51,6 +63,9 @@ private:
     QPushButton* decomposeButton_ = nullptr;
     bool decomposing_ = false;
     bool closeWhenStopped_ = false;
+    std::thread checker_;
+    std::shared_ptr<std::atomic<bool>> stopCheck_;
+    quint64 showing_ = 0; // the choice whose check may show its GIF
 };
 
 // Opens the dialog modeless over the host's window; it deletes itself when closed.

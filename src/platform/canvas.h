@@ -83,6 +83,7 @@ public:
     void setBackgroundPicture(const QImage& picture); // drawn unstretched at (0, 0) by clear()
     void clearBackgroundPicture();
     bool hasBackgroundPicture() const;
+    const QImage& backgroundPicture() const { return backgroundPicture_; }
     int penType() const;
     void setPenType(int type); // out of range: solid
     int penWidth() const;

@@ -76,6 +76,25 @@ TEST_F(FrameDisplay, ChoosingARowPutsThatFrameUnderTheShapes)
     EXPECT_EQ(state->board.document.pictures.liveCount(), 1); // the old frame's picture was let go
 }
 
+TEST_F(FrameDisplay, DeletingTheCurrentRowShowsTheNextFrameDecodedOnce)
+{
+    window->framePanel()->selectRow(1);
+    ASSERT_EQ(state->core.currentFrame, 2);
+    window->menus().action(QStringLiteral("帧操作/删除帧"))->trigger();
+    ASSERT_EQ(state->core.frameStore.count(), 3);
+    EXPECT_EQ(window->framePanel()->currentRow(), 1);
+    EXPECT_EQ(state->core.currentFrame, 2);
+    // The frame after the deleted one (blue, 32 wide) is shown, and is the one under the shapes.
+    EXPECT_EQ(state->board.canvases.mainBoard.pixel(20, 15), 0xFF0000u);
+    const ShapeRecord& under = state->board.document.shapeList.at(1);
+    ASSERT_TRUE(isFrameBackground(under));
+    EXPECT_EQ(under.rect, (Rect{0, 0, 32, 20}));
+    // Both show one decoding of its bytes.
+    const QImage* picture = state->board.document.pictures.picture(under.picture);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->cacheKey(), state->board.canvases.compositeBoard.backgroundPicture().cacheKey());
+}
+
 TEST_F(FrameDisplay, AStaleRowChangesNothing)
 {
     choose(1);

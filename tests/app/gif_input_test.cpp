@@ -678,7 +678,7 @@ TEST_F(GifInput, DecomposingTakesEveryFrameAsTheBoxShowsIt)
 
     dialogs->answers.push_back(writeGif("anim.gif", plainGif(sourceFrames())));
     dialog->openButton()->click();
-    EXPECT_TRUE(dialog->movie()->isValid());
+    EXPECT_TRUE(waitUntil([&] { return dialog->movie()->isValid(); }, 10000));
     QPointer<DecomposeGifDialog> alive(dialog);
     dialog->decomposeButton()->click();
     ASSERT_TRUE(waitForJobs(state->core.jobs));
@@ -711,6 +711,28 @@ TEST_F(GifInput, DecomposingTakesEveryFrameAsTheBoxShowsIt)
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->decomposeButton()->text(), "开始分解");
     dialog->close();
+}
+
+// A long GIF takes a while to check before the box shows it: the window goes on answering
+// meanwhile, and a GIF chosen again before the check ended is the one shown.
+TEST_F(GifInput, AChosenGifIsCheckedOffTheWindowsThreadAndTheLastChoiceIsShown)
+{
+    menu("分解GIF动画");
+    auto* dialog = window->findChild<DecomposeGifDialog*>(QStringLiteral("DecomposeGifDialog"));
+    ASSERT_TRUE(dialog);
+    dialogs->answers.push_back(writeGif("long.gif", longGif(400)));
+    dialog->openButton()->click();
+    EXPECT_FALSE(dialog->movie()->isValid()) << "checked on the window's thread";
+    const QString chosen = writeGif("anim.gif", plainGif(sourceFrames()));
+    dialogs->answers.push_back(chosen);
+    dialog->openButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return dialog->movie()->isValid(); }, 10000));
+    QTest::qWait(100); // an answer of the first check would have come by now
+    EXPECT_EQ(dialog->gifPath(), chosen);
+    EXPECT_EQ(dialog->movie()->frameCount(), 8);
+    dialog->decomposeButton()->click();
+    ASSERT_TRUE(waitForJobs(state->core.jobs));
+    EXPECT_EQ(store().count(), 8);
 }
 
 // Esc (as the close box) stops a decomposition under way: the frames stored until then
