@@ -183,8 +183,8 @@ const Case kCases[] = {
     {"crop", "剪裁所有帧 over 1920x1080 JPEG frames", [](Bench& b) { return jpegFrames(b, b.frames); },
      [](Bench& b) {
          b.result.reset();
-         b.core().frameFormat = 2;
-         return startFrameCrop(b.core(), b.state.board.document, kCropBand, 0xFFFFFF);
+         b.core().frameFormat = PictureFormat::jpeg;
+         return startFrameCrop(b.core(), b.core(), b.state.board.document, kCropBand, 0xFFFFFF);
      },
      [](Bench& b) { return !b.core().jobs.busy(); },
      [](Bench& b) -> QString {

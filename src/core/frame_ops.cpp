@@ -92,7 +92,7 @@ void replaceCurrentFrame(CoreGlobals& core, FrameListView& view)
         return;
     const QByteArray picture = view.boardPicture();
     store.frame(n).digest = digestText(picture);
-    store.replaceFramePicture(n, picture, core.frameFormat);
+    store.replaceFramePicture(n, picture, pictureFormatNumber(core.frameFormat));
 }
 
 void appendEmptyFrame(CoreGlobals& core, FrameListView& view)

@@ -366,10 +366,10 @@ std::optional<AnimationWrite> prepareAvi(ExportHost& host, const SaveAnimationRe
     if (!askOutputFile(host, QStringLiteral("avi视频格式(*.avi)|*.avi"), QStringLiteral("avi"), path))
         return std::nullopt;
     const QString soundPath = chooseBranchSound(host, request, QStringLiteral("声音文件(*.wav)|*.wav"));
-    const Canvas& main = host.board().canvases.mainBoard;
-    const QSize board(main.width(), main.height());
-    const QRgb background = toQRgb(main.backgroundColour());
-    FrameStore& store = host.core().frameStore;
+    const BoardLook look = host.boardLook();
+    const QSize board = look.size;
+    const QRgb background = toQRgb(look.background);
+    FrameStore& store = host.frames().frameStore;
     return [&store, path, soundPath, rate = *rate, board, background](const WriteHooks& hooks, SaveFailure& failure) {
         std::optional<WavSound> sound;
         if (!readBranchSound(

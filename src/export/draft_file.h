@@ -16,8 +16,7 @@
 class AnimationFileHost;
 class JobContext;
 struct BoardDocument;
-struct BoardGlobals;
-struct CoreGlobals;
+struct CoreServices;
 struct WorkBoards;
 
 enum class DraftWriteResult {
@@ -49,7 +48,8 @@ struct DraftSource {
 
 // Takes the source of a draft. Anything but `written` says why no draft can be written;
 // `error` gets the details.
-DraftWriteResult takeDraftSource(CoreGlobals& core, BoardGlobals& board, DraftSource& source, QString* error = nullptr);
+DraftWriteResult takeDraftSource(FrameStore& store, const BoardDocument& document, const WorkBoards& canvases,
+                                 DraftSource& source, QString* error = nullptr);
 // Writes the draft to `path` through a temporary file that replaces it only when whole,
 // reading the pictures from `store` (any thread; the store must not change meanwhile).
 // With a job, 进度条1 counts the bytes written and a stop ends the writing with no file.
