@@ -54,8 +54,6 @@ JobResult cropEveryFrame(JobContext& job, FrameRewrite& rewrite, const Rect& ban
             return JobResult::stopped();
         while (pending.size() < window && nextToRead <= rewrite.count()) {
             const int n = nextToRead++;
-            if (rewrite.unreadable(n))
-                continue;
             std::optional<QByteArray> bytes = rewrite.readOld(n);
             if (!bytes)
                 return JobResult::failed(QStringLiteral("第 %1 帧无法读取：%2").arg(n).arg(rewrite.errorText()));

@@ -275,7 +275,7 @@ public:
         stored_.assign(size_t(count) + 1, -1);
         for (int n = 1; map && n <= count; ++n) {
             const FrameRecord& r = store_.frame(n);
-            if (r.unreadable || !map->holds(r.offset, r.length))
+            if (!map->holds(r.offset, r.length))
                 continue;
             const QByteArray bmp = QByteArray::fromRawData(map->data() + r.offset, qsizetype(r.length));
             if (const std::optional<qsizetype> at = storedDibPixels(bmp, video_.size))

@@ -63,20 +63,13 @@ QByteArray buildDraftShapes(const BoardDocument& document, WorkBoards& canvases)
 }
 
 DraftWriteResult takeDraftSource(FrameStore& store, const BoardDocument& document, const WorkBoards& canvases,
-                                 DraftSource& source, QString* error)
+                                 DraftSource& source)
 {
     if (store.path().isEmpty() || !QFileInfo(store.path()).isFile())
         return DraftWriteResult::noFrameStore;
     qint64 pictureBytes = 0;
-    for (int i = 1; i <= store.count(); ++i) {
-        const FrameRecord& record = store.frame(i);
-        if (record.unreadable) {
-            if (error)
-                *error = QStringLiteral("第 %1 帧的数据已损坏").arg(i);
-            return DraftWriteResult::unreadableFrame;
-        }
-        pictureBytes += record.length + kFrameSeparatorSize;
-    }
+    for (int i = 1; i <= store.count(); ++i)
+        pictureBytes += store.frame(i).length + kFrameSeparatorSize;
     // The table's offsets are 32-bit.
     if (pictureBytes > std::numeric_limits<qint32>::max())
         return DraftWriteResult::tooLarge;
@@ -178,7 +171,7 @@ DraftWriteResult writeDraft(AnimationFileHost& host, const QString& path, QStrin
 {
     DraftSource source;
     const DraftWriteResult taken =
-        takeDraftSource(host.frames().frameStore, host.boardDocument(), host.canvases(), source, error);
+        takeDraftSource(host.frames().frameStore, host.boardDocument(), host.canvases(), source);
     if (taken != DraftWriteResult::written)
         return taken;
     return writeDraftFile(host.frames().frameStore, source, path, error);
@@ -276,9 +269,6 @@ void reportDraftSave(CoreServices& services, DraftWriteResult result, const QStr
     case DraftWriteResult::tooLarge:
         services.prompts->message(QStringLiteral("帧数据超过 2 GB，草稿文件装不下，未保存。"), QString(),
                                   PromptIcon::Warning);
-        break;
-    case DraftWriteResult::unreadableFrame:
-        services.prompts->message(QStringLiteral("草稿未保存：%1。").arg(why), QString(), PromptIcon::Warning);
         break;
     case DraftWriteResult::failed:
         services.prompts->message(QStringLiteral("草稿保存失败：%1").arg(why), QString(), PromptIcon::Warning);
@@ -428,11 +418,9 @@ bool startDraftSave(AnimationFileHost& host, const QString& path)
         return false;
     host.stopRecording();
     auto source = std::make_shared<DraftSource>();
-    QString why;
-    const DraftWriteResult taken =
-        takeDraftSource(frameDoc.frameStore, host.boardDocument(), host.canvases(), *source, &why);
+    const DraftWriteResult taken = takeDraftSource(frameDoc.frameStore, host.boardDocument(), host.canvases(), *source);
     if (taken != DraftWriteResult::written) {
-        reportDraftSave(services, taken, why);
+        reportDraftSave(services, taken, QString());
         return false;
     }
     auto outcome = std::make_shared<std::pair<DraftWriteResult, QString>>(DraftWriteResult::stopped, QString());

@@ -397,8 +397,6 @@ public:
             return failed(QStringLiteral("the frame store file is missing"));
         qint64 payload = 0;
         for (const FrameRecord& r : store_.frameList()) {
-            if (r.unreadable)
-                return failed(QStringLiteral("a frame cannot be read"));
             payload += r.length + kFrameSeparatorSize;
             delays_ += QByteArray::number(r.delayMs) + '|';
         }

@@ -296,7 +296,6 @@ void saveAllFrames(PictureFilesContext& context)
 void savePicture(PictureFilesContext& context)
 {
     CoreServices& services = context.services;
-    FrameDocument& frameDoc = context.frames;
     if (framesBusyFor(services))
         return;
     QString name;
