@@ -217,7 +217,7 @@ const Case kCases[] = {
          return QString();
      },
      [](Bench& b) {
-         deleteSelectedFrames(b.core(), b.view());
+         deleteSelectedFrames(b.core(), b.core(), b.view());
          return true;
      },
      [](Bench& b) { return !b.store().reclaimPending(); },
@@ -235,7 +235,7 @@ const Case kCases[] = {
          return why;
      },
      [](Bench& b) {
-         deleteAllFrames(b.core(), b.view());
+         deleteAllFrames(b.core(), b.core(), b.view());
          return true;
      },
      [](Bench& b) { return !b.store().reclaimPending(); },
