@@ -123,9 +123,10 @@ int main(int argc, char** argv)
     QElapsedTimer timer;
     timer.start();
     const Rect cut{band.left(), band.top(), band.left() + band.width(), band.top() + band.height()};
-    core.frameFormat = 2;
+    core.frameFormat = PictureFormat::jpeg;
     bool ok = false;
-    if (startFrameCrop(core, board.document, cut, board.canvases.mainBoard.backgroundColour(), [&] { ok = true; })) {
+    if (startFrameCrop(core, core, board.document, cut, board.canvases.mainBoard.backgroundColour(),
+                       [&] { ok = true; })) {
         while (core.jobs.busy())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         ok = ok && store.count() == frames && pictureSize(*store.readFramePicture(1)) == band.size();

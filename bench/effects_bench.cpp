@@ -45,8 +45,10 @@ public:
     CoreGlobals coreState;
     BoardGlobals boardState;
     NoRows rows;
-    CoreGlobals& core() override { return coreState; }
-    BoardGlobals& board() override { return boardState; }
+    CoreServices& services() override { return coreState; }
+    FrameDocument& frames() override { return coreState; }
+    WorkBoards& canvases() override { return boardState.canvases; }
+    BoardDocument& boardDocument() override { return boardState.document; }
     FrameListView& frameView() override { return rows; }
     QWidget* dialogParent() override { return nullptr; }
     QString delayBoxText() const override { return QStringLiteral("100"); }

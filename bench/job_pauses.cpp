@@ -353,8 +353,8 @@ const Case kCases[] = {
     {"crop", "剪裁所有帧 over 1920x1080 JPEG frames", [](Bench& b) { return jpegFrames(b, b.frames); },
      [](Bench& b) {
          b.result.reset();
-         b.core().frameFormat = 2;
-         return startFrameCrop(b.core(), b.state.board.document, kCropBand, 0xFFFFFF);
+         b.core().frameFormat = PictureFormat::jpeg;
+         return startFrameCrop(b.core(), b.core(), b.state.board.document, kCropBand, 0xFFFFFF);
      },
      [](Bench& b) { return !b.core().jobs.busy(); },
      [](Bench& b) -> QString {
@@ -389,7 +389,7 @@ const Case kCases[] = {
          return QString();
      },
      [](Bench& b) {
-         deleteSelectedFrames(b.core(), b.view());
+         deleteSelectedFrames(b.core(), b.core(), b.view());
          return true;
      },
      [](Bench& b) { return !b.store().reclaimPending(); },
@@ -407,7 +407,7 @@ const Case kCases[] = {
          return why;
      },
      [](Bench& b) {
-         deleteAllFrames(b.core(), b.view());
+         deleteAllFrames(b.core(), b.core(), b.view());
          return true;
      },
      [](Bench& b) { return !b.store().reclaimPending(); },

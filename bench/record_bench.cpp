@@ -276,9 +276,11 @@ public:
     std::function<int()> grabs;     // snapshots taken so far
     qint64 lastCaptureTickMs = 0;   // the clock at the last tick that took a snapshot
 
-    CoreGlobals& core() override { return core_; }
-    BoardGlobals& board() override { return board_; }
-    RecordingGlobals& recording() override { return rec_; }
+    CoreServices& services() override { return core_; }
+    FrameDocument& frames() override { return core_; }
+    WorkBoards& canvases() override { return board_.canvases; }
+    BoardDocument& boardDocument() override { return board_.document; }
+    RecordingState& recording() override { return rec_; }
     void startTimer(int intervalMs) override { timer_.start(intervalMs); }
     void stopTimer() override
     {
@@ -312,7 +314,7 @@ public:
 private:
     CoreGlobals core_;
     BoardGlobals board_;
-    RecordingGlobals rec_;
+    RecordingState rec_;
     PacedTimer timer_;
     QElapsedTimer sinceTick_;
 };
@@ -341,7 +343,7 @@ Run record(const std::shared_ptr<StampedSource>& source, const QRect& area, cons
     BenchHost host(folder.path(), source);
     host.rate = rate;
     host.format = format;
-    RecordingGlobals& rec = host.recording();
+    RecordingState& rec = host.recording();
     if (area != QRect(QPoint(0, 0), source->screenSize())) {
         rec.recordRegion = Rect{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
         rec.sourceKind = CaptureSourceKind::Region;
@@ -381,7 +383,7 @@ Run record(const std::shared_ptr<StampedSource>& source, const QRect& area, cons
     run.tickGapsMs = host.tickGapsMs;
     run.fellBehind = !host.notices.empty();
     run.capturedMs = host.lastCaptureTickMs - startMs;
-    const FrameStore& store = host.core().frameStore;
+    const FrameStore& store = host.frames().frameStore;
     run.stored = store.count();
     for (const FrameRecord& r : store.frameList())
         run.delaySumMs += r.delayMs;

@@ -41,8 +41,10 @@ namespace {
 class DigestHost final : public AnimationFileHost {
 public:
     DigestHost(CoreGlobals& core, BoardGlobals& board) : core_(core), board_(board) {}
-    CoreGlobals& core() override { return core_; }
-    BoardGlobals& board() override { return board_; }
+    CoreServices& services() override { return core_; }
+    FrameDocument& frames() override { return core_; }
+    WorkBoards& canvases() override { return board_.canvases; }
+    BoardDocument& boardDocument() override { return board_.document; }
     FrameListView& frameView() override { return view_; }
     QWidget* dialogParent() override { return nullptr; }
     void stopRecording() override {}

@@ -47,9 +47,28 @@ public:
     bool askYesNo(const QString&) override { return false; }
     void openBoardPopupMenu() override {}
     void focusMainWindow() override {}
+    void showToolChosen(int) override {}
     bool propertiesPanelLoaded() const override { return true; }
+    void togglePropertiesPanel() override {}
+    void fillPropertiesPanel() override {}
+    void showShapeStyleInPanel(const ShapeRecord&) override {}
+    void showPickedColour(quint32) override {}
+    bool pickerArmed() const override { return false; }
+    void applyPickedColour() override {}
+    void showRoundedCornerControls(bool) override {}
+    bool roundedCornerControlsShown() const override { return false; }
+    void showPickerControls(bool) override {}
+    bool pickerControlsShown() const override { return false; }
+    bool roundedCorners() const override { return false; }
+    QPoint boardScreenOrigin() const override { return {}; }
+    QPoint pointerScreenPosition() const override { return {}; }
+    void chooseEraser() override {}
+    void hideEraserControls() override {}
     QRect eraserOutline() const override { return outline; }
     void moveEraserOutline(QPoint topLeft) override { outline.moveTopLeft(topLeft); }
+    bool framesBusy() override { return false; }
+    void cropFramesToBand(const Rect&) override {}
+    void hideResizeHandles() override {}
 };
 
 double median(std::vector<double> v)

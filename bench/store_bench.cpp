@@ -310,7 +310,7 @@ int main(int argc, char** argv)
         std::shuffle(all.begin(), all.end(), std::mt19937(12345));
         rows.selected.assign(all.begin(), all.begin() + 5000);
         timer.restart();
-        deleteSelectedFrames(core, rows);
+        deleteSelectedFrames(core, core, rows);
         const double ms = timer.nsecsElapsed() / 1e6;
         if (small.count() != 5000 || rows.rowCount() != 5000)
             return notMeasured("the scattered delete did not delete 5,000 frames");
@@ -369,7 +369,7 @@ int main(int argc, char** argv)
         fillRows(big, rows);
         rows.selected = {0};
         const int before = big.count();
-        const PauseFigures first = measurePauses(big, [&] { deleteSelectedFrames(core, rows); });
+        const PauseFigures first = measurePauses(big, [&] { deleteSelectedFrames(core, core, rows); });
         if (big.count() != before - 1 || first.ticks < 20 || first.untilSpaceBackMs < 0) {
             std::fprintf(stderr, "frames %d of %d, %d ticks, space back after %.1f ms\n", big.count(), before,
                          first.ticks, first.untilSpaceBackMs);
@@ -403,7 +403,7 @@ int main(int argc, char** argv)
         }
 
         fillRows(big, rows);
-        const PauseFigures clear = measurePauses(big, [&] { deleteAllFrames(core, rows); });
+        const PauseFigures clear = measurePauses(big, [&] { deleteAllFrames(core, core, rows); });
         if (big.count() != 0 || clear.ticks < 20 || clear.untilSpaceBackMs < 0)
             return notMeasured("全部删除 was not measured");
         std::printf(

@@ -16,7 +16,7 @@ void initGlobals(AppState& state)
     state.core.commonDialog = std::make_unique<CommonDialog>(*state.core.fileDialogs);
     state.core.currentFrame = 0;
     state.core.delayFactorEdited = false;
-    state.core.frameFormat = 0;
+    state.core.frameFormat = PictureFormat::asCaptured;
     state.screenColorTool = std::make_unique<ScreenColorTool>();
 }
 

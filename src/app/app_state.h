@@ -14,8 +14,8 @@
 struct AppState {
     CoreGlobals core;
     BoardGlobals board;
-    RecordingGlobals recording;
-    ExportGlobals exporting;
+    RecordingState recording;
+    ExportState exporting;
     std::unique_ptr<ScreenColorTool> screenColorTool; // reaches the screen only when asked
 };
 

@@ -16,8 +16,10 @@ class WindowAnimationFileHost final : public QObject, public AnimationFileHost {
 public:
     explicit WindowAnimationFileHost(MainWindow& window) : QObject(&window), window_(window) {}
 
-    CoreGlobals& core() override { return window_.state().core; }
-    BoardGlobals& board() override { return window_.state().board; }
+    CoreServices& services() override { return window_.state().core; }
+    FrameDocument& frames() override { return window_.state().core; }
+    WorkBoards& canvases() override { return window_.state().board.canvases; }
+    BoardDocument& boardDocument() override { return window_.state().board.document; }
     FrameListView& frameView() override { return window_.frameView(); }
     QWidget* dialogParent() override { return &window_; }
     void stopRecording() override { window_.exportHost().stopRecording(); }

@@ -19,8 +19,10 @@ public:
         setObjectName(QStringLiteral("effectsHost"));
     }
 
-    CoreGlobals& core() override { return window_.state().core; }
-    BoardGlobals& board() override { return window_.state().board; }
+    CoreServices& services() override { return window_.state().core; }
+    FrameDocument& frames() override { return window_.state().core; }
+    WorkBoards& canvases() override { return window_.state().board.canvases; }
+    BoardDocument& boardDocument() override { return window_.state().board.document; }
     FrameListView& frameView() override { return window_.frameView(); }
     QWidget* dialogParent() override { return &window_; }
     QString delayBoxText() const override

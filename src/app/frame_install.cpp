@@ -16,9 +16,9 @@ void installFrameOperations(MainWindow& window)
     CoreGlobals& core = window.state().core;
     FrameListView& view = window.frameView();
     window.menus().setHandler(QStringLiteral("deleteSelectedFrames"),
-                              [&core, &view] { deleteSelectedFrames(core, view); });
-    window.menus().setHandler(QStringLiteral("deleteAllFrames"), [&core, &view] { deleteAllFrames(core, view); });
-    const std::pair<const char*, void (*)(CoreGlobals&, FrameListView&)> operations[] = {
+                              [&core, &view] { deleteSelectedFrames(core, core, view); });
+    window.menus().setHandler(QStringLiteral("deleteAllFrames"), [&core, &view] { deleteAllFrames(core, core, view); });
+    const std::pair<const char*, void (*)(CoreServices&, FrameDocument&, FrameListView&)> operations[] = {
         {"insertEmptyFrame", insertEmptyFrame},
         {"appendEmptyFrame", appendEmptyFrame},
         {"insertBoardAsFrame", insertBoardAsFrame},
@@ -31,23 +31,24 @@ void installFrameOperations(MainWindow& window)
     };
     for (const auto& entry : operations) {
         const auto operation = entry.second;
-        window.menus().setHandler(QString::fromUtf8(entry.first), [&core, &view, operation] { operation(core, view); });
+        window.menus().setHandler(QString::fromUtf8(entry.first),
+                                  [&core, &view, operation] { operation(core, core, view); });
     }
 
     FramePanel* panel = window.framePanel();
     if (!panel)
         return;
     QObject::connect(panel->replaceButton(), &QPushButton::clicked, &window,
-                     [&core, &view] { replaceCurrentFrame(core, view); });
+                     [&core, &view] { replaceCurrentFrame(core, core, view); });
     QObject::connect(panel, &FramePanel::delayEdited, &window,
-                     [&core, &view](const QString& text) { setSelectedDelays(core, view, text); });
+                     [&core, &view](const QString& text) { setSelectedDelays(core, core, view, text); });
     QObject::connect(panel, &FramePanel::factorChanged, &window, [&core] { core.delayFactorEdited = true; });
     QObject::connect(panel, &FramePanel::factorEnterPressed, &window, [&core, &view, panel] {
         core.delayFactorEdited = true;
-        applyDelayFactor(core, view, panel->factorBox()->text());
+        applyDelayFactor(core, core, view, panel->factorBox()->text());
     });
     QObject::connect(panel, &FramePanel::factorFocusLost, &window,
-                     [&core, &view, panel] { applyDelayFactor(core, view, panel->factorBox()->text()); });
+                     [&core, &view, panel] { applyDelayFactor(core, core, view, panel->factorBox()->text()); });
     QObject::connect(panel, &FramePanel::factorSpun, &window,
                      [panel](bool up) { panel->factorBox()->setText(spinFactorText(panel->factorBox()->text(), up)); });
 }

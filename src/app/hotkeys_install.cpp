@@ -45,7 +45,7 @@ private:
 
 void installHotkeys(MainWindow& window)
 {
-    RecordingGlobals& rec = window.state().recording;
+    RecordingState& rec = window.state().recording;
     if (!rec.hotkeyManager)
         rec.hotkeyManager = std::make_unique<HotkeyManager>();
     auto* host = new WindowHotkeyHost(window);

@@ -12,8 +12,8 @@
 void installPictureFiles(MainWindow& window)
 {
     AppState& state = window.state();
-    auto context =
-        std::make_shared<PictureFilesContext>(PictureFilesContext{state.core, window.frameView(), {}, 0xFFFFFF, {}});
+    auto context = std::make_shared<PictureFilesContext>(
+        PictureFilesContext{state.core, state.core, window.frameView(), {}, 0xFFFFFF, {}});
     context->stopRecording = [&window] { window.exportHost().stopRecording(); };
     context->choosePictures = [&state] {
         ChooserServices services;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The properties panel, the font dialog, the spray and eraser timers and the eraser
-// outline, joined to the main window.
+// The properties panel, the font dialog and the eraser outline, joined to the main
+// window. (The spray and eraser timers are the board's own, in its tool context.)
 #pragma once
 
 #include "platform/font_dialog.h"

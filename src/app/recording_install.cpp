@@ -26,7 +26,7 @@ void readPanelOptions(RecordingPanel& panel, CoreGlobals& core, const Settings& 
     auto key = [](const char* k) { return QString::fromUtf8(k); };
     const int format = settings.readInt(section, key(kKeyRecordFormat));
     panel.formatBox()->setCurrentIndex(format >= 0 && format < panel.formatBox()->count() ? format : 0);
-    core.frameFormat = panel.formatBox()->currentIndex();
+    core.frameFormat = pictureFormatFromNumber(panel.formatBox()->currentIndex()).value_or(PictureFormat::asCaptured);
     panel.cursorCheck()->setChecked(settings.readBool(section, key(kKeyRecordCursor)));
     panel.loopCheck()->setChecked(settings.readBool(section, key(kKeyLoopPlayback)));
     panel.rateBox()->setCurrentText(settings.read(section, key(kKeyFramesPerSecond)));
@@ -38,7 +38,7 @@ void connectPanelOptions(RecordingPanel& panel, AppState& state)
 {
     Settings& settings = *state.core.settings;
     CoreGlobals& core = state.core;
-    RecordingGlobals& rec = state.recording;
+    RecordingState& rec = state.recording;
     const QString section = QString::fromUtf8(kSectionRecording);
     QObject::connect(panel.cursorCheck(), &QCheckBox::clicked, &panel, [&settings, section](bool on) {
         settings.writeBool(section, QString::fromUtf8(kKeyRecordCursor), on);
@@ -49,7 +49,7 @@ void connectPanelOptions(RecordingPanel& panel, AppState& state)
     QObject::connect(panel.boardOnlyCheck(), &QCheckBox::toggled, &panel,
                      [&rec](bool on) { rec.recordBoardOnly = on; });
     onItemChosen(panel.formatBox(), &panel, [&settings, &core, section](int index) {
-        core.frameFormat = index;
+        core.frameFormat = pictureFormatFromNumber(index).value_or(PictureFormat::asCaptured);
         settings.write(section, QString::fromUtf8(kKeyRecordFormat), QString::number(index));
     });
     QComboBox* rate = panel.rateBox();
@@ -67,7 +67,7 @@ void connectPanelOptions(RecordingPanel& panel, AppState& state)
 void installRecording(MainWindow& window)
 {
     AppState& state = window.state();
-    RecordingGlobals& rec = state.recording;
+    RecordingState& rec = state.recording;
     RecordingHost& host = window.recordingHost();
     if (!rec.captureSource)
         rec.captureSource = createScreenCaptureSource();

@@ -51,8 +51,7 @@ void showFrameFigures(MainWindow& window)
         return;
     qint64 bytes = 0;
     for (const FrameRecord& frame : state.core.frameStore.frameList())
-        if (!frame.unreadable)
-            bytes += frame.length;
+        bytes += frame.length;
     const double size = std::round(double(bytes) / 1048576.0 * 100.0) / 100.0;
     setStatusPart(window, 1, QStringLiteral("帧数：%1").arg(state.core.frameStore.count()));
     setStatusPart(window, 2, QStringLiteral("大小：%1Mb").arg(QString::number(size, 'g', 15)));

@@ -18,7 +18,8 @@ class WindowTransferHost final : public TransferHost {
 public:
     explicit WindowTransferHost(MainWindow& window) : window_(window) {}
 
-    CoreGlobals& core() override { return window_.state().core; }
+    CoreServices& services() override { return window_.state().core; }
+    FrameDocument& frames() override { return window_.state().core; }
     DesktopWindows& desktop() override
     {
         if (!desktop_)

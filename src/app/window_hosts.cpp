@@ -35,17 +35,27 @@ void check(MainWindow& window, const char* path, bool on)
 
 } // namespace
 
-CoreGlobals& WindowRecordingHost::core()
+CoreServices& WindowRecordingHost::services()
 {
     return window_.state().core;
 }
 
-BoardGlobals& WindowRecordingHost::board()
+FrameDocument& WindowRecordingHost::frames()
 {
-    return window_.state().board;
+    return window_.state().core;
 }
 
-RecordingGlobals& WindowRecordingHost::recording()
+WorkBoards& WindowRecordingHost::canvases()
+{
+    return window_.state().board.canvases;
+}
+
+BoardDocument& WindowRecordingHost::boardDocument()
+{
+    return window_.state().board.document;
+}
+
+RecordingState& WindowRecordingHost::recording()
 {
     return window_.state().recording;
 }
@@ -102,7 +112,7 @@ QString WindowRecordingHost::sizeLimitText() const
 int WindowRecordingHost::frameFormatIndex() const
 {
     const RecordingPanel* panel = window_.recordingPanel();
-    return panel ? panel->formatBox()->currentIndex() : window_.state().core.frameFormat;
+    return panel ? panel->formatBox()->currentIndex() : pictureFormatNumber(window_.state().core.frameFormat);
 }
 
 bool WindowRecordingHost::recordCursor() const
@@ -141,7 +151,7 @@ void WindowRecordingHost::showRecordingNotice(const QString& text)
 
 void WindowRecordingHost::showRecorderState()
 {
-    const RecordingGlobals& rec = window_.state().recording;
+    const RecordingState& rec = window_.state().recording;
     if (RecordingPanel* panel = window_.recordingPanel()) {
         const bool recording = rec.recordingOpen;
         panel->recordButton()->setText(caption(recording ? kStopRecordCaption : kRecordCaption));
@@ -205,17 +215,22 @@ void WindowRecordingHost::showFirstFrame()
     list->setCurrentItem(list->topLevelItem(0));
 }
 
-CoreGlobals& WindowExportHost::core()
+CoreServices& WindowExportHost::services()
 {
     return window_.state().core;
 }
 
-BoardGlobals& WindowExportHost::board()
+FrameDocument& WindowExportHost::frames()
 {
-    return window_.state().board;
+    return window_.state().core;
 }
 
-ExportGlobals& WindowExportHost::exporting()
+BoardLook WindowExportHost::boardLook() const
+{
+    return boardLookOf(window_.state().board.canvases);
+}
+
+ExportState& WindowExportHost::exporting()
 {
     return window_.state().exporting;
 }

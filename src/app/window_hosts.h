@@ -12,9 +12,11 @@ class WindowRecordingHost final : public RecordingHost {
 public:
     explicit WindowRecordingHost(MainWindow& window) : window_(window) {}
 
-    CoreGlobals& core() override;
-    BoardGlobals& board() override;
-    RecordingGlobals& recording() override;
+    CoreServices& services() override;
+    FrameDocument& frames() override;
+    WorkBoards& canvases() override;
+    BoardDocument& boardDocument() override;
+    RecordingState& recording() override;
     void startTimer(int intervalMs) override;
     void stopTimer() override;
     int timerInterval() const override;
@@ -48,9 +50,10 @@ class WindowExportHost final : public ExportHost {
 public:
     explicit WindowExportHost(MainWindow& window) : window_(window) {}
 
-    CoreGlobals& core() override;
-    BoardGlobals& board() override;
-    ExportGlobals& exporting() override;
+    CoreServices& services() override;
+    FrameDocument& frames() override;
+    BoardLook boardLook() const override;
+    ExportState& exporting() override;
     QWidget* dialogParent() override;
     void stopRecording() override;
     std::optional<QString> recordingRateText() const override;

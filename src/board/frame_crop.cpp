@@ -54,8 +54,6 @@ JobResult cropEveryFrame(JobContext& job, FrameRewrite& rewrite, const Rect& ban
             return JobResult::stopped();
         while (pending.size() < window && nextToRead <= rewrite.count()) {
             const int n = nextToRead++;
-            if (rewrite.unreadable(n))
-                continue;
             std::optional<QByteArray> bytes = rewrite.readOld(n);
             if (!bytes)
                 return JobResult::failed(QStringLiteral("第 %1 帧无法读取：%2").arg(n).arg(rewrite.errorText()));
@@ -79,25 +77,25 @@ JobResult cropEveryFrame(JobContext& job, FrameRewrite& rewrite, const Rect& ban
 
 } // namespace
 
-bool startFrameCrop(CoreGlobals& core, BoardDocument& document, const Rect& band, Colour background,
-                    std::function<void()> ended)
+bool startFrameCrop(CoreServices& services, FrameDocument& frameDoc, BoardDocument& document, const Rect& band,
+                    Colour background, std::function<void()> ended)
 {
-    if (framesBusyFor(core))
+    if (framesBusyFor(services))
         return false;
-    FrameStore& store = core.frameStore;
+    FrameStore& store = frameDoc.frameStore;
     if (store.count() == 0)
         return false;
     QString why;
     const std::shared_ptr<FrameRewrite> rewrite = store.beginRewrite(why);
     if (!rewrite) {
-        core.prompts->message(QStringLiteral("修改帧失败：%1").arg(why));
+        services.prompts->message(QStringLiteral("修改帧失败：%1").arg(why));
         return false;
     }
-    const int frameFormat = core.frameFormat;
+    const int frameFormat = pictureFormatNumber(frameDoc.frameFormat);
     JobSpec spec;
     spec.what = QStringLiteral("剪裁所有帧");
     spec.maximum = rewrite->count();
-    spec.work = [&core, &document, rewrite, band, background, frameFormat](JobContext& job) {
+    spec.work = [&frameDoc, &document, rewrite, band, background, frameFormat](JobContext& job) {
         JobResult result = cropEveryFrame(job, *rewrite, band, background, frameFormat);
         if (!result.ok()) {
             rewrite->discard();
@@ -106,12 +104,12 @@ bool startFrameCrop(CoreGlobals& core, BoardDocument& document, const Rect& band
         // The one step on the window's thread: the new file takes the store's place.
         QString refused;
         const bool handed = job.onWindow([&] {
-            FrameStore& store = core.frameStore;
+            FrameStore& store = frameDoc.frameStore;
             if (!store.adoptRewrite(*rewrite)) {
                 refused = rewrite->errorText();
                 return;
             }
-            const int current = core.currentFrame;
+            const int current = frameDoc.currentFrame;
             if (!document.shapeList.isEmpty() && isFrameBackground(document.shapeList.at(1)) && current >= 1
                 && current <= store.count())
                 setFrameBackgroundShape(store, document, current);
@@ -122,11 +120,11 @@ bool startFrameCrop(CoreGlobals& core, BoardDocument& document, const Rect& band
         }
         return refused.isEmpty() ? JobResult::done() : JobResult::failed(refused);
     };
-    spec.finished = [&core, ended = std::move(ended)](const JobResult& result) {
+    spec.finished = [&services, ended = std::move(ended)](const JobResult& result) {
         if (result.outcome == JobOutcome::failed)
-            core.prompts->message(QStringLiteral("修改帧失败：%1").arg(result.reason));
+            services.prompts->message(QStringLiteral("修改帧失败：%1").arg(result.reason));
         if (ended)
             ended();
     };
-    return core.jobs.start(std::move(spec));
+    return services.jobs.start(std::move(spec));
 }

@@ -10,7 +10,8 @@
 #include <functional>
 #include <optional>
 
-struct CoreGlobals;
+struct CoreServices;
+struct FrameDocument;
 
 // One frame's picture cut to `band` (frame pixels): the band's size on `background`, with
 // the part of the frame inside the band drawn at its place; the rest of a smaller frame
@@ -29,5 +30,5 @@ std::optional<QByteArray> cropFramePicture(const QByteArray& picture, const Rect
 // `ended` then runs on the window's thread once it is over, however it ended. False, with
 // nothing started, when there are no frames, while another job runs (the status bar says
 // why) or when the new file cannot be made (a message says why).
-bool startFrameCrop(CoreGlobals& core, BoardDocument& document, const Rect& band, Colour background,
-                    std::function<void()> ended = {});
+bool startFrameCrop(CoreServices& services, FrameDocument& frames, BoardDocument& document, const Rect& band,
+                    Colour background, std::function<void()> ended = {});

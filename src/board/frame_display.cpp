@@ -81,16 +81,16 @@ void showFramePicture(FrameStore& store, WorkBoards& canvases, int n)
     notifyMainBoardChanged(canvases);
 }
 
-int showSelectedFrame(CoreGlobals& core, BoardDocument& document, WorkBoards& canvases, FrameListView& view)
+int showSelectedFrame(FrameDocument& frameDoc, BoardDocument& document, WorkBoards& canvases, FrameListView& view)
 {
     const int row = view.currentRow();
-    if (row < 0 || row + 1 > core.frameStore.count())
+    if (row < 0 || row + 1 > frameDoc.frameStore.count())
         return 0; // no row, or a row left from before a recording
-    core.currentFrame = row + 1;
-    setFrameBackgroundShape(core.frameStore, document, core.currentFrame);
-    view.setStatusText(QStringLiteral("当前帧：%1").arg(core.currentFrame));
+    frameDoc.currentFrame = row + 1;
+    setFrameBackgroundShape(frameDoc.frameStore, document, frameDoc.currentFrame);
+    view.setStatusText(QStringLiteral("当前帧：%1").arg(frameDoc.currentFrame));
     redrawShapes(document, canvases);
-    return core.currentFrame;
+    return frameDoc.currentFrame;
 }
 
 QByteArray boardPictureForFrame(BoardGlobals& board)

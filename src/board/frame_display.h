@@ -7,7 +7,7 @@
 
 struct BoardDocument;
 struct BoardGlobals;
-struct CoreGlobals;
+struct FrameDocument;
 struct WorkBoards;
 class FrameListView;
 class FrameStore;
@@ -21,7 +21,7 @@ void showFramePicture(FrameStore& store, WorkBoards& canvases, int n);
 // The frame list's current row changed: that frame becomes the current frame and goes
 // under the shapes, and the panel's status says so. Returns the frame's number, 0 for
 // no row or a row left from before a recording (nothing changes then).
-int showSelectedFrame(CoreGlobals& core, BoardDocument& document, WorkBoards& canvases, FrameListView& view);
+int showSelectedFrame(FrameDocument& frames, BoardDocument& document, WorkBoards& canvases, FrameListView& view);
 // The board's picture (background and shapes) as BMP bytes, the handles removed first.
 QByteArray boardPictureForFrame(BoardGlobals& board);
 // The board lets go of the frame it showed: the main board is emptied, and the

@@ -6,6 +6,8 @@
 #include "board/shape.h"
 #include "platform/canvas.h"
 
+#include <QSize>
+
 #include <functional>
 
 class Settings;
@@ -33,6 +35,16 @@ struct WorkBoards {
 
 // Tells the widget that mainBoard's picture changed.
 void notifyMainBoardChanged(WorkBoards& canvases);
+
+// What a file of the frames takes from 主画板: the size of its picture and its background.
+struct BoardLook {
+    QSize size;
+    Colour background = 0;
+};
+inline BoardLook boardLookOf(const WorkBoards& canvases)
+{
+    return {QSize(canvases.mainBoard.width(), canvases.mainBoard.height()), canvases.mainBoard.backgroundColour()};
+}
 
 // The created event's work boards: compositeBoard, savedBoard, scratchBoard, rasterBoard
 // and hitTestBoard, in that order, each a copy of mainBoard's size and style on its

@@ -257,9 +257,15 @@ void cutWithEither(const ShownPixels& s, const std::vector<GifPixelType>& kept, 
 
 } // namespace
 
-void dropShownPixels(IndexedFrame& frame, QPoint& origin, const std::vector<uint32_t>& shown, int screenWidth,
-                     int screenSlot, const QImage* source, int slack, size_t wholeBits, bool spread)
+void dropShownPixels(IndexedFrame& frame, QPoint& origin, const ShownScreen& screen, const ShownPixelsCheck& check)
 {
+    const std::vector<uint32_t>& shown = screen.colours;
+    const int screenWidth = screen.width;
+    const int screenSlot = screen.transparentSlot;
+    const QImage* source = check.source;
+    const int slack = check.slack;
+    size_t wholeBits = check.wholeBits; // measured below when not given
+    const bool spread = check.spread;
     int transparent = frame.transparentIndex;
     if (transparent < 0)
         transparent = frame.usesScreenPalette ? screenSlot : int(frame.palette.size());

@@ -902,8 +902,8 @@ bool GifWriter::writeEncoded(Encoded frame)
                 ? frame.meanError
                 : (options_.spreadFrameWork ? meanSquaredErrorSpread : meanSquaredError)(frame.source, frame.indexed);
         const int slack = int(2 * meanError);
-        dropShownPixels(frame.indexed, frame.origin, p.shownColours, screen_.width(), p.screenTransparent,
-                        &frame.source, slack, frame.wholeBits, p.limit > 1);
+        dropShownPixels(frame.indexed, frame.origin, {p.shownColours, screen_.width(), p.screenTransparent},
+                        {&frame.source, slack, frame.wholeBits, p.limit > 1});
     }
     const IndexedFrame& indexed = frame.indexed;
 

@@ -1,18 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What the core keeps while the program runs: the platform services every subsystem
-// asks through, the settings file, the frame store and the frame list's current frame.
+// What the core keeps while the program runs, in two parts: the services every subsystem
+// asks through (prompts, file dialogs, the settings file, the job service) and the frame
+// document (the frame store, the frame list's current frame, the format frames are stored
+// in). Subsystems get the part they need from their host; only the application holds both.
 #pragma once
 
 #include "core/file_helpers.h"
 #include "core/frame_store.h"
 #include "core/jobs.h"
+#include "core/picture_format.h"
 #include "core/settings.h"
 #include "platform/file_dialog.h"
 #include "platform/prompts.h"
 
 #include <memory>
 
-struct CoreGlobals {
+struct CoreServices {
     // Platform services; tests put answering fakes here.
     std::unique_ptr<Prompts> prompts;
     std::unique_ptr<FileDialogs> fileDialogs;
@@ -20,20 +23,27 @@ struct CoreGlobals {
 
     QString settingsPath;               // program folder + "/gifpz.ini"
     std::unique_ptr<Settings> settings; // over settingsPath
-    FrameStore frameStore;              // the store file and the frame list
-    int currentFrame = 0;
-    // The picture format frames are stored in (录制格式框: 0 as captured).
-    int frameFormat = 0;
-    bool delayFactorEdited = false;
     // The long work under way off the window's thread, one job at a time.
     JobService jobs;
 };
 
+struct FrameDocument {
+    FrameStore frameStore; // the store file and the frame list
+    int currentFrame = 0;
+    // The picture format frames are stored in (录制格式框).
+    PictureFormat frameFormat = PictureFormat::asCaptured;
+    bool delayFactorEdited = false;
+};
+
+// Both parts, as the application holds them. The services come second so that they go
+// first: the job service stops its job before the frame store it works on goes.
+struct CoreGlobals : FrameDocument, CoreServices {};
+
 // Whether a command that changes the frames must not run now: a job is under way (the
 // status bar says which).
-inline bool framesBusyFor(CoreGlobals& core)
+inline bool framesBusyFor(CoreServices& services)
 {
-    return core.jobs.refuseWhileBusy();
+    return services.jobs.refuseWhileBusy();
 }
 
 // Sets a flag for the lifetime of the guard and puts the old value back: a recording

@@ -7,12 +7,12 @@
 
 #include <algorithm>
 
-void deleteSelectedFrames(CoreGlobals& core, FrameListView& view)
+void deleteSelectedFrames(CoreServices& services, FrameDocument& document, FrameListView& view)
 {
-    if (framesBusyFor(core))
+    if (framesBusyFor(services))
         return;
-    FrameStore& store = core.frameStore;
-    Prompts& prompts = *core.prompts;
+    FrameStore& store = document.frameStore;
+    Prompts& prompts = *services.prompts;
     std::vector<int> rows = view.selectedRows();
     if (rows.empty()) {
         prompts.message(QStringLiteral("请选择要删除的帧"));
@@ -35,12 +35,12 @@ void deleteSelectedFrames(CoreGlobals& core, FrameListView& view)
     view.setStatusText(QStringLiteral("帧数：%1").arg(store.count()));
 }
 
-void deleteAllFrames(CoreGlobals& core, FrameListView& view)
+void deleteAllFrames(CoreServices& services, FrameDocument& document, FrameListView& view)
 {
-    if (framesBusyFor(core))
+    if (framesBusyFor(services))
         return;
-    FrameStore& store = core.frameStore;
-    Prompts& prompts = *core.prompts;
+    FrameStore& store = document.frameStore;
+    Prompts& prompts = *services.prompts;
     if (store.count() == 0)
         return;
     if (!prompts.askYesNo(QStringLiteral("确定删除所有帧吗？")))

@@ -5,11 +5,12 @@
 #include <QString>
 #include <vector>
 
-struct CoreGlobals;
+struct CoreServices;
+struct FrameDocument;
 class FrameListView;
 
 // 删除帧: deletes the selected frames, from the last selected row to the first.
 // Like every command that changes the frames, it waits while a long loop runs.
-void deleteSelectedFrames(CoreGlobals& core, FrameListView& view);
+void deleteSelectedFrames(CoreServices& services, FrameDocument& frames, FrameListView& view);
 // 全部删除: after a Yes, empties the store, the list and the board's picture.
-void deleteAllFrames(CoreGlobals& core, FrameListView& view);
+void deleteAllFrames(CoreServices& services, FrameDocument& frames, FrameListView& view);

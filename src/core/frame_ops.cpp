@@ -17,23 +17,23 @@ namespace {
 constexpr qint32 kMaxDelay = std::numeric_limits<qint32>::max();
 
 // Commands that change the frames do nothing while a job runs; the status bar says why.
-bool framesBusy(CoreGlobals& core)
+bool framesBusy(CoreServices& services)
 {
-    return framesBusyFor(core);
+    return framesBusyFor(services);
 }
 
 // A row whose frame exists (rows can outlive their frames during a recording).
-bool liveRow(const CoreGlobals& core, int row)
+bool liveRow(const FrameDocument& frames, int row)
 {
-    return row >= 0 && row < core.frameStore.count();
+    return row >= 0 && row < frames.frameStore.count();
 }
 
-std::vector<int> liveSelectedRows(const CoreGlobals& core, const FrameListView& view)
+std::vector<int> liveSelectedRows(const FrameDocument& frames, const FrameListView& view)
 {
     std::vector<int> rows = view.selectedRows();
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    rows.erase(std::remove_if(rows.begin(), rows.end(), [&](int row) { return !liveRow(core, row); }), rows.end());
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [&](int row) { return !liveRow(frames, row); }), rows.end());
     return rows;
 }
 
@@ -42,76 +42,76 @@ void swapFrames(FrameStore& store, int a, int b)
     std::swap(store.frame(a), store.frame(b));
 }
 
-void info(CoreGlobals& core, const QString& text, const QString& title = QString())
+void info(CoreServices& services, const QString& text, const QString& title = QString())
 {
-    core.prompts->message(text, title, PromptIcon::Information);
+    services.prompts->message(text, title, PromptIcon::Information);
 }
 
 } // namespace
 
 // The frame number an insert gives the new frame: the current row's. Asks for a row
 // when there is none; nothing for a row left from before a recording.
-static std::optional<int> insertPosition(CoreGlobals& core, FrameListView& view)
+static std::optional<int> insertPosition(CoreServices& services, FrameDocument& frames, FrameListView& view)
 {
     const int row = view.currentRow();
     if (row < 0) {
-        info(core, QStringLiteral("请在帧列表框选择插入位置"));
+        info(services, QStringLiteral("请在帧列表框选择插入位置"));
         return std::nullopt;
     }
-    if (!liveRow(core, row))
+    if (!liveRow(frames, row))
         return std::nullopt;
     return row + 1;
 }
 
-void appendBoardAsFrame(CoreGlobals& core, FrameListView& view)
+void appendBoardAsFrame(CoreServices& services, FrameDocument& frames, FrameListView& view)
 {
-    if (framesBusy(core))
+    if (framesBusy(services))
         return;
-    core.frameStore.addFrame(view.boardPicture(), 0, true);
+    frames.frameStore.addFrame(view.boardPicture(), 0, true);
 }
 
-void insertBoardAsFrame(CoreGlobals& core, FrameListView& view)
+void insertBoardAsFrame(CoreServices& services, FrameDocument& frames, FrameListView& view)
 {
-    if (framesBusy(core))
+    if (framesBusy(services))
         return;
-    if (const std::optional<int> at = insertPosition(core, view))
-        core.frameStore.addFrame(view.boardPicture(), *at, true);
+    if (const std::optional<int> at = insertPosition(services, frames, view))
+        frames.frameStore.addFrame(view.boardPicture(), *at, true);
 }
 
-void replaceCurrentFrame(CoreGlobals& core, FrameListView& view)
+void replaceCurrentFrame(CoreServices& services, FrameDocument& frames, FrameListView& view)
 {
-    if (framesBusy(core))
+    if (framesBusy(services))
         return;
     if (view.currentRow() < 0) {
-        info(core, QStringLiteral("请选择要修改的帧"));
+        info(services, QStringLiteral("请选择要修改的帧"));
         return;
     }
-    FrameStore& store = core.frameStore;
-    const int n = core.currentFrame;
+    FrameStore& store = frames.frameStore;
+    const int n = frames.currentFrame;
     if (n < 1 || n > store.count())
         return;
     const QByteArray picture = view.boardPicture();
     store.frame(n).digest = digestText(picture);
-    store.replaceFramePicture(n, picture, core.frameFormat);
+    store.replaceFramePicture(n, picture, pictureFormatNumber(frames.frameFormat));
 }
 
-void appendEmptyFrame(CoreGlobals& core, FrameListView& view)
+void appendEmptyFrame(CoreServices& services, FrameDocument& frames, FrameListView& view)
 {
-    if (framesBusy(core))
+    if (framesBusy(services))
         return;
-    FrameStore& store = core.frameStore;
+    FrameStore& store = frames.frameStore;
     if (!store.addFrame(QByteArray(), 0, true))
         return;
     view.showFramePicture(store.count());
     view.setCurrentRow(view.rowCount() - 1);
 }
 
-void insertEmptyFrame(CoreGlobals& core, FrameListView& view)
+void insertEmptyFrame(CoreServices& services, FrameDocument& frames, FrameListView& view)
 {
-    if (framesBusy(core))
+    if (framesBusy(services))
         return;
-    const std::optional<int> at = insertPosition(core, view);
-    if (!at || !core.frameStore.addFrame(QByteArray(), *at, true))
+    const std::optional<int> at = insertPosition(services, frames, view);
+    if (!at || !frames.frameStore.addFrame(QByteArray(), *at, true))
         return;
     view.showFramePicture(*at);
 }
@@ -119,62 +119,62 @@ void insertEmptyFrame(CoreGlobals& core, FrameListView& view)
 namespace {
 
 // Swaps the current frame with its neighbour one place earlier (-1) or later (+1).
-void moveCurrentFrame(CoreGlobals& core, FrameListView& view, int step)
+void moveCurrentFrame(CoreServices& services, FrameDocument& frames, FrameListView& view, int step)
 {
-    if (framesBusy(core))
+    if (framesBusy(services))
         return;
     const int row = view.currentRow();
     if (row < 0) {
-        info(core, QStringLiteral("请选择要移动的帧"), QStringLiteral("提示："));
+        info(services, QStringLiteral("请选择要移动的帧"), QStringLiteral("提示："));
         return;
     }
-    if (!liveRow(core, row))
+    if (!liveRow(frames, row))
         return;
     const int n = row + 1;
     const int other = n + step;
-    if (other >= 1 && other <= core.frameStore.count()) {
-        swapFrames(core.frameStore, std::min(n, other), std::max(n, other));
-        refreshFrameMarks(core.frameStore, view, true);
+    if (other >= 1 && other <= frames.frameStore.count()) {
+        swapFrames(frames.frameStore, std::min(n, other), std::max(n, other));
+        refreshFrameMarks(frames.frameStore, view, true);
     }
 }
 
 } // namespace
 
-void moveFrameUp(CoreGlobals& core, FrameListView& view)
+void moveFrameUp(CoreServices& services, FrameDocument& frames, FrameListView& view)
 {
-    moveCurrentFrame(core, view, -1);
+    moveCurrentFrame(services, frames, view, -1);
 }
 
-void moveFrameDown(CoreGlobals& core, FrameListView& view)
+void moveFrameDown(CoreServices& services, FrameDocument& frames, FrameListView& view)
 {
-    moveCurrentFrame(core, view, +1);
+    moveCurrentFrame(services, frames, view, +1);
 }
 
-void reverseSelectedFrames(CoreGlobals& core, FrameListView& view)
+void reverseSelectedFrames(CoreServices& services, FrameDocument& frames, FrameListView& view)
 {
-    if (framesBusy(core))
+    if (framesBusy(services))
         return;
-    const std::vector<int> rows = liveSelectedRows(core, view);
+    const std::vector<int> rows = liveSelectedRows(frames, view);
     if (rows.size() < 2) {
-        core.prompts->message(QStringLiteral("至少选中两帧才能颠倒！"), QString(), PromptIcon::None);
+        services.prompts->message(QStringLiteral("至少选中两帧才能颠倒！"), QString(), PromptIcon::None);
         return;
     }
     const size_t k = rows.size();
     for (size_t i = 0; i < k / 2; ++i)
-        swapFrames(core.frameStore, rows[i] + 1, rows[k - 1 - i] + 1);
-    refreshFrameMarks(core.frameStore, view, true);
+        swapFrames(frames.frameStore, rows[i] + 1, rows[k - 1 - i] + 1);
+    refreshFrameMarks(frames.frameStore, view, true);
 }
 
-void appendSelectedFrameCopies(CoreGlobals& core, FrameListView& view)
+void appendSelectedFrameCopies(CoreServices& services, FrameDocument& frames, FrameListView& view)
 {
-    if (framesBusy(core))
+    if (framesBusy(services))
         return;
-    const std::vector<int> rows = liveSelectedRows(core, view);
+    const std::vector<int> rows = liveSelectedRows(frames, view);
     if (rows.empty()) {
-        core.prompts->message(QStringLiteral("请选择要添加到列表后面的帧！"), QString(), PromptIcon::None);
+        services.prompts->message(QStringLiteral("请选择要添加到列表后面的帧！"), QString(), PromptIcon::None);
         return;
     }
-    FrameStore& store = core.frameStore;
+    FrameStore& store = frames.frameStore;
     for (const int row : rows) {
         const std::optional<QByteArray> picture = store.readFramePicture(row + 1);
         if (!picture)
@@ -188,7 +188,7 @@ void appendSelectedFrameCopies(CoreGlobals& core, FrameListView& view)
         copy.digest = source.digest;
         copy.mark = source.mark;
     }
-    refreshFrameMarks(core.frameStore, view, true);
+    refreshFrameMarks(frames.frameStore, view, true);
 }
 
 int repeatedCycleLength(const std::vector<qint32>& marks)
@@ -210,13 +210,13 @@ int repeatedCycleLength(const std::vector<qint32>& marks)
     return 0;
 }
 
-void trimRepeatedCycle(CoreGlobals& core, FrameListView& view)
+void trimRepeatedCycle(CoreServices& services, FrameDocument& frames, FrameListView& view)
 {
-    if (framesBusy(core))
+    if (framesBusy(services))
         return;
-    FrameStore& store = core.frameStore;
+    FrameStore& store = frames.frameStore;
     if (store.count() == 0) {
-        info(core, QStringLiteral("请先录制动画"));
+        info(services, QStringLiteral("请先录制动画"));
         return;
     }
     const int c = store.count();
@@ -237,17 +237,17 @@ void trimRepeatedCycle(CoreGlobals& core, FrameListView& view)
     view.setStatusText(QStringLiteral("原帧数：%1 新帧数：%2").arg(c).arg(store.count()));
 }
 
-void setSelectedDelays(CoreGlobals& core, FrameListView& view, const QString& text)
+void setSelectedDelays(CoreServices& services, FrameDocument& frames, FrameListView& view, const QString& text)
 {
-    if (framesBusy(core))
+    if (framesBusy(services))
         return;
-    std::vector<int> rows = liveSelectedRows(core, view);
+    std::vector<int> rows = liveSelectedRows(frames, view);
     const int shown = view.rowCount();
     rows.erase(std::remove_if(rows.begin(), rows.end(), [shown](int row) { return row >= shown; }), rows.end());
     // The rows show the delay as it is stored ("-5" is stored, and shown, as 0).
     const qint32 delay = delayFromText(text);
     for (const int row : rows)
-        core.frameStore.frame(row + 1).delayMs = delay;
+        frames.frameStore.frame(row + 1).delayMs = delay;
     view.setDelayCells(rows, QString::number(delay));
 }
 
@@ -260,20 +260,20 @@ qint32 scaledDelay(qint32 delay, float factor)
     return qint32(std::min(scaled, double(kMaxDelay)));
 }
 
-void applyDelayFactor(CoreGlobals& core, FrameListView& view, const QString& factorText)
+void applyDelayFactor(CoreServices& services, FrameDocument& frames, FrameListView& view, const QString& factorText)
 {
-    if (framesBusy(core))
+    if (framesBusy(services))
         return;
-    if (!core.delayFactorEdited || view.rowCount() < 1) {
-        core.delayFactorEdited = false;
+    if (!frames.delayFactorEdited || view.rowCount() < 1) {
+        frames.delayFactorEdited = false;
         return;
     }
-    core.delayFactorEdited = false;
+    frames.delayFactorEdited = false;
     const float x = float(textToReal(factorText));
     // The single-precision factor is compared with the threshold in double precision.
     if (!(std::fabs(double(x)) > 1e-7))
         return;
-    FrameStore& store = core.frameStore;
+    FrameStore& store = frames.frameStore;
     const int n = std::min(store.count(), view.rowCount());
     for (int i = 1; i <= n; ++i) {
         const qint32 delay = scaledDelay(delayFromText(view.delayCell(i - 1)), x);

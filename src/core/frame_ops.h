@@ -9,19 +9,20 @@
 #include <functional>
 #include <vector>
 
-struct CoreGlobals;
+struct CoreServices;
+struct FrameDocument;
 class FrameListView;
 
-void appendBoardAsFrame(CoreGlobals& core, FrameListView& view);
-void insertBoardAsFrame(CoreGlobals& core, FrameListView& view);
-void replaceCurrentFrame(CoreGlobals& core, FrameListView& view); // 修改当前帧
-void appendEmptyFrame(CoreGlobals& core, FrameListView& view);
-void insertEmptyFrame(CoreGlobals& core, FrameListView& view);
-void moveFrameUp(CoreGlobals& core, FrameListView& view);
-void moveFrameDown(CoreGlobals& core, FrameListView& view);
-void reverseSelectedFrames(CoreGlobals& core, FrameListView& view);
-void appendSelectedFrameCopies(CoreGlobals& core, FrameListView& view);
-void trimRepeatedCycle(CoreGlobals& core, FrameListView& view);
+void appendBoardAsFrame(CoreServices& services, FrameDocument& frames, FrameListView& view);
+void insertBoardAsFrame(CoreServices& services, FrameDocument& frames, FrameListView& view);
+void replaceCurrentFrame(CoreServices& services, FrameDocument& frames, FrameListView& view); // 修改当前帧
+void appendEmptyFrame(CoreServices& services, FrameDocument& frames, FrameListView& view);
+void insertEmptyFrame(CoreServices& services, FrameDocument& frames, FrameListView& view);
+void moveFrameUp(CoreServices& services, FrameDocument& frames, FrameListView& view);
+void moveFrameDown(CoreServices& services, FrameDocument& frames, FrameListView& view);
+void reverseSelectedFrames(CoreServices& services, FrameDocument& frames, FrameListView& view);
+void appendSelectedFrameCopies(CoreServices& services, FrameDocument& frames, FrameListView& view);
+void trimRepeatedCycle(CoreServices& services, FrameDocument& frames, FrameListView& view);
 
 // How many leading frames make the cycle that the rest only repeats, or 0 when the marks
 // repeat no cycle: whole pieces of the first i marks must all equal it (at least two),
@@ -29,9 +30,9 @@ void trimRepeatedCycle(CoreGlobals& core, FrameListView& view);
 int repeatedCycleLength(const std::vector<qint32>& marks);
 
 // 延迟框 edited by the user: the selected frames get the typed delay.
-void setSelectedDelays(CoreGlobals& core, FrameListView& view, const QString& text);
+void setSelectedDelays(CoreServices& services, FrameDocument& frames, FrameListView& view, const QString& text);
 // Applies the factor of 延迟框1 to every frame when it was edited; clears the edited flag.
-void applyDelayFactor(CoreGlobals& core, FrameListView& view, const QString& factorText);
+void applyDelayFactor(CoreServices& services, FrameDocument& frames, FrameListView& view, const QString& factorText);
 // The new delay of a frame for a factor: trunc(|d + d x|), within 0 .. 2^31 - 1.
 qint32 scaledDelay(qint32 delay, float factor);
 // The spin button of 延迟框1: the text's value plus 0.1 (up) or minus 0.1 (down), as a

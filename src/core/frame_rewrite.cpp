@@ -19,7 +19,7 @@ FrameRewrite::~FrameRewrite()
 
 std::optional<QByteArray> FrameRewrite::readOld(int n)
 {
-    if (n < 1 || n > count() || unreadable(n)) {
+    if (n < 1 || n > count()) {
         error_ = QStringLiteral("第 %1 帧的数据已损坏").arg(n);
         return std::nullopt;
     }
@@ -34,8 +34,6 @@ std::optional<QByteArray> FrameRewrite::readOld(int n)
 
 bool FrameRewrite::write(int n, const QByteArray& picture)
 {
-    while (next_ <= count() && unreadable(next_))
-        ++next_;
     if (n != next_ || !new_.isOpen()) {
         error_ = QStringLiteral("第 %1 帧不按顺序").arg(n);
         return false;
@@ -96,8 +94,6 @@ bool FrameStore::adoptRewrite(FrameRewrite& rewrite)
     };
     if (!rewrite.new_.isOpen())
         return abandon(rewrite.error_.isEmpty() ? QStringLiteral("新的帧文件已放弃") : rewrite.error_);
-    while (rewrite.next_ <= rewrite.count() && rewrite.unreadable(rewrite.next_))
-        ++rewrite.next_;
     if (rewrite.next_ <= rewrite.count())
         return abandon(QStringLiteral("第 %1 帧没有写入").arg(rewrite.next_));
     // Frames that came or went, or got another picture, meanwhile would be lost.
@@ -106,7 +102,7 @@ bool FrameStore::adoptRewrite(FrameRewrite& rewrite)
     for (size_t i = 0; i < frames_.size(); ++i) {
         const FrameRecord& now = frames_[i];
         const FrameRecord& then = rewrite.before_[i];
-        if (now.offset != then.offset || now.length != then.length || now.unreadable != then.unreadable)
+        if (now.offset != then.offset || now.length != then.length)
             return abandon(QStringLiteral("帧在修改期间有变动"));
     }
     if (std::rename(QFile::encodeName(rewrite.path_).constData(), QFile::encodeName(path_).constData()) != 0)

@@ -47,8 +47,7 @@ qint64 FrameStore::storedBytes() const
 {
     qint64 total = 0;
     for (const FrameRecord& r : frames_)
-        if (!r.unreadable)
-            total += r.length + kFrameSeparatorSize;
+        total += r.length + kFrameSeparatorSize;
     return total;
 }
 
@@ -154,10 +153,6 @@ std::optional<QByteArray> FrameStore::readFramePicture(int n)
     if (!inRange(n))
         return std::nullopt;
     const FrameRecord& r = frame(n);
-    if (r.unreadable) {
-        failed(QStringLiteral("读取帧文件失败：第 %1 帧的数据已损坏").arg(n));
-        return std::nullopt;
-    }
     const auto end = file_.length();
     if (!end || r.offset < 0 || r.length < 0 || r.offset > *end || r.length > *end - r.offset) {
         failed(QStringLiteral("读取帧文件失败：第 %1 帧的数据不在帧文件中").arg(n));
@@ -188,9 +183,7 @@ bool FrameStore::replaceFramePicture(int n, const QByteArray& picture, int frame
     const FrameRecord old = r;
     r.offset = *offset;
     r.length = bytes.size();
-    r.unreadable = false;
-    if (!old.unreadable)
-        reclaimer_.release(old.offset, old.length + kFrameSeparatorSize);
+    reclaimer_.release(old.offset, old.length + kFrameSeparatorSize);
     reclaimer_.reclaim();
     return true;
 }
@@ -210,8 +203,7 @@ int FrameStore::deleteFrames(std::vector<int> numbers)
         gone[size_t(n - 1)] = true;
         ++removed;
         const FrameRecord& r = frame(n);
-        if (!r.unreadable) // an unreadable frame has no block left to give back
-            reclaimer_.release(r.offset, r.length + kFrameSeparatorSize);
+        reclaimer_.release(r.offset, r.length + kFrameSeparatorSize);
     }
     if (removed == 0)
         return 0;
@@ -280,8 +272,7 @@ void FrameStore::trimUnusedTail()
 {
     qint64 usedEnd = 0;
     for (const FrameRecord& r : frames_)
-        if (!r.unreadable)
-            usedEnd = std::max(usedEnd, r.offset + r.length + kFrameSeparatorSize);
+        usedEnd = std::max(usedEnd, r.offset + r.length + kFrameSeparatorSize);
     reclaimer_.cutFrom(usedEnd);
 }
 

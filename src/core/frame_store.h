@@ -44,9 +44,8 @@ struct FrameRecord {
     qint64 offset = 0; // first picture byte in the store file
     qint64 length = 0; // picture bytes, separator not counted
     qint32 delayMs = 0;
-    QString digest;          // digest text of the picture bytes
-    qint32 mark = 0;         // shared by frames with equal digests; 0 until the list is refreshed
-    bool unreadable = false; // its bytes were lost; offset means nothing
+    QString digest;  // digest text of the picture bytes
+    qint32 mark = 0; // shared by frames with equal digests; 0 until the list is refreshed
 
     bool operator==(const FrameRecord&) const = default;
 };
@@ -62,12 +61,11 @@ public:
     FrameRewrite(const FrameRewrite&) = delete;
     FrameRewrite& operator=(const FrameRewrite&) = delete;
 
-    // The frames when it was made; an unreadable one gets no new picture and stays unreadable.
+    // The frames when it was made.
     int count() const { return int(before_.size()); }
-    bool unreadable(int n) const { return before_.at(size_t(n - 1)).unreadable; }
     // Frame n's picture as it was. Nothing when it cannot be read (errorText() says why).
     std::optional<QByteArray> readOld(int n);
-    // Frame n's new picture, n = 1 .. count() in order, unreadable frames passed over. False
+    // Frame n's new picture, n = 1 .. count() in order. False
     // when it could not be written (errorText() says why).
     bool write(int n, const QByteArray& picture);
     // Gives up: the new file goes (also when dropped without being adopted).
@@ -131,11 +129,10 @@ public:
     // when nothing was added.
     bool addFrame(const QByteArray& picture, int insertPosition = 0, bool refreshList = false, qint32 delayMs = 0,
                   const QString& digest = {});
-    // Nothing for an unreadable frame.
+    // Nothing when the frame's bytes cannot be read.
     std::optional<QByteArray> readFramePicture(int n);
     // Gives frame n new picture bytes, converted to `frameFormat` first when it is not 0.
-    // Digest, delay and mark stay as they are. An unreadable frame gets a new block and is
-    // readable again.
+    // Digest, delay and mark stay as they are.
     bool replaceFramePicture(int n, const QByteArray& picture, int frameFormat);
     // Starts giving every frame a new picture (see FrameRewrite): its file is made beside
     // the store's. Nothing when it could not be made (`why` says why; nothing is reported).

@@ -11,13 +11,14 @@
 
 bool addColorTextEffect(EffectsHost& host, const ColourTextRequest& request, const EffectEnded& ended)
 {
-    CoreGlobals& core = host.core();
-    BoardGlobals& board = host.board();
+    FrameDocument& frameDoc = host.frames();
+    WorkBoards& canvases = host.canvases();
+    BoardDocument& boardDoc = host.boardDocument();
     if (!textEffectAllowed(host, request.text))
         return false;
     QString text = request.text;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    Canvas colourBoard = makeTextBoard(board.canvases.mainBoard, request.fontSize, request.fontName);
+    Canvas colourBoard = makeTextBoard(canvases.mainBoard, request.fontSize, request.fontName);
     const int h = textToInt(request.delayMs);
 
     const Placement placement = resolveEffectPlacement(host, request.placement);
@@ -26,17 +27,17 @@ bool addColorTextEffect(EffectsHost& host, const ColourTextRequest& request, con
 
     // One frame (or lay-over step) per colour.
     const qint64 frameBytes = boardFrameBytes(colourBoard.width(), colourBoard.height());
-    const EffectPlan plan =
-        placement.mode == PlacementMode::layOver
-            ? planLayOver(core.frameStore, placement, request.colours.size(), h, false, frameBytes, kMaxEffectFrames)
-            : planNewFrames(request.colours.size(), frameBytes);
+    const EffectPlan plan = placement.mode == PlacementMode::layOver
+                                ? planLayOver(frameDoc.frameStore, placement, request.colours.size(), h, false,
+                                              frameBytes, kMaxEffectFrames)
+                                : planNewFrames(request.colours.size(), frameBytes);
     if (!effectPlanAllowed(host, plan))
         return false;
 
     // The run works on the job's worker with what is taken here.
-    FrameStore& store = core.frameStore;
-    const int frameFormat = core.frameFormat;
-    const QPoint at = board.document.placementPoint;
+    FrameStore& store = frameDoc.frameStore;
+    const int frameFormat = pictureFormatNumber(frameDoc.frameFormat);
+    const QPoint at = boardDoc.placementPoint;
     const auto work = [&store, frameFormat, placement, colourBoard, h, text, at,
                        colours = request.colours](EffectRun& run) mutable {
         FramePlacer placer(store, frameFormat, placement, colourBoard, h, false, &run);

@@ -21,7 +21,7 @@ ColorTextEffectDialog::ColorTextEffectDialog(EffectsHost& host) : QDialog(host.d
     setWindowTitle(QStringLiteral("变色动画添加"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(391, 357);
-    const Canvas& board = host.board().canvases.mainBoard;
+    const Canvas& board = host.canvases().mainBoard;
 
     placed(new QLabel(QStringLiteral("变色文字："), this), "标签1", 10, 10, 60, 20);
     text_ = placed(new PlainTextBox(this), "效果文字框", 70, 10, 310, 70);
@@ -67,7 +67,7 @@ ColorTextEffectDialog::ColorTextEffectDialog(EffectsHost& host) : QDialog(host.d
 void ColorTextEffectDialog::addColorValue()
 {
     if (colourValue_->text().isEmpty()) {
-        host_.core().prompts->message(QStringLiteral("请输入要变的颜色值"));
+        host_.services().prompts->message(QStringLiteral("请输入要变的颜色值"));
         return;
     }
     colours_->addItem(colourValue_->text());

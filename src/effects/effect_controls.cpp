@@ -27,15 +27,15 @@ QComboBox* makePlacementCombo(QWidget* parent, const char* name, std::initialize
 
 PositionBoxes makePositionBoxes(QWidget* parent, EffectsHost& host, int left, int top, bool live)
 {
-    const QPoint p = host.board().document.placementPoint;
+    const QPoint p = host.boardDocument().placementPoint;
     PositionBoxes boxes;
     boxes.x = placed(new QLineEdit(QString::number(p.x()), parent), "编辑框X", left, top, 50, 20);
     boxes.y = placed(new QLineEdit(QString::number(p.y()), parent), "编辑框Y", left + 70, top, 50, 20);
     if (live) {
         QObject::connect(boxes.x, &QLineEdit::textChanged, parent,
-                         [&host](const QString& text) { host.board().document.placementPoint.setX(textToInt(text)); });
+                         [&host](const QString& text) { host.boardDocument().placementPoint.setX(textToInt(text)); });
         QObject::connect(boxes.y, &QLineEdit::textChanged, parent,
-                         [&host](const QString& text) { host.board().document.placementPoint.setY(textToInt(text)); });
+                         [&host](const QString& text) { host.boardDocument().placementPoint.setY(textToInt(text)); });
     }
     return boxes;
 }
@@ -45,7 +45,7 @@ bool EffectAddGuard::stopInstead()
     if (!running_)
         return false;
     // One job runs at a time: while this dialog's run goes, the running job is that run.
-    host_.core().jobs.stop();
+    host_.services().jobs.stop();
     return true;
 }
 

@@ -24,45 +24,45 @@ int selectedFrameRow(EffectsHost& host)
 {
     const FrameListView& view = host.frameView();
     const int row = view.currentRow();
-    const int rows = std::min(view.rowCount(), host.core().frameStore.count());
+    const int rows = std::min(view.rowCount(), host.frames().frameStore.count());
     return row >= 0 && row < rows ? row : -1;
 }
 
 Placement resolveEffectPlacement(EffectsHost& host, const QString& comboText)
 {
-    const Placement placement = resolvePlacement(comboText, selectedFrameRow(host), host.core().frameStore.count());
+    const Placement placement = resolvePlacement(comboText, selectedFrameRow(host), host.frames().frameStore.count());
     if (placement.refused())
-        host.core().prompts->message(placement.refusal);
+        host.services().prompts->message(placement.refusal);
     return placement;
 }
 
 bool framesFree(EffectsHost& host)
 {
-    CoreGlobals& core = host.core();
-    const bool jobRuns = core.jobs.busy();
+    CoreServices& services = host.services();
+    const bool jobRuns = services.jobs.busy();
     // A job says in the status bar what it does; a recording, a playback, or a save that
     // is no job yet, with the message.
-    if (framesBusyFor(core)) {
+    if (framesBusyFor(services)) {
         if (!jobRuns)
-            core.prompts->message(QStringLiteral("录制、播放或保存时不能添加效果帧"));
+            services.prompts->message(QStringLiteral("录制、播放或保存时不能添加效果帧"));
         return false;
     }
     if (!host.recordingOrPlaying())
         return true;
-    core.prompts->message(QStringLiteral("录制、播放或保存时不能添加效果帧"));
+    services.prompts->message(QStringLiteral("录制、播放或保存时不能添加效果帧"));
     return false;
 }
 
 bool stepTimeUsable(EffectsHost& host, const Placement& placement, int stepMs)
 {
     if (stepMs > kMaxEffectStepMs) {
-        host.core().prompts->message(
+        host.services().prompts->message(
             QStringLiteral("每帧 %1 毫秒超过了最长的 %2 毫秒，没有添加。").arg(stepMs).arg(kMaxEffectStepMs));
         return false;
     }
     if (stepMs > 0 || (stepMs == 0 && placement.mode != PlacementMode::layOver))
         return true;
-    host.core().prompts->message(QStringLiteral("请输入大于0的毫秒数"));
+    host.services().prompts->message(QStringLiteral("请输入大于0的毫秒数"));
     return false;
 }
 
@@ -97,7 +97,7 @@ QString effectPlanRefusal(const EffectPlan& plan, std::optional<qint64> freeByte
 
 bool effectPlanAllowed(EffectsHost& host, const EffectPlan& plan)
 {
-    const QString store = host.core().frameStore.path();
+    const QString store = host.frames().frameStore.path();
     std::optional<qint64> freeBytes;
     if (!store.isEmpty()) {
         const QStorageInfo disk(QFileInfo(store).absolutePath());
@@ -107,7 +107,7 @@ bool effectPlanAllowed(EffectsHost& host, const EffectPlan& plan)
     const QString refusal = effectPlanRefusal(plan, freeBytes);
     if (refusal.isEmpty())
         return true;
-    host.core().prompts->message(refusal);
+    host.services().prompts->message(refusal);
     return false;
 }
 
@@ -169,8 +169,9 @@ void EffectRun::fail(const QString& reason)
 
 bool startEffectRun(EffectsHost& host, qint64 maximum, std::function<void(EffectRun&)> work, EffectEnded ended)
 {
-    CoreGlobals& core = host.core();
-    FrameStore& store = core.frameStore;
+    CoreServices& services = host.services();
+    FrameDocument& frameDoc = host.frames();
+    FrameStore& store = frameDoc.frameStore;
     FrameListView& view = host.frameView();
     FrameStore::ErrorReporter reporter = host.storeErrorReporter();
     JobSpec spec;
@@ -191,7 +192,7 @@ bool startEffectRun(EffectsHost& host, qint64 maximum, std::function<void(Effect
         if (ended)
             ended(result.outcome);
     };
-    return core.jobs.start(std::move(spec));
+    return services.jobs.start(std::move(spec));
 }
 
 Canvas makeWorkBoard(const Canvas& board)
@@ -207,7 +208,7 @@ bool textEffectAllowed(EffectsHost& host, const QString& text)
         return false;
     if (!text.isEmpty())
         return true;
-    host.core().prompts->message(QStringLiteral("输入要添加打字效果的文本"), {}, PromptIcon::Warning);
+    host.services().prompts->message(QStringLiteral("输入要添加打字效果的文本"), {}, PromptIcon::Warning);
     return false;
 }
 
@@ -223,16 +224,16 @@ Canvas makeTextBoard(const Canvas& board, const QString& fontSize, const QString
 
 void finishEffectRun(EffectsHost& host, const JobResult& result)
 {
-    refreshFrameMarks(host.core().frameStore, host.frameView(), true);
+    refreshFrameMarks(host.frames().frameStore, host.frameView(), true);
     // The run may have drawn over the selected frame, or put other frames in its row:
     // the board shows that row's frame as it is now.
-    showSelectedFrame(host.core(), host.board().document, host.board().canvases, host.frameView());
+    showSelectedFrame(host.frames(), host.boardDocument(), host.canvases(), host.frameView());
     switch (result.outcome) {
     case JobOutcome::done:
-        host.core().prompts->message(QStringLiteral("添加完毕"), {}, PromptIcon::Information);
+        host.services().prompts->message(QStringLiteral("添加完毕"), {}, PromptIcon::Information);
         break;
     case JobOutcome::failed:
-        host.core().prompts->message(result.reason);
+        host.services().prompts->message(result.reason);
         break;
     case JobOutcome::stopped:
         break;

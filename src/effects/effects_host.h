@@ -13,15 +13,19 @@
 
 class FrameListView;
 class QWidget;
-struct BoardGlobals;
-struct CoreGlobals;
+struct BoardDocument;
+struct CoreServices;
+struct FrameDocument;
+struct WorkBoards;
 
 class EffectsHost {
 public:
     virtual ~EffectsHost() = default;
 
-    virtual CoreGlobals& core() = 0;
-    virtual BoardGlobals& board() = 0;
+    virtual CoreServices& services() = 0;       // prompts, file dialogs, settings, jobs
+    virtual FrameDocument& frames() = 0;        // the frame store and the current frame
+    virtual WorkBoards& canvases() = 0;         // 主画板 and its work boards
+    virtual BoardDocument& boardDocument() = 0; // the shapes and the placement point
     // 帧列表框 (current row, row count) and the refresh of its rows.
     virtual FrameListView& frameView() = 0;
     // The window the effect dialogs stand over.

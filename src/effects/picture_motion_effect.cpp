@@ -170,45 +170,47 @@ std::optional<QPoint> motionPresetPoint(const QString& item, int w, int h)
 
 bool addPictureMotionEffect(EffectsHost& host, const MotionRequest& request, const EffectEnded& ended)
 {
-    CoreGlobals& core = host.core();
-    BoardGlobals& board = host.board();
+    CoreServices& services = host.services();
+    FrameDocument& frameDoc = host.frames();
+    WorkBoards& canvases = host.canvases();
+    BoardDocument& boardDoc = host.boardDocument();
     if (!framesFree(host))
         return false;
     if (request.path.isEmpty()) {
-        core.prompts->message(QStringLiteral("请指定要添加的图片"));
+        services.prompts->message(QStringLiteral("请指定要添加的图片"));
         return false;
     }
     const Placement placement = resolveEffectPlacement(host, request.placement);
     if (placement.refused())
         return false;
-    board.document.placementPoint = QPoint(textToInt(request.x), textToInt(request.y));
+    boardDoc.placementPoint = QPoint(textToInt(request.x), textToInt(request.y));
     const int frames = textToInt(request.frames);
     if (frames <= 0) {
-        core.prompts->message(QStringLiteral("请输入大于0的帧数"));
+        services.prompts->message(QStringLiteral("请输入大于0的帧数"));
         return false;
     }
     const int delay = textToInt(request.totalMs) / frames;
     if (!stepTimeUsable(host, placement, delay))
         return false;
-    const Canvas& main = board.canvases.mainBoard;
+    const Canvas& main = canvases.mainBoard;
     if (!effectPlanAllowed(host, planNewFrames(frames, boardFrameBytes(main.width(), main.height()))))
         return false;
 
     // The background, and the board each frame is composed on: both private to the run,
     // so the board's own composite stays as it is.
-    Canvas background = makeWorkBoard(board.canvases.mainBoard);
+    Canvas background = makeWorkBoard(canvases.mainBoard);
     if (request.colourBackground) {
         background.setBackgroundColour(request.backgroundColour);
         background.clear();
     } else {
-        background.copyAll(board.canvases.compositeBoard);
+        background.copyAll(canvases.compositeBoard);
     }
 
     // The run, the picture's load included, works on the job's worker with what is taken
     // here. 进度条1 counts pixels: the picture's as it is decoded, the board's per frame.
-    FrameStore& store = core.frameStore;
-    const int frameFormat = core.frameFormat;
-    const QPoint p = board.document.placementPoint;
+    FrameStore& store = frameDoc.frameStore;
+    const int frameFormat = pictureFormatNumber(frameDoc.frameFormat);
+    const QPoint p = boardDoc.placementPoint;
     const qint64 framePixels = std::max<qint64>(1, qint64(main.width()) * main.height());
     const auto work = [&store, frameFormat, placement, background, delay, frames, framePixels, p, path = request.path,
                        mode = request.mode](EffectRun& run) {

@@ -25,7 +25,7 @@ PictureMotionEffectDialog::PictureMotionEffectDialog(EffectsHost& host) : QDialo
     setWindowTitle(QStringLiteral("动态显示图片效果添加"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(391, 325);
-    const BoardGlobals& board = host.board();
+    WorkBoards& canvases = host.canvases();
 
     placed(new QLabel(QStringLiteral("图片："), this), "标签1", 10, 10, 40, 20);
     path_ = placed(new QLineEdit(this), "路径框", 50, 10, 270, 20);
@@ -48,7 +48,7 @@ PictureMotionEffectDialog::PictureMotionEffectDialog(EffectsHost& host) : QDialo
     background_ = placed(new QComboBox(this), "组合框2", 50, 94, 90, 20);
     background_->addItems({kColourBackground, QStringLiteral("画板图片")});
     colour_ = placed(new ColourPicker(this), "颜色选择器1", 150, 94, 40, 20);
-    colour_->setColourSilently(board.canvases.compositeBoard.backgroundColour());
+    colour_->setColourSilently(canvases.compositeBoard.backgroundColour());
     placed(new QLabel(QStringLiteral("插入位置："), this), "标签8", 200, 94, 60, 20);
     placement_ =
         makePlacementCombo(this, "组合框3", {PlacementMode::insertBefore, PlacementMode::appendAtEnd}, 0, host);
@@ -85,7 +85,7 @@ QRadioButton* PictureMotionEffectDialog::modeButton(MotionMode mode) const
 
 void PictureMotionEffectDialog::chooseMotionPosition(const QString& item)
 {
-    const Canvas& composite = host_.board().canvases.compositeBoard;
+    const Canvas& composite = host_.canvases().compositeBoard;
     if (const std::optional<QPoint> p = motionPresetPoint(item, composite.width(), composite.height())) {
         position_.x->setText(QString::number(p->x()));
         position_.y->setText(QString::number(p->y()));
@@ -95,7 +95,7 @@ void PictureMotionEffectDialog::chooseMotionPosition(const QString& item)
 void PictureMotionEffectDialog::openMotionPicture()
 {
     QString path;
-    if (host_.core().commonDialog->showFileDialog(FileDialogKind::open, kPictureFileFilter, path))
+    if (host_.services().commonDialog->showFileDialog(FileDialogKind::open, kPictureFileFilter, path))
         path_->setText(path);
 }
 

@@ -136,26 +136,27 @@ Colour flakeTransparentColor(const QString& text, const QImage& picture)
 bool addSnowEffect(EffectsHost& host, const SnowRequest& request, const std::function<void()>& starting,
                    const EffectEnded& ended)
 {
-    CoreGlobals& core = host.core();
-    BoardGlobals& board = host.board();
+    CoreServices& services = host.services();
+    FrameDocument& frameDoc = host.frames();
+    WorkBoards& canvases = host.canvases();
     if (!framesFree(host))
         return false;
     const SnowPathList& paths = host.effectsState().snowPaths;
     if (paths.isEmpty()) {
-        core.prompts->message(QStringLiteral("请先在左画板上绘制雪花下落的路线"));
+        services.prompts->message(QStringLiteral("请先在左画板上绘制雪花下落的路线"));
         return false;
     }
     if (starting)
         starting();
 
     const int h = textToInt(request.delayMs);
-    Canvas snowBoard = makeWorkBoard(board.canvases.mainBoard);
+    Canvas snowBoard = makeWorkBoard(canvases.mainBoard);
     snowBoard.setBackgroundColour(request.background);
-    snowBoard.copyAll(board.canvases.mainBoard);
+    snowBoard.copyAll(canvases.mainBoard);
 
     const bool builtIn = request.flakeType >= 0 && request.flakeType <= 2;
     if (!builtIn && request.customFlakePath.isEmpty()) {
-        core.prompts->message(QStringLiteral("请选择自定义的雪花图片"));
+        services.prompts->message(QStringLiteral("请选择自定义的雪花图片"));
         return false;
     }
 
@@ -165,7 +166,7 @@ bool addSnowEffect(EffectsHost& host, const SnowRequest& request, const std::fun
     settings.largestWidth = textToInt(request.largestWidth);
     settings.startMin = textToInt(request.startMin);
     settings.startMax = textToInt(request.startMax);
-    settings.board = board.canvases.mainBoard.size();
+    settings.board = canvases.mainBoard.size();
     settings.seed = request.seed.value_or(quint32(QDateTime::currentMSecsSinceEpoch()));
 
     const Placement placement = resolveEffectPlacement(host, request.placement);
@@ -173,21 +174,22 @@ bool addSnowEffect(EffectsHost& host, const SnowRequest& request, const std::fun
         return false;
     const int frames = textToInt(request.frames);
     const qint64 frameBytes = boardFrameBytes(snowBoard.width(), snowBoard.height());
-    const EffectPlan plan = placement.mode == PlacementMode::layOver
-                                ? planLayOver(core.frameStore, placement, frames, h, true, frameBytes, kMaxEffectFrames)
-                                : planNewFrames(frames, frameBytes);
+    const EffectPlan plan =
+        placement.mode == PlacementMode::layOver
+            ? planLayOver(frameDoc.frameStore, placement, frames, h, true, frameBytes, kMaxEffectFrames)
+            : planNewFrames(frames, frameBytes);
     if (!effectPlanAllowed(host, plan))
         return false;
 
     // The run, the flake picture's load included, works on the job's worker with what is
     // taken here. 进度条1 counts every flake drawn and every frame written, so a frame of
     // many large flakes moves it too.
-    FrameStore& store = core.frameStore;
-    const int frameFormat = core.frameFormat;
+    FrameStore& store = frameDoc.frameStore;
+    const int frameFormat = pictureFormatNumber(frameDoc.frameFormat);
     const qint64 framesWritten = plan.framesAdded + plan.framesDrawn;
     const qint64 flakesAsked = std::clamp(settings.count, 0, kMaxFlakes);
     const auto work = [&store, frameFormat, placement, snowBoard, h, frames, framesWritten, settings, paths,
-                       main = board.canvases.mainBoard, builtIn, flakeType = request.flakeType,
+                       main = canvases.mainBoard, builtIn, flakeType = request.flakeType,
                        customPath = request.customFlakePath,
                        transparency = request.transparency](EffectRun& run) mutable {
         if (builtIn) {

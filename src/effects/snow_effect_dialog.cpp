@@ -133,7 +133,7 @@ SnowEffectDialog::SnowEffectDialog(EffectsHost& host) : QDialog(host.dialogParen
     placement_->setGeometry(230, 296, 170, 20);
     placed(new QLabel(QStringLiteral("背景："), this), "标签11", 170, 324, 40, 20);
     background_ = placed(new ColourPicker(this), "颜色选择器1", 210, 324, 40, 20);
-    background_->setColourSilently(host.board().canvases.mainBoard.backgroundColour());
+    background_->setColourSilently(host.canvases().mainBoard.backgroundColour());
 
     placed(new QLabel(QStringLiteral("绘画雪花路线：(可画多条,勿同时画)"), this), "标签12", 8, 8, 150, 40)
         ->setWordWrap(true);
@@ -172,7 +172,7 @@ void SnowEffectDialog::chooseFlakeType(int index)
 {
     if (type_->itemText(index) == kCustomFlake) {
         QString path;
-        if (!host_.core().commonDialog->showFileDialog(FileDialogKind::open, kPictureFileFilter, path))
+        if (!host_.services().commonDialog->showFileDialog(FileDialogKind::open, kPictureFileFilter, path))
             path.clear();
         customFlakePath_ = path;
         return;

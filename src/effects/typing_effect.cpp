@@ -44,18 +44,19 @@ std::vector<std::pair<QString, int>> gbkCharacters(const QString& line)
 
 bool addTypingEffect(EffectsHost& host, const TypingRequest& request, const EffectEnded& ended)
 {
-    CoreGlobals& core = host.core();
-    BoardGlobals& board = host.board();
+    FrameDocument& frameDoc = host.frames();
+    WorkBoards& canvases = host.canvases();
+    BoardDocument& boardDoc = host.boardDocument();
     if (!textEffectAllowed(host, request.text))
         return false;
-    Canvas typingBoard = makeTextBoard(board.canvases.mainBoard, request.fontSize, request.fontName);
+    Canvas typingBoard = makeTextBoard(canvases.mainBoard, request.fontSize, request.fontName);
     typingBoard.setTextColour(request.colour);
     const int fontSize = typingBoard.font().size;
 
     const qint64 xStep = qint64(measureLetterWidth(fontSize)) + textToInt(request.letterSpacing) - 1;
     const qint64 yStep = qint64(measureLetterHeight(fontSize)) + textToInt(request.lineSpacing) - 4;
     const int h = textToInt(request.speedMs);
-    const QPoint start = board.document.placementPoint;
+    const QPoint start = boardDoc.placementPoint;
 
     const Placement placement = resolveEffectPlacement(host, request.placement);
     if (placement.refused() || !stepTimeUsable(host, placement, h))
@@ -69,7 +70,7 @@ bool addTypingEffect(EffectsHost& host, const TypingRequest& request, const Effe
     const qint64 frameBytes = boardFrameBytes(typingBoard.width(), typingBoard.height());
     EffectPlan plan = planNewFrames(steps, frameBytes);
     if (placement.mode == PlacementMode::layOver) {
-        LayOverCount counted(core.frameStore, frameBytes, kMaxEffectFrames);
+        LayOverCount counted(frameDoc.frameStore, frameBytes, kMaxEffectFrames);
         LayOverState state;
         state.targetFrame = placement.targetFrame;
         state.stepMs = h;
@@ -83,8 +84,8 @@ bool addTypingEffect(EffectsHost& host, const TypingRequest& request, const Effe
         return false;
 
     // The run works on the job's worker with what is taken here.
-    FrameStore& store = core.frameStore;
-    const int frameFormat = core.frameFormat;
+    FrameStore& store = frameDoc.frameStore;
+    const int frameFormat = pictureFormatNumber(frameDoc.frameFormat);
     const bool textOnLaterFrames = request.textOnLaterFrames;
     const auto work = [&store, frameFormat, placement, typingBoard, h, start, lines, xStep, yStep,
                        textOnLaterFrames](EffectRun& run) mutable {

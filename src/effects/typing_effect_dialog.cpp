@@ -20,7 +20,7 @@ TypingEffectDialog::TypingEffectDialog(EffectsHost& host) : QDialog(host.dialogP
     setWindowTitle(QStringLiteral("打字效果动画添加"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(391, 283);
-    const Canvas& board = host.board().canvases.mainBoard;
+    const Canvas& board = host.canvases().mainBoard;
 
     placed(new QLabel(QStringLiteral("文字："), this), "标签1", 10, 10, 40, 20);
     text_ = placed(new PlainTextBox(this), "效果文字框", 55, 10, 325, 80);

@@ -275,7 +275,7 @@ public:
         stored_.assign(size_t(count) + 1, -1);
         for (int n = 1; map && n <= count; ++n) {
             const FrameRecord& r = store_.frame(n);
-            if (r.unreadable || !map->holds(r.offset, r.length))
+            if (!map->holds(r.offset, r.length))
                 continue;
             const QByteArray bmp = QByteArray::fromRawData(map->data() + r.offset, qsizetype(r.length));
             if (const std::optional<qsizetype> at = storedDibPixels(bmp, video_.size))
@@ -366,10 +366,10 @@ std::optional<AnimationWrite> prepareAvi(ExportHost& host, const SaveAnimationRe
     if (!askOutputFile(host, QStringLiteral("avi视频格式(*.avi)|*.avi"), QStringLiteral("avi"), path))
         return std::nullopt;
     const QString soundPath = chooseBranchSound(host, request, QStringLiteral("声音文件(*.wav)|*.wav"));
-    const Canvas& main = host.board().canvases.mainBoard;
-    const QSize board(main.width(), main.height());
-    const QRgb background = toQRgb(main.backgroundColour());
-    FrameStore& store = host.core().frameStore;
+    const BoardLook look = host.boardLook();
+    const QSize board = look.size;
+    const QRgb background = toQRgb(look.background);
+    FrameStore& store = host.frames().frameStore;
     return [&store, path, soundPath, rate = *rate, board, background](const WriteHooks& hooks, SaveFailure& failure) {
         std::optional<WavSound> sound;
         if (!readBranchSound(

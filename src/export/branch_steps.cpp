@@ -14,15 +14,15 @@
 
 bool askOutputFile(ExportHost& host, const QString& filter, const QString& defaultExtension, QString& path)
 {
-    return host.core().commonDialog->showFileDialog(FileDialogKind::save, filter, path, defaultExtension,
-                                                    QStringLiteral("保存"));
+    return host.services().commonDialog->showFileDialog(FileDialogKind::save, filter, path, defaultExtension,
+                                                        QStringLiteral("保存"));
 }
 
 QString chooseBranchSound(ExportHost& host, const SaveAnimationRequest& request, const QString& filter)
 {
     // A recorded sound would lie in the program's own export folder, never in a shared
     // temporary folder where another user could put a file of that name.
-    return chooseSound(host.core(), request.newSound, host.recordSound(), filter, host.exporting().exportFolder);
+    return chooseSound(host.services(), request.newSound, host.recordSound(), filter, host.exporting().exportFolder);
 }
 
 bool readBranchSound(const QString& soundPath, const std::function<bool(const QByteArray&)>& use, SaveFailure& failure)
@@ -39,26 +39,26 @@ bool readBranchSound(const QString& soundPath, const std::function<bool(const QB
 
 void refuseFrameRate(ExportHost& host)
 {
-    host.core().prompts->message(QStringLiteral("帧率必须是大于0的数字"), QString(), PromptIcon::Warning);
+    host.services().prompts->message(QStringLiteral("帧率必须是大于0的数字"), QString(), PromptIcon::Warning);
 }
 
-void reportWrite(CoreGlobals& core, AnimationFormat format, const JobResult& result, const QString& message)
+void reportWrite(CoreServices& services, AnimationFormat format, const JobResult& result, const QString& message)
 {
     switch (result.outcome) {
     case JobOutcome::stopped:
         return; // stopped by the user or the program's end: nothing to tell
     case JobOutcome::done:
-        reportSaveSuccess(core);
+        reportSaveSuccess(services);
         return;
     case JobOutcome::failed:
         break;
     }
     qCWarning(lcExport) << "save failed:" << result.reason;
     if (!message.isEmpty()) {
-        core.prompts->message(message, QString(), PromptIcon::Warning);
+        services.prompts->message(message, QString(), PromptIcon::Warning);
         return;
     }
     const AnimationFormatEntry& entry = animationFormatEntry(format);
     const QString title = entry.failedTitle ? QString::fromUtf8(entry.failedTitle) : QString();
-    core.prompts->message(QStringLiteral("保存失败"), title, entry.failedIcon);
+    services.prompts->message(QStringLiteral("保存失败"), title, entry.failedIcon);
 }

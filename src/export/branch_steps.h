@@ -12,7 +12,7 @@
 #include <optional>
 
 class ExportHost;
-struct CoreGlobals;
+struct CoreServices;
 struct JobResult;
 
 // The save dialog of a branch (title "保存"); false when cancelled.
@@ -32,4 +32,4 @@ void refuseFrameRate(ExportHost& host);
 // The one message at the end of a save job: "保存成功" when it was done; when it failed,
 // `message` or else "保存失败" (the box's title and icon the format's), the reason
 // logged; nothing when it was stopped.
-void reportWrite(CoreGlobals& core, AnimationFormat format, const JobResult& result, const QString& message);
+void reportWrite(CoreServices& services, AnimationFormat format, const JobResult& result, const QString& message);

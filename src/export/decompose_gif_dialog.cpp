@@ -57,8 +57,8 @@ DecomposeGifDialog::DecomposeGifDialog(AnimationFileHost& host, QWidget* parent)
 void DecomposeGifDialog::chooseGif()
 {
     QString path;
-    if (!host_.core().commonDialog->showFileDialog(FileDialogKind::open, QStringLiteral("*.GIF|*.gif"), path, QString(),
-                                                   QStringLiteral("打开")))
+    if (!host_.services().commonDialog->showFileDialog(FileDialogKind::open, QStringLiteral("*.GIF|*.gif"), path,
+                                                       QString(), QStringLiteral("打开")))
         return;
     showGif(path);
 }
@@ -128,12 +128,12 @@ void DecomposeGifDialog::decompose()
 {
     if (decomposeButton_->text() != kStart)
         return;
-    CoreGlobals& core = host_.core();
+    CoreServices& services = host_.services();
     if (path_.isEmpty()) {
-        core.prompts->message(QStringLiteral("请先打开要分解的GIF动画"), QString(), PromptIcon::None);
+        services.prompts->message(QStringLiteral("请先打开要分解的GIF动画"), QString(), PromptIcon::None);
         return;
     }
-    if (framesBusyFor(core))
+    if (framesBusyFor(services))
         return;
     host_.stopRecording();
     struct Run {
@@ -164,11 +164,11 @@ void DecomposeGifDialog::decompose()
         if (run->replacing && !result.ok())
             showGifFrames(host);
         if (result.outcome == JobOutcome::failed)
-            host.core().prompts->message(
+            host.services().prompts->message(
                 run->unreadable ? QStringLiteral("分解GIF动画失败！请确定你提供的图片是否正确。") : result.reason,
                 QString(), run->unreadable ? PromptIcon::None : PromptIcon::Warning);
         else if (result.ok())
-            host.core().prompts->message(QStringLiteral("分解完毕！"), QString(), PromptIcon::Information);
+            host.services().prompts->message(QStringLiteral("分解完毕！"), QString(), PromptIcon::Information);
         if (!dialog)
             return;
         dialog->decomposing_ = false;
@@ -179,7 +179,7 @@ void DecomposeGifDialog::decompose()
     };
     decomposeButton_->setText(kBusy);
     decomposing_ = true;
-    if (!core.jobs.start(std::move(spec))) {
+    if (!services.jobs.start(std::move(spec))) {
         decomposing_ = false;
         decomposeButton_->setText(kStart);
     }
@@ -189,7 +189,7 @@ void DecomposeGifDialog::reject()
 {
     if (decomposing_) {
         closeWhenStopped_ = true;
-        host_.core().jobs.stop();
+        host_.services().jobs.stop();
         return;
     }
     QDialog::reject();

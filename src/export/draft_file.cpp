@@ -62,28 +62,21 @@ QByteArray buildDraftShapes(const BoardDocument& document, WorkBoards& canvases)
     return buildDraftShapes(document.shapeList, document.pictures, canvases.scratchBoard);
 }
 
-DraftWriteResult takeDraftSource(CoreGlobals& core, BoardGlobals& board, DraftSource& source, QString* error)
+DraftWriteResult takeDraftSource(FrameStore& store, const BoardDocument& document, const WorkBoards& canvases,
+                                 DraftSource& source)
 {
-    FrameStore& store = core.frameStore;
     if (store.path().isEmpty() || !QFileInfo(store.path()).isFile())
         return DraftWriteResult::noFrameStore;
     qint64 pictureBytes = 0;
-    for (int i = 1; i <= store.count(); ++i) {
-        const FrameRecord& record = store.frame(i);
-        if (record.unreadable) {
-            if (error)
-                *error = QStringLiteral("第 %1 帧的数据已损坏").arg(i);
-            return DraftWriteResult::unreadableFrame;
-        }
-        pictureBytes += record.length + kFrameSeparatorSize;
-    }
+    for (int i = 1; i <= store.count(); ++i)
+        pictureBytes += store.frame(i).length + kFrameSeparatorSize;
     // The table's offsets are 32-bit.
     if (pictureBytes > std::numeric_limits<qint32>::max())
         return DraftWriteResult::tooLarge;
     source.frames = store.frameList();
-    source.shapes = board.document.shapeList;
-    source.pictures = board.document.pictures;
-    source.scratch = board.canvases.scratchBoard;
+    source.shapes = document.shapeList;
+    source.pictures = document.pictures;
+    source.scratch = canvases.scratchBoard;
     return DraftWriteResult::written;
 }
 
@@ -177,10 +170,11 @@ DraftWriteResult writeDraftFile(FrameStore& store, DraftSource& source, const QS
 DraftWriteResult writeDraft(AnimationFileHost& host, const QString& path, QString* error)
 {
     DraftSource source;
-    const DraftWriteResult taken = takeDraftSource(host.core(), host.board(), source, error);
+    const DraftWriteResult taken =
+        takeDraftSource(host.frames().frameStore, host.boardDocument(), host.canvases(), source);
     if (taken != DraftWriteResult::written)
         return taken;
-    return writeDraftFile(host.core().frameStore, source, path, error);
+    return writeDraftFile(host.frames().frameStore, source, path, error);
 }
 
 namespace {
@@ -253,34 +247,31 @@ std::optional<std::vector<DecodedShape>> decodeDraftShapes(const DraftContents& 
 // the job stopped or failed after the store was emptied.
 void showDraftFrames(AnimationFileHost& host)
 {
-    FrameStore& store = host.core().frameStore;
-    BoardGlobals& board = host.board();
+    FrameStore& store = host.frames().frameStore;
+    WorkBoards& canvases = host.canvases();
     if (store.count() > 0)
-        showFramePicture(store, board.canvases, 1);
+        showFramePicture(store, canvases, 1);
     else
-        notifyMainBoardChanged(board.canvases);
+        notifyMainBoardChanged(canvases);
     refreshFrameMarks(store, host.frameView(), true);
 }
 
 // The one message a save ends with.
-void reportDraftSave(CoreGlobals& core, DraftWriteResult result, const QString& why)
+void reportDraftSave(CoreServices& services, DraftWriteResult result, const QString& why)
 {
     switch (result) {
     case DraftWriteResult::written:
-        core.prompts->message(QStringLiteral("保存完毕！"), QString(), PromptIcon::Information);
+        services.prompts->message(QStringLiteral("保存完毕！"), QString(), PromptIcon::Information);
         break;
     case DraftWriteResult::noFrameStore:
-        core.prompts->message(QStringLiteral("没有制作的动画可保存"), QString(), PromptIcon::Warning);
+        services.prompts->message(QStringLiteral("没有制作的动画可保存"), QString(), PromptIcon::Warning);
         break;
     case DraftWriteResult::tooLarge:
-        core.prompts->message(QStringLiteral("帧数据超过 2 GB，草稿文件装不下，未保存。"), QString(),
-                              PromptIcon::Warning);
-        break;
-    case DraftWriteResult::unreadableFrame:
-        core.prompts->message(QStringLiteral("草稿未保存：%1。").arg(why), QString(), PromptIcon::Warning);
+        services.prompts->message(QStringLiteral("帧数据超过 2 GB，草稿文件装不下，未保存。"), QString(),
+                                  PromptIcon::Warning);
         break;
     case DraftWriteResult::failed:
-        core.prompts->message(QStringLiteral("草稿保存失败：%1").arg(why), QString(), PromptIcon::Warning);
+        services.prompts->message(QStringLiteral("草稿保存失败：%1").arg(why), QString(), PromptIcon::Warning);
         break;
     case DraftWriteResult::stopped:
         break;
@@ -343,9 +334,10 @@ JobResult openDraftWork(JobContext& job, AnimationFileHost& host, const QString&
     if (!shapes)
         return damaged("a shape picture is no picture");
 
-    CoreGlobals& core = host.core();
-    BoardGlobals& board = host.board();
-    FrameStore& store = core.frameStore;
+    FrameDocument& frameDoc = host.frames();
+    WorkBoards& canvases = host.canvases();
+    BoardDocument& boardDoc = host.boardDocument();
+    FrameStore& store = frameDoc.frameStore;
     // The frames go into the emptied store in the order of their blocks, so that each
     // keeps the offset the draft gave it; the list takes the draft's order at the end.
     std::vector<size_t> inFileOrder(frames.size());
@@ -356,10 +348,10 @@ JobResult openDraftWork(JobContext& job, AnimationFileHost& host, const QString&
         const bool emptied = job.onWindow([&] {
             store.clearFrameStore();
             run.replacing = true;
-            core.currentFrame = 0;
+            frameDoc.currentFrame = 0;
             refreshFrameMarks(store, host.frameView(), true); // no rows left
-            board.canvases.mainBoard.resize(firstSize.width(), firstSize.height());
-            resizeWorkBoards(board.canvases);
+            canvases.mainBoard.resize(firstSize.width(), firstSize.height());
+            resizeWorkBoards(canvases);
         });
         if (!emptied)
             return JobResult::stopped();
@@ -391,15 +383,15 @@ JobResult openDraftWork(JobContext& job, AnimationFileHost& host, const QString&
         std::vector<ShapeRecord> records;
         for (DecodedShape& decoded : *shapes) {
             if (!decoded.picture.isNull())
-                decoded.shape.picture = board.document.pictures.add(decoded.picture);
+                decoded.shape.picture = boardDoc.pictures.add(decoded.picture);
             records.push_back(decoded.shape);
         }
-        replaceShapes(board.document, records);
+        replaceShapes(boardDoc, records);
         if (!frames.empty())
-            showFramePicture(store, board.canvases, 1);
-        if (!board.document.shapeList.isEmpty())
-            redrawShapes(board.document, board.canvases);
-        notifyMainBoardChanged(board.canvases);
+            showFramePicture(store, canvases, 1);
+        if (!boardDoc.shapeList.isEmpty())
+            redrawShapes(boardDoc, canvases);
+        notifyMainBoardChanged(canvases);
     });
     if (!placed)
         return JobResult::stopped();
@@ -420,22 +412,22 @@ bool readDraftShapes(BoardDocument& document, const DraftContents& contents)
 
 bool startDraftSave(AnimationFileHost& host, const QString& path)
 {
-    CoreGlobals& core = host.core();
-    if (framesBusyFor(core))
+    CoreServices& services = host.services();
+    FrameDocument& frameDoc = host.frames();
+    if (framesBusyFor(services))
         return false;
     host.stopRecording();
     auto source = std::make_shared<DraftSource>();
-    QString why;
-    const DraftWriteResult taken = takeDraftSource(core, host.board(), *source, &why);
+    const DraftWriteResult taken = takeDraftSource(frameDoc.frameStore, host.boardDocument(), host.canvases(), *source);
     if (taken != DraftWriteResult::written) {
-        reportDraftSave(core, taken, why);
+        reportDraftSave(services, taken, QString());
         return false;
     }
     auto outcome = std::make_shared<std::pair<DraftWriteResult, QString>>(DraftWriteResult::stopped, QString());
     JobSpec spec;
     spec.what = QStringLiteral("保存草稿");
     spec.maximum = std::max<qint64>(1, qint64(source->frames.size()));
-    spec.work = [&store = core.frameStore, source, path, outcome](JobContext& job) {
+    spec.work = [&store = frameDoc.frameStore, source, path, outcome](JobContext& job) {
         outcome->first = writeDraftFile(store, *source, path, &outcome->second, &job);
         switch (outcome->first) {
         case DraftWriteResult::written:
@@ -446,17 +438,17 @@ bool startDraftSave(AnimationFileHost& host, const QString& path)
             return JobResult::failed(outcome->second);
         }
     };
-    spec.finished = [&core, outcome](const JobResult& result) {
+    spec.finished = [&services, outcome](const JobResult& result) {
         if (result.outcome != JobOutcome::stopped)
-            reportDraftSave(core, outcome->first, outcome->second);
+            reportDraftSave(services, outcome->first, outcome->second);
     };
-    return core.jobs.start(std::move(spec));
+    return services.jobs.start(std::move(spec));
 }
 
 bool loadDraft(AnimationFileHost& host, const QString& path)
 {
-    CoreGlobals& core = host.core();
-    if (framesBusyFor(core))
+    CoreServices& services = host.services();
+    if (framesBusyFor(services))
         return false;
     host.stopRecording();
     const auto run = std::make_shared<DraftOpening>();
@@ -468,35 +460,37 @@ bool loadDraft(AnimationFileHost& host, const QString& path)
         if (run->replacing && !result.ok())
             showDraftFrames(host);
         if (result.outcome == JobOutcome::failed)
-            host.core().prompts->message(result.reason, QString(), PromptIcon::Warning);
+            host.services().prompts->message(result.reason, QString(), PromptIcon::Warning);
     };
-    return core.jobs.start(std::move(spec));
+    return services.jobs.start(std::move(spec));
 }
 
 void saveDraft(AnimationFileHost& host)
 {
-    CoreGlobals& core = host.core();
-    if (core.frameStore.count() == 0 && host.board().document.shapeList.isEmpty()) {
-        core.prompts->message(QStringLiteral("没有可保存的图形或帧"), QStringLiteral("错误："), PromptIcon::Critical);
+    CoreServices& services = host.services();
+    FrameDocument& frameDoc = host.frames();
+    if (frameDoc.frameStore.count() == 0 && host.boardDocument().shapeList.isEmpty()) {
+        services.prompts->message(QStringLiteral("没有可保存的图形或帧"), QStringLiteral("错误："),
+                                  PromptIcon::Critical);
         return;
     }
-    if (framesBusyFor(core))
+    if (framesBusyFor(services))
         return;
     QString path;
-    if (!core.commonDialog->showFileDialog(FileDialogKind::save, QStringLiteral("动画格式(*.cg)|*.cg"), path,
-                                           QStringLiteral("cg"), QStringLiteral("保存")))
+    if (!services.commonDialog->showFileDialog(FileDialogKind::save, QStringLiteral("动画格式(*.cg)|*.cg"), path,
+                                               QStringLiteral("cg"), QStringLiteral("保存")))
         return;
     startDraftSave(host, path);
 }
 
 void openDraft(AnimationFileHost& host)
 {
-    CoreGlobals& core = host.core();
-    if (framesBusyFor(core))
+    CoreServices& services = host.services();
+    if (framesBusyFor(services))
         return;
     QString path;
-    if (!core.commonDialog->showFileDialog(FileDialogKind::open, QStringLiteral("草稿文件(*.cg)|*.cg"), path,
-                                           QStringLiteral("cg"), QStringLiteral("打开")))
+    if (!services.commonDialog->showFileDialog(FileDialogKind::open, QStringLiteral("草稿文件(*.cg)|*.cg"), path,
+                                               QStringLiteral("cg"), QStringLiteral("打开")))
         return;
     loadDraft(host, path);
 }

@@ -16,17 +16,15 @@
 class AnimationFileHost;
 class JobContext;
 struct BoardDocument;
-struct BoardGlobals;
-struct CoreGlobals;
+struct CoreServices;
 struct WorkBoards;
 
 enum class DraftWriteResult {
     written,
-    noFrameStore,    // the frame store file does not exist
-    tooLarge,        // the store does not fit the table's 32-bit offsets
-    unreadableFrame, // a frame lost its bytes in a failed move
-    failed,          // the file could not be written; the old one is as it was
-    stopped,         // the job was stopped; the old file is as it was
+    noFrameStore, // the frame store file does not exist
+    tooLarge,     // the store does not fit the table's 32-bit offsets
+    failed,       // the file could not be written; the old one is as it was
+    stopped,      // the job was stopped; the old file is as it was
 };
 
 // The shapes part after "(&^%##)": shape text, "*&(!%", then the BMP of every "图片"
@@ -47,9 +45,9 @@ struct DraftSource {
     Canvas scratch;
 };
 
-// Takes the source of a draft. Anything but `written` says why no draft can be written;
-// `error` gets the details.
-DraftWriteResult takeDraftSource(CoreGlobals& core, BoardGlobals& board, DraftSource& source, QString* error = nullptr);
+// Takes the source of a draft. Anything but `written` says why no draft can be written.
+DraftWriteResult takeDraftSource(FrameStore& store, const BoardDocument& document, const WorkBoards& canvases,
+                                 DraftSource& source);
 // Writes the draft to `path` through a temporary file that replaces it only when whole,
 // reading the pictures from `store` (any thread; the store must not change meanwhile).
 // With a job, 进度条1 counts the bytes written and a stop ends the writing with no file.

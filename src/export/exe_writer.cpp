@@ -397,8 +397,6 @@ public:
             return failed(QStringLiteral("the frame store file is missing"));
         qint64 payload = 0;
         for (const FrameRecord& r : store_.frameList()) {
-            if (r.unreadable)
-                return failed(QStringLiteral("a frame cannot be read"));
             payload += r.length + kFrameSeparatorSize;
             delays_ += QByteArray::number(r.delayMs) + '|';
         }
@@ -497,7 +495,7 @@ std::optional<AnimationWrite> prepareExe(ExportHost& host, const SaveAnimationRe
     const QString soundPath = chooseBranchSound(host, request, QStringLiteral("声音文件(*.mp3)|*.mp3"));
     // A new sound is the MP3 chosen; otherwise it is the recorded WAV.
     const QByteArray tag = request.newSound ? QByteArray("MP3") : QByteArray("WAV");
-    FrameStore& store = host.core().frameStore;
+    FrameStore& store = host.frames().frameStore;
     return [&store, path, soundPath, tag](const WriteHooks& hooks, SaveFailure& failure) {
         ExeSound sound;
         if (!readBranchSound(

@@ -1,26 +1,29 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What saving animations needs of the program around it: the state it reads, the
-// window its dialogs stand over, the recording it may have to stop, and the recording
-// panel's rate and sound choice. The save itself runs as a job of core.jobs, which draws
-// 进度条1.
+// What saving animations needs of the program around it: the services, the frames, the
+// size and background of 主画板, its own state, the window its dialogs stand over, the
+// recording it may have to stop, and the recording panel's rate and sound choice. The
+// save itself runs as a job of the services' job service, which draws 进度条1.
 #pragma once
+
+#include "board/work_boards.h"
 
 #include <QString>
 
 #include <optional>
 
 class QWidget;
-struct BoardGlobals;
-struct CoreGlobals;
-struct ExportGlobals;
+struct CoreServices;
+struct ExportState;
+struct FrameDocument;
 
 class ExportHost {
 public:
     virtual ~ExportHost() = default;
 
-    virtual CoreGlobals& core() = 0;
-    virtual BoardGlobals& board() = 0;
-    virtual ExportGlobals& exporting() = 0;
+    virtual CoreServices& services() = 0;    // prompts, file dialogs, settings, jobs
+    virtual FrameDocument& frames() = 0;     // the frames saved
+    virtual BoardLook boardLook() const = 0; // 主画板's size and background now
+    virtual ExportState& exporting() = 0;
 
     // The window the save dialog stands over.
     virtual QWidget* dialogParent() = 0;

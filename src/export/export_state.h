@@ -4,7 +4,7 @@
 
 #include <QString>
 
-struct ExportGlobals {
+struct ExportState {
     // program folder + "/lsml": the AVI and SWF writers' temporary folder.
     QString exportFolder;
 };

@@ -239,15 +239,15 @@ std::optional<AnimationWrite> prepareGif(ExportHost& host, const SaveAnimationRe
         return std::nullopt;
 
     GifAnimationSettings settings;
-    const Canvas& board = host.board().canvases.mainBoard;
-    settings.width = board.width();
-    settings.height = board.height();
-    settings.background = toQRgb(board.backgroundColour());
-    settings.frameCount = host.core().frameStore.count();
+    const BoardLook board = host.boardLook();
+    settings.width = board.size.width();
+    settings.height = board.size.height();
+    settings.background = toQRgb(board.background);
+    settings.frameCount = host.frames().frameStore.count();
     applyLoopText(request.loopText, settings);
     settings.interlaced = request.interlaced;
     settings.dither = request.dither;
-    FrameStore& store = host.core().frameStore;
+    FrameStore& store = host.frames().frameStore;
     return [&store, settings, frameFormat = request.frameFormat, path](const WriteHooks& hooks, SaveFailure& failure) {
         return writeGifAnimation(store, settings, frameFormat, path, hooks, &failure.reason);
     };

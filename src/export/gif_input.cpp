@@ -132,30 +132,30 @@ std::optional<GifFrames> readGifFile(JobContext& job, const QString& path, GifFr
 
 void showGifFrames(AnimationFileHost& host)
 {
-    FrameStore& store = host.core().frameStore;
-    BoardGlobals& board = host.board();
+    FrameStore& store = host.frames().frameStore;
+    WorkBoards& canvases = host.canvases();
     if (store.count() > 0)
-        showFramePicture(store, board.canvases, 1);
+        showFramePicture(store, canvases, 1);
     else
-        notifyMainBoardChanged(board.canvases);
+        notifyMainBoardChanged(canvases);
     refreshFrameMarks(store, host.frameView(), true);
 }
 
 JobResult replaceFramesWithGif(JobContext& job, AnimationFileHost& host, const GifFrames& gif, bool& replacing,
                                const std::function<void()>& prepare)
 {
-    CoreGlobals& core = host.core();
-    BoardGlobals& board = host.board();
-    FrameStore& store = core.frameStore;
+    FrameDocument& frameDoc = host.frames();
+    WorkBoards& canvases = host.canvases();
+    FrameStore& store = frameDoc.frameStore;
     const bool emptied = job.onWindow([&] {
         if (prepare)
             prepare();
         store.clearFrameStore();
         replacing = true;
-        core.currentFrame = 0;
+        frameDoc.currentFrame = 0;
         refreshFrameMarks(store, host.frameView(), true); // no rows left
-        board.canvases.mainBoard.resize(gif.screen.width(), gif.screen.height());
-        resizeWorkBoards(board.canvases);
+        canvases.mainBoard.resize(gif.screen.width(), gif.screen.height());
+        resizeWorkBoards(canvases);
     });
     if (!emptied)
         return JobResult::stopped();
@@ -179,7 +179,7 @@ bool loadGifAnimation(AnimationFileHost& host, const QString& path)
         bool replacing = false;
         bool unreadable = false;
     };
-    if (framesBusyFor(host.core()))
+    if (framesBusyFor(host.services()))
         return false;
     host.stopRecording();
     const auto run = std::make_shared<Run>();
@@ -200,20 +200,20 @@ bool loadGifAnimation(AnimationFileHost& host, const QString& path)
         if (run->replacing && !result.ok())
             showGifFrames(host);
         if (result.outcome == JobOutcome::failed)
-            host.core().prompts->message(run->unreadable ? QStringLiteral("打开失败！") : result.reason, QString(),
-                                         run->unreadable ? PromptIcon::None : PromptIcon::Warning);
+            host.services().prompts->message(run->unreadable ? QStringLiteral("打开失败！") : result.reason, QString(),
+                                             run->unreadable ? PromptIcon::None : PromptIcon::Warning);
     };
-    return host.core().jobs.start(std::move(spec));
+    return host.services().jobs.start(std::move(spec));
 }
 
 void openGifAnimation(AnimationFileHost& host)
 {
-    CoreGlobals& core = host.core();
-    if (framesBusyFor(core))
+    CoreServices& services = host.services();
+    if (framesBusyFor(services))
         return;
     QString path;
-    if (!core.commonDialog->showFileDialog(FileDialogKind::open, QStringLiteral("*.GIF|*.gif"), path, QString(),
-                                           QStringLiteral("打开")))
+    if (!services.commonDialog->showFileDialog(FileDialogKind::open, QStringLiteral("*.GIF|*.gif"), path, QString(),
+                                               QStringLiteral("打开")))
         return;
     loadGifAnimation(host, path);
 }

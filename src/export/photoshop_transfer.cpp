@@ -84,7 +84,7 @@ DocumentWindow findDocumentWindow(DesktopWindows& desktop, qint64 pid)
 PhotoshopTransfer::~PhotoshopTransfer()
 {
     if (running_)
-        host_.core().jobs.stopAndWait();
+        host_.services().jobs.stopAndWait();
 }
 
 void PhotoshopTransfer::transferToPhotoshop()
@@ -93,8 +93,8 @@ void PhotoshopTransfer::transferToPhotoshop()
         stop();
         return;
     }
-    if (host_.core().frameStore.count() == 0) {
-        host_.core().prompts->message(kNoFramesToTransfer);
+    if (host_.frames().frameStore.count() == 0) {
+        host_.services().prompts->message(kNoFramesToTransfer);
         return;
     }
     sendFramesToPhotoshop();
@@ -103,35 +103,36 @@ void PhotoshopTransfer::transferToPhotoshop()
 void PhotoshopTransfer::stop()
 {
     if (running_)
-        host_.core().jobs.stop();
+        host_.services().jobs.stop();
 }
 
 void PhotoshopTransfer::sendFramesToPhotoshop()
 {
-    CoreGlobals& core = host_.core();
-    if (framesBusyFor(core))
+    CoreServices& services = host_.services();
+    FrameDocument& frameDoc = host_.frames();
+    if (framesBusyFor(services))
         return;
     DesktopWindows& desktop = host_.desktop();
     const std::optional<TransferTarget> editor = findEditor(host_.processes(), desktop);
     if (!editor) {
-        core.prompts->message(kEditorNotRunning);
+        services.prompts->message(kEditorNotRunning);
         return;
     }
     const DocumentWindow document = findDocumentWindow(desktop, editor->pid);
     if (document == DocumentWindow::None) {
-        core.prompts->message(kNoEditorDocument);
+        services.prompts->message(kNoEditorDocument);
         return;
     }
     qCInfo(lcExport) << "transfer to process" << editor->pid << "window" << editor->window
                      << (document == DocumentWindow::ByClass ? "(document window by class)"
                                                              : "(its shown top-level window)");
     const std::optional<QString> speedText =
-        core.prompts->askText(kTransferSpeedPrompt, QString(), kTransferSpeedDefault);
+        services.prompts->askText(kTransferSpeedPrompt, QString(), kTransferSpeedDefault);
     if (!speedText)
         return;
     host_.stopRecording();
     const Target target{
-        &desktop, *editor, host_.ownWindow(), std::max(0, textToInt(*speedText)), core.frameStore.count(), timings};
+        &desktop, *editor, host_.ownWindow(), std::max(0, textToInt(*speedText)), frameDoc.frameStore.count(), timings};
 
     JobSpec spec;
     spec.what = QStringLiteral("发送帧到编辑器");
@@ -140,14 +141,14 @@ void PhotoshopTransfer::sendFramesToPhotoshop()
     spec.finished = [this](const JobResult& result) {
         running_ = false;
         if (result.outcome == JobOutcome::failed)
-            host_.core().prompts->message(result.reason);
+            host_.services().prompts->message(result.reason);
     };
-    running_ = core.jobs.start(std::move(spec));
+    running_ = services.jobs.start(std::move(spec));
 }
 
 JobResult PhotoshopTransfer::send(JobContext& job, const Target& target)
 {
-    FrameStore& store = host_.core().frameStore;
+    FrameStore& store = host_.frames().frameStore;
     DesktopWindows& desktop = *target.desktop;
     const ScreenWindow editor = target.editor.window;
     activate(job, desktop, editor, target.timings.editorActivationMs);

@@ -22,9 +22,9 @@ namespace {
 // Picture files larger than this are not read as frames.
 constexpr qint64 kMaxPictureFileBytes = qint64(256) * 1024 * 1024;
 
-void tell(CoreGlobals& core, const QString& text, PromptIcon icon = PromptIcon::None)
+void tell(CoreServices& services, const QString& text, PromptIcon icon = PromptIcon::None)
 {
-    core.prompts->message(text, QString(), icon);
+    services.prompts->message(text, QString(), icon);
 }
 
 // What one file of a save gets: frame n's picture read on the worker, or the picture given.
@@ -42,14 +42,15 @@ QString saveFailedText(const QString& path, const QString& why)
 // Encodes and writes the files in order on a job's worker, by the chosen name's ending.
 bool startPictureSave(PictureFilesContext& context, std::vector<PictureOut> files, const QString& chosenName)
 {
-    CoreGlobals& core = context.core;
-    if (framesBusyFor(core))
+    CoreServices& services = context.services;
+    FrameDocument& frameDoc = context.frames;
+    if (framesBusyFor(services))
         return false;
     JobSpec spec;
     spec.what = QStringLiteral("保存图片");
     // Each file counts twice: once encoded, once written.
     spec.maximum = 2 * qint64(files.size());
-    spec.work = [&store = core.frameStore, files = std::move(files), chosenName](JobContext& job) {
+    spec.work = [&store = frameDoc.frameStore, files = std::move(files), chosenName](JobContext& job) {
         const auto stop = [&job] { return job.stopRequested(); };
         for (const PictureOut& file : files) {
             if (job.stopRequested())
@@ -69,11 +70,11 @@ bool startPictureSave(PictureFilesContext& context, std::vector<PictureOut> file
         }
         return JobResult::done();
     };
-    spec.finished = [&core](const JobResult& result) {
+    spec.finished = [&services](const JobResult& result) {
         if (result.outcome == JobOutcome::failed)
-            tell(core, result.reason, PromptIcon::Warning);
+            tell(services, result.reason, PromptIcon::Warning);
     };
-    return core.jobs.start(std::move(spec));
+    return services.jobs.start(std::move(spec));
 }
 
 std::optional<QByteArray> readPictureFile(const QString& path)
@@ -185,7 +186,7 @@ QByteArray fitPictureToBoard(const QByteArray& picture, QSize board, Colour back
 void insertPictureFiles(PictureFilesContext& context)
 {
     if (context.view.currentRow() < 0) {
-        tell(context.core, QStringLiteral("请在帧列表框选择插入位置"), PromptIcon::Information);
+        tell(context.services, QStringLiteral("请在帧列表框选择插入位置"), PromptIcon::Information);
         return;
     }
     addPictureFiles(context, true);
@@ -198,10 +199,12 @@ void appendPictureFiles(PictureFilesContext& context)
 
 void addPictureFiles(PictureFilesContext& context, bool insert)
 {
-    CoreGlobals& core = context.core;
-    if (framesBusyFor(core))
+    CoreServices& services = context.services;
+    FrameDocument& frameDoc = context.frames;
+    if (framesBusyFor(services))
         return;
-    const bool fit = core.prompts->askYesNo(QStringLiteral("是否自动高整图片大小？"), QString(), PromptIcon::Question);
+    const bool fit =
+        services.prompts->askYesNo(QStringLiteral("是否自动高整图片大小？"), QString(), PromptIcon::Question);
     const QString chosen = context.choosePictures ? context.choosePictures() : QString();
     if (chosen.isEmpty())
         return;
@@ -212,7 +215,7 @@ void addPictureFiles(PictureFilesContext& context, bool insert)
     if (!QDir::setCurrent(firstFolder))
         qCWarning(lcExport) << "could not make" << firstFolder << "the current folder";
 
-    FrameStore& store = core.frameStore;
+    FrameStore& store = frameDoc.frameStore;
     int position = insert ? context.view.currentRow() + 1 : 0;
     if (insert && (position < 1 || position > store.count() + 1))
         return;
@@ -235,42 +238,44 @@ void addPictureFiles(PictureFilesContext& context, bool insert)
         refreshFrameMarks(store, context.view, true);
     }
     if (!skipped.isEmpty())
-        tell(core, QStringLiteral("以下文件不是可读的图片，未加入：\n%1").arg(skipped.join(QLatin1Char('\n'))),
+        tell(services, QStringLiteral("以下文件不是可读的图片，未加入：\n%1").arg(skipped.join(QLatin1Char('\n'))),
              PromptIcon::Warning);
 }
 
 void saveCurrentFrame(PictureFilesContext& context)
 {
-    CoreGlobals& core = context.core;
+    CoreServices& services = context.services;
+    FrameDocument& frameDoc = context.frames;
     const int row = context.view.currentRow();
     if (row < 0) {
-        tell(core, QStringLiteral("请选择要保存的帧"), PromptIcon::Information);
+        tell(services, QStringLiteral("请选择要保存的帧"), PromptIcon::Information);
         return;
     }
-    if (framesBusyFor(core))
+    if (framesBusyFor(services))
         return;
     QString name;
-    if (!core.commonDialog->showFileDialog(FileDialogKind::save, QString(), name, QStringLiteral("bmp")))
+    if (!services.commonDialog->showFileDialog(FileDialogKind::save, QString(), name, QStringLiteral("bmp")))
         return;
     if (context.stopRecording)
         context.stopRecording();
-    if (row >= core.frameStore.count())
+    if (row >= frameDoc.frameStore.count())
         return;
     startPictureSave(context, {PictureOut{name, row + 1, {}}}, name);
 }
 
 void saveAllFrames(PictureFilesContext& context)
 {
-    CoreGlobals& core = context.core;
-    FrameStore& store = core.frameStore;
+    CoreServices& services = context.services;
+    FrameDocument& frameDoc = context.frames;
+    FrameStore& store = frameDoc.frameStore;
     if (store.count() == 0) {
-        tell(core, QStringLiteral("没有可保存的帧"));
+        tell(services, QStringLiteral("没有可保存的帧"));
         return;
     }
-    if (framesBusyFor(core))
+    if (framesBusyFor(services))
         return;
     QString name;
-    if (!core.commonDialog->showFileDialog(FileDialogKind::save, QString(), name))
+    if (!services.commonDialog->showFileDialog(FileDialogKind::save, QString(), name))
         return;
     QString fileName;
     QString folder;
@@ -290,11 +295,11 @@ void saveAllFrames(PictureFilesContext& context)
 
 void savePicture(PictureFilesContext& context)
 {
-    CoreGlobals& core = context.core;
-    if (framesBusyFor(core))
+    CoreServices& services = context.services;
+    if (framesBusyFor(services))
         return;
     QString name;
-    if (!core.commonDialog->showFileDialog(FileDialogKind::save, QString(), name, QStringLiteral("bmp")))
+    if (!services.commonDialog->showFileDialog(FileDialogKind::save, QString(), name, QStringLiteral("bmp")))
         return;
     startPictureSave(context, {PictureOut{name, 0, context.view.boardPicture()}}, name);
 }

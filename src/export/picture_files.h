@@ -12,7 +12,8 @@
 
 #include <functional>
 
-struct CoreGlobals;
+struct CoreServices;
+struct FrameDocument;
 class FrameListView;
 
 // The picture format a file name asks for by its last three letters (letter case
@@ -36,7 +37,8 @@ QByteArray fitPictureToBoard(const QByteArray& picture, QSize board, Colour back
 
 // What the picture commands use.
 struct PictureFilesContext {
-    CoreGlobals& core;
+    CoreServices& services;
+    FrameDocument& frames;
     FrameListView& view;
     QSize boardSize;
     Colour boardBackground = 0xFFFFFF;

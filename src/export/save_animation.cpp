@@ -54,9 +54,9 @@ const AnimationFormatEntry& animationFormatEntry(AnimationFormat format)
     return kAnimationFormats[size_t(format)];
 }
 
-void reportSaveSuccess(CoreGlobals& core)
+void reportSaveSuccess(CoreServices& services)
 {
-    core.prompts->message(QStringLiteral("保存成功"), QStringLiteral("提示："), PromptIcon::Information);
+    services.prompts->message(QStringLiteral("保存成功"), QStringLiteral("提示："), PromptIcon::Information);
 }
 
 QString exportFolderIn(const QString& programFolder)
@@ -64,13 +64,13 @@ QString exportFolderIn(const QString& programFolder)
     return QDir(programFolder).filePath(QStringLiteral("lsml"));
 }
 
-QString chooseSound(CoreGlobals& core, bool newSound, bool recordSound, const QString& filter,
+QString chooseSound(CoreServices& services, bool newSound, bool recordSound, const QString& filter,
                     const QString& tempFolder)
 {
     if (newSound) {
         QString sound;
-        if (core.commonDialog->showFileDialog(FileDialogKind::open, filter, sound, QString(),
-                                              QStringLiteral("选择声音文件")))
+        if (services.commonDialog->showFileDialog(FileDialogKind::open, filter, sound, QString(),
+                                                  QStringLiteral("选择声音文件")))
             return sound;
         return {};
     }
@@ -82,18 +82,19 @@ QString chooseSound(CoreGlobals& core, bool newSound, bool recordSound, const QS
 
 bool saveAnimation(ExportHost& host, const SaveAnimationRequest& request, std::function<void()> ended)
 {
-    CoreGlobals& core = host.core();
+    CoreServices& services = host.services();
+    FrameDocument& frameDoc = host.frames();
     // One job at a time: a second press while a save runs is told why in the status bar.
-    if (core.jobs.refuseWhileBusy())
+    if (services.jobs.refuseWhileBusy())
         return false;
 
     host.stopRecording();
-    const int count = core.frameStore.count();
+    const int count = frameDoc.frameStore.count();
     if (count == 0) {
-        core.prompts->message(QStringLiteral("没有可保存的动画"), QStringLiteral("错误："), PromptIcon::Critical);
+        services.prompts->message(QStringLiteral("没有可保存的动画"), QStringLiteral("错误："), PromptIcon::Critical);
         return false;
     }
-    host.exporting().exportFolder = exportFolderIn(QFileInfo(core.settingsPath).absolutePath());
+    host.exporting().exportFolder = exportFolderIn(QFileInfo(services.settingsPath).absolutePath());
 
     const AnimationFormatEntry& entry = animationFormatEntry(request.format);
     std::optional<AnimationWrite> write = entry.prepare(host, request);
@@ -122,10 +123,10 @@ bool saveAnimation(ExportHost& host, const SaveAnimationRequest& request, std::f
         }
         return JobResult::failed(failure->reason.isEmpty() ? failure->message : failure->reason);
     };
-    job.finished = [&core, format = request.format, failure, ended = std::move(ended)](const JobResult& result) {
-        reportWrite(core, format, result, failure->message);
+    job.finished = [&services, format = request.format, failure, ended = std::move(ended)](const JobResult& result) {
+        reportWrite(services, format, result, failure->message);
         if (ended)
             ended();
     };
-    return core.jobs.start(std::move(job));
+    return services.jobs.start(std::move(job));
 }

@@ -14,7 +14,7 @@
 #include <span>
 
 class ExportHost;
-struct CoreGlobals;
+struct CoreServices;
 struct JobResult;
 
 enum class AnimationFormat { gif, swf, avi, exe };
@@ -81,11 +81,11 @@ QString exportFolderIn(const QString& programFolder);
 // open dialog (none when cancelled); otherwise "录制文件.wav" in the temporary
 // folder when the recording panel's 选择框_录音 is checked and the file exists.
 // Empty: no sound.
-QString chooseSound(CoreGlobals& core, bool newSound, bool recordSound, const QString& filter,
+QString chooseSound(CoreServices& services, bool newSound, bool recordSound, const QString& filter,
                     const QString& tempFolder);
 
 // "保存成功": how every format's branch reports a written file.
-void reportSaveSuccess(CoreGlobals& core);
+void reportSaveSuccess(CoreServices& services);
 
 // Stops a running recording, refuses an empty frame list, asks for the output file
 // and starts the save job ("保存动画"), which writes the animation on a worker thread

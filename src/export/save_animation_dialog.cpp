@@ -89,7 +89,7 @@ void SaveAnimationDialog::initSaveAnimationDialog()
 {
     if (const std::optional<QString> rate = host_.recordingRateText())
         frameRate_->setText(*rate);
-    const Settings* settings = host_.core().settings.get();
+    const Settings* settings = host_.services().settings.get();
     if (!settings)
         return;
     const int item = frameFormat_->findText(settings->read(kSectionRecording, kKeySaveFrameFormat));
@@ -103,19 +103,19 @@ void SaveAnimationDialog::initSaveAnimationDialog()
 
 void SaveAnimationDialog::saveFrameFormatOption()
 {
-    if (Settings* settings = host_.core().settings.get())
+    if (Settings* settings = host_.services().settings.get())
         settings->write(kSectionRecording, kKeySaveFrameFormat, frameFormat_->currentText());
 }
 
 void SaveAnimationDialog::saveDitherOption()
 {
-    if (Settings* settings = host_.core().settings.get())
+    if (Settings* settings = host_.services().settings.get())
         settings->writeBool(kSectionRecording, kKeyDither, dither_->isChecked());
 }
 
 void SaveAnimationDialog::saveInterlaceOption()
 {
-    if (Settings* settings = host_.core().settings.get())
+    if (Settings* settings = host_.services().settings.get())
         settings->writeBool(kSectionRecording, kKeyInterlace, interlace_->isChecked());
 }
 
@@ -141,8 +141,8 @@ void SaveAnimationDialog::closeSaveAnimationDialog()
 
 void SaveAnimationDialog::reject()
 {
-    if (saving_ && host_.core().jobs.busy()) {
-        host_.core().jobs.stop();
+    if (saving_ && host_.services().jobs.busy()) {
+        host_.services().jobs.stop();
         return;
     }
     QDialog::reject();

@@ -500,15 +500,16 @@ WriteResult writeSwfFile(FrameStore& store, const SwfMovie& movie, const SwfSoun
 
 std::optional<AnimationWrite> prepareSwf(ExportHost& host, const SaveAnimationRequest& request)
 {
-    CoreGlobals& core = host.core();
+    CoreServices& services = host.services();
+    FrameDocument& frameDoc = host.frames();
     const std::optional<double> rate = swfFrameRate(request.frameRateText);
     if (!rate) {
         refuseFrameRate(host);
         return std::nullopt;
     }
-    if (core.frameStore.count() > kMaxSwfFrames) {
-        core.prompts->message(QStringLiteral("帧数超过%1，无法保存为SWF格式").arg(kMaxSwfFrames), QString(),
-                              PromptIcon::Warning);
+    if (frameDoc.frameStore.count() > kMaxSwfFrames) {
+        services.prompts->message(QStringLiteral("帧数超过%1，无法保存为SWF格式").arg(kMaxSwfFrames), QString(),
+                                  PromptIcon::Warning);
         return std::nullopt;
     }
     QString path;
@@ -516,10 +517,11 @@ std::optional<AnimationWrite> prepareSwf(ExportHost& host, const SaveAnimationRe
         return std::nullopt;
     const QString soundPath = chooseBranchSound(host, request, QStringLiteral("声音文件(*.mp3;*.flv)|*.flv;*.mp3"));
     SwfMovie movie;
-    movie.size = QSize(host.board().canvases.mainBoard.width(), host.board().canvases.mainBoard.height());
-    movie.background = toQRgb(host.board().canvases.mainBoard.backgroundColour());
+    const BoardLook board = host.boardLook();
+    movie.size = board.size;
+    movie.background = toQRgb(board.background);
     movie.rate = *rate;
-    FrameStore& store = core.frameStore;
+    FrameStore& store = frameDoc.frameStore;
     return [&store, path, soundPath, movie](const WriteHooks& hooks, SaveFailure& failure) {
         std::optional<SwfSoundFile> sound;
         if (!readBranchSound(

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What handing frames to a running image editor needs of the program around it: the
 // frames, prompts and jobs, the desktop's windows and processes, our own window and the
-// clipboard. Everything but core() is used on the window's thread only.
+// clipboard. Everything but services() and frames() is used on the window's thread only.
 #pragma once
 
 #include "platform/desktop_windows.h"
@@ -11,13 +11,15 @@
 #include <QList>
 #include <optional>
 
-struct CoreGlobals;
+struct CoreServices;
+struct FrameDocument;
 
 class TransferHost {
 public:
     virtual ~TransferHost() = default;
 
-    virtual CoreGlobals& core() = 0;
+    virtual CoreServices& services() = 0; // prompts and jobs
+    virtual FrameDocument& frames() = 0;  // the frames handed over
     virtual DesktopWindows& desktop() = 0;
     virtual QList<ProcessEntry> processes() = 0;
     // The main window as the desktop knows it.

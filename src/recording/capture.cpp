@@ -23,7 +23,7 @@ namespace {
 // A frame was stored: the status bar, then the limits. True when a limit is reached.
 bool afterStoredFrame(RecordingHost& host)
 {
-    RecordingGlobals& rec = host.recording();
+    RecordingState& rec = host.recording();
     const double size = std::round(rec.pipeline.stored().recordedBytes() / 1048576.0 * 100.0) / 100.0;
     host.setStatusPart(1, QStringLiteral("帧数：%1").arg(rec.frameCounter));
     host.setStatusPart(2, QStringLiteral("大小：%1Mb").arg(QString::number(size, 'g', 15)));
@@ -38,9 +38,9 @@ enum class Stored { Going, LimitReached, Failed };
 // Takes one finished picture into the frame store, its time added to the pending delay.
 Stored storeRecorded(RecordingHost& host, RecordedPicture&& picture)
 {
-    RecordingGlobals& rec = host.recording();
+    RecordingState& rec = host.recording();
     StoredFrames& stored = rec.pipeline.stored();
-    FrameStore& store = host.core().frameStore;
+    FrameStore& store = host.frames().frameStore;
     stored.addTime(picture.elapsedMs);
     // Equal pixels were found on the worker; equal bytes (a change the encoding does not
     // keep, or one the cursor covers) are caught here.
@@ -65,7 +65,7 @@ Stored storeRecorded(RecordingHost& host, RecordedPicture&& picture)
 // recording must end there, keeping what it has.
 bool storeFinished(RecordingHost& host, bool wait)
 {
-    RecordingGlobals& rec = host.recording();
+    RecordingState& rec = host.recording();
     while (std::optional<RecordedPicture> picture = rec.pipeline.takeNext(wait)) {
         if (storeRecorded(host, std::move(*picture)) != Stored::Going) {
             rec.pipeline.discard();
@@ -77,7 +77,7 @@ bool storeFinished(RecordingHost& host, bool wait)
 
 void tellFallingBehind(RecordingHost& host)
 {
-    RecordingGlobals& rec = host.recording();
+    RecordingState& rec = host.recording();
     if (rec.toldFallingBehind)
         return;
     rec.toldFallingBehind = true;
@@ -88,19 +88,19 @@ void tellFallingBehind(RecordingHost& host)
 
 void recordPicture(RecordingHost& host, const Snapshot& shot, std::optional<QPoint> mouse)
 {
-    RecordingGlobals& rec = host.recording();
+    RecordingState& rec = host.recording();
     CaptureJob job;
     job.picture = shot.picture;
     if (host.recordCursor() && !rec.recordBoardOnly && mouse) {
         if (rec.cursorPicture.isNull())
             rec.cursorPicture = builtInCursorPicture();
         // As the composite board would draw it: a board of the main board's size.
-        const Canvas& composite = host.board().canvases.compositeBoard;
+        const Canvas& composite = host.canvases().compositeBoard;
         job.cursor = CursorOverlay{rec.cursorPicture, *mouse - shot.origin - kCursorHotSpot, composite.size(),
                                    composite.backgroundColour()};
     }
     job.elapsedMs = std::exchange(rec.unclaimedMs, 0);
-    job.frameFormat = host.core().frameFormat;
+    job.frameFormat = pictureFormatNumber(host.frames().frameFormat);
     rec.pipeline.submit(std::move(job));
 }
 
@@ -122,7 +122,7 @@ QString windowShowingProblem(WindowShowing showing)
 // cursor is drawn, and handed to the workers.
 void recordFrame(RecordingHost& host, const RecordingFrame& frame)
 {
-    RecordingGlobals& rec = host.recording();
+    RecordingState& rec = host.recording();
     const bool cursor = host.recordCursor() && !rec.recordBoardOnly;
     const FrameGrab grab = rec.captureSource->grabFrame({QRect(frame.offset, frame.size), frame.window, cursor});
     if (frame.window != 0 && grab.showing != WindowShowing::Shown) {
@@ -130,7 +130,7 @@ void recordFrame(RecordingHost& host, const RecordingFrame& frame)
         qCWarning(lcRecording) << "window" << Qt::hex << frame.window << "cannot be captured:" << problem;
         // Stopped before the message: its event loop must not run further ticks.
         toggleRecording(host);
-        host.core().prompts->message(problem, QStringLiteral("提示："), PromptIcon::Information);
+        host.services().prompts->message(problem, QStringLiteral("提示："), PromptIcon::Information);
         return;
     }
     // A failed grab leaves its time to the next one.
@@ -148,27 +148,27 @@ void recordFrame(RecordingHost& host, const RecordingFrame& frame)
     job.picture = grab.picture;
     // What the grab did not cover lay off the screen or off the window.
     if (grab.at != QPoint(0, 0) || grab.picture.size() != frame.size)
-        job.placement = FramePlacement{frame.size, grab.at, toQRgb(host.board().canvases.mainBoard.backgroundColour())};
+        job.placement = FramePlacement{frame.size, grab.at, toQRgb(host.canvases().mainBoard.backgroundColour())};
     if (cursor && grab.pointer) {
         if (rec.cursorPicture.isNull())
             rec.cursorPicture = builtInCursorPicture();
-        const Canvas& composite = host.board().canvases.compositeBoard;
+        const Canvas& composite = host.canvases().compositeBoard;
         job.cursor = CursorOverlay{rec.cursorPicture, *grab.pointer - grab.areaOrigin - kCursorHotSpot, frame.size,
                                    composite.backgroundColour()};
     }
     job.elapsedMs = std::exchange(rec.unclaimedMs, 0);
-    job.frameFormat = host.core().frameFormat;
+    job.frameFormat = pictureFormatNumber(host.frames().frameFormat);
     rec.pipeline.submit(std::move(job));
 }
 
 void appendScreenshot(RecordingHost& host, const QImage& picture)
 {
-    FrameStore& store = host.core().frameStore;
+    FrameStore& store = host.frames().frameStore;
     if (!store.addFrame(encodeBmp(picture)))
         return;
     host.recording().frameCounter = store.count();
     host.refreshFrameRows();
-    setFrameBackgroundShape(store, host.board().document, store.count());
+    setFrameBackgroundShape(store, host.boardDocument(), store.count());
 }
 
 } // namespace
@@ -183,7 +183,7 @@ QRect regionRect(const Rect& r)
 
 } // namespace
 
-std::optional<Snapshot> takeSnapshot(RecordingGlobals& rec)
+std::optional<Snapshot> takeSnapshot(RecordingState& rec)
 {
     if (!rec.captureSource)
         return std::nullopt;
@@ -226,17 +226,17 @@ namespace {
 
 void actOnCapture(RecordingHost& host, const Snapshot& shot, std::optional<QPoint> mouse)
 {
-    RecordingGlobals& rec = host.recording();
+    RecordingState& rec = host.recording();
     if (rec.resizeOnNextCapture) {
         rec.resizeOnNextCapture = false;
-        sizeBoardTo(host.board().canvases, shot.picture.size());
+        sizeBoardTo(host.canvases(), shot.picture.size());
     }
 
     if (rec.recorderState == RecorderState::recording) {
         recordPicture(host, shot, mouse);
         return;
     }
-    showPictureOnBoard(host.board().canvases, shot.picture);
+    showPictureOnBoard(host.canvases(), shot.picture);
     if (rec.recorderState == RecorderState::oneShot) {
         rec.recorderState = RecorderState::idle;
         return;
@@ -256,7 +256,7 @@ void sizeBoardTo(WorkBoards& canvases, QSize size)
     notifyMainBoardChanged(canvases);
 }
 
-std::optional<RecordingFrame> recordingFrameOf(RecordingGlobals& rec)
+std::optional<RecordingFrame> recordingFrameOf(RecordingState& rec)
 {
     if (!rec.captureSource)
         return std::nullopt;
@@ -288,19 +288,19 @@ std::optional<RecordingFrame> recordingFrameOf(RecordingGlobals& rec)
     return frame;
 }
 
-std::optional<QSize> snapshotSize(RecordingGlobals& rec)
+std::optional<QSize> snapshotSize(RecordingState& rec)
 {
     const std::optional<RecordingFrame> frame = recordingFrameOf(rec);
     return frame ? std::optional<QSize>(frame->size) : std::nullopt;
 }
 
-void prepareSourceSnapshots(RecordingGlobals& rec)
+void prepareSourceSnapshots(RecordingState& rec)
 {
     if (const std::optional<QSize> size = snapshotSize(rec))
         rec.captureSource->prepareSnapshots(*size);
 }
 
-QString windowSourceProblem(RecordingGlobals& rec)
+QString windowSourceProblem(RecordingState& rec)
 {
     if (rec.sourceKind != CaptureSourceKind::Window || !rec.captureSource || !rec.captureSource->available())
         return {};
@@ -315,13 +315,13 @@ bool reportWindowSourceProblem(RecordingHost& host)
     if (problem.isEmpty())
         return false;
     qCWarning(lcRecording) << "window" << Qt::hex << host.recording().captureWindow << "cannot be captured:" << problem;
-    host.core().prompts->message(problem, QStringLiteral("提示："), PromptIcon::Information);
+    host.services().prompts->message(problem, QStringLiteral("提示："), PromptIcon::Information);
     return true;
 }
 
 void capturePicture(RecordingHost& host)
 {
-    RecordingGlobals& rec = host.recording();
+    RecordingState& rec = host.recording();
     if (rec.recorderState == RecorderState::recording && rec.recordingFrame && rec.captureSource) {
         if (storeFinished(host, false)) {
             toggleRecording(host);
@@ -367,7 +367,7 @@ void capturePictureFrom(RecordingHost& host, const Snapshot& shot)
 {
     if (shot.picture.isNull() || shot.picture.width() < 1 || shot.picture.height() < 1)
         return;
-    RecordingGlobals& rec = host.recording();
+    RecordingState& rec = host.recording();
     actOnCapture(host, shot, rec.captureSource ? rec.captureSource->pointerPosition() : std::nullopt);
 }
 
@@ -378,7 +378,7 @@ void finishRecordedFrames(RecordingHost& host)
 
 void storeFinishedRecordedFrames(RecordingHost& host, bool wait)
 {
-    RecordingGlobals& rec = host.recording();
+    RecordingState& rec = host.recording();
     // Inside a tick (a message box's loop, say) the tick stores them itself.
     if (rec.tickRunning || !rec.recordingOpen)
         return;
@@ -390,8 +390,8 @@ void storeFinishedRecordedFrames(RecordingHost& host, bool wait)
 
 void captureToFrame(RecordingHost& host)
 {
-    RecordingGlobals& rec = host.recording();
-    if (rec.recorderState != RecorderState::idle || framesBusyFor(host.core()))
+    RecordingState& rec = host.recording();
+    if (rec.recorderState != RecorderState::idle || framesBusyFor(host.services()))
         return;
     rec.resizeOnNextCapture = true;
     capturePicture(host);

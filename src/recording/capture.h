@@ -11,7 +11,7 @@
 
 struct WorkBoards;
 class RecordingHost;
-struct RecordingGlobals;
+struct RecordingState;
 struct RecordingFrame;
 
 struct Snapshot {
@@ -20,12 +20,12 @@ struct Snapshot {
 };
 // A picture of the chosen source; nothing when it could not be taken (no display,
 // no window picked, the window is gone).
-std::optional<Snapshot> takeSnapshot(RecordingGlobals& rec);
+std::optional<Snapshot> takeSnapshot(RecordingState& rec);
 
 // Why the 指定窗口 source can give no picture now (no window picked, the window closed,
 // minimised or hidden), as the message that says so; empty when it can, or when the
 // source is another one or there is no display.
-QString windowSourceProblem(RecordingGlobals& rec);
+QString windowSourceProblem(RecordingState& rec);
 // Says the problem with the 指定窗口 source in a message. False when there is none.
 bool reportWindowSourceProblem(RecordingHost& host);
 
@@ -48,13 +48,13 @@ void storeFinishedRecordedFrames(RecordingHost& host, bool wait = false);
 // The screenshot command: only when nothing runs (and no long loop is under way).
 void captureToFrame(RecordingHost& host);
 // The size the chosen source's snapshot will have now; nothing when it cannot be known.
-std::optional<QSize> snapshotSize(RecordingGlobals& rec);
+std::optional<QSize> snapshotSize(RecordingState& rec);
 // Where a recording of the chosen source would take its frames from now; nothing when
 // it cannot be known.
-std::optional<RecordingFrame> recordingFrameOf(RecordingGlobals& rec);
+std::optional<RecordingFrame> recordingFrameOf(RecordingState& rec);
 // Makes the memory for the chosen source's snapshots ready, so that nothing is left to
 // do between the press that starts a recording and its first picture.
-void prepareSourceSnapshots(RecordingGlobals& rec);
+void prepareSourceSnapshots(RecordingState& rec);
 // Gives the main board (and the work boards) that size; nothing when it has it already.
 void sizeBoardTo(WorkBoards& canvases, QSize size);
 // Draws the picture unscaled at (0, 0) on the main board.

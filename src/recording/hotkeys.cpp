@@ -113,7 +113,7 @@ void dispatchHotkey(HotkeyHost& host, const QString& name)
         return;
     RecordingHost& recording = host.recordingHost();
     // A save or another loop that lets events through works on the frames as they are.
-    if (action->changesFrames && framesBusyFor(recording.core())) {
+    if (action->changesFrames && framesBusyFor(recording.services())) {
         qCInfo(lcRecording) << "hotkey" << name << "refused while a long loop runs";
         return;
     }

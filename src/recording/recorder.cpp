@@ -28,23 +28,24 @@ namespace {
 // frame again, the played frame dropped from under them.
 void endPlayback(RecordingHost& host)
 {
-    RecordingGlobals& rec = host.recording();
+    RecordingState& rec = host.recording();
     host.stopTimer();
     rec.recorderState = RecorderState::idle;
     rec.playbackOpen = false;
-    BoardGlobals& board = host.board();
-    board.canvases.compositeBoard.clearBackgroundPicture();
-    redrawShapes(board.document, board.canvases);
+    WorkBoards& canvases = host.canvases();
+    BoardDocument& boardDoc = host.boardDocument();
+    canvases.compositeBoard.clearBackgroundPicture();
+    redrawShapes(boardDoc, canvases);
     host.showRecorderState();
 }
 
 void stopRecording(RecordingHost& host)
 {
-    RecordingGlobals& rec = host.recording();
+    RecordingState& rec = host.recording();
     finishRecordedFrames(host);
     // The first picture's size, unless a window pick or a region took the board since.
     if (rec.boardSizeAtStop && rec.recorderState == RecorderState::recording)
-        sizeBoardTo(host.board().canvases, *rec.boardSizeAtStop);
+        sizeBoardTo(host.canvases(), *rec.boardSizeAtStop);
     rec.boardSizeAtStop.reset();
     rec.recorderState = RecorderState::idle;
     rec.recordingOpen = false;
@@ -60,17 +61,17 @@ void stopRecording(RecordingHost& host)
     if (rec.captureSource)
         rec.captureSource->releaseSpareBuffers(rec.recordingFrame ? rec.recordingFrame->size : QSize());
     rec.recordingFrame.reset();
-    if (host.core().frameStore.count() > 0)
+    if (host.frames().frameStore.count() > 0)
         host.showFirstFrame();
 }
 
 void startRecording(RecordingHost& host)
 {
-    RecordingGlobals& rec = host.recording();
-    CoreGlobals& core = host.core();
+    RecordingState& rec = host.recording();
+    FrameDocument& frameDoc = host.frames();
     if (rec.playbackOpen)
         togglePlayback(host);
-    FrameStore& store = core.frameStore;
+    FrameStore& store = frameDoc.frameStore;
     if (!store.isOpen())
         store.reopen();
     store.clearFrameStore();
@@ -94,7 +95,7 @@ void startRecording(RecordingHost& host)
         rec.captureSource->prepareSnapshots(pictureSize);
     if (host.recordCursor() && rec.cursorPicture.isNull())
         rec.cursorPicture = builtInCursorPicture();
-    core.frameFormat = host.frameFormatIndex();
+    frameDoc.frameFormat = pictureFormatFromNumber(host.frameFormatIndex()).value_or(PictureFormat::asCaptured);
     if (rec.minimiseWhileRecording && !rec.recordBoardOnly) {
         rec.minimisedForRecording = true;
         host.minimiseToTray();
@@ -136,7 +137,7 @@ void toggleRecording(RecordingHost& host)
         stopRecording(host);
         return;
     }
-    if (framesBusyFor(host.core()))
+    if (framesBusyFor(host.services()))
         return;
     // A window that cannot be captured would give a recording without frames; the
     // frames there are now stay.
@@ -147,7 +148,7 @@ void toggleRecording(RecordingHost& host)
 
 void togglePause(RecordingHost& host)
 {
-    RecordingGlobals& rec = host.recording();
+    RecordingState& rec = host.recording();
     if (!rec.recordingOpen)
         return;
     const bool sound = host.recordSound();
@@ -169,18 +170,19 @@ void togglePause(RecordingHost& host)
 
 void togglePlayback(RecordingHost& host)
 {
-    RecordingGlobals& rec = host.recording();
+    RecordingState& rec = host.recording();
     if (rec.playbackOpen) {
         rec.frameCounter = 0;
         endPlayback(host);
         return;
     }
-    CoreGlobals& core = host.core();
+    CoreServices& services = host.services();
+    FrameDocument& frameDoc = host.frames();
     // The pictures a recording has taken so far count as its frames.
     if (rec.recordingOpen)
         storeFinishedRecordedFrames(host, true);
-    if (core.frameStore.count() == 0) {
-        core.prompts->message(QStringLiteral("没有可播放的动画"), {}, PromptIcon::Information);
+    if (frameDoc.frameStore.count() == 0) {
+        services.prompts->message(QStringLiteral("没有可播放的动画"), {}, PromptIcon::Information);
         return;
     }
     if (rec.recordingOpen)
@@ -194,7 +196,7 @@ void togglePlayback(RecordingHost& host)
 
 void recordingTick(RecordingHost& host)
 {
-    RecordingGlobals& rec = host.recording();
+    RecordingState& rec = host.recording();
     // A message box shown during a tick runs its own event loop; ticks that come in
     // meanwhile are left out rather than nested.
     if (rec.tickRunning)
@@ -213,11 +215,11 @@ void recordingTick(RecordingHost& host)
         break;
     }
     case RecorderState::playing: {
-        FrameStore& store = host.core().frameStore;
+        FrameStore& store = host.frames().frameStore;
         const int n = rec.frameCounter;
         if (n >= 1 && n <= store.count()) {
             if (const std::optional<QByteArray> bytes = store.readFramePicture(n)) {
-                showShapesOverFrame(host.board().document, host.board().canvases, decodePicture(*bytes));
+                showShapesOverFrame(host.boardDocument(), host.canvases(), decodePicture(*bytes));
             }
             host.setStatusPart(1, QStringLiteral("第%1帧").arg(n));
             const int delay = store.frame(n).delayMs;
@@ -239,9 +241,9 @@ void recordingTick(RecordingHost& host)
 
 void toggleMinimiseWhileRecording(RecordingHost& host)
 {
-    RecordingGlobals& rec = host.recording();
+    RecordingState& rec = host.recording();
     rec.minimiseWhileRecording = !rec.minimiseWhileRecording;
     host.showMinimiseWhileRecording();
-    host.core().settings->writeBool(QString::fromUtf8(kSectionRecording), QString::fromUtf8(kKeyMinimizeWhileRecording),
-                                    rec.minimiseWhileRecording);
+    host.services().settings->writeBool(QString::fromUtf8(kSectionRecording),
+                                        QString::fromUtf8(kKeyMinimizeWhileRecording), rec.minimiseWhileRecording);
 }

@@ -2,7 +2,7 @@
 // What recording, playback and the capture sources need of the program around them:
 // the state they work on, the timers 时钟_录制 and 时钟_找句柄, the recording panel's
 // current choices, the status bar, the main window's minimise and restore, and the frame
-// list. The recorder's state in RecordingGlobals is the only truth: the host shows it
+// list. The recorder's state in RecordingState is the only truth: the host shows it
 // (captions, check marks) when told to, and nothing reads it back from the screen.
 #pragma once
 
@@ -10,17 +10,21 @@
 
 #include <QString>
 
-struct BoardGlobals;
-struct CoreGlobals;
-struct RecordingGlobals;
+struct BoardDocument;
+struct CoreServices;
+struct FrameDocument;
+struct RecordingState;
+struct WorkBoards;
 
 class RecordingHost {
 public:
     virtual ~RecordingHost() = default;
 
-    virtual CoreGlobals& core() = 0;
-    virtual BoardGlobals& board() = 0;
-    virtual RecordingGlobals& recording() = 0;
+    virtual CoreServices& services() = 0;       // prompts, settings, jobs
+    virtual FrameDocument& frames() = 0;        // the frames recorded and their format
+    virtual WorkBoards& canvases() = 0;         // 主画板 and its work boards
+    virtual BoardDocument& boardDocument() = 0; // the shapes drawn over the frames
+    virtual RecordingState& recording() = 0;
 
     // 时钟_录制: runs with the interval until stopped (a stopped timer has interval 0).
     virtual void startTimer(int intervalMs) = 0;
@@ -47,7 +51,7 @@ public:
     virtual void showRecordingNotice(const QString& text) = 0;
     // The recorder's state, pause and capture source changed: captions and check marks follow.
     virtual void showRecorderState() = 0;
-    // 录制/录制时最小化's check mark follows RecordingGlobals::minimiseWhileRecording.
+    // 录制/录制时最小化's check mark follows RecordingState::minimiseWhileRecording.
     virtual void showMinimiseWhileRecording() = 0;
 
     // The main window.

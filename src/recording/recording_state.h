@@ -43,7 +43,7 @@ struct RecordingFrame {
     bool operator==(const RecordingFrame&) const = default;
 };
 
-struct RecordingGlobals {
+struct RecordingState {
     RecorderState recorderState = RecorderState::idle;
     bool paused = false; // a recording waits (暂停)
     CaptureSourceKind sourceKind = CaptureSourceKind::FullScreen;

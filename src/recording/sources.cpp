@@ -11,7 +11,7 @@ namespace {
 
 void choose(RecordingHost& host, CaptureSourceKind kind)
 {
-    RecordingGlobals& rec = host.recording();
+    RecordingState& rec = host.recording();
     rec.sourceKind = kind;
     host.showRecorderState();
     // A recording under way keeps its own area.
@@ -25,7 +25,7 @@ void choose(RecordingHost& host, CaptureSourceKind kind)
 // leaves the state idle as well.
 void showOneShot(RecordingHost& host, const Snapshot* given)
 {
-    RecordingGlobals& rec = host.recording();
+    RecordingState& rec = host.recording();
     rec.resizeOnNextCapture = true;
     rec.recorderState = RecorderState::oneShot;
     if (given)
@@ -47,15 +47,15 @@ void selectFullScreenSource(RecordingHost& host)
 
 void selectRegionSource(RecordingHost& host)
 {
-    RecordingGlobals& rec = host.recording();
+    RecordingState& rec = host.recording();
     if (rec.sourceKind == CaptureSourceKind::Region)
         return;
     if (rec.recordRegion.right != 0) {
         choose(host, CaptureSourceKind::Region);
         return;
     }
-    host.core().prompts->message(QStringLiteral("请先圈选录制区域再选择此项"), QStringLiteral("提示："),
-                                 PromptIcon::Information);
+    host.services().prompts->message(QStringLiteral("请先圈选录制区域再选择此项"), QStringLiteral("提示："),
+                                     PromptIcon::Information);
 }
 
 void selectWindowSource(RecordingHost& host)
@@ -65,7 +65,7 @@ void selectWindowSource(RecordingHost& host)
 
 void openRegionOverlay(RecordingHost& host)
 {
-    RecordingGlobals& rec = host.recording();
+    RecordingState& rec = host.recording();
     if (rec.regionOverlay || !rec.captureSource)
         return;
     const QImage screen = rec.captureSource->grabScreen();
@@ -90,12 +90,13 @@ void openRegionOverlay(RecordingHost& host)
 
 RegionAnswer confirmRegion(RecordingHost& host, const QRect& region, const QImage& frozenScreen)
 {
-    const PromptAnswer answer = host.core().prompts->askYesNoCancel(QStringLiteral("确定以圈选的区域为截图区域吗？"));
+    const PromptAnswer answer =
+        host.services().prompts->askYesNoCancel(QStringLiteral("确定以圈选的区域为截图区域吗？"));
     if (answer == PromptAnswer::No)
         return RegionAnswer::DragAgain;
     if (answer == PromptAnswer::Cancel)
         return RegionAnswer::Closed;
-    RecordingGlobals& rec = host.recording();
+    RecordingState& rec = host.recording();
     const QRect r = region.normalized();
     rec.recordRegion = Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
     selectRegionSource(host);
@@ -110,7 +111,7 @@ void toggleWindowPicking(RecordingHost& host)
         host.stopWindowPicking();
         return;
     }
-    RecordingGlobals& rec = host.recording();
+    RecordingState& rec = host.recording();
     // A recording or playback stops taking and showing frames while the window is
     // picked, and does not take them up again from the new source.
     if (rec.recordingOpen || rec.playbackOpen)
@@ -121,7 +122,7 @@ void toggleWindowPicking(RecordingHost& host)
 
 void windowPickTick(RecordingHost& host)
 {
-    RecordingGlobals& rec = host.recording();
+    RecordingState& rec = host.recording();
     if (!rec.captureSource)
         return;
     const ScreenWindow w = rec.captureSource->foregroundWindow();

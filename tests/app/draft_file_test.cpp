@@ -280,12 +280,13 @@ TEST_F(DraftFile, AFailedSaveSaysSoAndKeepsTheOldFile)
     const QString path = files.file("keep.cg");
     ASSERT_TRUE(files.write("keep.cg", "the old draft"));
 
-    // A frame whose bytes were lost.
-    store().frame(1).unreadable = true;
+    // A frame whose bytes are not in the store file.
+    const qint64 offset = store().frame(1).offset;
+    store().frame(1).offset = qint64(1) << 40;
     menu("保存草稿", path);
-    EXPECT_TRUE(lastMessage().startsWith("草稿未保存")) << lastMessage().toStdString();
+    EXPECT_TRUE(lastMessage().startsWith("草稿保存失败")) << lastMessage().toStdString();
     EXPECT_EQ(files.read("keep.cg"), "the old draft");
-    store().frame(1).unreadable = false;
+    store().frame(1).offset = offset;
 
     // A folder that does not exist.
     menu("保存草稿", files.file("no/such/folder.cg"));

@@ -107,7 +107,7 @@ struct EnabledControls : RealWindowTest {
 
 TEST_F(EnabledControls, EveryEnabledMenuItemDoesSomethingVisible)
 {
-    RecordingGlobals& rec = state->recording;
+    RecordingState& rec = state->recording;
     using Check = std::function<void(EnabledControls&)>;
     const std::map<QString, Check> enabled = {
         {"openSaveAnimationDialog",

@@ -63,7 +63,7 @@ TEST_F(PanelOptions, DefaultsWhenTheFileHasNone)
     open();
     RecordingPanel& panel = *window->recordingPanel();
     EXPECT_EQ(panel.formatBox()->currentIndex(), 2);
-    EXPECT_EQ(state->core.frameFormat, 2);
+    EXPECT_EQ(state->core.frameFormat, PictureFormat::jpeg);
     EXPECT_FALSE(panel.cursorCheck()->isChecked());
     EXPECT_FALSE(panel.loopCheck()->isChecked());
     EXPECT_EQ(panel.rateBox()->currentText(), QStringLiteral("3"));
@@ -101,7 +101,7 @@ TEST_F(PanelOptions, ReadFromTheFileAndWrittenWhenChanged)
     panel.formatBox()->setCurrentIndex(1);
     emit panel.formatBox()->activated(1);
     EXPECT_EQ(stored(kKeyRecordFormat), QStringLiteral("1"));
-    EXPECT_EQ(state->core.frameFormat, 1);
+    EXPECT_EQ(state->core.frameFormat, PictureFormat::bmp);
     panel.rateBox()->setCurrentIndex(4);
     emit panel.rateBox()->activated(4);
     EXPECT_EQ(stored(kKeyFramesPerSecond), QStringLiteral("10"));
@@ -191,7 +191,7 @@ TEST_F(PanelOptions, TypedTextsAreUsedAsTypedAndNotSaved)
         std::function<int()> used;
         int expected;
     };
-    RecordingGlobals& rec = state->recording;
+    RecordingState& rec = state->recording;
     const Case cases[] = {
         {"size limit", panel.sizeLimitBox(), [&] { return rec.sizeLimitMb; }, 1},
         {"frame limit", panel.frameLimitBox(), [&] { return rec.frameLimit; }, 1},

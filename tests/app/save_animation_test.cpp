@@ -71,9 +71,10 @@ public:
     StopCountingHost(ExportHost& inner, std::function<void()> stop) : inner_(inner), stop_(std::move(stop)) {}
     int stops = 0;
 
-    CoreGlobals& core() override { return inner_.core(); }
-    BoardGlobals& board() override { return inner_.board(); }
-    ExportGlobals& exporting() override { return inner_.exporting(); }
+    CoreServices& services() override { return inner_.services(); }
+    FrameDocument& frames() override { return inner_.frames(); }
+    BoardLook boardLook() const override { return inner_.boardLook(); }
+    ExportState& exporting() override { return inner_.exporting(); }
     QWidget* dialogParent() override { return inner_.dialogParent(); }
     void stopRecording() override
     {

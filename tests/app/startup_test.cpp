@@ -40,7 +40,7 @@ TEST_F(MainWindowTest, CreatedEventSetsTheProgramUp)
         EXPECT_EQ(window.windowTitle(), QStringLiteral("Tamberly"));
         EXPECT_EQ(state->core.settingsPath, folder.file(QStringLiteral("gifpz.ini")));
         EXPECT_EQ(state->core.frameStore.path(), folder.file(QStringLiteral("LSzsj.lz")));
-        EXPECT_EQ(state->core.frameFormat, 2);
+        EXPECT_EQ(state->core.frameFormat, PictureFormat::jpeg);
         EXPECT_TRUE(prompts->shown.empty());
 
         // Both panels open and checked; the properties panel closed; 全屏 and 最小化 checked.
@@ -88,7 +88,7 @@ TEST_F(MainWindowTest, SettingsShapeTheStart)
     MainWindow window(*state, folder.path());
     ASSERT_TRUE(window.ready());
     EXPECT_FALSE(window.menus().action(QStringLiteral("录制/录制时最小化"))->isChecked());
-    EXPECT_EQ(state->core.frameFormat, 5);
+    EXPECT_EQ(state->core.frameFormat, PictureFormat::png);
     EXPECT_EQ(window.menus().action(QStringLiteral("工具/截图为帧"))->text(), QStringLiteral("截图至帧  F3"));
     EXPECT_EQ(window.menus().action(QStringLiteral("录制/暂停"))->text(), QStringLiteral("暂停   F3"));
 }
@@ -178,7 +178,7 @@ TEST_F(MainWindowTest, AnUnreadableSettingsFileIsReportedOnceAndLeftAlone)
             EXPECT_TRUE(prompts->shown[0].text.startsWith(QStringLiteral("无法读取设置文件 gifpz.ini：")
                                                           + QString::fromUtf8(c.reason)));
             // Defaults are in use, and changing an option says nothing more.
-            EXPECT_EQ(state->core.frameFormat, 2);
+            EXPECT_EQ(state->core.frameFormat, PictureFormat::jpeg);
             window.menus().action(QStringLiteral("录制/录制时最小化"))->trigger();
             EXPECT_EQ(prompts->shown.size(), 1u);
         }

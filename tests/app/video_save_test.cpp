@@ -248,8 +248,9 @@ TEST(AviWriter, StoredBmpsAndDecodedPicturesInTurnAndFramesThatCannotBeRead)
         encodePng(solid(31, 17, white)), encodeBmp(solid(5, 5, yellow))};
     for (const QByteArray& picture : pictures)
         ASSERT_TRUE(store.addFrame(picture.isEmpty() ? encodeBmp(solid(31, 17, red)) : picture, 0, false, 100));
-    store.frame(3).unreadable = true;
-    store.frame(5).unreadable = true;
+    // Frames 3 and 5 say their bytes lie past the end of the store file.
+    store.frame(3).offset = qint64(1) << 40;
+    store.frame(5).offset = qint64(1) << 40;
     AviVideo video;
     video.size = QSize(31, 17);
     video.rate = 4;

@@ -63,11 +63,22 @@ public:
     void showPickedColour(quint32 colour) override { hoverColours.push_back(colour); }
     bool pickerArmed() const override { return armed; }
     void applyPickedColour() override { ++colourApplied; }
+    // The panel's contents and its rounded-corner and picker controls are the window's:
+    // nothing shows them here, and the board reads them as hidden and unchecked.
+    void fillPropertiesPanel() override {}
+    void showShapeStyleInPanel(const ShapeRecord&) override {}
+    void showRoundedCornerControls(bool) override {}
+    bool roundedCornerControlsShown() const override { return false; }
+    void showPickerControls(bool) override {}
+    bool pickerControlsShown() const override { return false; }
+    bool roundedCorners() const override { return false; }
     bool framesBusy() override { return busy; }
     void cropFramesToBand(const Rect& band) override { cropBands.push_back(band); }
     void hideResizeHandles() override { ++resizeHandlesHidden; }
     QPoint boardScreenOrigin() const override { return origin; }
     QPoint pointerScreenPosition() const override { return pointer; }
+    void chooseEraser() override {}       // the outline stays where it is
+    void hideEraserControls() override {} // nor are there controls to hide
     QRect eraserOutline() const override { return outline; }
     void moveEraserOutline(QPoint topLeft) override { outline.moveTopLeft(topLeft); }
 };

@@ -94,7 +94,10 @@ struct FrameCrop : SmallBoard {
         }
         refreshFrameMarks(store, rows, true);
     }
-    bool crop(const Rect& band) { return startFrameCrop(core, board.document, band, kGreen) && waitForJobs(core.jobs); }
+    bool crop(const Rect& band)
+    {
+        return startFrameCrop(core, core, board.document, band, kGreen) && waitForJobs(core.jobs);
+    }
     QImage frame(int n)
     {
         const std::optional<QByteArray> bytes = store.readFramePicture(n);
@@ -149,7 +152,7 @@ TEST_F(FrameCrop, EveryFrameHoldsWhatLayInTheBand)
 
 TEST_F(FrameCrop, AStoredFormatIsEncodedOnce)
 {
-    core.frameFormat = 2;
+    core.frameFormat = PictureFormat::jpeg;
     ASSERT_TRUE(crop(Rect{10, 20, 110, 70}));
     for (int n = 1; n <= 3; ++n)
         EXPECT_TRUE(store.readFramePicture(n)->startsWith("\xFF\xD8")) << n;
@@ -198,7 +201,7 @@ TEST_F(FrameCrop, AFailedReadOrWriteEndsWithOneMessageAndEveryFrameAsItWas)
             std::optional<FileSizeLimit> limit;
             if (std::strcmp(c.reason, std::strerror(EFBIG)) == 0)
                 limit.emplace(rlim_t(20000));
-            ASSERT_TRUE(startFrameCrop(core, board.document, Rect{10, 20, 110, 70}, kGreen));
+            ASSERT_TRUE(startFrameCrop(core, core, board.document, Rect{10, 20, 110, 70}, kGreen));
             ASSERT_TRUE(waitForJobs(core.jobs));
         }
         ASSERT_EQ(prompts->texts().size(), 1) << prompts->texts().join('|').toStdString();
@@ -236,7 +239,7 @@ TEST_F(FrameCrop, StoppedPartWayEveryFrameStaysAsItWas)
                     core.jobs.stop();
             }
         });
-        ASSERT_TRUE(startFrameCrop(core, board.document, Rect{10, 20, 110, 70}, kGreen));
+        ASSERT_TRUE(startFrameCrop(core, core, board.document, Rect{10, 20, 110, 70}, kGreen));
         ASSERT_TRUE(waitForJobs(core.jobs));
         ASSERT_GT(seen, 0);
         EXPECT_LT(seen, store.count()) << "the crop ended before it could be stopped";
@@ -260,7 +263,7 @@ TEST_F(FrameCrop, ProgressMovesFromTheFirstFrame)
         if (value > 0 && refreshedWhenCounting < 0)
             refreshedWhenCounting = refreshed;
     });
-    ASSERT_TRUE(startFrameCrop(core, board.document, Rect{10, 20, 110, 70}, kGreen));
+    ASSERT_TRUE(startFrameCrop(core, core, board.document, Rect{10, 20, 110, 70}, kGreen));
     ASSERT_FALSE(progress.empty());
     EXPECT_EQ(progress.front(), std::make_pair(qint64(0), frames));
     ASSERT_TRUE(waitForJobs(core.jobs));

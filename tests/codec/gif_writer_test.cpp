@@ -1286,7 +1286,7 @@ TEST(GifWriter, ColoursKeptOnlyCloseEnoughStayOnlyInLongRuns)
     const std::vector<uint32_t> shown(size_t(width) * height, gifcoding::rgbOf(a));
     const int slack = 3 * 6 * 6 + 10;
     QPoint origin(0, 0);
-    gifcoding::dropShownPixels(frame, origin, shown, width, -1, &source, slack, 0);
+    gifcoding::dropShownPixels(frame, origin, {shown, width, -1}, {&source, slack, 0});
 
     ASSERT_GE(frame.transparentIndex, 0);
     for (int y = 0; y < height; ++y)

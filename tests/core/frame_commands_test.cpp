@@ -42,7 +42,7 @@ struct FrameCommands : ::testing::Test {
 TEST_F(FrameCommands, DeleteSelectedKeepsTheOthersAndShowsTheNextFrame)
 {
     view.selected = {3, 1};
-    deleteSelectedFrames(core, view);
+    deleteSelectedFrames(core, core, view);
     ASSERT_EQ(store.count(), 2);
     EXPECT_EQ(store.readFramePicture(1), QByteArray(10, 'b'));
     EXPECT_EQ(store.readFramePicture(2), QByteArray(30, 'd'));
@@ -58,14 +58,14 @@ TEST_F(FrameCommands, DeleteSelectedKeepsTheOthersAndShowsTheNextFrame)
 TEST_F(FrameCommands, DeletingTheLastRowsShowsNothing)
 {
     view.selected = {2, 3};
-    deleteSelectedFrames(core, view);
+    deleteSelectedFrames(core, core, view);
     EXPECT_EQ(store.count(), 2);
     EXPECT_TRUE(view.shown.empty());
 }
 
 TEST_F(FrameCommands, DeleteWithoutSelectionAsksForOne)
 {
-    deleteSelectedFrames(core, view);
+    deleteSelectedFrames(core, core, view);
     EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("请选择要删除的帧")});
     EXPECT_EQ(store.count(), 4);
     EXPECT_EQ(view.rowWrites, 0);
@@ -74,13 +74,13 @@ TEST_F(FrameCommands, DeleteWithoutSelectionAsksForOne)
 TEST_F(FrameCommands, DeleteAllAsksFirst)
 {
     prompts.yesNoAnswers = {false};
-    deleteAllFrames(core, view);
+    deleteAllFrames(core, core, view);
     EXPECT_EQ(store.count(), 4);
     EXPECT_EQ(view.rows.size(), 4u);
     EXPECT_FALSE(view.boardCleared);
 
     prompts.yesNoAnswers = {true};
-    deleteAllFrames(core, view);
+    deleteAllFrames(core, core, view);
     EXPECT_EQ(store.count(), 0);
     EXPECT_EQ(store.fileLength(), 0);
     EXPECT_TRUE(view.rows.empty());
@@ -88,7 +88,7 @@ TEST_F(FrameCommands, DeleteAllAsksFirst)
     EXPECT_EQ(view.status, QStringLiteral("帧数：0"));
     EXPECT_EQ(prompts.texts(), QStringList(2, QStringLiteral("确定删除所有帧吗？")));
 
-    deleteAllFrames(core, view); // nothing left: no question
+    deleteAllFrames(core, core, view); // nothing left: no question
     EXPECT_EQ(prompts.shown.size(), 2u);
 }
 
@@ -102,19 +102,19 @@ TEST_F(FrameCommands, EveryCommandPressedDuringAJobChangesNothingAndSaysWhy)
     view.current = 1;
     prompts.yesNoAnswers = {true, true};
     const Command commands[] = {
-        {"删除帧", [&] { deleteSelectedFrames(core, view); }},
-        {"全部删除", [&] { deleteAllFrames(core, view); }},
-        {"添加为帧", [&] { appendBoardAsFrame(core, view); }},
-        {"插入为帧", [&] { insertBoardAsFrame(core, view); }},
-        {"修改当前帧", [&] { replaceCurrentFrame(core, view); }},
-        {"添加空帧", [&] { appendEmptyFrame(core, view); }},
-        {"插入空帧", [&] { insertEmptyFrame(core, view); }},
-        {"上移", [&] { moveFrameUp(core, view); }},
-        {"下移", [&] { moveFrameDown(core, view); }},
-        {"反转", [&] { reverseSelectedFrames(core, view); }},
-        {"复制", [&] { appendSelectedFrameCopies(core, view); }},
-        {"延迟", [&] { setSelectedDelays(core, view, QStringLiteral("500")); }},
-        {"清除连续相同帧", [&] { trimRepeatedCycle(core, view); }},
+        {"删除帧", [&] { deleteSelectedFrames(core, core, view); }},
+        {"全部删除", [&] { deleteAllFrames(core, core, view); }},
+        {"添加为帧", [&] { appendBoardAsFrame(core, core, view); }},
+        {"插入为帧", [&] { insertBoardAsFrame(core, core, view); }},
+        {"修改当前帧", [&] { replaceCurrentFrame(core, core, view); }},
+        {"添加空帧", [&] { appendEmptyFrame(core, core, view); }},
+        {"插入空帧", [&] { insertEmptyFrame(core, core, view); }},
+        {"上移", [&] { moveFrameUp(core, core, view); }},
+        {"下移", [&] { moveFrameDown(core, core, view); }},
+        {"反转", [&] { reverseSelectedFrames(core, core, view); }},
+        {"复制", [&] { appendSelectedFrameCopies(core, core, view); }},
+        {"延迟", [&] { setSelectedDelays(core, core, view, QStringLiteral("500")); }},
+        {"清除连续相同帧", [&] { trimRepeatedCycle(core, core, view); }},
     };
     std::vector<QString> status;
     core.jobs.setStatusSink([&](const QString& text) { status.push_back(text); });

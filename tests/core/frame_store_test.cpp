@@ -161,7 +161,6 @@ TEST_F(StoreFixture, FailuresNeverCostAFrame)
             std::vector<std::pair<qint64, qint64>> blocks;
             for (int i = 1; i <= store.count(); ++i) {
                 const FrameRecord& r = store.frame(i);
-                ASSERT_FALSE(r.unreadable) << "frame " << i;
                 ASSERT_EQ(file.mid(r.offset, r.length), model[i - 1]) << "frame " << i;
                 ASSERT_EQ(file.mid(r.offset + r.length, 8), QByteArray(kFrameSeparator)) << "frame " << i;
                 blocks.emplace_back(r.offset, r.length + 8);

@@ -100,7 +100,8 @@ struct FakeTransferHost final : TransferHost {
         desktop_.addClient(kOwn, {4242, {"tamberly", "tamberly"}, true, 0, {}});
         core_.jobs.setProgressSink([this](qint64 value, qint64 maximum) { progress.emplace_back(value, maximum); });
     }
-    CoreGlobals& core() override { return core_; }
+    CoreServices& services() override { return core_; }
+    FrameDocument& frames() override { return core_; }
     DesktopWindows& desktop() override { return desktop_; }
     QList<ProcessEntry> processes() override { return processes_; }
     ScreenWindow ownWindow() override { return kOwn; }

@@ -32,7 +32,7 @@ struct PictureFiles : ::testing::Test {
     FakeFrameList view;
     QString chosen;
     int chooserRuns = 0;
-    PictureFilesContext context{core, view, QSize(672, 435), 0x00FF00, {}};
+    PictureFilesContext context{core, core, view, QSize(672, 435), 0x00FF00, {}};
     QString startFolder = QDir::currentPath();
 
     void SetUp() override

@@ -47,7 +47,7 @@ public:
     TempFolder folder; // first: the store's file lives in it
     CoreGlobals coreState;
     BoardGlobals boardState;
-    RecordingGlobals recordingState;
+    RecordingState recordingState;
     FakePrompts* prompts = nullptr;
     FakeFrameList rows;
 
@@ -99,9 +99,11 @@ public:
         return shown.back();
     }
 
-    CoreGlobals& core() override { return coreState; }
-    BoardGlobals& board() override { return boardState; }
-    RecordingGlobals& recording() override { return recordingState; }
+    CoreServices& services() override { return coreState; }
+    FrameDocument& frames() override { return coreState; }
+    WorkBoards& canvases() override { return boardState.canvases; }
+    BoardDocument& boardDocument() override { return boardState.document; }
+    RecordingState& recording() override { return recordingState; }
 
     void startTimer(int intervalMs) override
     {

@@ -26,7 +26,7 @@ struct RecordingFixture : ::testing::Test {
         host.recordingState.clockMs = [this] { return nowMs; };
     }
 
-    RecordingGlobals& rec() { return host.recordingState; }
+    RecordingState& rec() { return host.recordingState; }
     BoardGlobals& board() { return host.boardState; }
     FrameStore& store() { return host.coreState.frameStore; }
     // One tick of 时钟_录制 that came `lateMs` after its time, and the workers' results

@@ -130,7 +130,7 @@ TEST_F(RealBoard, CropDraggedWithTheMouseCutsEveryFrameAndTheSavedGif)
         EXPECT_NEAR(qRed(corner), 10, 6);
         EXPECT_NEAR(qGreen(corner), 20, 6);
         EXPECT_NEAR(qBlue(corner), n * 60, 6);
-        EXPECT_EQ(core.frameStore.readFramePicture(n)->startsWith("\xFF\xD8"), core.frameFormat == 2);
+        EXPECT_EQ(core.frameStore.readFramePicture(n)->startsWith("\xFF\xD8"), core.frameFormat == PictureFormat::jpeg);
     }
 
     const QString gif = folder.file(QStringLiteral("cut.gif"));

@@ -183,7 +183,7 @@ TEST(HotkeysOnX, TheRegionKeyOverAnOpenDialogGivesAnOverlayThatTakesTheDrag)
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         answers.yesNoCancelAnswers = {PromptAnswer::Yes};
-        RecordingGlobals& rec = state->recording;
+        RecordingState& rec = state->recording;
         bool overlayShown = false, overlayClosed = false, dialogAnswers = false;
         QTimer::singleShot(0, [&] {
             QWidget* dialog = QApplication::activeModalWidget();

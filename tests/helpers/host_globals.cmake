@@ -1,0 +1,37 @@
+# Fails when a host interface names a whole state holder (a type called "…Globals"): a
+# host hands its subsystem typed parts, and only the application sees the holders whole.
+#
+#   cmake -DROOT=<folder of the layers> -DLAYERS=<layer,layer,…> -P host_globals.cmake
+#
+# Every header under ROOT/<layer>/ with "host" in its name is read; each such name is
+# given with its file and line. The application's own hosts are not among the layers.
+if(NOT ROOT OR NOT LAYERS)
+  message(FATAL_ERROR "usage: cmake -DROOT=<folder> -DLAYERS=<layer,…> -P host_globals.cmake")
+endif()
+string(REPLACE "," ";" layers "${LAYERS}")
+set(found "")
+foreach(layer IN LISTS layers)
+  if(NOT IS_DIRECTORY "${ROOT}/${layer}")
+    message(FATAL_ERROR "no folder ${ROOT}/${layer}")
+  endif()
+  file(GLOB_RECURSE headers LIST_DIRECTORIES false "${ROOT}/${layer}/*host*.h")
+  list(SORT headers)
+  foreach(header IN LISTS headers)
+    file(STRINGS "${header}" lines)
+    set(line 0)
+    foreach(text IN LISTS lines)
+      math(EXPR line "${line} + 1")
+      set(rest "${text}")
+      while(rest MATCHES "(^|[^A-Za-z0-9_])([A-Za-z_][A-Za-z0-9_]*Globals)([^A-Za-z0-9_]|$)")
+        string(APPEND found "  ${header}:${line}: names ${CMAKE_MATCH_2}\n")
+        string(FIND "${rest}" "${CMAKE_MATCH_2}" at)
+        string(LENGTH "${CMAKE_MATCH_2}" length)
+        math(EXPR after "${at} + ${length}")
+        string(SUBSTRING "${rest}" ${after} -1 rest)
+      endwhile()
+    endforeach()
+  endforeach()
+endforeach()
+if(found)
+  message(FATAL_ERROR "host interfaces that name a state holder:\n${found}")
+endif()
