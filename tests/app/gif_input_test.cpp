@@ -745,6 +745,7 @@ TEST_F(GifInput, EscStopsADecompositionWithinAMomentAndClosesTheDialog)
     ASSERT_TRUE(dialog);
     dialogs->answers.push_back(writeGif("long.gif", longGif(kFrames)));
     dialog->openButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return dialog->movie()->isValid(); }, 20000));
     QElapsedTimer sinceEsc;
     BarWatch watch(*window, [&] {
         if (!sinceEsc.isValid() && dialog && state->core.jobs.busy() && store().count() > 0) {
@@ -754,10 +755,14 @@ TEST_F(GifInput, EscStopsADecompositionWithinAMomentAndClosesTheDialog)
     });
     dialog->decomposeButton()->click();
     EXPECT_EQ(dialog->decomposeButton()->text(), "分解中……");
-    ASSERT_TRUE(waitUntil([&] { return !state->core.jobs.busy(); }, 60000));
+    // Looked at every few milliseconds, so that the time measured is the job's.
+    QElapsedTimer waited;
+    waited.start();
+    while (state->core.jobs.busy() && waited.elapsed() < 60000)
+        QTest::qWait(2);
+    ASSERT_FALSE(state->core.jobs.busy());
     ASSERT_TRUE(sinceEsc.isValid());
     EXPECT_LT(sinceEsc.elapsed(), 200) << "the job went on after Esc";
-    fprintf(stderr, "ESC-TO-END %lld\n", (long long)sinceEsc.elapsed());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(dialog.isNull()) << "the dialog stayed";
     EXPECT_TRUE(prompts->shown.empty()) << lastMessage().toStdString();
