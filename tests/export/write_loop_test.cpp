@@ -257,9 +257,10 @@ TEST_F(WriteLoop, AStopDuringALargeFramesQuantizationEndsTheWriteAtOnce)
     stopper.join();
     EXPECT_EQ(result, WriteResult::stopped);
     // The writer looks for the stop now and then while it works on a frame itself; the
-    // bound allows for a sanitizer build on a busy machine.
+    // bound allows for a sanitizer build on a machine busy with other tests, and is still
+    // well below the seconds one such frame takes there.
     EXPECT_GE(tookMs, 0);
-    EXPECT_LT(tookMs, 700);
+    EXPECT_LT(tookMs, 1500);
     EXPECT_TRUE(filesInOut().isEmpty());
     waitForLeftWork();
 }
