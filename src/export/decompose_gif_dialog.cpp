@@ -4,6 +4,7 @@
 #include "codec/gif_reader.h"
 #include "core/core_state.h"
 #include "export/animation_file_host.h"
+#include "export/frame_feed.h"
 #include "export/gif_input.h"
 #include "platform/log.h"
 #include "platform/widgets.h"
@@ -162,7 +163,7 @@ void DecomposeGifDialog::decompose()
     };
     spec.finished = [&host, dialog, run](const JobResult& result) {
         if (run->replacing && !result.ok())
-            showGifFrames(host);
+            showReplacedFrames(host);
         if (result.outcome == JobOutcome::failed)
             host.services().prompts->message(
                 run->unreadable ? QStringLiteral("分解GIF动画失败！请确定你提供的图片是否正确。") : result.reason,

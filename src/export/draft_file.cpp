@@ -243,19 +243,6 @@ std::optional<std::vector<DecodedShape>> decodeDraftShapes(const DraftContents& 
     return shapes;
 }
 
-// Frame 1 shown and the rows rewritten: how putting a draft's frames in place ends when
-// the job stopped or failed after the store was emptied.
-void showDraftFrames(AnimationFileHost& host)
-{
-    FrameStore& store = host.frames().frameStore;
-    WorkBoards& canvases = host.canvases();
-    if (store.count() > 0)
-        showFramePicture(store, canvases, 1);
-    else
-        notifyMainBoardChanged(canvases);
-    refreshFrameMarks(store, host.frameView(), true);
-}
-
 // The one message a save ends with.
 void reportDraftSave(CoreServices& services, DraftWriteResult result, const QString& why)
 {
@@ -458,7 +445,7 @@ bool loadDraft(AnimationFileHost& host, const QString& path)
     spec.work = [&host, path, run](JobContext& job) { return openDraftWork(job, host, path, *run); };
     spec.finished = [&host, run](const JobResult& result) {
         if (run->replacing && !result.ok())
-            showDraftFrames(host);
+            showReplacedFrames(host);
         if (result.outcome == JobOutcome::failed)
             host.services().prompts->message(result.reason, QString(), PromptIcon::Warning);
     };

@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "export/frame_feed.h"
 
+#include "board/frame_display.h"
+#include "board/work_boards.h"
+#include "core/core_state.h"
 #include "core/frame_list_view.h"
+#include "core/frame_marks.h"
 #include "core/frame_store.h"
 #include "core/jobs.h"
+#include "export/animation_file_host.h"
 #include "platform/digest.h"
 
 #include <algorithm>
@@ -91,4 +96,15 @@ size_t FrameFeed::addQueued(size_t from)
     }
     view_.setStatusText(QStringLiteral("帧数：%1").arg(store_.count()));
     return next;
+}
+
+void showReplacedFrames(AnimationFileHost& host)
+{
+    FrameStore& store = host.frames().frameStore;
+    WorkBoards& canvases = host.canvases();
+    if (store.count() > 0)
+        showFramePicture(store, canvases, 1);
+    else
+        notifyMainBoardChanged(canvases);
+    refreshFrameMarks(store, host.frameView(), true);
 }

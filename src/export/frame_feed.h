@@ -10,9 +10,14 @@
 
 #include <vector>
 
+class AnimationFileHost;
 class FrameListView;
 class FrameStore;
 class JobContext;
+
+// How putting a file's frames in place ends, done or not: frame 1 shown under the shapes
+// (or the emptied board told) and the rows rewritten. On the window's thread.
+void showReplacedFrames(AnimationFileHost& host);
 
 class FrameFeed {
 public:

@@ -130,17 +130,6 @@ std::optional<GifFrames> readGifFile(JobContext& job, const QString& path, GifFr
     return job.stopRequested() ? std::nullopt : gif;
 }
 
-void showGifFrames(AnimationFileHost& host)
-{
-    FrameStore& store = host.frames().frameStore;
-    WorkBoards& canvases = host.canvases();
-    if (store.count() > 0)
-        showFramePicture(store, canvases, 1);
-    else
-        notifyMainBoardChanged(canvases);
-    refreshFrameMarks(store, host.frameView(), true);
-}
-
 JobResult replaceFramesWithGif(JobContext& job, AnimationFileHost& host, const GifFrames& gif, bool& replacing,
                                const std::function<void()>& prepare)
 {
@@ -168,7 +157,7 @@ JobResult replaceFramesWithGif(JobContext& job, AnimationFileHost& host, const G
     feed.flush();
     if (feed.failed())
         return JobResult::failed(feed.failure());
-    if (job.stopRequested() || !job.onWindow([&] { showGifFrames(host); }))
+    if (job.stopRequested() || !job.onWindow([&] { showReplacedFrames(host); }))
         return JobResult::stopped();
     return JobResult::done();
 }
@@ -198,7 +187,7 @@ bool loadGifAnimation(AnimationFileHost& host, const QString& path)
     };
     spec.finished = [&host, run](const JobResult& result) {
         if (run->replacing && !result.ok())
-            showGifFrames(host);
+            showReplacedFrames(host);
         if (result.outcome == JobOutcome::failed)
             host.services().prompts->message(run->unreadable ? QStringLiteral("打开失败！") : result.reason, QString(),
                                              run->unreadable ? PromptIcon::None : PromptIcon::Warning);

@@ -49,12 +49,9 @@ std::optional<GifFrames> readGifFile(JobContext& job, const QString& path, GifFr
 // the frames then go into the store a batch at a time with their rows, 进度条1 counting
 // them; a last piece shows frame 1 and rewrites the rows (none selected). `replacing`
 // becomes true once the store was emptied: a job stopped or failed after that keeps the
-// frames added until then, and its finished step ends with showGifFrames.
+// frames added until then, and its finished step ends with showReplacedFrames.
 JobResult replaceFramesWithGif(JobContext& job, AnimationFileHost& host, const GifFrames& gif, bool& replacing,
                                const std::function<void()>& prepare = {});
-// Frame 1 as the board's picture (the board emptied without frames), marks refreshed and
-// the rows rewritten.
-void showGifFrames(AnimationFileHost& host);
 
 // Starts the job that reads the file and, when the whole GIF decodes, replaces the frames
 // with it ("打开失败！" and nothing changed otherwise). False, having said why in the

@@ -319,20 +319,32 @@ bool reportWindowSourceProblem(RecordingHost& host)
     return true;
 }
 
+namespace {
+
+// Whether this tick takes no picture: the recording ended because the stored frames
+// reached a limit or failed (it is stopped here), or the workers are as far behind as
+// memory allows (this tick's time goes to the next capture).
+bool recordingHeldUp(RecordingHost& host)
+{
+    if (storeFinished(host, false)) {
+        toggleRecording(host);
+        return true;
+    }
+    if (host.recording().pipeline.full()) {
+        tellFallingBehind(host);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void capturePicture(RecordingHost& host)
 {
     RecordingState& rec = host.recording();
     if (rec.recorderState == RecorderState::recording && rec.recordingFrame && rec.captureSource) {
-        if (storeFinished(host, false)) {
-            toggleRecording(host);
+        if (recordingHeldUp(host))
             return;
-        }
-        // The workers are as far behind as memory allows: this tick's time goes to the
-        // next capture.
-        if (rec.pipeline.full()) {
-            tellFallingBehind(host);
-            return;
-        }
         recordFrame(host, *rec.recordingFrame);
         return;
     }
@@ -343,18 +355,8 @@ void capturePicture(RecordingHost& host)
         reportWindowSourceProblem(host);
         return;
     }
-    if (rec.recorderState == RecorderState::recording) {
-        if (storeFinished(host, false)) {
-            toggleRecording(host);
-            return;
-        }
-        // The workers are as far behind as memory allows: this tick's time goes to the
-        // next capture.
-        if (rec.pipeline.full()) {
-            tellFallingBehind(host);
-            return;
-        }
-    }
+    if (rec.recorderState == RecorderState::recording && recordingHeldUp(host))
+        return;
     const std::optional<QPoint> mouse = rec.captureSource ? rec.captureSource->pointerPosition() : std::nullopt;
     // A failed snapshot leaves its time to the next one.
     const std::optional<Snapshot> shot = takeSnapshot(rec);
