@@ -92,10 +92,10 @@ bool startFrameCrop(CoreServices& services, FrameDocument& frameDoc, BoardDocume
         return false;
     }
     const int frameFormat = pictureFormatNumber(frameDoc.frameFormat);
-    JobSpec spec;
-    spec.what = QStringLiteral("剪裁所有帧");
-    spec.maximum = rewrite->count();
-    spec.work = [&frameDoc, &document, rewrite, band, background, frameFormat](JobContext& job) {
+    JobOrder order;
+    order.what = QStringLiteral("剪裁所有帧");
+    order.maximum = rewrite->count();
+    order.work = [&frameDoc, &document, rewrite, band, background, frameFormat](JobContext& job) {
         JobResult result = cropEveryFrame(job, *rewrite, band, background, frameFormat);
         if (!result.ok()) {
             rewrite->discard();
@@ -120,11 +120,11 @@ bool startFrameCrop(CoreServices& services, FrameDocument& frameDoc, BoardDocume
         }
         return refused.isEmpty() ? JobResult::done() : JobResult::failed(refused);
     };
-    spec.finished = [&services, ended = std::move(ended)](const JobResult& result) {
+    order.finished = [&services, ended = std::move(ended)](const JobResult& result) {
         if (result.outcome == JobOutcome::failed)
             services.prompts->message(QStringLiteral("修改帧失败：%1").arg(result.reason));
         if (ended)
             ended();
     };
-    return services.jobs.start(std::move(spec));
+    return services.jobs.start(std::move(order));
 }

@@ -78,20 +78,20 @@ QString JobService::busyText(const QString& what)
     return QStringLiteral("正在%1，请等它完成后再试").arg(what);
 }
 
-bool JobService::start(JobSpec spec)
+bool JobService::start(JobOrder order)
 {
     if (refuseWhileBusy())
         return false;
     running_ = true;
     const quint64 serial = ++serial_;
-    what_ = spec.what;
+    what_ = order.what;
     stop_ = StopToken();
-    finished_ = std::move(spec.finished);
-    maximum_.store(std::max<qint64>(spec.maximum, 0));
+    finished_ = std::move(order.finished);
+    maximum_.store(std::max<qint64>(order.maximum, 0));
     progress_.store(0);
     publishProgress(true);
     progressTimer_.start();
-    worker_ = std::thread([this, serial, work = std::move(spec.work), stop = stop_] {
+    worker_ = std::thread([this, serial, work = std::move(order.work), stop = stop_] {
         JobContext context(*this, stop);
         JobResult result;
         try {

@@ -71,7 +71,7 @@ private:
     StopToken stop_;
 };
 
-struct JobSpec {
+struct JobOrder {
     // What the job is doing, as the status bar says it ("保存动画", "打开GIF动画", …).
     QString what;
     // The heavy part, on a worker thread. Returns how it ended; a stop seen by it comes
@@ -97,7 +97,7 @@ public:
     void setStatusSink(std::function<void(const QString&)> sink) { statusSink_ = std::move(sink); }
 
     // Starts a job. False, after saying why in the status bar, while another runs.
-    bool start(JobSpec spec);
+    bool start(JobOrder order);
     bool busy() const { return running_; }
     // What the running job does; empty when none runs.
     QString what() const { return running_ ? what_ : QString(); }

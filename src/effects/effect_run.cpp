@@ -174,17 +174,17 @@ bool startEffectRun(EffectsHost& host, qint64 maximum, std::function<void(Effect
     FrameStore& store = frameDoc.frameStore;
     FrameListView& view = host.frameView();
     FrameStore::ErrorReporter reporter = host.storeErrorReporter();
-    JobSpec spec;
-    spec.what = kEffectRunWhat;
-    spec.maximum = std::max<qint64>(maximum, 1);
-    spec.work = [&store, &view, reporter = std::move(reporter), work = std::move(work)](JobContext& job) {
+    JobOrder order;
+    order.what = kEffectRunWhat;
+    order.maximum = std::max<qint64>(maximum, 1);
+    order.work = [&store, &view, reporter = std::move(reporter), work = std::move(work)](JobContext& job) {
         EffectRun run(job, store, view, reporter);
         work(run);
         if (!run.failure().isEmpty())
             return JobResult::failed(run.failure());
         return run.stopRequested() ? JobResult::stopped() : JobResult::done();
     };
-    spec.finished = [&host, ended = std::move(ended)](const JobResult& result) {
+    order.finished = [&host, ended = std::move(ended)](const JobResult& result) {
         if (!result.ok())
             qCInfo(lcEffects) << "effect run" << (result.outcome == JobOutcome::stopped ? "stopped" : "failed:")
                               << result.reason;
@@ -192,7 +192,7 @@ bool startEffectRun(EffectsHost& host, qint64 maximum, std::function<void(Effect
         if (ended)
             ended(result.outcome);
     };
-    return services.jobs.start(std::move(spec));
+    return services.jobs.start(std::move(order));
 }
 
 Canvas makeWorkBoard(const Canvas& board)

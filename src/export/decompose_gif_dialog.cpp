@@ -145,10 +145,10 @@ void DecomposeGifDialog::decompose()
     const QPointer<DecomposeGifDialog> dialog(this); // Esc or the close box may close it meanwhile
     const QRgb background = box_->palette().color(box_->backgroundRole()).rgb();
     AnimationFileHost& host = host_;
-    JobSpec spec;
-    spec.what = QStringLiteral("分解GIF动画");
-    spec.maximum = 0; // busy while the frames are counted
-    spec.work = [&host, path = path_, background, dialog, run](JobContext& job) {
+    JobOrder order;
+    order.what = QStringLiteral("分解GIF动画");
+    order.maximum = 0; // busy while the frames are counted
+    order.work = [&host, path = path_, background, dialog, run](JobContext& job) {
         const std::optional<GifFrames> gif = readGifFile(job, path, GifFramePicture::inBox, background);
         if (job.stopRequested())
             return JobResult::stopped();
@@ -161,7 +161,7 @@ void DecomposeGifDialog::decompose()
                 dialog->box_->resize(gif->screen);
         });
     };
-    spec.finished = [&host, dialog, run](const JobResult& result) {
+    order.finished = [&host, dialog, run](const JobResult& result) {
         if (run->replacing && !result.ok())
             showReplacedFrames(host);
         if (result.outcome == JobOutcome::failed)
@@ -180,7 +180,7 @@ void DecomposeGifDialog::decompose()
     };
     decomposeButton_->setText(kBusy);
     decomposing_ = true;
-    if (!services.jobs.start(std::move(spec))) {
+    if (!services.jobs.start(std::move(order))) {
         decomposing_ = false;
         decomposeButton_->setText(kStart);
     }

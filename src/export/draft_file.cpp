@@ -411,10 +411,10 @@ bool startDraftSave(AnimationFileHost& host, const QString& path)
         return false;
     }
     auto outcome = std::make_shared<std::pair<DraftWriteResult, QString>>(DraftWriteResult::stopped, QString());
-    JobSpec spec;
-    spec.what = QStringLiteral("保存草稿");
-    spec.maximum = std::max<qint64>(1, qint64(source->frames.size()));
-    spec.work = [&store = frameDoc.frameStore, source, path, outcome](JobContext& job) {
+    JobOrder order;
+    order.what = QStringLiteral("保存草稿");
+    order.maximum = std::max<qint64>(1, qint64(source->frames.size()));
+    order.work = [&store = frameDoc.frameStore, source, path, outcome](JobContext& job) {
         outcome->first = writeDraftFile(store, *source, path, &outcome->second, &job);
         switch (outcome->first) {
         case DraftWriteResult::written:
@@ -425,11 +425,11 @@ bool startDraftSave(AnimationFileHost& host, const QString& path)
             return JobResult::failed(outcome->second);
         }
     };
-    spec.finished = [&services, outcome](const JobResult& result) {
+    order.finished = [&services, outcome](const JobResult& result) {
         if (result.outcome != JobOutcome::stopped)
             reportDraftSave(services, outcome->first, outcome->second);
     };
-    return services.jobs.start(std::move(spec));
+    return services.jobs.start(std::move(order));
 }
 
 bool loadDraft(AnimationFileHost& host, const QString& path)
@@ -439,17 +439,17 @@ bool loadDraft(AnimationFileHost& host, const QString& path)
         return false;
     host.stopRecording();
     const auto run = std::make_shared<DraftOpening>();
-    JobSpec spec;
-    spec.what = QStringLiteral("打开草稿");
-    spec.maximum = 0;
-    spec.work = [&host, path, run](JobContext& job) { return openDraftWork(job, host, path, *run); };
-    spec.finished = [&host, run](const JobResult& result) {
+    JobOrder order;
+    order.what = QStringLiteral("打开草稿");
+    order.maximum = 0;
+    order.work = [&host, path, run](JobContext& job) { return openDraftWork(job, host, path, *run); };
+    order.finished = [&host, run](const JobResult& result) {
         if (run->replacing && !result.ok())
             showReplacedFrames(host);
         if (result.outcome == JobOutcome::failed)
             host.services().prompts->message(result.reason, QString(), PromptIcon::Warning);
     };
-    return services.jobs.start(std::move(spec));
+    return services.jobs.start(std::move(order));
 }
 
 void saveDraft(AnimationFileHost& host)

@@ -172,10 +172,10 @@ bool loadGifAnimation(AnimationFileHost& host, const QString& path)
         return false;
     host.stopRecording();
     const auto run = std::make_shared<Run>();
-    JobSpec spec;
-    spec.what = QStringLiteral("打开GIF动画");
-    spec.maximum = 0; // busy while the frames are counted
-    spec.work = [&host, path, run](JobContext& job) {
+    JobOrder order;
+    order.what = QStringLiteral("打开GIF动画");
+    order.maximum = 0; // busy while the frames are counted
+    order.work = [&host, path, run](JobContext& job) {
         const std::optional<GifFrames> gif = readGifFile(job, path, GifFramePicture::own);
         if (job.stopRequested())
             return JobResult::stopped();
@@ -185,14 +185,14 @@ bool loadGifAnimation(AnimationFileHost& host, const QString& path)
         }
         return replaceFramesWithGif(job, host, *gif, run->replacing);
     };
-    spec.finished = [&host, run](const JobResult& result) {
+    order.finished = [&host, run](const JobResult& result) {
         if (run->replacing && !result.ok())
             showReplacedFrames(host);
         if (result.outcome == JobOutcome::failed)
             host.services().prompts->message(run->unreadable ? QStringLiteral("打开失败！") : result.reason, QString(),
                                              run->unreadable ? PromptIcon::None : PromptIcon::Warning);
     };
-    return host.services().jobs.start(std::move(spec));
+    return host.services().jobs.start(std::move(order));
 }
 
 void openGifAnimation(AnimationFileHost& host)

@@ -134,16 +134,16 @@ void PhotoshopTransfer::sendFramesToPhotoshop()
     const Target target{
         &desktop, *editor, host_.ownWindow(), std::max(0, textToInt(*speedText)), frameDoc.frameStore.count(), timings};
 
-    JobSpec spec;
-    spec.what = QStringLiteral("发送帧到编辑器");
-    spec.maximum = std::max(1, target.frames);
-    spec.work = [this, target](JobContext& job) { return send(job, target); };
-    spec.finished = [this](const JobResult& result) {
+    JobOrder order;
+    order.what = QStringLiteral("发送帧到编辑器");
+    order.maximum = std::max(1, target.frames);
+    order.work = [this, target](JobContext& job) { return send(job, target); };
+    order.finished = [this](const JobResult& result) {
         running_ = false;
         if (result.outcome == JobOutcome::failed)
             host_.services().prompts->message(result.reason);
     };
-    running_ = services.jobs.start(std::move(spec));
+    running_ = services.jobs.start(std::move(order));
 }
 
 JobResult PhotoshopTransfer::send(JobContext& job, const Target& target)

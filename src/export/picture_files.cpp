@@ -46,11 +46,11 @@ bool startPictureSave(PictureFilesContext& context, std::vector<PictureOut> file
     FrameDocument& frameDoc = context.frames;
     if (framesBusyFor(services))
         return false;
-    JobSpec spec;
-    spec.what = QStringLiteral("保存图片");
+    JobOrder order;
+    order.what = QStringLiteral("保存图片");
     // Each file counts twice: once encoded, once written.
-    spec.maximum = 2 * qint64(files.size());
-    spec.work = [&store = frameDoc.frameStore, files = std::move(files), chosenName](JobContext& job) {
+    order.maximum = 2 * qint64(files.size());
+    order.work = [&store = frameDoc.frameStore, files = std::move(files), chosenName](JobContext& job) {
         const auto stop = [&job] { return job.stopRequested(); };
         for (const PictureOut& file : files) {
             if (job.stopRequested())
@@ -70,11 +70,11 @@ bool startPictureSave(PictureFilesContext& context, std::vector<PictureOut> file
         }
         return JobResult::done();
     };
-    spec.finished = [&services](const JobResult& result) {
+    order.finished = [&services](const JobResult& result) {
         if (result.outcome == JobOutcome::failed)
             tell(services, result.reason, PromptIcon::Warning);
     };
-    return services.jobs.start(std::move(spec));
+    return services.jobs.start(std::move(order));
 }
 
 std::optional<QByteArray> readPictureFile(const QString& path)

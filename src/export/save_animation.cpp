@@ -103,7 +103,7 @@ bool saveAnimation(ExportHost& host, const SaveAnimationRequest& request, std::f
 
     // Filled by the work, read by the finished step once the work has ended.
     auto failure = std::make_shared<SaveFailure>();
-    JobSpec job;
+    JobOrder job;
     job.what = QString::fromUtf8(kSaveAnimationJob);
     job.maximum = entry.percentProgress ? 100 : qint64(count) * entry.passes;
     job.work = [write = std::move(*write), failure, percent = entry.percentProgress](JobContext& context) {
