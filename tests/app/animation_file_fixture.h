@@ -9,6 +9,7 @@
 #include "export/export_host.h"
 #include "export/save_animation_dialog.h"
 #include "support/fakes.h"
+#include "support/real_window.h"
 #include "support/temp_folder.h"
 #include "support/wait.h"
 
@@ -38,11 +39,7 @@ struct AnimationFileWindow : ::testing::Test {
         auto fakePrompts = std::make_unique<FakePrompts>();
         prompts = fakePrompts.get();
         state->core.prompts = std::move(fakePrompts);
-        state->core.commonDialog.reset();
-        auto fakeDialogs = std::make_unique<FakeFileDialogs>();
-        dialogs = fakeDialogs.get();
-        state->core.fileDialogs = std::move(fakeDialogs);
-        state->core.commonDialog = std::make_unique<CommonDialog>(*state->core.fileDialogs);
+        dialogs = answeringFileDialogs(*state);
         window = std::make_unique<MainWindow>(*state, folder.path());
         ASSERT_TRUE(window->ready());
         prompts->shown.clear();

@@ -191,8 +191,7 @@ struct BoxWidths : RealWindowTest {
 
     void SetUp() override
     {
-        state->core.fileDialogs = std::make_unique<FakeFileDialogs>();
-        state->core.commonDialog = std::make_unique<CommonDialog>(*state->core.fileDialogs);
+        answeringFileDialogs(*state);
         makeWindow(true);
     }
 

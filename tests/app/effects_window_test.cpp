@@ -11,6 +11,7 @@
 #include "effects/snow_effect_dialog.h"
 #include "effects/typing_effect_dialog.h"
 #include "support/fakes.h"
+#include "support/held_job.h"
 #include "support/real_window.h"
 #include "support/temp_folder.h"
 #include "support/wait.h"
@@ -26,7 +27,8 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
-#include <QThread>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -117,22 +119,15 @@ TEST_F(EffectsWindow, AddWaitsWhileRecordingPlayingOrAnotherJobRuns)
 
     // Another job, such as a save: the status bar says what runs.
     prompts->shown.clear();
-    JobSpec save;
-    save.what = QStringLiteral("保存动画");
-    save.work = [](JobContext& job) {
-        while (!job.stopRequested())
-            QThread::msleep(5);
-        return JobResult::stopped();
-    };
-    ASSERT_TRUE(state->core.jobs.start(std::move(save)));
+    std::optional<HeldJob> save(std::in_place, state->core.jobs, QStringLiteral("保存动画"));
+    ASSERT_TRUE(save->started());
     QPointer<TypingEffectDialog> dialog = openTyping("弹出/添加打字效果");
     ASSERT_TRUE(dialog);
     dialog->textBox()->setPlainText(QStringLiteral("ab"));
     dialog->addButton()->click();
     EXPECT_EQ(window->statusBar()->currentMessage(), QStringLiteral("正在保存动画，请等它完成后再试"));
     EXPECT_TRUE(prompts->texts().isEmpty());
-    state->core.jobs.stop();
-    ASSERT_TRUE(waitForJobs(state->core.jobs));
+    save.reset();
     EXPECT_EQ(state->core.frameStore.count(), 0);
     ASSERT_TRUE(dialog);
     EXPECT_TRUE(dialog->addButton()->isEnabled());

@@ -33,8 +33,7 @@ struct EnabledControls : RealWindowTest {
 
     void SetUp() override
     {
-        state->core.fileDialogs = std::make_unique<FakeFileDialogs>();
-        state->core.commonDialog = std::make_unique<CommonDialog>(*state->core.fileDialogs);
+        answeringFileDialogs(*state);
         source->screens = {solidPicture(64, 48, qRgb(10, 200, 30))};
         state->recording.captureSource = source;
         makeWindow();

@@ -7,6 +7,7 @@
 #include "codec/picture.h"
 #include "dialogs/file_chooser.h"
 #include "support/fakes.h"
+#include "support/real_window.h"
 #include "support/temp_folder.h"
 #include "support/wait.h"
 
@@ -37,10 +38,7 @@ struct PictureFilesWindow : ::testing::Test {
         auto p = std::make_unique<FakePrompts>();
         prompts = p.get();
         state->core.prompts = std::move(p);
-        auto d = std::make_unique<FakeFileDialogs>();
-        dialogs = d.get();
-        state->core.fileDialogs = std::move(d);
-        state->core.commonDialog = std::make_unique<CommonDialog>(*state->core.fileDialogs);
+        dialogs = answeringFileDialogs(*state);
         window = std::make_unique<MainWindow>(*state, programFolder.path());
         ASSERT_TRUE(window->ready());
     }

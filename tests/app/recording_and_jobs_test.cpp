@@ -28,10 +28,7 @@ struct RecordingAndJobs : RealWindowTest {
 
     void SetUp() override
     {
-        auto fake = std::make_unique<FakeFileDialogs>();
-        dialogs = fake.get();
-        state->core.fileDialogs = std::move(fake);
-        state->core.commonDialog = std::make_unique<CommonDialog>(*state->core.fileDialogs);
+        dialogs = answeringFileDialogs(*state);
         source->screens = {solidPicture(64, 48, qRgb(10, 200, 30))};
         state->recording.captureSource = source;
         makeWindow();

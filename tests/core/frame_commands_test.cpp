@@ -4,12 +4,9 @@
 #include "core/frame_ops.h"
 #include "support/fake_frame_list.h"
 #include "support/fakes.h"
+#include "support/held_job.h"
 #include "support/temp_folder.h"
 #include "support/wait.h"
-
-#include <atomic>
-#include <chrono>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -118,15 +115,8 @@ TEST_F(FrameCommands, EveryCommandPressedDuringAJobChangesNothingAndSaysWhy)
     };
     std::vector<QString> status;
     core.jobs.setStatusSink([&](const QString& text) { status.push_back(text); });
-    std::atomic<bool> release{false};
-    JobSpec job;
-    job.what = QStringLiteral("保存动画");
-    job.work = [&](JobContext&) {
-        while (!release)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return JobResult::done();
-    };
-    ASSERT_TRUE(core.jobs.start(std::move(job)));
+    const HeldJob save(core.jobs, QStringLiteral("保存动画"));
+    ASSERT_TRUE(save.started());
     const std::vector<FrameRecord> before = store.frameList();
     for (const Command& c : commands) {
         SCOPED_TRACE(c.name);
@@ -137,8 +127,6 @@ TEST_F(FrameCommands, EveryCommandPressedDuringAJobChangesNothingAndSaysWhy)
     }
     EXPECT_EQ(view.rowWrites, 0);
     EXPECT_TRUE(prompts.shown.empty());
-    release = true;
-    ASSERT_TRUE(waitForJobs(core.jobs, 5000));
 }
 
 } // namespace

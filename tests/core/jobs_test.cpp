@@ -29,9 +29,9 @@ struct Jobs : ::testing::Test {
         jobs.setStatusSink([this](const QString& text) { status.push_back(text); });
     }
 
-    JobSpec spec(std::function<JobResult(JobContext&)> work, qint64 maximum = 0)
+    JobOrder order(std::function<JobResult(JobContext&)> work, qint64 maximum = 0)
     {
-        JobSpec s;
+        JobOrder s;
         s.what = QStringLiteral("保存动画");
         s.work = std::move(work);
         s.maximum = maximum;
@@ -45,7 +45,7 @@ TEST_F(Jobs, PiecesRunInOrderOnTheWindowThreadThenTheEndOnce)
     std::vector<int> ran;
     std::vector<bool> onWindow;
     QThread* window = QThread::currentThread();
-    ASSERT_TRUE(jobs.start(spec(
+    ASSERT_TRUE(jobs.start(order(
         [&](JobContext& job) {
             for (int i = 0; i < 50; ++i) {
                 if (!job.onWindow([&, i] {
@@ -77,7 +77,7 @@ TEST_F(Jobs, PiecesRunInOrderOnTheWindowThreadThenTheEndOnce)
 TEST_F(Jobs, ProgressIsDrawnWhileTheWorkRuns)
 {
     std::atomic<bool> release{false};
-    ASSERT_TRUE(jobs.start(spec(
+    ASSERT_TRUE(jobs.start(order(
         [&](JobContext& job) {
             job.setProgress(7);
             while (!release && !job.stopRequested())
@@ -94,13 +94,13 @@ TEST_F(Jobs, ProgressIsDrawnWhileTheWorkRuns)
 TEST_F(Jobs, ASecondJobIsRefusedWithAReasonInTheStatusBar)
 {
     std::atomic<bool> release{false};
-    ASSERT_TRUE(jobs.start(spec([&](JobContext&) {
+    ASSERT_TRUE(jobs.start(order([&](JobContext&) {
         while (!release)
             std::this_thread::sleep_for(1ms);
         return JobResult::done();
     })));
     bool secondRan = false;
-    JobSpec second = spec([&](JobContext&) {
+    JobOrder second = order([&](JobContext&) {
         secondRan = true;
         return JobResult::done();
     });
@@ -119,7 +119,7 @@ TEST_F(Jobs, ASecondJobIsRefusedWithAReasonInTheStatusBar)
 TEST_F(Jobs, AStopReachesTheWorkAndEndsTheJobStopped)
 {
     std::atomic<int> pieces{0};
-    ASSERT_TRUE(jobs.start(spec([&](JobContext& job) {
+    ASSERT_TRUE(jobs.start(order([&](JobContext& job) {
         for (;;) {
             if (job.stopRequested())
                 return JobResult::stopped();
@@ -141,7 +141,7 @@ TEST_F(Jobs, StopAndWaitEndsAWorkerWaitingForItsPieceWithoutRunningIt)
 {
     std::atomic<bool> handing{false};
     bool pieceRan = false;
-    ASSERT_TRUE(jobs.start(spec([&](JobContext& job) {
+    ASSERT_TRUE(jobs.start(order([&](JobContext& job) {
         handing = true;
         // The window never gets to this piece: it is busy in stopAndWait.
         const bool ran = job.onWindow([&] { pieceRan = true; });
@@ -180,7 +180,7 @@ TEST_F(Jobs, FailuresComeBackWithTheirReason)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ends.clear();
-        ASSERT_TRUE(jobs.start(spec(c.work)));
+        ASSERT_TRUE(jobs.start(order(c.work)));
         ASSERT_TRUE(waitForJobs(jobs, 5000));
         ASSERT_EQ(ends.size(), 1u);
         EXPECT_EQ(ends[0].outcome, JobOutcome::failed);
@@ -191,10 +191,10 @@ TEST_F(Jobs, FailuresComeBackWithTheirReason)
 TEST_F(Jobs, TheEndStepMayStartTheNextJob)
 {
     int second = 0;
-    JobSpec first = spec([](JobContext&) { return JobResult::done(); });
+    JobOrder first = order([](JobContext&) { return JobResult::done(); });
     first.finished = [&](const JobResult&) {
         EXPECT_FALSE(jobs.busy());
-        EXPECT_TRUE(jobs.start(spec([&](JobContext&) {
+        EXPECT_TRUE(jobs.start(order([&](JobContext&) {
             ++second;
             return JobResult::done();
         })));

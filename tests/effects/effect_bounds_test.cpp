@@ -10,6 +10,7 @@
 #include "effects/picture_motion_effect.h"
 #include "effects/snow_effect.h"
 #include "effects/typing_effect.h"
+#include "support/held_job.h"
 
 #include <QThread>
 
@@ -379,14 +380,8 @@ TEST_F(EffectBounds, AnotherJobUnderWayRefusesARunInTheStatusBar)
 {
     QStringList status;
     jobs().setStatusSink([&](const QString& text) { status << text; });
-    JobSpec save;
-    save.what = QStringLiteral("保存动画");
-    save.work = [](JobContext& job) {
-        while (!job.stopRequested())
-            QThread::msleep(5);
-        return JobResult::stopped();
-    };
-    ASSERT_TRUE(jobs().start(std::move(save)));
+    std::optional<HeldJob> save(std::in_place, jobs(), QStringLiteral("保存动画"));
+    ASSERT_TRUE(save->started());
     for (const RunCase& c : runCases()) {
         SCOPED_TRACE(c.name);
         std::optional<JobOutcome> outcome;
@@ -394,8 +389,7 @@ TEST_F(EffectBounds, AnotherJobUnderWayRefusesARunInTheStatusBar)
         EXPECT_EQ(status.value(status.size() - 1), QStringLiteral("正在保存动画，请等它完成后再试"));
         EXPECT_TRUE(messages().isEmpty());
     }
-    jobs().stop();
-    ASSERT_TRUE(waitForJobs(jobs()));
+    save.reset();
     EXPECT_EQ(store.count(), 0);
 }
 

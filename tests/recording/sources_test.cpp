@@ -3,9 +3,9 @@
 #include "recording/capture.h"
 #include "recording/recorder.h"
 #include "recording/recording_fixture.h"
-#include "support/held_job.h"
 #include "recording/region_drag.h"
 #include "recording/sources.h"
+#include "support/held_job.h"
 
 #include "board/shape.h"
 #include "codec/picture.h"

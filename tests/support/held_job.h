@@ -14,7 +14,7 @@ class HeldJob {
 public:
     explicit HeldJob(JobService& jobs, const QString& what = QStringLiteral("保存动画")) : jobs_(jobs)
     {
-        JobSpec job;
+        JobOrder job;
         job.what = what;
         job.work = [this](JobContext& context) {
             while (!release_ && !context.stopRequested())

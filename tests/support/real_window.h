@@ -5,12 +5,25 @@
 
 #include "app/app_state.h"
 #include "app/main_window.h"
+#include "core/file_helpers.h"
 #include "support/fakes.h"
 #include "support/temp_folder.h"
 
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+// Puts file dialogs that answer from their list into the state, with the common dialog
+// over them (before the window is made), and gives the fake back.
+inline FakeFileDialogs* answeringFileDialogs(AppState& s)
+{
+    s.core.commonDialog.reset(); // it refers to the dialogs it was made over
+    auto fake = std::make_unique<FakeFileDialogs>();
+    FakeFileDialogs* kept = fake.get();
+    s.core.fileDialogs = std::move(fake);
+    s.core.commonDialog = std::make_unique<CommonDialog>(*s.core.fileDialogs);
+    return kept;
+}
 
 struct RealWindowTest : ::testing::Test {
     std::unique_ptr<AppState> state = initProgram();

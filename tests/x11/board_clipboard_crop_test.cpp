@@ -9,6 +9,7 @@
 #include "export/save_animation.h"
 #include "support/fakes.h"
 #include "support/gif_viewed.h"
+#include "support/real_window.h"
 #include "support/temp_folder.h"
 #include "support/wait.h"
 #include "support/xdotool.h"
@@ -39,10 +40,7 @@ struct RealBoard : ::testing::Test {
         auto fakePrompts = std::make_unique<FakePrompts>();
         prompts = fakePrompts.get();
         state->core.prompts = std::move(fakePrompts);
-        auto fakeFiles = std::make_unique<FakeFileDialogs>();
-        files = fakeFiles.get();
-        state->core.fileDialogs = std::move(fakeFiles);
-        state->core.commonDialog = std::make_unique<CommonDialog>(*state->core.fileDialogs);
+        files = answeringFileDialogs(*state);
         window = std::make_unique<MainWindow>(*state, folder.path());
         ASSERT_TRUE(window->ready());
         window->setWindowFlag(Qt::WindowStaysOnTopHint);

@@ -71,10 +71,7 @@ struct FileJobs : RealWindowTest {
             GTEST_SKIP() << "needs an X server";
         if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
             GTEST_SKIP() << "needs xdotool";
-        auto fake = std::make_unique<FakeFileDialogs>();
-        dialogs = fake.get();
-        state->core.fileDialogs = std::move(fake);
-        state->core.commonDialog = std::make_unique<CommonDialog>(*state->core.fileDialogs);
+        dialogs = answeringFileDialogs(*state);
         makeWindow(true);
     }
     FrameStore& store() { return state->core.frameStore; }

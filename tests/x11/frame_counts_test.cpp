@@ -39,10 +39,7 @@ struct FrameCountsOnX : RealWindowTest {
             GTEST_SKIP() << "needs an X server";
         if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
             GTEST_SKIP() << "needs xdotool";
-        auto files = std::make_unique<FakeFileDialogs>();
-        dialogs = files.get();
-        state->core.fileDialogs = std::move(files);
-        state->core.commonDialog = std::make_unique<CommonDialog>(*state->core.fileDialogs);
+        dialogs = answeringFileDialogs(*state);
         makeWindow(true);
         state->recording.minimiseWhileRecording = false;
         ASSERT_TRUE(waitUntil([&] { return panel().isVisible(); }));

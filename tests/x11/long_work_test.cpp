@@ -321,9 +321,7 @@ TEST_F(LongWork, ASaveStopsWithEscOnItsDialog)
         ASSERT_TRUE(store().addFrame(encodeBmp(image), 0, false, 100));
     }
     showRows();
-    state->core.fileDialogs = std::make_unique<FakeFileDialogs>();
-    auto* files = static_cast<FakeFileDialogs*>(state->core.fileDialogs.get());
-    state->core.commonDialog = std::make_unique<CommonDialog>(*state->core.fileDialogs);
+    FakeFileDialogs* files = answeringFileDialogs(*state);
     const QString gif = folder.file(QStringLiteral("long.gif"));
     files->answers = {gif};
 
