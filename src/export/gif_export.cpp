@@ -82,29 +82,31 @@ qint64 defaultKeptBudget()
     return std::min(kMost, qint64(pages) * pageSize / 4);
 }
 
+std::vector<qint32> delaysOf(const FrameStore& store)
+{
+    std::vector<qint32> delaysMs;
+    delaysMs.reserve(size_t(store.count()));
+    for (int n = 1; n <= store.count(); ++n)
+        delaysMs.push_back(store.frame(n).delayMs);
+    return delaysMs;
+}
+
 class GifSink final : public AnimationSink<GifFrame> {
 public:
-    GifSink(const GifAnimationSettings& settings, PictureFormat frameFormat, const StopToken& stop)
+    // The frames' delays in the store decide which frames go in, before either pass.
+    GifSink(const FrameStore& store, const GifAnimationSettings& settings, PictureFormat frameFormat,
+            const StopToken& stop)
         : settings_(settings), frameFormat_(frameFormat), screen_(settings.width, settings.height),
           options_(gifOptionsFor(settings)), stop_(stop),
-          keptLeft_(settings.keptFramesBudget >= 0 ? settings.keptFramesBudget : defaultKeptBudget())
+          keptLeft_(settings.keptFramesBudget >= 0 ? settings.keptFramesBudget : defaultKeptBudget()),
+          times_(delaysOf(store))
     {
         options_.stopRequested = [stop] { return stop.stopRequested(); };
         survey_ = std::make_shared<GifClipSurvey>(screen_, options_);
     }
 
-    // The frames' delays decide which frames go in, before either pass.
-    void takeDelays(const FrameStore& store)
-    {
-        std::vector<qint32> delaysMs;
-        delaysMs.reserve(size_t(store.count()));
-        for (int n = 1; n <= store.count(); ++n)
-            delaysMs.push_back(store.frame(n).delayMs);
-        times_.emplace(delaysMs);
-    }
-
     // Frames too short for viewers: their time goes on to the next frame.
-    bool leftOut(int n) const override { return times_ && n <= times_->count() && !times_->written(n); }
+    bool leftOut(int n) const override { return !times_.written(n); }
 
     Prepare prepare() const override
     {
@@ -165,11 +167,11 @@ public:
         return writerOk();
     }
 
-    bool add(int n, GifFrame frame, qint32 delayMs) override
+    bool add(int n, GifFrame frame, qint32 /*delayMs*/) override
     {
         GifFrameSettings settings;
         // ---- The frame's delay in the file: the one place it is decided. ----
-        settings.delay = n <= times_->count() ? times_->hundredths(n) : std::clamp(delayMs / 10, 2, 65535);
+        settings.delay = times_.hundredths(n);
         // ----
         settings.dithered = settings_.dither ? settings_.dither() : true;
         if (!frame.image)
@@ -219,7 +221,7 @@ private:
     std::shared_ptr<GifClipSurvey> survey_;
     std::future<void> surveying_;
     std::optional<GifWriter> writer_;
-    std::optional<GifFrameTimes> times_;
+    const GifFrameTimes times_;
 };
 
 } // namespace
@@ -227,8 +229,7 @@ private:
 WriteResult writeGifAnimation(FrameStore& store, const GifAnimationSettings& settings, PictureFormat frameFormat,
                               const QString& path, const WriteHooks& hooks, QString* errorText)
 {
-    GifSink sink(settings, frameFormat, hooks.stop);
-    sink.takeDelays(store);
+    GifSink sink(store, settings, frameFormat, hooks.stop);
     return writeAnimation(store, sink, path, hooks, errorText);
 }
 
