@@ -16,12 +16,6 @@ namespace {
 
 constexpr qint32 kMaxDelay = std::numeric_limits<qint32>::max();
 
-// Commands that change the frames do nothing while a job runs; the status bar says why.
-bool framesBusy(CoreServices& services)
-{
-    return framesBusyFor(services);
-}
-
 // A row whose frame exists (rows can outlive their frames during a recording).
 bool liveRow(const FrameDocument& frames, int row)
 {
@@ -65,14 +59,14 @@ static std::optional<int> insertPosition(CoreServices& services, FrameDocument& 
 
 void appendBoardAsFrame(CoreServices& services, FrameDocument& frames, FrameListView& view)
 {
-    if (framesBusy(services))
+    if (framesBusyFor(services))
         return;
     frames.frameStore.addFrame(view.boardPicture(), 0, true);
 }
 
 void insertBoardAsFrame(CoreServices& services, FrameDocument& frames, FrameListView& view)
 {
-    if (framesBusy(services))
+    if (framesBusyFor(services))
         return;
     if (const std::optional<int> at = insertPosition(services, frames, view))
         frames.frameStore.addFrame(view.boardPicture(), *at, true);
@@ -80,7 +74,7 @@ void insertBoardAsFrame(CoreServices& services, FrameDocument& frames, FrameList
 
 void replaceCurrentFrame(CoreServices& services, FrameDocument& frames, FrameListView& view)
 {
-    if (framesBusy(services))
+    if (framesBusyFor(services))
         return;
     if (view.currentRow() < 0) {
         info(services, QStringLiteral("请选择要修改的帧"));
@@ -97,7 +91,7 @@ void replaceCurrentFrame(CoreServices& services, FrameDocument& frames, FrameLis
 
 void appendEmptyFrame(CoreServices& services, FrameDocument& frames, FrameListView& view)
 {
-    if (framesBusy(services))
+    if (framesBusyFor(services))
         return;
     FrameStore& store = frames.frameStore;
     if (!store.addFrame(QByteArray(), 0, true))
@@ -108,7 +102,7 @@ void appendEmptyFrame(CoreServices& services, FrameDocument& frames, FrameListVi
 
 void insertEmptyFrame(CoreServices& services, FrameDocument& frames, FrameListView& view)
 {
-    if (framesBusy(services))
+    if (framesBusyFor(services))
         return;
     const std::optional<int> at = insertPosition(services, frames, view);
     if (!at || !frames.frameStore.addFrame(QByteArray(), *at, true))
@@ -121,7 +115,7 @@ namespace {
 // Swaps the current frame with its neighbour one place earlier (-1) or later (+1).
 void moveCurrentFrame(CoreServices& services, FrameDocument& frames, FrameListView& view, int step)
 {
-    if (framesBusy(services))
+    if (framesBusyFor(services))
         return;
     const int row = view.currentRow();
     if (row < 0) {
@@ -152,7 +146,7 @@ void moveFrameDown(CoreServices& services, FrameDocument& frames, FrameListView&
 
 void reverseSelectedFrames(CoreServices& services, FrameDocument& frames, FrameListView& view)
 {
-    if (framesBusy(services))
+    if (framesBusyFor(services))
         return;
     const std::vector<int> rows = liveSelectedRows(frames, view);
     if (rows.size() < 2) {
@@ -167,7 +161,7 @@ void reverseSelectedFrames(CoreServices& services, FrameDocument& frames, FrameL
 
 void appendSelectedFrameCopies(CoreServices& services, FrameDocument& frames, FrameListView& view)
 {
-    if (framesBusy(services))
+    if (framesBusyFor(services))
         return;
     const std::vector<int> rows = liveSelectedRows(frames, view);
     if (rows.empty()) {
@@ -212,7 +206,7 @@ int repeatedCycleLength(const std::vector<qint32>& marks)
 
 void trimRepeatedCycle(CoreServices& services, FrameDocument& frames, FrameListView& view)
 {
-    if (framesBusy(services))
+    if (framesBusyFor(services))
         return;
     FrameStore& store = frames.frameStore;
     if (store.count() == 0) {
@@ -239,7 +233,7 @@ void trimRepeatedCycle(CoreServices& services, FrameDocument& frames, FrameListV
 
 void setSelectedDelays(CoreServices& services, FrameDocument& frames, FrameListView& view, const QString& text)
 {
-    if (framesBusy(services))
+    if (framesBusyFor(services))
         return;
     std::vector<int> rows = liveSelectedRows(frames, view);
     const int shown = view.rowCount();
@@ -262,7 +256,7 @@ qint32 scaledDelay(qint32 delay, float factor)
 
 void applyDelayFactor(CoreServices& services, FrameDocument& frames, FrameListView& view, const QString& factorText)
 {
-    if (framesBusy(services))
+    if (framesBusyFor(services))
         return;
     if (!frames.delayFactorEdited || view.rowCount() < 1) {
         frames.delayFactorEdited = false;
