@@ -125,7 +125,7 @@ int main(int argc, char** argv)
     const Rect cut{band.left(), band.top(), band.left() + band.width(), band.top() + band.height()};
     core.frameFormat = PictureFormat::jpeg;
     bool ok = false;
-    if (startFrameCrop(core, core, board.document, cut, board.canvases.mainBoard.backgroundColour(),
+    if (startFrameCrop(core, core, board.document, board.canvases, cut, board.canvases.mainBoard.backgroundColour(),
                        [&] { ok = true; })) {
         while (core.jobs.busy())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);

@@ -47,6 +47,8 @@
 #include "app/frame_panel.h"
 #include "app/main_window.h"
 #include "board/frame_crop.h"
+#include "board/frame_display.h"
+#include "board/render.h"
 #include "codec/picture.h"
 #include "core/core_state.h"
 #include "core/frame_commands.h"
@@ -60,6 +62,7 @@
 #include "effects/snow_effect_dialog.h"
 #include "effects/typing_effect_dialog.h"
 #include "export/decompose_gif_dialog.h"
+#include "export/gif_preview.h"
 #include "export/save_animation.h"
 #include "export/save_animation_dialog.h"
 
@@ -82,7 +85,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
-#include <QMovie>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QSaveFile>
@@ -354,7 +356,7 @@ const Case kCases[] = {
      [](Bench& b) {
          b.result.reset();
          b.core().frameFormat = PictureFormat::jpeg;
-         return startFrameCrop(b.core(), b.core(), b.state.board.document, kCropBand, 0xFFFFFF);
+         return startFrameCrop(b.core(), b.core(), b.state.board.document, b.state.board.canvases, kCropBand, 0xFFFFFF);
      },
      [](Bench& b) { return !b.core().jobs.busy(); },
      [](Bench& b) -> QString {
@@ -392,10 +394,21 @@ const Case kCases[] = {
          deleteSelectedFrames(b.core(), b.core(), b.view());
          return true;
      },
-     [](Bench& b) { return !b.store().reclaimPending(); },
+     [](Bench& b) { return !b.store().reclaimPending() && !frameShowingPending(b.state.board.canvases); },
      [](Bench& b) -> QString {
          if (b.store().count() != b.expectedCount || b.list().topLevelItemCount() != b.expectedCount)
              return QStringLiteral("%1 frames left, %2 expected").arg(b.store().count()).arg(b.expectedCount);
+         // The frame now current is the one under the shapes.
+         const BoardDocument& document = b.state.board.document;
+         const int current = b.core().currentFrame;
+         const std::optional<QImage> shown =
+             document.shapeList.isEmpty() || !isFrameBackground(document.shapeList.at(1)) ? std::nullopt
+             : document.pictures.picture(document.shapeList.at(1).picture)
+                 ? std::optional<QImage>(*document.pictures.picture(document.shapeList.at(1).picture))
+                 : std::nullopt;
+         const std::optional<QByteArray> bytes = b.store().readFramePicture(current);
+         if (!shown || !bytes || decodePicture(*bytes) != shown)
+             return QStringLiteral("frame %1 is not the one shown").arg(current);
          if (diskBytes(b.store().path()) > b.diskBefore - b.bytesFreed / 2)
              return QStringLiteral("the space was not given back");
          return {};

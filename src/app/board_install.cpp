@@ -6,6 +6,7 @@
 #include "app/app_state.h"
 #include "app/main_window.h"
 #include "app/window_board_host.h"
+#include "board/frame_display.h"
 #include "board/board_widget.h"
 #include "board/cursors.h"
 #include "board/mouse_machine.h"
@@ -87,6 +88,8 @@ void installMouse(MainWindow& window, BoardEditing& editing)
     board.overlay.pointerChanged = [widget](int pointer) { widget->setCursor(cursorForPointer(pointer)); };
     QObject::connect(widget, &BoardWidget::mousePressed, &editing,
                      [&board, &editing](Qt::MouseButton button, int keyState, QPoint at) {
+                         // The shapes are edited over the frame the board is to show.
+                         settleFrameShowing(board.canvases);
                          if (button == Qt::LeftButton)
                              boardLeftDown(board, editing.host(), at.x(), at.y(), keyState);
                          else if (button == Qt::RightButton)

@@ -6,6 +6,7 @@
 #include "app/window_board_host.h"
 #include "board/add_picture.h"
 #include "board/board_clipboard.h"
+#include "board/frame_display.h"
 #include "board/picture_transform.h"
 #include "board/shape_editing.h"
 
@@ -19,8 +20,13 @@ void installShapeCommands(MainWindow& window)
     BoardGlobals& board = state.board;
     CoreGlobals& core = state.core;
     MainMenus& menus = window.menus();
-    const auto on = [&menus](const char* operation, std::function<void()> handler) {
-        menus.setHandler(QString::fromUtf8(operation), std::move(handler));
+    // Every command here works on the board as it shows: a frame still being read for it
+    // is put in place first.
+    const auto on = [&menus, &board](const char* operation, std::function<void()> handler) {
+        menus.setHandler(QString::fromUtf8(operation), [&board, handler = std::move(handler)] {
+            settleFrameShowing(board.canvases);
+            handler();
+        });
     };
 
     const std::pair<const char*, void (*)(BoardGlobals&)> plain[] = {

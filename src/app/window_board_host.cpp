@@ -218,7 +218,7 @@ void WindowBoardHost::cropFramesToBand(const Rect& band)
     JobService& jobs = state.core.jobs;
     QObject::connect(escape, &QShortcut::activated, escape, [&jobs] { jobs.stop(); });
     const QPointer<QShortcut> guard(escape);
-    if (!startFrameCrop(state.core, state.core, state.board.document, band,
+    if (!startFrameCrop(state.core, state.core, state.board.document, state.board.canvases, band,
                         state.board.canvases.mainBoard.backgroundColour(), [guard] {
                             if (guard)
                                 guard->deleteLater();

@@ -77,8 +77,8 @@ JobResult cropEveryFrame(JobContext& job, FrameRewrite& rewrite, const Rect& ban
 
 } // namespace
 
-bool startFrameCrop(CoreServices& services, FrameDocument& frameDoc, BoardDocument& document, const Rect& band,
-                    Colour background, std::function<void()> ended)
+bool startFrameCrop(CoreServices& services, FrameDocument& frameDoc, BoardDocument& document, WorkBoards& canvases,
+                    const Rect& band, Colour background, std::function<void()> ended)
 {
     if (framesBusyFor(services))
         return false;
@@ -95,7 +95,7 @@ bool startFrameCrop(CoreServices& services, FrameDocument& frameDoc, BoardDocume
     JobOrder order;
     order.what = QStringLiteral("剪裁所有帧");
     order.maximum = rewrite->count();
-    order.work = [&frameDoc, &document, rewrite, band, background, frameFormat](JobContext& job) {
+    order.work = [&frameDoc, &document, &canvases, rewrite, band, background, frameFormat](JobContext& job) {
         JobResult result = cropEveryFrame(job, *rewrite, band, background, frameFormat);
         if (!result.ok()) {
             rewrite->discard();
@@ -112,7 +112,7 @@ bool startFrameCrop(CoreServices& services, FrameDocument& frameDoc, BoardDocume
             const int current = frameDoc.currentFrame;
             if (!document.shapeList.isEmpty() && isFrameBackground(document.shapeList.at(1)) && current >= 1
                 && current <= store.count())
-                setFrameBackgroundShape(store, document, current);
+                setFrameBackgroundShape(store, document, canvases, current);
         });
         if (!handed) {
             rewrite->discard();

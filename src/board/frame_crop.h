@@ -30,5 +30,5 @@ std::optional<QByteArray> cropFramePicture(const QByteArray& picture, const Rect
 // `ended` then runs on the window's thread once it is over, however it ended. False, with
 // nothing started, when there are no frames, while another job runs (the status bar says
 // why) or when the new file cannot be made (a message says why).
-bool startFrameCrop(CoreServices& services, FrameDocument& frames, BoardDocument& document, const Rect& band,
-                    Colour background, std::function<void()> ended = {});
+bool startFrameCrop(CoreServices& services, FrameDocument& frames, BoardDocument& document, WorkBoards& canvases,
+                    const Rect& band, Colour background, std::function<void()> ended = {});

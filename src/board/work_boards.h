@@ -9,7 +9,9 @@
 #include <QSize>
 
 #include <functional>
+#include <memory>
 
+class FrameShowing;
 class Settings;
 
 // The size 主画板 has when the main window is made.
@@ -31,6 +33,9 @@ struct WorkBoards {
 
     // Called after mainBoard's picture changed; the board widget repaints on it.
     std::function<void()> mainBoardChanged;
+
+    // The frames asked to be shown and not yet in place (see board/frame_display.h).
+    std::shared_ptr<FrameShowing> showing;
 };
 
 // Tells the widget that mainBoard's picture changed.

@@ -109,6 +109,7 @@ bool FrameStore::adoptRewrite(FrameRewrite& rewrite)
         return abandon(QString::fromLocal8Bit(std::strerror(errno)));
     // The old file's bytes go with its last descriptor, given back first.
     rewrite.old_.close();
+    ++blockChanges_;
     retire(std::move(file_));
     file_ = std::move(rewrite.new_);
     reclaimer_.fileChanged();

@@ -66,6 +66,7 @@ bool FrameStore::failed(const QString& message)
 
 bool FrameStore::create(const QString& folder)
 {
+    ++blockChanges_;
     frames_.clear();
     for (int n = 0; n <= kMaxStoreNumber; ++n) {
         const QString candidate = QDir(folder).filePath(storeName(n));
@@ -86,6 +87,7 @@ bool FrameStore::reopen()
 {
     if (path_.isEmpty())
         return failed(QStringLiteral("帧文件尚未建立"));
+    ++blockChanges_;
     const bool opened = file_.open(path_, ByteFile::OpenMode::OpenOrCreate);
     reclaimer_.fileChanged();
     if (!opened)
@@ -95,6 +97,7 @@ bool FrameStore::reopen()
 
 void FrameStore::closeAndDelete()
 {
+    ++blockChanges_;
     file_.close();
     reclaimer_.fileChanged();
     joinEmptying();
@@ -148,6 +151,42 @@ std::optional<qint64> FrameStore::appendBlock(const QByteArray& picture, const Q
     return *at;
 }
 
+std::optional<qint64> BlockWriter::write(const QByteArray& picture)
+{
+    if (!file_.isOpen()) {
+        error_ = file_.errorText();
+        return std::nullopt;
+    }
+    const auto at = reclaimer_.place(picture.size() + kFrameSeparatorSize, &file_);
+    if (!at || !file_.writeAt(*at, picture.constData(), picture.size())
+        || !file_.writeAt(*at + picture.size(), kFrameSeparator, kFrameSeparatorSize)) {
+        error_ = file_.errorText();
+        return std::nullopt;
+    }
+    return *at;
+}
+
+std::unique_ptr<BlockWriter> FrameStore::blockWriter()
+{
+    return std::unique_ptr<BlockWriter>(new BlockWriter(file_.duplicate(), reclaimer_));
+}
+
+void FrameStore::addWrittenFrame(qint64 offset, qint64 length, qint32 delayMs, QString digest)
+{
+    FrameRecord record;
+    record.offset = offset;
+    record.length = length;
+    record.delayMs = std::max(0, delayMs);
+    record.digest = std::move(digest);
+    frames_.push_back(std::move(record));
+}
+
+void FrameStore::dropUnrecordedBlocks()
+{
+    trimUnusedTail();
+    reclaimer_.reclaim();
+}
+
 std::optional<QByteArray> FrameStore::readFramePicture(int n)
 {
     if (!inRange(n))
@@ -183,6 +222,7 @@ bool FrameStore::replaceFramePicture(int n, const QByteArray& picture, int frame
     const FrameRecord old = r;
     r.offset = *offset;
     r.length = bytes.size();
+    ++blockChanges_;
     reclaimer_.release(old.offset, old.length + kFrameSeparatorSize);
     reclaimer_.reclaim();
     return true;
@@ -207,6 +247,7 @@ int FrameStore::deleteFrames(std::vector<int> numbers)
     }
     if (removed == 0)
         return 0;
+    ++blockChanges_;
     size_t kept = 0;
     for (size_t i = 0; i < frames_.size(); ++i)
         if (!gone[i])
@@ -219,6 +260,7 @@ int FrameStore::deleteFrames(std::vector<int> numbers)
 
 bool FrameStore::clearFrameStore()
 {
+    ++blockChanges_;
     frames_.clear();
     listReplaced_ = true;
     // A large file is not cut short here (that alone can take seconds where the disk
@@ -262,6 +304,7 @@ bool FrameStore::replaceContents(const QByteArray& bytes, std::vector<FrameRecor
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
         return failed(QStringLiteral("写入帧文件失败：%1").arg(out.errorString()));
     // The open file is the one just replaced: the new one is opened in its place.
+    ++blockChanges_;
     retire(std::move(file_));
     frames_ = std::move(frames);
     listReplaced_ = true;

@@ -86,6 +86,27 @@ private:
     QString error_;
 };
 
+// Frames' blocks written on a job's worker, ahead of their records: the store's thread then
+// only adds the records (FrameStore::addWrittenFrame), so a frame going into the store never
+// waits there for the disk. Made and used on the job's worker while the job holds the
+// frames, so that nothing else puts a block in the store meanwhile. A block whose record
+// never comes (the job stopped between) is given back by FrameStore::dropUnrecordedBlocks.
+class BlockWriter {
+public:
+    // Writes a frame's picture and its separator after the used bytes: where it starts.
+    // Nothing when it could not be written (errorText() says why; no more blocks should be
+    // written then, and the half block goes with the unrecorded ones).
+    std::optional<qint64> write(const QByteArray& picture);
+    QString errorText() const { return error_; }
+
+private:
+    friend class FrameStore;
+    BlockWriter(ByteFile file, SpaceReclaimer& reclaimer) : file_(std::move(file)), reclaimer_(reclaimer) {}
+    ByteFile file_; // a descriptor of the store's file of its own
+    SpaceReclaimer& reclaimer_;
+    QString error_;
+};
+
 class FrameStore {
 public:
     using ErrorReporter = std::function<void(const QString& message)>;
@@ -131,6 +152,15 @@ public:
                   const QString& digest = {});
     // Nothing when the frame's bytes cannot be read.
     std::optional<QByteArray> readFramePicture(int n);
+    // A writer of frames' blocks for a job's worker (see BlockWriter); its errorText() says
+    // why it cannot write when the store's file could not be opened again for it.
+    std::unique_ptr<BlockWriter> blockWriter();
+    // Appends the frame whose picture of `length` bytes a BlockWriter wrote at `offset`,
+    // with its delay (a negative one stored as 0) and digest text. The refresh hook does not run.
+    void addWrittenFrame(qint64 offset, qint64 length, qint32 delayMs, QString digest);
+    // The bytes after the last frame's block go back: blocks written that no record took,
+    // once their writer is done.
+    void dropUnrecordedBlocks();
     // Gives frame n new picture bytes, converted to `frameFormat` first when it is not 0.
     // Digest, delay and mark stay as they are.
     bool replaceFramePicture(int n, const QByteArray& picture, int frameFormat);
@@ -162,6 +192,15 @@ public:
     // The bytes the frames' blocks take, separators included: what a copy of the frames
     // without unused space holds.
     qint64 storedBytes() const;
+
+    // Counts the changes after which a block's bytes may read otherwise than when a frame
+    // held them: a block given back, the file replaced. A reader on another thread that
+    // takes the count before it reads knows, by an equal count once it is back on the
+    // store's thread, that what it read is still the frame's picture.
+    quint64 blockChanges() const { return blockChanges_; }
+    // A descriptor of the store's file of its own, for reading frames' blocks on another
+    // thread. Not open when none could be made.
+    ByteFile readerForThread() const { return file_.duplicate(); }
 
     // Whether unused space goes back to the disk on a worker thread while the commands go on
     // (true) or at once inside each operation (false, the default).
@@ -200,6 +239,7 @@ private:
     std::function<QString()> delayText_;
     std::function<void()> refresh_;
     bool listReplaced_ = false;
+    quint64 blockChanges_ = 0;
 
     // Old store files being emptied, then closed, each on a thread of its own: where the
     // disk discards freed blocks, cutting a large file short can wait on the file system

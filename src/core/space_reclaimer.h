@@ -47,8 +47,9 @@ public:
     // Where a block of `count` bytes goes: after the last used byte (reusing the unused end
     // when it can), or, when the piece of the unused end being given back is in the way,
     // after the file's end. Nothing of [place, place + count) is given back from then on.
-    // Nothing when the file's length cannot be read.
-    std::optional<qint64> place(qint64 count);
+    // Nothing when the file's length cannot be read. `measured`: the descriptor whose file's
+    // end is read, the store's own when none is given (one of another thread's own there).
+    std::optional<qint64> place(qint64 count, ByteFile* measured = nullptr);
     // Writing the block placed at `at` failed: its bytes, and every byte after them, are unused.
     void unplace(qint64 at);
     // The bytes [pos, pos + count) are no frame's any more.

@@ -6,14 +6,13 @@
 #include "export/animation_file_host.h"
 #include "export/frame_feed.h"
 #include "export/gif_input.h"
+#include "export/gif_preview.h"
 #include "platform/log.h"
 #include "platform/widgets.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
-#include <QMovie>
 #include <QPointer>
 #include <QPushButton>
 
@@ -40,9 +39,7 @@ DecomposeGifDialog::DecomposeGifDialog(AnimationFileHost& host, QWidget* parent)
     box_->setGeometry(2, 2, 460, 388);
     box_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     box_->setAutoFillBackground(true);
-    movie_ = named(new QMovie(this), "GIF显示");
-    box_->setMovie(movie_);
-    buffer_ = new QBuffer(this);
+    movie_ = named(new GifPreview(this), "GIF显示");
 
     openButton_ = named(new QPushButton(QStringLiteral("打开GIF动画"), this), "按钮2");
     openButton_->setGeometry(472, 16, 84, 28);
@@ -78,10 +75,6 @@ void DecomposeGifDialog::stopShowing()
         checker_.join(); // within a frame's decoding
     stopCheck_.reset();
     movie_->stop();
-    movie_->setDevice(nullptr);
-    buffer_->close();
-    shown_.clear();
-    box_->setMovie(nullptr);
     box_->clear();
 }
 
@@ -97,8 +90,8 @@ void DecomposeGifDialog::showGif(const QString& path)
     checker_ = std::thread([this, path, choice, stop] {
         QFile file(path);
         QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        const bool readable =
-            readGifFrames(bytes, [&stop](const QImage&, int) { return !stop->load(); }).ok && !stop->load();
+        const GifReadResult read = readGifFrames(bytes, [&stop](const QImage&, int) { return !stop->load(); });
+        const bool readable = read.ok && read.frames > 0 && !stop->load();
         if (stop->load())
             return;
         if (!readable) {
@@ -107,22 +100,12 @@ void DecomposeGifDialog::showGif(const QString& path)
         }
         QMetaObject::invokeMethod(
             this,
-            [this, choice, bytes = std::move(bytes)] {
+            [this, choice, bytes = std::move(bytes), frames = read.frames] {
                 if (choice == showing_ && !bytes.isEmpty())
-                    showChecked(bytes);
+                    movie_->play(bytes, frames, box_);
             },
             Qt::QueuedConnection);
     });
-}
-
-void DecomposeGifDialog::showChecked(const QByteArray& bytes)
-{
-    shown_ = bytes;
-    buffer_->setData(shown_);
-    buffer_->open(QIODevice::ReadOnly);
-    movie_->setDevice(buffer_);
-    box_->setMovie(movie_);
-    movie_->start();
 }
 
 void DecomposeGifDialog::decompose()

@@ -13,9 +13,8 @@
 #include <thread>
 
 class AnimationFileHost;
-class QBuffer;
+class GifPreview;
 class QLabel;
-class QMovie;
 class QPushButton;
 
 class DecomposeGifDialog final : public QDialog {
@@ -27,7 +26,7 @@ public:
     QPushButton* openButton() const { return openButton_; }           // 按钮2
     QPushButton* decomposeButton() const { return decomposeButton_; } // 按钮_分解
     QLabel* animationBox() const { return box_; }                     // 动画框1
-    QMovie* movie() const { return movie_; }                          // GIF显示
+    GifPreview* movie() const { return movie_; }                      // GIF显示
     QString gifPath() const { return path_; }
 
     // 按钮2: asks for the GIF and shows it in the box.
@@ -51,14 +50,11 @@ protected:
 private:
     // Ends the check of the GIF chosen before, if one still runs, and empties the box.
     void stopShowing();
-    void showChecked(const QByteArray& bytes);
 
     AnimationFileHost& host_;
     QString path_;
-    QByteArray shown_;
-    QBuffer* buffer_ = nullptr;
     QLabel* box_ = nullptr;
-    QMovie* movie_ = nullptr;
+    GifPreview* movie_ = nullptr;
     QPushButton* openButton_ = nullptr;
     QPushButton* decomposeButton_ = nullptr;
     bool decomposing_ = false;

@@ -62,9 +62,10 @@ QByteArray buildDraftShapes(const BoardDocument& document, WorkBoards& canvases)
     return buildDraftShapes(document.shapeList, document.pictures, canvases.scratchBoard);
 }
 
-DraftWriteResult takeDraftSource(FrameStore& store, const BoardDocument& document, const WorkBoards& canvases,
+DraftWriteResult takeDraftSource(FrameStore& store, const BoardDocument& document, WorkBoards& canvases,
                                  DraftSource& source)
 {
+    settleFrameShowing(canvases); // the shapes as the board is to show them
     if (store.path().isEmpty() || !QFileInfo(store.path()).isFile())
         return DraftWriteResult::noFrameStore;
     qint64 pictureBytes = 0;

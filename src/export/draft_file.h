@@ -46,7 +46,7 @@ struct DraftSource {
 };
 
 // Takes the source of a draft. Anything but `written` says why no draft can be written.
-DraftWriteResult takeDraftSource(FrameStore& store, const BoardDocument& document, const WorkBoards& canvases,
+DraftWriteResult takeDraftSource(FrameStore& store, const BoardDocument& document, WorkBoards& canvases,
                                  DraftSource& source);
 // Writes the draft to `path` through a temporary file that replaces it only when whole,
 // reading the pictures from `store` (any thread; the store must not change meanwhile).

@@ -16,7 +16,7 @@
 
 namespace {
 
-// A batch is handed over once it holds this many bytes or frames, or once its first frame
+// A batch is handed over once its frames' blocks hold this many bytes, or it holds this many frames, or once its first frame
 // has waited this long, so that the rows keep up with the work.
 constexpr qint64 kBatchBytes = qint64(4) << 20;
 constexpr size_t kBatchFrames = 64;
@@ -32,7 +32,12 @@ qint64 nowMs()
 
 } // namespace
 
-FrameFeed::FrameFeed(JobContext& job, FrameStore& store, FrameListView& view) : job_(job), store_(store), view_(view) {}
+FrameFeed::FrameFeed(JobContext& job, FrameStore& store, FrameListView& view)
+    : job_(job), store_(store), writer_(store.blockWriter()), view_(view)
+{
+}
+
+FrameFeed::~FrameFeed() = default;
 
 bool FrameFeed::add(QByteArray picture, qint32 delayMs, QString digest, qint64 progress)
 {
@@ -40,11 +45,17 @@ bool FrameFeed::add(QByteArray picture, qint32 delayMs, QString digest, qint64 p
         return false;
     if (queued_.empty())
         firstQueuedAt_ = nowMs();
-    // The digest here, not in the window's piece.
+    // The digest and the write here, not in the window's piece.
     if (digest.isEmpty())
         digest = digestText(picture);
+    const std::optional<qint64> offset = writer_->write(picture);
+    if (!offset) {
+        failure_ = QStringLiteral("写入帧文件失败：%1").arg(writer_->errorText());
+        flush(); // the frames written before it still go in
+        return false;
+    }
     queuedBytes_ += picture.size();
-    queued_.push_back({std::move(picture), delayMs, std::move(digest), progress});
+    queued_.push_back({*offset, qint64(picture.size()), delayMs, std::move(digest), progress});
     if (queuedBytes_ < kBatchBytes && queued_.size() < kBatchFrames && nowMs() - firstQueuedAt_ < kBatchWaitMs)
         return true;
     return flush();
@@ -53,7 +64,7 @@ bool FrameFeed::add(QByteArray picture, qint32 delayMs, QString digest, qint64 p
 bool FrameFeed::flush()
 {
     size_t next = 0;
-    while (next < queued_.size() && !failed()) {
+    while (next < queued_.size()) {
         if (!job_.onWindow([this, &next] { next = addQueued(next); }))
             break;
     }
@@ -73,17 +84,10 @@ size_t FrameFeed::addQueued(size_t from)
     size_t next = from;
     while (next < queued_.size() && (next == from || nowMs() - start < kPieceBudgetMs)) {
         const Frame& frame = queued_[next];
-        if (!store_.addFrame(frame.picture, 0, false, frame.delayMs, frame.digest)) {
-            failure_ = store_.errorText();
-            if (failure_.isEmpty())
-                failure_ = QStringLiteral("写入帧文件失败");
-            break;
-        }
+        store_.addWrittenFrame(frame.offset, frame.length, frame.delayMs, frame.digest);
         ++next;
         const int n = store_.count();
         FrameRecord& record = store_.frame(n);
-        // addFrame reads 0 as "the delay box's"; a delay of 0 here is the frame's own.
-        record.delayMs = std::max<qint32>(0, frame.delayMs);
         auto mark = marks_.constFind(record.digest);
         if (mark == marks_.constEnd())
             mark = marks_.insert(record.digest, qint32(marks_.size() + 1));
@@ -102,9 +106,10 @@ void showReplacedFrames(AnimationFileHost& host)
 {
     FrameStore& store = host.frames().frameStore;
     WorkBoards& canvases = host.canvases();
+    store.dropUnrecordedBlocks();
+    // The board's new size is told at once; frame 1 follows once it is read.
+    notifyMainBoardChanged(canvases);
     if (store.count() > 0)
         showFramePicture(store, canvases, 1);
-    else
-        notifyMainBoardChanged(canvases);
     refreshFrameMarks(store, host.frameView(), true);
 }

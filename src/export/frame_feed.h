@@ -1,22 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Frames a job made on its worker go into the frame store a batch at a time, each batch
-// with its rows of 帧列表框 in one piece on the window's thread: the list always shows
-// exactly the frames the store holds, whenever the job stops.
+// Frames a job made on its worker go into the frame store a batch at a time: their blocks
+// are written on the worker, and their records go into the store with their rows of 帧列表框
+// in one piece on the window's thread, so the list always shows exactly the frames the
+// store holds, whenever the job stops.
 #pragma once
 
 #include <QByteArray>
 #include <QHash>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 class AnimationFileHost;
+class BlockWriter;
 class FrameListView;
 class FrameStore;
 class JobContext;
 
-// How putting a file's frames in place ends, done or not: frame 1 shown under the shapes
-// (or the emptied board told) and the rows rewritten. On the window's thread.
+// How putting a file's frames in place ends, done or not: blocks written that no frame took
+// go back, frame 1 is shown (or the emptied board told) and the rows rewritten. On the
+// window's thread, once the job's worker writes no more.
 void showReplacedFrames(AnimationFileHost& host);
 
 class FrameFeed {
@@ -24,11 +28,12 @@ public:
     // The store and the rows must agree when the feed starts (an emptied store and no rows,
     // for a job that replaces the frames).
     FrameFeed(JobContext& job, FrameStore& store, FrameListView& view);
+    ~FrameFeed();
 
-    // Queues a frame (picture bytes as stored, its delay, 0 kept as 0, and its digest
-    // text when known); the queue is handed over once it is large enough, and the job's
-    // progress moves by `progress` once the frame is in. False once the job was stopped
-    // or a write failed.
+    // Writes a frame's block (picture bytes as stored) and queues its record (its delay, 0
+    // kept as 0, and its digest text when known); the queue is handed over once it is large
+    // enough, and the job's progress moves by `progress` once the frame is in. False once
+    // the job was stopped or a write failed.
     bool add(QByteArray picture, qint32 delayMs, QString digest = {}, qint64 progress = 1);
     // Hands over what is queued; false as for add().
     bool flush();
@@ -39,7 +44,8 @@ public:
 
 private:
     struct Frame {
-        QByteArray picture;
+        qint64 offset = 0; // of its block, written
+        qint64 length = 0;
         qint32 delayMs = 0;
         QString digest;
         qint64 progress = 1;
@@ -50,6 +56,7 @@ private:
 
     JobContext& job_;
     FrameStore& store_;
+    std::unique_ptr<BlockWriter> writer_;
     FrameListView& view_;
     std::vector<Frame> queued_;
     qint64 queuedBytes_ = 0;

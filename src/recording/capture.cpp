@@ -168,7 +168,7 @@ void appendScreenshot(RecordingHost& host, const QImage& picture)
         return;
     host.recording().frameCounter = store.count();
     host.refreshFrameRows();
-    setFrameBackgroundShape(store, host.boardDocument(), store.count());
+    setFrameBackgroundShape(store, host.boardDocument(), host.canvases(), store.count());
 }
 
 } // namespace

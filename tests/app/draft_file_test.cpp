@@ -194,7 +194,8 @@ TEST_F(DraftFile, RoundTripsThroughTheWindowAndARestart)
         {"two pictures with a rectangle between, one resized",
          [](DraftFile& t) {
              t.addFrames({{bmp(50, 40, qRgb(5, 5, 5)), 10}});
-             setFrameBackgroundShape(t.store(), t.board().document, 1);
+             setFrameBackgroundShape(t.store(), t.board().document, t.board().canvases, 1);
+             settleFrameShowing(t.board().canvases);
              t.addPictureShape(pattern(12, 9, 1), Rect{1, 2, 13, 11});
              t.board().document.addShape(shape(kKindRectangle, {QPoint(0, 0)}, Rect{0, 0, 5, 5}));
              t.addPictureShape(pattern(7, 5, 2), Rect{10, 10, 40, 35}); // stretched when drawn
@@ -497,6 +498,15 @@ TEST_F(DraftFile, AnOpeningStoppedOrFailedLeavesTheListMatchingTheStore)
     ASSERT_TRUE(store().addFrame(bmp(5, 5, qRgb(1, 2, 3)), 0, false, 70));
     refreshFrameMarks(store(), window->frameView(), true);
     const FrameRecord before = store().frame(1);
+    // Blocks written that no frame took (their rows not in yet, a write cut short) went back:
+    // the file ends with the last frame's block.
+    const auto noBlockLeftOver = [&] {
+        EXPECT_TRUE(waitUntil([&] { return !store().reclaimPending(); }));
+        qint64 usedEnd = 0;
+        for (const FrameRecord& r : store().frameList())
+            usedEnd = std::max(usedEnd, r.offset + r.length + kFrameSeparatorSize);
+        EXPECT_EQ(store().fileLength().value_or(-1), usedEnd);
+    };
     startFromMenu("打开草稿", path);
     ASSERT_TRUE(state->core.jobs.busy());
     window->close();
@@ -525,6 +535,7 @@ TEST_F(DraftFile, AnOpeningStoppedOrFailedLeavesTheListMatchingTheStore)
     EXPECT_LT(stored, kFrames);
     EXPECT_EQ(window->framePanel()->rowCount(), stored);
     EXPECT_EQ(store().readFramePicture(stored), bmp(320, 240, qRgb((stored - 1) % 256, (stored - 1) / 256, 7)));
+    noBlockLeftOver();
 
     restart();
     {
@@ -538,6 +549,7 @@ TEST_F(DraftFile, AnOpeningStoppedOrFailedLeavesTheListMatchingTheStore)
     EXPECT_GT(stored, 0);
     EXPECT_LT(stored, kFrames);
     EXPECT_EQ(window->framePanel()->rowCount(), stored);
+    noBlockLeftOver();
 
     // And whole, the last frame is the last saved.
     restart();

@@ -4,6 +4,7 @@
 // thread: it stops from its window or with the main window, and a failed write ends it
 // with one message.
 #include "app/app_state.h"
+#include "board/frame_display.h"
 #include "app/frame_panel.h"
 #include "app/main_window.h"
 #include "codec/picture.h"
@@ -76,6 +77,7 @@ TEST_F(EffectsWindow, TheBoardShowsTheSelectedFrameAsTheEffectLeftIt)
     }
     window->framePanel()->selectRow(0);
     ASSERT_EQ(state->core.currentFrame, 1);
+    ASSERT_TRUE(waitForFramesShown(board.canvases));
     const QImage before = board.canvases.mainBoard.image().copy();
     auto frameOne = [&] {
         return decodePicture(*state->core.frameStore.readFramePicture(1))->convertToFormat(QImage::Format_RGB32);
@@ -91,6 +93,7 @@ TEST_F(EffectsWindow, TheBoardShowsTheSelectedFrameAsTheEffectLeftIt)
     ASSERT_TRUE(waitForJobs(state->core.jobs));
     EXPECT_EQ(prompts->texts(), QStringList{"添加完毕"});
     EXPECT_EQ(window->framePanel()->currentRow(), 0);
+    ASSERT_TRUE(waitForFramesShown(board.canvases));
     ASSERT_NE(frameOne(), before) << "the effect drew over the selected frame";
     EXPECT_EQ(board.canvases.mainBoard.image(), frameOne()) << "the board shows it as it is now";
 }

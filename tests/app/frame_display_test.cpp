@@ -7,10 +7,12 @@
 #include "codec/picture.h"
 #include "support/fakes.h"
 #include "support/temp_folder.h"
+#include "support/wait.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -40,10 +42,17 @@ struct FrameDisplay : ::testing::Test {
         state->core.prompts = std::make_unique<FakePrompts>();
         window = std::make_unique<MainWindow>(*state, folder.path());
         ASSERT_TRUE(window->ready());
+        fill();
+    }
+    // Frames 1-4: red 30 wide, green 31, blue 32 and grey 33, in place of any there.
+    void fill()
+    {
+        FrameStore& store = state->core.frameStore;
+        ASSERT_TRUE(store.clearFrameStore());
         const QRgb colours[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(9, 9, 9)};
         for (int i = 0; i < 4; ++i)
-            ASSERT_TRUE(state->core.frameStore.addFrame(solidBmp(30 + i, 20, colours[i]), 0, false, 100 * (i + 1)));
-        refreshFrameMarks(state->core.frameStore, window->frameView(), true);
+            ASSERT_TRUE(store.addFrame(solidBmp(30 + i, 20, colours[i]), 0, false, 100 * (i + 1)));
+        refreshFrameMarks(store, window->frameView(), true);
     }
     void TearDown() override { window.reset(); }
     void choose(int row)
@@ -59,10 +68,15 @@ TEST_F(FrameDisplay, ChoosingARowPutsThatFrameUnderTheShapes)
     user.rect = Rect{1, 1, 5, 5};
     state->board.document.addShape(user);
 
+    const Colour before = state->board.canvases.mainBoard.pixel(20, 15);
     choose(2);
     EXPECT_EQ(window->framePanel()->statusText(), QStringLiteral("当前帧：3"));
     EXPECT_EQ(state->core.currentFrame, 3);
     EXPECT_EQ(window->framePanel()->delayBox()->text(), QStringLiteral("300"));
+    // The frame is read and decoded off the window's thread: the board shows what it
+    // showed until the picture is ready, then the event loop puts it in place.
+    EXPECT_EQ(state->board.canvases.mainBoard.pixel(20, 15), before);
+    ASSERT_TRUE(waitForFramesShown(state->board.canvases));
     ASSERT_EQ(state->board.document.shapeList.count(), 2);
     EXPECT_TRUE(isFrameBackground(state->board.document.shapeList.at(1)));
     EXPECT_EQ(state->board.document.shapeList.at(1).rect, (Rect{0, 0, 32, 20}));
@@ -71,6 +85,7 @@ TEST_F(FrameDisplay, ChoosingARowPutsThatFrameUnderTheShapes)
     EXPECT_EQ(state->board.canvases.mainBoard.pixel(20, 15), 0xFF0000u); // blue as 0x00BBGGRR
 
     choose(0);
+    settleFrameShowing(state->board.canvases);
     EXPECT_EQ(markerShapes(state->board.document), 1);
     EXPECT_EQ(state->board.document.shapeList.at(1).rect, (Rect{0, 0, 30, 20}));
     EXPECT_EQ(state->board.document.pictures.liveCount(), 1); // the old frame's picture was let go
@@ -84,6 +99,7 @@ TEST_F(FrameDisplay, DeletingTheCurrentRowShowsTheNextFrameDecodedOnce)
     ASSERT_EQ(state->core.frameStore.count(), 3);
     EXPECT_EQ(window->framePanel()->currentRow(), 1);
     EXPECT_EQ(state->core.currentFrame, 2);
+    ASSERT_TRUE(waitForFramesShown(state->board.canvases));
     // The frame after the deleted one (blue, 32 wide) is shown, and is the one under the shapes.
     EXPECT_EQ(state->board.canvases.mainBoard.pixel(20, 15), 0xFF0000u);
     const ShapeRecord& under = state->board.document.shapeList.at(1);
@@ -93,6 +109,78 @@ TEST_F(FrameDisplay, DeletingTheCurrentRowShowsTheNextFrameDecodedOnce)
     const QImage* picture = state->board.document.pictures.picture(under.picture);
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->cacheKey(), state->board.canvases.compositeBoard.backgroundPicture().cacheKey());
+}
+
+// What happens to the store between a frame being asked for and its picture arriving: the
+// board shows frame n as the store holds it when the picture is put in place, whether the
+// event loop or a reader of the board puts it there.
+TEST_F(FrameDisplay, AFrameShownIsTheStoresFrameWhenItArrives)
+{
+    FrameStore& store = state->core.frameStore;
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        Rect rect;    // of the frame background shape
+        Colour pixel; // at (20, 15) of the board, as 0x00BBGGRR
+    };
+    const Case cases[] = {
+        {"its picture replaced",
+         [&] { ASSERT_TRUE(store.replaceFramePicture(3, solidBmp(40, 20, qRgb(0, 255, 0)), 0)); }, Rect{0, 0, 40, 20},
+         0x00FF00u},
+        {"a frame before it deleted", [&] { ASSERT_EQ(store.deleteFrame(1), 1); }, Rect{0, 0, 33, 20}, 0x090909u},
+        {"nothing", [] {}, Rect{0, 0, 32, 20}, 0xFF0000u},
+    };
+    for (const bool byTheEventLoop : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (byTheEventLoop ? ", by the event loop" : ", settled"));
+            fill();
+            choose(2);
+            c.meanwhile();
+            if (byTheEventLoop)
+                ASSERT_TRUE(waitForFramesShown(state->board.canvases));
+            else
+                settleFrameShowing(state->board.canvases);
+            const ShapeRecord& under = state->board.document.shapeList.at(1);
+            ASSERT_TRUE(isFrameBackground(under));
+            EXPECT_EQ(under.rect, c.rect);
+            EXPECT_EQ(state->board.canvases.mainBoard.pixel(20, 15), c.pixel);
+        }
+}
+
+// Whatever takes the board's picture takes it with the frame asked for in place.
+TEST_F(FrameDisplay, TheBoardTakenWhileAFrameIsReadHoldsThatFrame)
+{
+    choose(2);
+    window->menus().action(QStringLiteral("帧操作/添加画板内容"))->trigger();
+    ASSERT_EQ(state->core.frameStore.count(), 5);
+    const std::optional<QImage> added = decodePicture(*state->core.frameStore.readFramePicture(5));
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->pixel(20, 15), qRgb(0, 0, 255)); // frame 3
+}
+
+// Frames asked for in a row leave the board as they would have, put in place one by one.
+TEST_F(FrameDisplay, AsksInARowEndAsTheyWouldInOrder)
+{
+    WorkBoards& canvases = state->board.canvases;
+    FrameStore& store = state->core.frameStore;
+    choose(0); // (a list without a current row takes one when it is first shown)
+    ASSERT_TRUE(waitForFramesShown(canvases));
+    setFrameBackgroundShape(store, state->board.document, canvases, 1);
+    showFramePicture(store, canvases, 4);
+    clearBoardPicture(canvases);
+    showFramePicture(store, canvases, 2);
+    setFrameBackgroundShape(store, state->board.document, canvases, 4);
+    ASSERT_TRUE(waitForFramesShown(canvases));
+    // Frame 4 under the shapes (the last such ask), and the board redrawn with it.
+    EXPECT_EQ(state->board.document.shapeList.at(1).rect, (Rect{0, 0, 33, 20}));
+    EXPECT_EQ(canvases.mainBoard.pixel(20, 15), 0x090909u);
+    EXPECT_EQ(state->board.document.pictures.liveCount(), 1);
+
+    showFramePicture(store, canvases, 2);
+    clearBoardPicture(canvases);
+    settleFrameShowing(canvases);
+    EXPECT_TRUE(canvases.compositeBoard.backgroundPicture().isNull());
+    EXPECT_EQ(canvases.mainBoard.pixel(20, 15), canvases.mainBoard.backgroundColour());
 }
 
 TEST_F(FrameDisplay, AStaleRowChangesNothing)
@@ -111,11 +199,13 @@ TEST_F(FrameDisplay, ShowFramePictureShowsOnlyTheFrame)
     user.rect = Rect{0, 0, 10, 10};
     state->board.document.addShape(user);
     showFramePicture(state->core.frameStore, state->board.canvases, 4);
+    settleFrameShowing(state->board.canvases);
     EXPECT_EQ(state->board.canvases.mainBoard.pixel(5, 5), 0x090909u);
     EXPECT_EQ(state->board.document.shapeList.count(), 1);
     const Colour before = state->board.canvases.mainBoard.pixel(1, 1);
     showFramePicture(state->core.frameStore, state->board.canvases, 5); // no such frame
     showFramePicture(state->core.frameStore, state->board.canvases, 0);
+    EXPECT_FALSE(frameShowingPending(state->board.canvases));
     EXPECT_EQ(state->board.canvases.mainBoard.pixel(1, 1), before);
 }
 

@@ -3,11 +3,14 @@
 // -coalesce on files made by hand and by other tools), delays, limits, and the two menu
 // items of the real window that replace the frames with a GIF.
 #include "app/animation_file_fixture.h"
+#include "board/frame_display.h"
+#include "support/wait.h"
 
 #include "board/board_state.h"
 #include "codec/gif_reader.h"
 #include "codec/picture.h"
 #include "export/decompose_gif_dialog.h"
+#include "export/gif_preview.h"
 #include "export/gif_input.h"
 #include "core/frame_marks.h"
 #include "support/file_size_limit.h"
@@ -18,7 +21,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMovie>
 #include <QPointer>
 #include <QProcess>
 #include <QProgressBar>
@@ -474,6 +476,7 @@ TEST_F(GifInput, OpeningReplacesTheFramesWithTheGifsFramesAndDelays)
         EXPECT_EQ(decodePicture(*store().readFramePicture(i))->pixel(7, 7), kColours[size_t(i - 1)]);
     }
     EXPECT_EQ(board().canvases.mainBoard.size(), QSize(30, 20));
+    ASSERT_TRUE(waitForFramesShown(board().canvases));
     EXPECT_EQ(board().canvases.mainBoard.pixel(3, 3), 0x0000FFu); // frame 1, red (0x00BBGGRR)
     EXPECT_TRUE(window->framePanel()->selectedRows().empty());
 }

@@ -96,7 +96,7 @@ struct FrameCrop : SmallBoard {
     }
     bool crop(const Rect& band)
     {
-        return startFrameCrop(core, core, board.document, band, kGreen) && waitForJobs(core.jobs);
+        return startFrameCrop(core, core, board.document, board.canvases, band, kGreen) && waitForJobs(core.jobs);
     }
     QImage frame(int n)
     {
@@ -163,9 +163,10 @@ TEST_F(FrameCrop, AStoredFormatIsEncodedOnce)
 
 TEST_F(FrameCrop, ShownFrameIsRebuiltFromTheCutFrame)
 {
-    setFrameBackgroundShape(store, board.document, 2);
+    setFrameBackgroundShape(store, board.document, board.canvases, 2);
     core.currentFrame = 2;
     ASSERT_TRUE(crop(Rect{5, 5, 25, 15}));
+    settleFrameShowing(board.canvases);
     ASSERT_TRUE(isFrameBackground(board.document.shapeList.at(1)));
     EXPECT_EQ(board.document.shapeList.at(1).rect, (Rect{0, 0, 20, 10}));
     EXPECT_EQ(board.document.pictures.picture(board.document.shapeList.at(1).picture)->pixel(0, 0), qRgb(5, 5, 2));
@@ -201,7 +202,7 @@ TEST_F(FrameCrop, AFailedReadOrWriteEndsWithOneMessageAndEveryFrameAsItWas)
             std::optional<FileSizeLimit> limit;
             if (std::strcmp(c.reason, std::strerror(EFBIG)) == 0)
                 limit.emplace(rlim_t(20000));
-            ASSERT_TRUE(startFrameCrop(core, core, board.document, Rect{10, 20, 110, 70}, kGreen));
+            ASSERT_TRUE(startFrameCrop(core, core, board.document, board.canvases, Rect{10, 20, 110, 70}, kGreen));
             ASSERT_TRUE(waitForJobs(core.jobs));
         }
         ASSERT_EQ(prompts->texts().size(), 1) << prompts->texts().join('|').toStdString();
@@ -239,7 +240,7 @@ TEST_F(FrameCrop, StoppedPartWayEveryFrameStaysAsItWas)
                     core.jobs.stop();
             }
         });
-        ASSERT_TRUE(startFrameCrop(core, core, board.document, Rect{10, 20, 110, 70}, kGreen));
+        ASSERT_TRUE(startFrameCrop(core, core, board.document, board.canvases, Rect{10, 20, 110, 70}, kGreen));
         ASSERT_TRUE(waitForJobs(core.jobs));
         ASSERT_GT(seen, 0);
         EXPECT_LT(seen, store.count()) << "the crop ended before it could be stopped";
@@ -263,7 +264,7 @@ TEST_F(FrameCrop, ProgressMovesFromTheFirstFrame)
         if (value > 0 && refreshedWhenCounting < 0)
             refreshedWhenCounting = refreshed;
     });
-    ASSERT_TRUE(startFrameCrop(core, core, board.document, Rect{10, 20, 110, 70}, kGreen));
+    ASSERT_TRUE(startFrameCrop(core, core, board.document, board.canvases, Rect{10, 20, 110, 70}, kGreen));
     ASSERT_FALSE(progress.empty());
     EXPECT_EQ(progress.front(), std::make_pair(qint64(0), frames));
     ASSERT_TRUE(waitForJobs(core.jobs));

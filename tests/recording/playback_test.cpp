@@ -89,7 +89,8 @@ TEST_F(Playback, RecordingStopsPlaybackAndPlaybackStopsRecording)
 TEST_F(Playback, TheShapesStayOverThePlayedFramesAndComeBackOverTheCurrentFrame)
 {
     // Frame 1 under the shapes, a white box over it.
-    setFrameBackgroundShape(store(), board().document, 1);
+    setFrameBackgroundShape(store(), board().document, board().canvases, 1);
+    settleFrameShowing(board().canvases);
     ShapeRecord box;
     box.kind = kKindRectangle;
     box.rect = Rect{10, 2, 18, 8};

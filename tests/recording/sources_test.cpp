@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Capture sources, the region drag and its confirmation, window picking, screenshots.
 #include "recording/capture.h"
+#include "board/frame_display.h"
 #include "recording/recorder.h"
 #include "recording/recording_fixture.h"
 #include "recording/region_drag.h"
@@ -302,6 +303,7 @@ TEST_F(Sources, ScreenshotAppendsTheUnconvertedPicture)
     EXPECT_EQ(board().canvases.mainBoard.size(), screen.size());
     EXPECT_EQ(rec().frameCounter, 1);
     EXPECT_EQ(host.rows.rowCount(), 1);
+    settleFrameShowing(board().canvases);
     ASSERT_FALSE(board().document.shapeList.isEmpty());
     EXPECT_TRUE(isFrameBackground(board().document.shapeList.at(1)));
 

@@ -22,3 +22,11 @@ bool waitForJobs(Jobs& jobs, int ms = 60000)
 {
     return waitUntil([&] { return !jobs.busy(); }, ms);
 }
+
+// Waits, handling events, until every frame asked to be shown on `canvases` (WorkBoards) is
+// in place; false when one is still being read when the time is up.
+template <typename Boards>
+bool waitForFramesShown(Boards& canvases, int ms = 20000)
+{
+    return waitUntil([&] { return !frameShowingPending(canvases); }, ms);
+}
