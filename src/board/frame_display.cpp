@@ -47,6 +47,7 @@ public:
         asked->store = store;
         asked->document = document;
         asked->canvases = &canvases;
+        bool nothingToRead = false;
         {
             const std::lock_guard lock(mutex_);
             // A later ask of the same kind leaves the board as the earlier one would have
@@ -56,6 +57,7 @@ public:
             };
             std::erase_if(asks_, sameKind);
             prepare(*asked);
+            nothingToRead = asked->state == Ask::State::ready;
             asks_.push_back(asked);
             if (!worker_.joinable())
                 worker_ = std::thread([this] { run(); });
@@ -63,7 +65,7 @@ public:
         wake_.notify_all();
         // Nothing to read (a frame that does not exist, the board cleared): in place at
         // once when nothing asked before it is still being read.
-        if (asked->state == Ask::State::ready)
+        if (nothingToRead)
             takeReady();
     }
 

@@ -111,6 +111,20 @@ void showCompositeBoard(WorkBoards& canvases)
     notifyMainBoardChanged(canvases);
 }
 
+BoardMemory boardMemory(QSize size)
+{
+    return {Canvas::pictureMemory(size.width(), size.height()), Canvas::pictureMemory(size.width(), size.height()),
+            Canvas::pictureMemory(size.width(), size.height())};
+}
+
+void resizeBoards(WorkBoards& canvases, QSize size, BoardMemory memory)
+{
+    canvases.mainBoard.resize(size.width(), size.height(), std::move(memory.main));
+    canvases.compositeBoard.resize(canvases.mainBoard.width(), canvases.mainBoard.height(),
+                                   std::move(memory.composite));
+    canvases.savedBoard.resize(canvases.mainBoard.width(), canvases.mainBoard.height(), std::move(memory.saved));
+}
+
 void resizeWorkBoards(WorkBoards& canvases)
 {
     canvases.compositeBoard.resize(canvases.mainBoard.width(), canvases.mainBoard.height());

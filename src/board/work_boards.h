@@ -77,3 +77,14 @@ void showCompositeBoard(WorkBoards& canvases);    // compositeBoard -> mainBoard
 
 // compositeBoard, then savedBoard, take mainBoard's size (cleared to their background).
 void resizeWorkBoards(WorkBoards& canvases);
+
+// The memory of 主画板 and the work boards resizeWorkBoards resizes, for a size they are to
+// take: made on a job's worker, so that the window's thread does not wait for the pages of
+// a large board (Canvas::pictureMemory).
+struct BoardMemory {
+    QImage main, composite, saved;
+};
+BoardMemory boardMemory(QSize size);
+// mainBoard takes `size`, and the work boards follow as with resizeWorkBoards, in `memory`
+// when it was made for that size.
+void resizeBoards(WorkBoards& canvases, QSize size, BoardMemory memory);

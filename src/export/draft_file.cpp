@@ -333,13 +333,13 @@ JobResult openDraftWork(JobContext& job, AnimationFileHost& host, const QString&
     std::stable_sort(inFileOrder.begin(), inFileOrder.end(),
                      [&frames](size_t a, size_t b) { return frames[a].offset < frames[b].offset; });
     if (!frames.empty()) {
+        BoardMemory memory = boardMemory(firstSize);
         const bool emptied = job.onWindow([&] {
             store.clearFrameStore();
             run.replacing = true;
             frameDoc.currentFrame = 0;
             refreshFrameMarks(store, host.frameView(), true); // no rows left
-            canvases.mainBoard.resize(firstSize.width(), firstSize.height());
-            resizeWorkBoards(canvases);
+            resizeBoards(canvases, firstSize, std::move(memory));
         });
         if (!emptied)
             return JobResult::stopped();

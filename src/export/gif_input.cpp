@@ -136,6 +136,7 @@ JobResult replaceFramesWithGif(JobContext& job, AnimationFileHost& host, const G
     FrameDocument& frameDoc = host.frames();
     WorkBoards& canvases = host.canvases();
     FrameStore& store = frameDoc.frameStore;
+    BoardMemory memory = boardMemory(gif.screen);
     const bool emptied = job.onWindow([&] {
         if (prepare)
             prepare();
@@ -143,8 +144,7 @@ JobResult replaceFramesWithGif(JobContext& job, AnimationFileHost& host, const G
         replacing = true;
         frameDoc.currentFrame = 0;
         refreshFrameMarks(store, host.frameView(), true); // no rows left
-        canvases.mainBoard.resize(gif.screen.width(), gif.screen.height());
-        resizeWorkBoards(canvases);
+        resizeBoards(canvases, gif.screen, std::move(memory));
     });
     if (!emptied)
         return JobResult::stopped();

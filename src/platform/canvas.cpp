@@ -444,9 +444,29 @@ QSize Canvas::size() const
 
 void Canvas::resize(int width, int height)
 {
+    resize(width, height, QImage());
+}
+
+void Canvas::resize(int width, int height, QImage memory)
+{
     const QSize s = boardSize(width, height);
-    image_ = s.isEmpty() ? QImage() : QImage(s, QImage::Format_RGB32);
+    if (s.isEmpty())
+        image_ = QImage();
+    else if (memory.size() == s && memory.format() == QImage::Format_RGB32)
+        image_ = std::move(memory);
+    else
+        image_ = QImage(s, QImage::Format_RGB32);
     clear();
+}
+
+QImage Canvas::pictureMemory(int width, int height)
+{
+    const QSize s = boardSize(width, height);
+    if (s.isEmpty())
+        return {};
+    QImage memory(s, QImage::Format_RGB32);
+    memory.fill(0); // every page touched here
+    return memory;
 }
 
 Colour Canvas::backgroundColour() const

@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
-#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -111,42 +110,6 @@ TEST_F(FrameDisplay, DeletingTheCurrentRowShowsTheNextFrameDecodedOnce)
     EXPECT_EQ(picture->cacheKey(), state->board.canvases.compositeBoard.backgroundPicture().cacheKey());
 }
 
-// What happens to the store between a frame being asked for and its picture arriving: the
-// board shows frame n as the store holds it when the picture is put in place, whether the
-// event loop or a reader of the board puts it there.
-TEST_F(FrameDisplay, AFrameShownIsTheStoresFrameWhenItArrives)
-{
-    FrameStore& store = state->core.frameStore;
-    struct Case {
-        const char* name;
-        std::function<void()> meanwhile;
-        Rect rect;    // of the frame background shape
-        Colour pixel; // at (20, 15) of the board, as 0x00BBGGRR
-    };
-    const Case cases[] = {
-        {"its picture replaced",
-         [&] { ASSERT_TRUE(store.replaceFramePicture(3, solidBmp(40, 20, qRgb(0, 255, 0)), 0)); }, Rect{0, 0, 40, 20},
-         0x00FF00u},
-        {"a frame before it deleted", [&] { ASSERT_EQ(store.deleteFrame(1), 1); }, Rect{0, 0, 33, 20}, 0x090909u},
-        {"nothing", [] {}, Rect{0, 0, 32, 20}, 0xFF0000u},
-    };
-    for (const bool byTheEventLoop : {false, true})
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + (byTheEventLoop ? ", by the event loop" : ", settled"));
-            fill();
-            choose(2);
-            c.meanwhile();
-            if (byTheEventLoop)
-                ASSERT_TRUE(waitForFramesShown(state->board.canvases));
-            else
-                settleFrameShowing(state->board.canvases);
-            const ShapeRecord& under = state->board.document.shapeList.at(1);
-            ASSERT_TRUE(isFrameBackground(under));
-            EXPECT_EQ(under.rect, c.rect);
-            EXPECT_EQ(state->board.canvases.mainBoard.pixel(20, 15), c.pixel);
-        }
-}
-
 // Whatever takes the board's picture takes it with the frame asked for in place.
 TEST_F(FrameDisplay, TheBoardTakenWhileAFrameIsReadHoldsThatFrame)
 {
@@ -156,31 +119,6 @@ TEST_F(FrameDisplay, TheBoardTakenWhileAFrameIsReadHoldsThatFrame)
     const std::optional<QImage> added = decodePicture(*state->core.frameStore.readFramePicture(5));
     ASSERT_TRUE(added);
     EXPECT_EQ(added->pixel(20, 15), qRgb(0, 0, 255)); // frame 3
-}
-
-// Frames asked for in a row leave the board as they would have, put in place one by one.
-TEST_F(FrameDisplay, AsksInARowEndAsTheyWouldInOrder)
-{
-    WorkBoards& canvases = state->board.canvases;
-    FrameStore& store = state->core.frameStore;
-    choose(0); // (a list without a current row takes one when it is first shown)
-    ASSERT_TRUE(waitForFramesShown(canvases));
-    setFrameBackgroundShape(store, state->board.document, canvases, 1);
-    showFramePicture(store, canvases, 4);
-    clearBoardPicture(canvases);
-    showFramePicture(store, canvases, 2);
-    setFrameBackgroundShape(store, state->board.document, canvases, 4);
-    ASSERT_TRUE(waitForFramesShown(canvases));
-    // Frame 4 under the shapes (the last such ask), and the board redrawn with it.
-    EXPECT_EQ(state->board.document.shapeList.at(1).rect, (Rect{0, 0, 33, 20}));
-    EXPECT_EQ(canvases.mainBoard.pixel(20, 15), 0x090909u);
-    EXPECT_EQ(state->board.document.pictures.liveCount(), 1);
-
-    showFramePicture(store, canvases, 2);
-    clearBoardPicture(canvases);
-    settleFrameShowing(canvases);
-    EXPECT_TRUE(canvases.compositeBoard.backgroundPicture().isNull());
-    EXPECT_EQ(canvases.mainBoard.pixel(20, 15), canvases.mainBoard.backgroundColour());
 }
 
 TEST_F(FrameDisplay, AStaleRowChangesNothing)

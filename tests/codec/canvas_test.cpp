@@ -532,6 +532,26 @@ TEST(Canvas, ClearPaintsTheBackgroundColourThenPicture)
     EXPECT_FALSE(boxOfOthers(c, 0x123456).isValid());
 }
 
+// A board resized in memory made ready elsewhere draws there, cleared as a resized board is;
+// memory of another size is not taken.
+TEST(Canvas, AResizeTakesMemoryMadeForItsSizeOnly)
+{
+    Canvas c(4, 4);
+    c.setBackgroundColour(0x123456);
+    QImage memory = Canvas::pictureMemory(30, 20);
+    ASSERT_EQ(memory.size(), QSize(30, 20));
+    memory.fill(Qt::red);
+    const uchar* bits = memory.constBits();
+    c.resize(30, 20, std::move(memory));
+    EXPECT_EQ(c.image().constBits(), bits) << "drawn in the memory given";
+    EXPECT_FALSE(boxOfOthers(c, 0x123456).isValid()) << "cleared to the background";
+
+    c.resize(10, 10, Canvas::pictureMemory(30, 20));
+    EXPECT_EQ(c.size(), QSize(10, 10));
+    EXPECT_FALSE(boxOfOthers(c, 0x123456).isValid());
+    EXPECT_TRUE(Canvas::pictureMemory(0, 5).isNull());
+}
+
 TEST(Canvas, CopiesAreClippedAndNeverResize)
 {
     Canvas source(4, 4);

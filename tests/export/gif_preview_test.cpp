@@ -16,8 +16,8 @@ QByteArray threeColours(int delay)
 {
     std::vector<GifBuilderImage> images;
     for (quint8 index = 0; index < 3; ++index)
-        images.push_back({QRect(0, 0, 8, 6), std::vector<quint8>(48, index), {}, DISPOSAL_UNSPECIFIED,
-                          NO_TRANSPARENT_COLOR, delay});
+        images.push_back(
+            {QRect(0, 0, 8, 6), std::vector<quint8>(48, index), {}, DISPOSAL_UNSPECIFIED, NO_TRANSPARENT_COLOR, delay});
     return buildGif(8, 6, kColours, images);
 }
 
