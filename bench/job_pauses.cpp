@@ -2,7 +2,7 @@
 // How long the window stops answering while long work runs.
 //
 //   job_pauses [--only NAME[,NAME...]] [--dir DIR] [--frames N] [--store-mb M] [--rows R]
-//              [--flakes F]
+//              [--flakes F] [--size WxH]
 //
 // Runs each case on the real main window (offscreen unless QT_QPA_PLATFORM says otherwise)
 // while a 1 ms timer pings the window's event loop: the longest gap between two pings is the
@@ -41,6 +41,7 @@
 // not run. Not measured: 工具/一键转移至PS, which pastes every frame into a running editor
 // found by its window: it needs an X server, a clipboard owner and such an editor window
 // answering Ctrl+V, and a stand-in would measure the stand-in rather than the transfer.
+// Frames and boards are WxH (default 1920x1080; "1920x1080" above stands for it).
 // DIR (default: the temporary folder) holds the program folder, and so the store, and the
 // files the cases write: put it on the disk to measure.
 #include "app/app_state.h"
@@ -106,6 +107,9 @@ namespace {
 
 constexpr double kGoalMs = 100;
 
+// The frames' and the boards' size (--size).
+QSize gSize(1920, 1080);
+
 struct Bench {
     Bench(AppState& s, MainWindow& w, PrintingPrompts& p, AnsweringFileDialogs& f, QString d)
         : state(s), window(w), prompts(p), files(f), dir(std::move(d))
@@ -164,27 +168,28 @@ void syncFile(const QString& path)
 // decides the figures.
 QImage makeFrame(int i)
 {
-    QImage image(1920, 1080, QImage::Format_RGB32);
+    QImage image(gSize, QImage::Format_RGB32);
     QRandomGenerator random(quint32(i * 7919 + 1));
     switch ((i / 50) % 3) {
     case 0:
-        for (int y = 0; y < 1080; ++y) {
+        for (int y = 0; y < gSize.height(); ++y) {
             auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < 1920; ++x)
+            for (int x = 0; x < gSize.width(); ++x)
                 line[x] = qRgb((x + i) & 255, (y * 2) & 255, (x + y + 3 * i) & 255);
         }
         break;
     case 1:
         image.fill(qRgb(40, 90, 160));
-        for (int n = 0; n < 200000; ++n)
-            image.setPixel(int(random.bounded(1920)), int(random.bounded(1080)), random.generate() | 0xFF000000u);
+        for (qint64 n = 0; n < qint64(gSize.width()) * gSize.height() / 10; ++n)
+            image.setPixel(int(random.bounded(gSize.width())), int(random.bounded(gSize.height())),
+                           random.generate() | 0xFF000000u);
         break;
     default: {
         image.fill(qRgb(200, 210, 190));
         QPainter p(&image);
         for (int s = 0; s < 40; ++s) {
             p.setBrush(QColor::fromRgb(random.generate()));
-            p.drawEllipse((s * 97 + i * 5) % 1920, (s * 53 + i * 3) % 1080, 120, 90);
+            p.drawEllipse((s * 97 + i * 5) % gSize.width(), (s * 53 + i * 3) % gSize.height(), 120, 90);
         }
         break;
     }
@@ -207,7 +212,7 @@ QString jpegFrames(Bench& b, int count)
         made.push_back(encodeJpeg(makeFrame(int(made.size()))));
     emptyStore(b);
     // The board the frames' size, as after recording them: the GIF save takes the board's.
-    setBoardSize(b.state.board.canvases, 1920, 1080);
+    setBoardSize(b.state.board.canvases, gSize.width(), gSize.height());
     for (int i = 0; i < count; ++i)
         if (!b.store().addFrame(made[size_t(i)], 0, false, 100))
             return QStringLiteral("frame %1 could not be stored").arg(i + 1);
@@ -231,9 +236,10 @@ QString bmpStore(Bench& b, qint64 megabytes)
     return {};
 }
 
+// No job runs, and the frame a job ended by showing is in place on the board.
 bool jobOver(Bench& b)
 {
-    return !b.core().jobs.busy();
+    return !b.core().jobs.busy() && !frameShowingPending(b.state.board.canvases);
 }
 
 // Lets the event loop run until no job runs (an hour at most).
@@ -306,13 +312,13 @@ QString checkFramesIn(Bench& b, QSize size, const QStringList& told = {})
     return {};
 }
 
-// Effects draw on a 1920x1080 board and add their frames after none.
+// Effects draw on a board of the frames' size and add their frames after none.
 QString effectInput(Bench& b)
 {
     emptyStore(b);
-    setBoardSize(b.state.board.canvases, 1920, 1080);
-    if (b.state.board.canvases.mainBoard.size() != QSize(1920, 1080))
-        return QStringLiteral("the board is not 1920x1080");
+    setBoardSize(b.state.board.canvases, gSize.width(), gSize.height());
+    if (b.state.board.canvases.mainBoard.size() != gSize)
+        return QStringLiteral("the board is not %1x%2").arg(gSize.width()).arg(gSize.height());
     return {};
 }
 
@@ -339,8 +345,8 @@ QString checkEffect(Bench& b)
     if (b.store().count() != b.expectedCount || b.list().topLevelItemCount() != b.expectedCount)
         return QStringLiteral("%1 frames, %2 expected").arg(b.store().count()).arg(b.expectedCount);
     for (const int n : {1, b.expectedCount})
-        if (pictureSize(b.store().readFramePicture(n).value_or(QByteArray())) != QSize(1920, 1080))
-            return QStringLiteral("frame %1 is no 1920x1080 picture").arg(n);
+        if (pictureSize(b.store().readFramePicture(n).value_or(QByteArray())) != gSize)
+            return QStringLiteral("frame %1 is not of the frames' size").arg(n);
     if (b.store().frame(1).digest == b.store().frame(b.expectedCount).digest)
         return QStringLiteral("the first and the last frame are the same");
     return {};
@@ -349,23 +355,30 @@ QString checkEffect(Bench& b)
 // Another case's file, made by running that case unless it is there already.
 QString ensureFile(Bench& b, const char* maker);
 
-const Rect kCropBand{200, 150, 1480, 870};
+// The middle two thirds of the frames (1280x720 of 1920x1080).
+Rect cropBand()
+{
+    const int w = gSize.width(), h = gSize.height();
+    return Rect{w / 8, h / 8, w / 8 + w * 2 / 3, h / 8 + h * 2 / 3};
+}
 
 const Case kCases[] = {
     {"crop", "剪裁所有帧 over 1920x1080 JPEG frames", [](Bench& b) { return jpegFrames(b, b.frames); },
      [](Bench& b) {
          b.result.reset();
          b.core().frameFormat = PictureFormat::jpeg;
-         return startFrameCrop(b.core(), b.core(), b.state.board.document, b.state.board.canvases, kCropBand, 0xFFFFFF);
+         return startFrameCrop(b.core(), b.core(), b.state.board.document, b.state.board.canvases, cropBand(),
+                               0xFFFFFF);
      },
-     [](Bench& b) { return !b.core().jobs.busy(); },
+     jobOver,
      [](Bench& b) -> QString {
          if (b.prompts.messages > 0)
              return QStringLiteral("a message was shown");
          if (b.store().count() != b.frames || b.list().topLevelItemCount() != b.frames)
              return QStringLiteral("frames or rows went missing");
          for (const int n : {1, b.frames})
-             if (pictureSize(b.store().readFramePicture(n).value_or(QByteArray())) != QSize(1280, 720))
+             if (pictureSize(b.store().readFramePicture(n).value_or(QByteArray()))
+                 != QSize(gSize.width() * 2 / 3, gSize.height() * 2 / 3))
                  return QStringLiteral("frame %1 was not cut").arg(n);
          return {};
      }},
@@ -464,8 +477,8 @@ const Case kCases[] = {
          QFile file(b.output);
          const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(10) : QByteArray();
          const auto word = [&head](int at) { return int(quint8(head[at])) | int(quint8(head[at + 1])) << 8; };
-         if (head.size() < 10 || word(6) != 1920 || word(8) != 1080)
-             return QStringLiteral("the GIF is not 1920x1080");
+         if (head.size() < 10 || word(6) != gSize.width() || word(8) != gSize.height())
+             return QStringLiteral("the GIF is not of the frames' size");
          return {};
      }},
     {"avi", "文件/保存动画, AVI, of 1920x1080 JPEG frames", [](Bench& b) { return jpegFrames(b, b.frames); },
@@ -493,10 +506,10 @@ const Case kCases[] = {
      }},
     {"draft-open", "文件/打开草稿 of 1920x1080 JPEG frames", [](Bench& b) { return ensureFile(b, "draft-save"); },
      [](Bench& b) { return startMenu(b, "文件/打开草稿", QStringLiteral("anim.cg")); }, jobOver,
-     [](Bench& b) { return checkFramesIn(b, QSize(1920, 1080)); }},
+     [](Bench& b) { return checkFramesIn(b, gSize); }},
     {"gif-open", "文件/打开GIF动画 of 1920x1080 frames", [](Bench& b) { return ensureFile(b, "gif"); },
      [](Bench& b) { return startMenu(b, "文件/打开GIF动画", QStringLiteral("anim.gif")); }, jobOver,
-     [](Bench& b) { return checkFramesIn(b, QSize(1920, 1080)); }},
+     [](Bench& b) { return checkFramesIn(b, gSize); }},
     {"gif-split", "文件/分解GIF动画, 开始分解, of 1920x1080 frames",
      [](Bench& b) -> QString {
          if (const QString why = ensureFile(b, "gif"); !why.isEmpty())
@@ -736,6 +749,15 @@ int main(int argc, char** argv)
             rows = std::max(1, std::atoi(argv[i + 1]));
         else if (!std::strcmp(argv[i], "--flakes"))
             flakes = std::max(1, std::atoi(argv[i + 1]));
+        else if (!std::strcmp(argv[i], "--size")) {
+            const QStringList wh = QString::fromLocal8Bit(argv[i + 1]).split(QLatin1Char('x'));
+            const int w = wh.size() == 2 ? wh[0].toInt() : 0, h = wh.size() == 2 ? wh[1].toInt() : 0;
+            if (w < 320 || h < 240 || w > 8192 || h > 8192) {
+                std::fprintf(stderr, "--size: WxH from 320x240 to 8192x8192\n");
+                return 1;
+            }
+            gSize = QSize(w, h);
+        }
     }
     for (const QString& name : only)
         if (std::none_of(std::begin(kCases), std::end(kCases), [&](const Case& c) { return name == c.name; })) {
@@ -769,6 +791,7 @@ int main(int argc, char** argv)
     bench.flakes = flakes;
 
     int verdict = 0;
+    std::printf("frames and boards of %dx%d\n", gSize.width(), gSize.height());
     std::printf("%-10s %9s %8s %14s %6s  %s\n", "case", "start ms", "ran ms", "longest pause", "pings", "what");
     for (const Case& c : kCases) {
         if (!only.isEmpty() && !only.contains(QString::fromLatin1(c.name)))

@@ -116,12 +116,12 @@ bool FrameStore::addFrame(const QByteArray& picture, int insertPosition, bool re
     FrameRecord record;
     record.digest = digest.isEmpty() ? digestText(picture) : digest;
     record.length = picture.size();
-    record.delayMs = delayMs != 0 ? std::max(0, delayMs) : (delayText_ ? delayFromText(delayText_()) : 0);
 
     const auto offset = appendBlock(picture, QStringLiteral("写入帧文件失败：%1"));
     if (!offset)
         return false;
     record.offset = *offset;
+    record.delayMs = delayFor(delayMs);
 
     if (insertPosition <= 0)
         frames_.push_back(std::move(record));
@@ -157,7 +157,7 @@ std::optional<qint64> BlockWriter::write(const QByteArray& picture)
         error_ = file_.errorText();
         return std::nullopt;
     }
-    const auto at = reclaimer_.place(picture.size() + kFrameSeparatorSize, &file_);
+    const auto at = reclaimer_.place(picture.size() + kFrameSeparatorSize);
     if (!at || !file_.writeAt(*at, picture.constData(), picture.size())
         || !file_.writeAt(*at + picture.size(), kFrameSeparator, kFrameSeparatorSize)) {
         error_ = file_.errorText();
@@ -168,17 +168,37 @@ std::optional<qint64> BlockWriter::write(const QByteArray& picture)
 
 std::unique_ptr<BlockWriter> FrameStore::blockWriter()
 {
-    return std::unique_ptr<BlockWriter>(new BlockWriter(file_.duplicate(), reclaimer_));
+    return std::unique_ptr<BlockWriter>(new BlockWriter(file_, reclaimer_));
 }
 
-void FrameStore::addWrittenFrame(qint64 offset, qint64 length, qint32 delayMs, QString digest)
+bool FrameStore::addWrittenFrame(qint64 offset, qint64 length, qint32 delayMs, QString digest, int insertPosition)
 {
+    if (insertPosition > count() + 1)
+        return false;
     FrameRecord record;
     record.offset = offset;
     record.length = length;
     record.delayMs = std::max(0, delayMs);
     record.digest = std::move(digest);
-    frames_.push_back(std::move(record));
+    if (insertPosition <= 0)
+        frames_.push_back(std::move(record));
+    else
+        frames_.insert(frames_.begin() + (insertPosition - 1), std::move(record));
+    return true;
+}
+
+bool FrameStore::replaceWithWrittenBlock(int n, qint64 offset, qint64 length)
+{
+    if (!inRange(n))
+        return false;
+    FrameRecord& r = frame(n);
+    const FrameRecord old = r;
+    r.offset = offset;
+    r.length = length;
+    ++blockChanges_;
+    reclaimer_.release(old.offset, old.length + kFrameSeparatorSize);
+    reclaimer_.reclaim();
+    return true;
 }
 
 void FrameStore::dropUnrecordedBlocks()

@@ -22,6 +22,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -101,8 +102,8 @@ public:
 
 private:
     friend class FrameStore;
-    BlockWriter(ByteFile file, SpaceReclaimer& reclaimer) : file_(std::move(file)), reclaimer_(reclaimer) {}
-    ByteFile file_; // a descriptor of the store's file of its own
+    BlockWriter(ByteFile& file, SpaceReclaimer& reclaimer) : file_(file), reclaimer_(reclaimer) {}
+    ByteFile& file_; // the store's (nothing else of the store uses it to write meanwhile)
     SpaceReclaimer& reclaimer_;
     QString error_;
 };
@@ -152,12 +153,21 @@ public:
                   const QString& digest = {});
     // Nothing when the frame's bytes cannot be read.
     std::optional<QByteArray> readFramePicture(int n);
-    // A writer of frames' blocks for a job's worker (see BlockWriter); its errorText() says
-    // why it cannot write when the store's file could not be opened again for it.
+    // A writer of frames' blocks for a job's worker (see BlockWriter).
     std::unique_ptr<BlockWriter> blockWriter();
-    // Appends the frame whose picture of `length` bytes a BlockWriter wrote at `offset`,
-    // with its delay (a negative one stored as 0) and digest text. The refresh hook does not run.
-    void addWrittenFrame(qint64 offset, qint64 length, qint32 delayMs, QString digest);
+    // Adds the frame whose picture of `length` bytes a BlockWriter wrote at `offset`, with
+    // its delay (0 kept as 0, a negative one stored as 0) and digest text, where addFrame
+    // puts a frame at `insertPosition`. The refresh hook does not run. False when the
+    // position is past the end (nothing added).
+    bool addWrittenFrame(qint64 offset, qint64 length, qint32 delayMs, QString digest, int insertPosition = 0);
+    // Frame n's picture becomes the `length` bytes a BlockWriter wrote at `offset`, as
+    // replaceFramePicture gives it new bytes (digest, delay and mark stay).
+    bool replaceWithWrittenBlock(int n, qint64 offset, qint64 length);
+    // The delay addFrame gives a frame added with `delayMs`: the delay box's for 0.
+    qint32 delayFor(qint32 delayMs) const
+    {
+        return delayMs != 0 ? std::max(0, delayMs) : (delayText_ ? delayFromText(delayText_()) : 0);
+    }
     // The bytes after the last frame's block go back: blocks written that no record took,
     // once their writer is done.
     void dropUnrecordedBlocks();

@@ -72,7 +72,7 @@ void SpaceReclaimer::setInBackground(bool background)
     worker_ = std::thread([this] { run(); });
 }
 
-std::optional<qint64> SpaceReclaimer::place(qint64 count, ByteFile* measured)
+std::optional<qint64> SpaceReclaimer::place(qint64 count)
 {
     std::unique_lock lock(mutex_);
     // While the end is being cut off, a block can go only below the cut: one that would
@@ -80,7 +80,7 @@ std::optional<qint64> SpaceReclaimer::place(qint64 count, ByteFile* measured)
     idle_.wait(lock, [&] {
         return !cutting_ || cuttingGeneration_ != generation_ || (cutTo_ && *cutTo_ + count <= *cutting_);
     });
-    const std::optional<qint64> length = (measured ? *measured : storeFile_).length();
+    const std::optional<qint64> length = storeFile_.length();
     if (!length)
         return std::nullopt;
     if (!cutTo_ || *cutTo_ >= *length) {

@@ -47,9 +47,8 @@ public:
     // Where a block of `count` bytes goes: after the last used byte (reusing the unused end
     // when it can), or, when the piece of the unused end being given back is in the way,
     // after the file's end. Nothing of [place, place + count) is given back from then on.
-    // Nothing when the file's length cannot be read. `measured`: the descriptor whose file's
-    // end is read, the store's own when none is given (one of another thread's own there).
-    std::optional<qint64> place(qint64 count, ByteFile* measured = nullptr);
+    // Nothing when the file's length cannot be read.
+    std::optional<qint64> place(qint64 count);
     // Writing the block placed at `at` failed: its bytes, and every byte after them, are unused.
     void unplace(qint64 at);
     // The bytes [pos, pos + count) are no frame's any more.
@@ -90,7 +89,7 @@ private:
     void run();
     void warnOnce(const QString& what, const ByteFile& file);
 
-    ByteFile& storeFile_; // used only on the store's thread
+    ByteFile& storeFile_; // used on the store's thread, and by a job's BlockWriter while the job holds the frames
     std::mutex mutex_;
     std::condition_variable wake_;  // work for the worker, or time to stop
     std::condition_variable idle_;  // a piece was done

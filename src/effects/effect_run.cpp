@@ -224,6 +224,8 @@ Canvas makeTextBoard(const Canvas& board, const QString& fontSize, const QString
 
 void finishEffectRun(EffectsHost& host, const JobResult& result)
 {
+    // Blocks written for frames the run did not get to put in (it stopped or failed) go back.
+    host.frames().frameStore.dropUnrecordedBlocks();
     refreshFrameMarks(host.frames().frameStore, host.frameView(), true);
     // The run may have drawn over the selected frame, or put other frames in its row:
     // the board shows that row's frame as it is now.

@@ -58,6 +58,7 @@ public:
     // Asked to stop (Esc, the dialog closed, 取消, the window closing) or failed.
     bool stopping() const override { return job_.stopRequested() || !failure_.isEmpty(); }
     bool stopRequested() const { return job_.stopRequested(); }
+    void failed(const QString& reason) override { fail(reason); }
     const StopToken& stopToken() const { return job_.stopToken(); }
 
     // 进度条1: the run's size and how far it is, in the run's own units.

@@ -168,7 +168,7 @@ EffectPlan planNewFrames(qint64 frames, qint64 frameBytes)
 
 FramePlacer::FramePlacer(FrameStore& store, int frameFormat, const Placement& placement, Canvas& workBoard, int stepMs,
                          bool overlaySetsDelay, FrameChanges* changes)
-    : store_(store), frameFormat_(frameFormat), placement_(placement), board_(workBoard),
+    : store_(store), writer_(store.blockWriter()), frameFormat_(frameFormat), placement_(placement), board_(workBoard),
       changes_(changes ? changes : &direct_)
 {
     state_.targetFrame = placement.targetFrame;
@@ -178,18 +178,37 @@ FramePlacer::FramePlacer(FrameStore& store, int frameFormat, const Placement& pl
         untouchedLast_ = store_.readFramePicture(store_.count());
 }
 
+FramePlacer::~FramePlacer() = default;
+
 void FramePlacer::frameDone()
 {
     if (hook_ && !stopped_ && !hook_())
         stopped_ = true;
 }
 
+void DirectFrameChanges::failed(const QString& reason)
+{
+    qCWarning(lcEffects) << "effect frame not written:" << reason;
+}
+
+std::optional<qint64> FramePlacer::writeBlock(const QByteArray& picture, const QString& failure)
+{
+    const std::optional<qint64> offset = writer_->write(picture);
+    if (!offset)
+        changes_->failed(failure.arg(writer_->errorText()));
+    return offset;
+}
+
 bool FramePlacer::addFrame(const QByteArray& picture, int position, qint32 delayMs)
 {
-    // The digest is taken here, where the run works, not where the store is changed.
+    // The digest and the write here, where the run works, not where the store is changed.
     const QString digest = digestText(picture);
-    return changes_->apply([&] { return store_.addFrame(picture, position, false, delayMs, digest); },
-                           std::max(position, 0));
+    const std::optional<qint64> offset = writeBlock(picture, QStringLiteral("写入帧文件失败：%1"));
+    if (!offset)
+        return false;
+    return changes_->apply(
+        [&] { return store_.addWrittenFrame(*offset, picture.size(), store_.delayFor(delayMs), digest, position); },
+        std::max(position, 0));
 }
 
 void FramePlacer::placeNewFrame(const QByteArray& picture, int delayMs)
@@ -232,9 +251,12 @@ void FramePlacer::overlayFrame(int n, const StepContent& content, std::optional<
     QByteArray stored = bytes;
     if (frameFormat_ != 0)
         convertPictureFormat(stored, frameFormat_, stored);
+    const std::optional<qint64> offset = writeBlock(stored, QStringLiteral("修改帧失败：%1"));
+    if (!offset)
+        return;
     const bool changed = changes_->apply(
         [&] {
-            if (!store_.replaceFramePicture(n, stored, 0))
+            if (!store_.replaceWithWrittenBlock(n, *offset, stored.size()))
                 return false;
             FrameRecord& record = store_.frame(n);
             if (delayMs)

@@ -12,9 +12,11 @@
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <vector>
 
+class BlockWriter;
 class FrameStore;
 
 enum class PlacementMode { insertBefore, insertAfter, appendAtEnd, layOver };
@@ -133,6 +135,8 @@ public:
     virtual bool apply(const std::function<bool()>& change, int frame) = 0;
     // True once the run is to stop: asked to, or a change failed to write.
     virtual bool stopping() const = 0;
+    // A frame's picture could not be written: the run stops for this reason.
+    virtual void failed(const QString& reason) = 0;
 };
 
 // Changes made at once on the calling thread, with no rows to follow; they never stop.
@@ -140,6 +144,7 @@ class DirectFrameChanges final : public FrameChanges {
 public:
     bool apply(const std::function<bool()>& change, int) override { return change(); }
     bool stopping() const override { return false; }
+    void failed(const QString& reason) override;
 };
 
 // Places the pictures of one 添加 run. Drawing over frames happens on `workBoard`, the
@@ -151,6 +156,7 @@ public:
     // For lay-over runs stepMs must be positive. Without `changes` they are made at once.
     FramePlacer(FrameStore& store, int frameFormat, const Placement& placement, Canvas& workBoard, int stepMs,
                 bool overlaySetsDelay = false, FrameChanges* changes = nullptr);
+    ~FramePlacer() override;
 
     bool layingOver() const { return placement_.mode == PlacementMode::layOver; }
     const LayOverState& layOverState() const { return state_; }
@@ -186,7 +192,12 @@ private:
     bool appendOverLast(qint32 delayMs) override;
     bool stopping() const override { return stopped(); }
 
+    // Writes a picture's block where the run works (see BlockWriter); its offset, or nothing
+    // after telling `changes_` why with `failure` ("…：%1").
+    std::optional<qint64> writeBlock(const QByteArray& picture, const QString& failure);
+
     FrameStore& store_;
+    std::unique_ptr<BlockWriter> writer_;
     int frameFormat_;
     Placement placement_;
     Canvas& board_;
