@@ -577,6 +577,11 @@ const Case kCases[] = {
          dialog->countBox()->setText(QString::number(b.flakes));
          dialog->framesBox()->setText(QStringLiteral("10"));
          dialog->placementBox()->setCurrentText(placementCaption(PlacementMode::appendAtEnd));
+         // White flakes show on a dark night, whatever the cases before left on the board.
+         Canvas& board = b.state.board.canvases.mainBoard;
+         board.setBackgroundColour(0x402010);
+         board.clearBackgroundPicture();
+         board.clear();
          SnowPathBoard* path = dialog->pathBoard();
          path->startSnowPath(QPoint(20, 5));
          for (int y = 6; y < path->height() - 5; ++y)

@@ -150,9 +150,9 @@ bool addSnowEffect(EffectsHost& host, const SnowRequest& request, const std::fun
         starting();
 
     const int h = textToInt(request.delayMs);
-    Canvas snowBoard = makeWorkBoard(canvases.mainBoard);
-    snowBoard.setBackgroundColour(request.background);
-    snowBoard.copyAll(canvases.mainBoard);
+    // 主画板 as it is now (its picture shared until one of them changes): the snow board is
+    // made from it on the run's worker, a large board's copy too.
+    const Canvas main = canvases.mainBoard;
 
     const bool builtIn = request.flakeType >= 0 && request.flakeType <= 2;
     if (!builtIn && request.customFlakePath.isEmpty()) {
@@ -173,7 +173,7 @@ bool addSnowEffect(EffectsHost& host, const SnowRequest& request, const std::fun
     if (placement.refused() || !stepTimeUsable(host, placement, h))
         return false;
     const int frames = textToInt(request.frames);
-    const qint64 frameBytes = boardFrameBytes(snowBoard.width(), snowBoard.height());
+    const qint64 frameBytes = boardFrameBytes(main.width(), main.height());
     const EffectPlan plan =
         placement.mode == PlacementMode::layOver
             ? planLayOver(frameDoc.frameStore, placement, frames, h, true, frameBytes, kMaxEffectFrames)
@@ -188,10 +188,12 @@ bool addSnowEffect(EffectsHost& host, const SnowRequest& request, const std::fun
     const int frameFormat = pictureFormatNumber(frameDoc.frameFormat);
     const qint64 framesWritten = plan.framesAdded + plan.framesDrawn;
     const qint64 flakesAsked = std::clamp(settings.count, 0, kMaxFlakes);
-    const auto work = [&store, frameFormat, placement, snowBoard, h, frames, framesWritten, settings, paths,
-                       main = canvases.mainBoard, builtIn, flakeType = request.flakeType,
-                       customPath = request.customFlakePath,
-                       transparency = request.transparency](EffectRun& run) mutable {
+    const auto work = [&store, frameFormat, placement, h, frames, framesWritten, settings, paths, main, builtIn,
+                       flakeType = request.flakeType, customPath = request.customFlakePath,
+                       background = request.background, transparency = request.transparency](EffectRun& run) mutable {
+        Canvas snowBoard = makeWorkBoard(main);
+        snowBoard.setBackgroundColour(background);
+        snowBoard.copyAll(main);
         if (builtIn) {
             settings.picture = builtinFlakePicture(flakeType);
         } else if (QString refusal;
