@@ -113,20 +113,11 @@ bool FrameStore::addFrame(const QByteArray& picture, int insertPosition, bool re
 {
     if (insertPosition > count() + 1)
         return false;
-    FrameRecord record;
-    record.digest = digest.isEmpty() ? digestText(picture) : digest;
-    record.length = picture.size();
-
     const auto offset = appendBlock(picture, QStringLiteral("写入帧文件失败：%1"));
     if (!offset)
         return false;
-    record.offset = *offset;
-    record.delayMs = delayFor(delayMs);
-
-    if (insertPosition <= 0)
-        frames_.push_back(std::move(record));
-    else
-        frames_.insert(frames_.begin() + (insertPosition - 1), std::move(record));
+    addWrittenFrame(*offset, picture.size(), delayFor(delayMs), digest.isEmpty() ? digestText(picture) : digest,
+                    insertPosition);
     if (refreshList && refresh_)
         refresh_();
     return true;
@@ -136,34 +127,25 @@ bool FrameStore::addFrame(const QByteArray& picture, int insertPosition, bool re
 // block stays in use and `failure`, given the reason, is reported.
 std::optional<qint64> FrameStore::appendBlock(const QByteArray& picture, const QString& failure)
 {
-    const auto at = reclaimer_.place(picture.size() + kFrameSeparatorSize);
+    BlockWriter writer(file_, reclaimer_);
+    const std::optional<qint64> at = writer.write(picture);
     if (!at) {
-        failed(failure.arg(file_.errorText()));
-        return std::nullopt;
+        if (writer.placed_)
+            reclaimer_.unplace(*writer.placed_); // the half block is cut off
+        failed(failure.arg(writer.errorText()));
     }
-    if (!file_.writeAt(*at, picture.constData(), picture.size())
-        || !file_.writeAt(*at + picture.size(), kFrameSeparator, kFrameSeparatorSize)) {
-        const QString why = file_.errorText();
-        reclaimer_.unplace(*at); // the half block is cut off
-        failed(failure.arg(why));
-        return std::nullopt;
-    }
-    return *at;
+    return at;
 }
 
 std::optional<qint64> BlockWriter::write(const QByteArray& picture)
 {
-    if (!file_.isOpen()) {
+    placed_ = reclaimer_.place(picture.size() + kFrameSeparatorSize);
+    if (!placed_ || !file_.writeAt(*placed_, picture.constData(), picture.size())
+        || !file_.writeAt(*placed_ + picture.size(), kFrameSeparator, kFrameSeparatorSize)) {
         error_ = file_.errorText();
         return std::nullopt;
     }
-    const auto at = reclaimer_.place(picture.size() + kFrameSeparatorSize);
-    if (!at || !file_.writeAt(*at, picture.constData(), picture.size())
-        || !file_.writeAt(*at + picture.size(), kFrameSeparator, kFrameSeparatorSize)) {
-        error_ = file_.errorText();
-        return std::nullopt;
-    }
-    return *at;
+    return placed_;
 }
 
 std::unique_ptr<BlockWriter> FrameStore::blockWriter()
@@ -236,16 +218,7 @@ bool FrameStore::replaceFramePicture(int n, const QByteArray& picture, int frame
     // The new picture gets a block of its own; the old one is given back only once the
     // new one is whole, so a failed write leaves the frame as it was.
     const auto offset = appendBlock(bytes, QStringLiteral("修改帧失败：%1"));
-    if (!offset)
-        return false;
-    FrameRecord& r = frame(n);
-    const FrameRecord old = r;
-    r.offset = *offset;
-    r.length = bytes.size();
-    ++blockChanges_;
-    reclaimer_.release(old.offset, old.length + kFrameSeparatorSize);
-    reclaimer_.reclaim();
-    return true;
+    return offset && replaceWithWrittenBlock(n, *offset, bytes.size());
 }
 
 int FrameStore::deleteFrame(int n)
@@ -331,12 +304,17 @@ bool FrameStore::replaceContents(const QByteArray& bytes, std::vector<FrameRecor
     return reopen();
 }
 
+qint64 FrameStore::usedEnd() const
+{
+    qint64 end = 0;
+    for (const FrameRecord& r : frames_)
+        end = std::max(end, r.offset + r.length + kFrameSeparatorSize);
+    return end;
+}
+
 void FrameStore::trimUnusedTail()
 {
-    qint64 usedEnd = 0;
-    for (const FrameRecord& r : frames_)
-        usedEnd = std::max(usedEnd, r.offset + r.length + kFrameSeparatorSize);
-    reclaimer_.cutFrom(usedEnd);
+    reclaimer_.cutFrom(usedEnd());
 }
 
 void FrameStore::retire(ByteFile&& old)

@@ -105,6 +105,7 @@ private:
     BlockWriter(ByteFile& file, SpaceReclaimer& reclaimer) : file_(file), reclaimer_(reclaimer) {}
     ByteFile& file_; // the store's (nothing else of the store uses it to write meanwhile)
     SpaceReclaimer& reclaimer_;
+    std::optional<qint64> placed_; // where the last write went
     QString error_;
 };
 
@@ -202,6 +203,8 @@ public:
     // The bytes the frames' blocks take, separators included: what a copy of the frames
     // without unused space holds.
     qint64 storedBytes() const;
+    // Where the last frame's block (separator included) ends in the file; 0 for no frames.
+    qint64 usedEnd() const;
 
     // Counts the changes after which a block's bytes may read otherwise than when a frame
     // held them: a block given back, the file replaced. A reader on another thread that

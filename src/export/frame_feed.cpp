@@ -16,8 +16,9 @@
 
 namespace {
 
-// A batch is handed over once its frames' blocks hold this many bytes, or it holds this many frames, or once its first frame
-// has waited this long, so that the rows keep up with the work.
+// A batch is handed over once its frames' blocks hold this many bytes, or it holds this
+// many frames, or once its first frame has waited this long, so that the rows keep up with
+// the work.
 constexpr qint64 kBatchBytes = qint64(4) << 20;
 constexpr size_t kBatchFrames = 64;
 constexpr qint64 kBatchWaitMs = 50;

@@ -442,11 +442,6 @@ QSize Canvas::size() const
     return image_.size();
 }
 
-void Canvas::resize(int width, int height)
-{
-    resize(width, height, QImage());
-}
-
 void Canvas::resize(int width, int height, QImage memory)
 {
     const QSize s = boardSize(width, height);

@@ -74,12 +74,11 @@ public:
     int width() const;
     int height() const;
     QSize size() const;
-    // New size; the picture is cleared to the background (as a resized board is).
-    void resize(int width, int height);
-    // The same, drawing from now on in `memory` when it is a picture of the new size made by
-    // pictureMemory (on any thread, so that the window's thread does not wait for the system
-    // to hand out the pages of a large board); else in a new picture.
-    void resize(int width, int height, QImage memory);
+    // New size; the picture is cleared to the background (as a resized board is). Drawn from
+    // now on in `memory` when it is a picture of the new size made by pictureMemory (on any
+    // thread, so that the window's thread does not wait for the system to hand out the pages
+    // of a large board); else in a new picture.
+    void resize(int width, int height, QImage memory = {});
     // A picture to resize a canvas to this size in (its content is whatever); any thread.
     static QImage pictureMemory(int width, int height);
 

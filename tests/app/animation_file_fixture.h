@@ -8,6 +8,8 @@
 #include "app/main_window.h"
 #include "export/export_host.h"
 #include "export/save_animation_dialog.h"
+#include "codec/picture.h"
+#include "core/frame_marks.h"
 #include "support/fakes.h"
 #include "support/real_window.h"
 #include "support/temp_folder.h"
@@ -73,6 +75,14 @@ struct AnimationFileWindow : ::testing::Test {
     BoardGlobals& board() { return state->board; }
 };
 
+// Blocks written that no frame took (rows not in yet when a job stopped, a write cut short)
+// went back: once the space is given back, the store's file ends with the last frame's block.
+inline void expectNoBlockLeftOver(FrameStore& store)
+{
+    EXPECT_TRUE(waitUntil([&] { return !store.reclaimPending(); }));
+    EXPECT_EQ(store.fileLength().value_or(-1), store.usedEnd());
+}
+
 // What 进度条1 showed while a job ran, looked at between the window's events (a timer of
 // no interval), with `tick` run there too.
 class BarWatch {
@@ -112,6 +122,50 @@ private:
     std::function<void()> tick_;
     QTimer timer_;
 };
+
+// Closing the main window stops an opening from the 文件 item `caption` of `path`, with no
+// message. Closed as soon as it started: the one frame put in first stays as it was.
+// Closed once frames came in (after a restart): those stay with their rows, and blocks
+// written that no frame took went back (the file ends with the last frame's block).
+struct ClosedOpening {
+    int stored = 0;        // frames that stayed the second time
+    bool barMoved = false; // 进度条1 moved meanwhile
+};
+inline void closeTheWindowWhileOpening(AnimationFileWindow& t, const char* caption, const QString& path,
+                                       ClosedOpening& closedOpening)
+{
+    QImage small(5, 5, QImage::Format_RGB32);
+    small.fill(qRgb(1, 2, 3));
+    ASSERT_TRUE(t.store().addFrame(encodeBmp(small), 0, false, 70));
+    refreshFrameMarks(t.store(), t.window->frameView(), true);
+    const FrameRecord before = t.store().frame(1);
+    t.startFromMenu(caption, path);
+    ASSERT_TRUE(t.state->core.jobs.busy());
+    t.window->close();
+    EXPECT_FALSE(t.state->core.jobs.busy());
+    EXPECT_TRUE(t.prompts->shown.empty()) << t.lastMessage().toStdString();
+    ASSERT_EQ(t.store().count(), 1);
+    EXPECT_EQ(t.store().frame(1), before);
+    EXPECT_EQ(t.window->framePanel()->rowCount(), 1);
+
+    t.restart();
+    bool closed = false;
+    BarWatch watch(*t.window, [&] {
+        if (!closed && t.state->core.jobs.busy() && t.store().count() > 0) {
+            closed = true;
+            t.window->close();
+        }
+    });
+    t.startFromMenu(caption, path);
+    ASSERT_TRUE(waitForJobs(t.state->core.jobs));
+    ASSERT_TRUE(closed);
+    EXPECT_TRUE(t.prompts->shown.empty()) << t.lastMessage().toStdString();
+    closedOpening.stored = t.store().count();
+    closedOpening.barMoved = watch.sawMoving();
+    EXPECT_GT(closedOpening.stored, 0);
+    EXPECT_EQ(t.window->framePanel()->rowCount(), closedOpening.stored);
+    expectNoBlockLeftOver(t.store());
+}
 
 // The window and its save-animation dialog, opened on the window's export host or on
 // a host of the test's own.

@@ -495,47 +495,14 @@ TEST_F(DraftFile, AnOpeningStoppedOrFailedLeavesTheListMatchingTheStore)
     const QByteArray last = *store().readFramePicture(kFrames);
 
     restart();
-    ASSERT_TRUE(store().addFrame(bmp(5, 5, qRgb(1, 2, 3)), 0, false, 70));
-    refreshFrameMarks(store(), window->frameView(), true);
-    const FrameRecord before = store().frame(1);
-    // Blocks written that no frame took (their rows not in yet, a write cut short) went back:
-    // the file ends with the last frame's block.
-    const auto noBlockLeftOver = [&] {
-        EXPECT_TRUE(waitUntil([&] { return !store().reclaimPending(); }));
-        qint64 usedEnd = 0;
-        for (const FrameRecord& r : store().frameList())
-            usedEnd = std::max(usedEnd, r.offset + r.length + kFrameSeparatorSize);
-        EXPECT_EQ(store().fileLength().value_or(-1), usedEnd);
-    };
-    startFromMenu("打开草稿", path);
-    ASSERT_TRUE(state->core.jobs.busy());
-    window->close();
-    EXPECT_TRUE(prompts->shown.empty()) << lastMessage().toStdString();
-    ASSERT_EQ(store().count(), 1);
-    EXPECT_EQ(store().frame(1), before);
-    EXPECT_EQ(window->framePanel()->rowCount(), 1);
-
-    restart();
-    {
-        bool closed = false;
-        BarWatch watch(*window, [&] {
-            if (!closed && state->core.jobs.busy() && store().count() > 0) {
-                closed = true;
-                window->close();
-            }
-        });
-        startFromMenu("打开草稿", path);
-        ASSERT_TRUE(waitForJobs(state->core.jobs));
-        ASSERT_TRUE(closed);
-        EXPECT_TRUE(watch.sawMoving());
-    }
-    EXPECT_TRUE(prompts->shown.empty()) << lastMessage().toStdString();
-    int stored = store().count();
-    EXPECT_GT(stored, 0);
+    ClosedOpening closedOpening;
+    closeTheWindowWhileOpening(*this, "打开草稿", path, closedOpening);
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(closedOpening.barMoved);
+    int stored = closedOpening.stored;
     EXPECT_LT(stored, kFrames);
-    EXPECT_EQ(window->framePanel()->rowCount(), stored);
     EXPECT_EQ(store().readFramePicture(stored), bmp(320, 240, qRgb((stored - 1) % 256, (stored - 1) / 256, 7)));
-    noBlockLeftOver();
 
     restart();
     {
@@ -549,7 +516,7 @@ TEST_F(DraftFile, AnOpeningStoppedOrFailedLeavesTheListMatchingTheStore)
     EXPECT_GT(stored, 0);
     EXPECT_LT(stored, kFrames);
     EXPECT_EQ(window->framePanel()->rowCount(), stored);
-    noBlockLeftOver();
+    expectNoBlockLeftOver(store());
 
     // And whole, the last frame is the last saved.
     restart();

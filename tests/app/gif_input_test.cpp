@@ -551,35 +551,12 @@ TEST_F(GifInput, AWindowCloseStopsTheOpeningAndTheListMatchesTheStore)
 {
     constexpr int kFrames = 800;
     const QString path = writeGif("long.gif", longGif(kFrames));
-    ASSERT_TRUE(store().addFrame(encodeBmp(QImage(5, 5, QImage::Format_RGB32)), 0, false, 70));
-    refreshFrameMarks(store(), window->frameView(), true);
-    const FrameRecord before = store().frame(1);
-
-    startFromMenu("打开GIF动画", path);
-    ASSERT_TRUE(state->core.jobs.busy());
-    window->close();
-    EXPECT_FALSE(state->core.jobs.busy());
-    EXPECT_TRUE(prompts->shown.empty()) << lastMessage().toStdString();
-    ASSERT_EQ(store().count(), 1);
-    EXPECT_EQ(store().frame(1), before);
-    EXPECT_EQ(window->framePanel()->rowCount(), 1);
-
-    restart();
-    bool closed = false;
-    BarWatch watch(*window, [&] {
-        if (!closed && state->core.jobs.busy() && store().count() > 0) {
-            closed = true;
-            window->close();
-        }
-    });
-    startFromMenu("打开GIF动画", path);
-    ASSERT_TRUE(waitForJobs(state->core.jobs));
-    ASSERT_TRUE(closed);
-    EXPECT_TRUE(prompts->shown.empty()) << lastMessage().toStdString();
-    const int stored = store().count();
-    EXPECT_GT(stored, 0);
+    ClosedOpening closedOpening;
+    closeTheWindowWhileOpening(*this, "打开GIF动画", path, closedOpening);
+    if (HasFatalFailure())
+        return;
+    const int stored = closedOpening.stored;
     EXPECT_LT(stored, kFrames);
-    EXPECT_EQ(window->framePanel()->rowCount(), stored);
     for (int n : {1, stored}) {
         EXPECT_TRUE(decodePicture(store().readFramePicture(n).value_or(QByteArray())).has_value()) << n;
         EXPECT_EQ(store().frame(n).delayMs, 70);

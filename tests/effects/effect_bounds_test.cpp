@@ -104,10 +104,7 @@ struct EffectBounds : EffectsFixture {
         // Blocks written for frames the run did not put in went back: the file ends with
         // the last frame's block.
         EXPECT_TRUE(waitUntil([&] { return !store.reclaimPending(); }));
-        qint64 usedEnd = 0;
-        for (const FrameRecord& r : store.frameList())
-            usedEnd = std::max(usedEnd, r.offset + r.length + kFrameSeparatorSize);
-        EXPECT_EQ(store.fileLength().value_or(-1), usedEnd);
+        EXPECT_EQ(store.fileLength().value_or(-1), store.usedEnd());
     }
 };
 
