@@ -5,9 +5,13 @@
 #include "app/main_window.h"
 #include "platform/program_folder.h"
 #include "platform/qt_texts.h"
+#include "update/start_check.h"
+#include "update/version_list.h"
 
 #include <QApplication>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -27,6 +31,12 @@ void exitAtProcessEnd()
 
 int runProgram(int argc, char** argv)
 {
+    // The check run of an update: the version, with no display and nothing else.
+    if (argc == 2 && std::strcmp(argv[1], kStartCheckArgument) == 0) {
+        const QByteArray answer = startCheckAnswer(QString::fromUtf8(kFirstRunVersion));
+        const bool written = std::fwrite(answer.constData(), 1, size_t(answer.size()), stdout) == size_t(answer.size());
+        return std::fflush(stdout) == 0 && written ? 0 : 1;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tamberly"));
     QApplication::setQuitOnLastWindowClosed(false);

@@ -29,6 +29,7 @@ public:
     }
     // Closing the main window ends the program the normal way.
     void endProgram() override { window_.close(); }
+    int heldFrames() const override { return window_.state().core.frameStore.count(); }
     Prompts& prompts() override { return *window_.state().core.prompts; }
 
 private:

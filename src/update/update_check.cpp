@@ -93,8 +93,12 @@ void UpdateCheck::onListArrived(QNetworkReply* reply, const QString& recordedVer
 
 void UpdateCheck::onWindowClosed()
 {
-    // A forced update that did not replace the program (暂不更新, or the window closed
-    // otherwise) ends the program; the recorded version stays.
+    // 暂不更新 (or the window closed otherwise) before the program was replaced: the
+    // update stops there and replaces nothing.
+    if (updater_)
+        updater_->stop();
+    // A forced update that did not replace the program ends the program; the recorded
+    // version stays.
     if (updater_ && updater_->state() != Updater::State::Done && updater_->plan().offer.isForced())
         host_.endProgram();
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the update needs of the program around it: the settings file (it reads and
 // writes only the section "版本"), the program's own file, starting the new program
-// and ending this one, and the message boxes.
+// and ending this one, the frames that ending it would lose, and the message boxes.
 #pragma once
 
 #include <QString>
@@ -20,6 +20,8 @@ public:
     virtual bool startProgram(const QString& path) = 0;
     // Ends the program through its normal exit routine, with exit code 0.
     virtual void endProgram() = 0;
+    // The frames the program holds now: ending it loses them.
+    virtual int heldFrames() const = 0;
     // The message boxes, for what the user must be told.
     virtual Prompts& prompts() = 0;
 };

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // UpdateWindow: the offered version and its notes, 更新 and 暂不更新, and the progress
-// of the downloads. Closing it only closes it: a transfer that runs goes on.
+// of the downloads. Closing it (暂不更新) stops the update: see UpdateCheck.
 #pragma once
 
 #include <QPointer>

@@ -7,6 +7,7 @@
 #include "platform/prompts.h"
 #include "platform/signature.h"
 #include "update/network_fetch.h"
+#include "update/start_check.h"
 #include "update/update_files.h"
 #include "update/update_host.h"
 
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +31,13 @@ Updater::Updater(UpdateHost& host, QNetworkAccessManager& network, UpdatePlan pl
                  QObject* parent)
     : QObject(parent), host_(host), network_(network), plan_(std::move(plan)), options_(options)
 {
+    checkTimer_.setSingleShot(true);
+    connect(&checkTimer_, &QTimer::timeout, this, [this] {
+        if (!check_)
+            return;
+        checkTimedOut_ = true;
+        check_->kill(); // its finished signal ends the check
+    });
 }
 
 Updater::~Updater()
@@ -38,8 +47,23 @@ Updater::~Updater()
         reply_->abort();
         reply_->deleteLater();
     }
-    if (state_ == State::Downloading)
+    endCheck();
+    if (state_ == State::Downloading || state_ == State::Checking)
         dropDownload();
+}
+
+void Updater::stop()
+{
+    if (state_ != State::Downloading && state_ != State::Checking)
+        return;
+    if (reply_) {
+        reply_->disconnect(this);
+        reply_->abort();
+        reply_->deleteLater();
+        reply_ = nullptr;
+    }
+    endCheck();
+    fail(QStringLiteral("暂不更新"));
 }
 
 int Updater::progressPercent() const
@@ -69,6 +93,24 @@ void Updater::dropDownload()
     download_.close();
     if (!fileName_.isEmpty() && isPlainUpdateFileName(fileName_))
         QFile::remove(downloadPath(folder(), fileName_));
+    if (!replacement_.isEmpty()) {
+        QFile::remove(replacement_);
+        replacement_.clear();
+    }
+}
+
+void Updater::endCheck()
+{
+    checkTimer_.stop();
+    if (QProcess* process = check_) {
+        check_ = nullptr;
+        process->disconnect(this);
+        if (process->state() != QProcess::NotRunning) {
+            process->kill();
+            process->waitForFinished(1000);
+        }
+        process->deleteLater();
+    }
 }
 
 void Updater::fail(const QString& why)
@@ -191,17 +233,88 @@ void Updater::finishUpdate()
         replacementFile(folder(), fileName_, QFileInfo(program).fileName(), options_.zipLimits, &why);
     if (!replacement)
         return fail(QStringLiteral("%1 里没有新的程序：%2").arg(fileName_, why));
+    replacement_ = *replacement;
+
+    // The new program proves that it runs before anything is replaced: run with the
+    // check argument it answers with its version and exits with code 0.
+    QFile::setPermissions(replacement_, QFile::permissions(replacement_) | QFileDevice::ExeOwner | QFileDevice::ExeUser
+                                            | QFileDevice::ReadOwner | QFileDevice::ReadUser);
+    state_ = State::Checking;
+    checkOutput_.clear();
+    checkTimedOut_ = false;
+    auto* process = new QProcess(this);
+    check_ = process;
+    process->setWorkingDirectory(folder());
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    connect(process, &QProcess::readyReadStandardOutput, this, [this, process] {
+        constexpr qsizetype kKept = 4096; // the answer is one short line
+        checkOutput_ += process->read(std::max<qsizetype>(0, kKept - checkOutput_.size()));
+        process->readAllStandardOutput();
+    });
+    connect(process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            onCheckEnded(QStringLiteral("无法执行"));
+    });
+    connect(process, &QProcess::finished, this, [this, process](int code, QProcess::ExitStatus status) {
+        checkOutput_ += process->read(std::max<qsizetype>(0, 4096 - checkOutput_.size()));
+        if (checkTimedOut_)
+            onCheckEnded(QStringLiteral("%1 秒内没有应答").arg(options_.startCheckTimeoutMs / 1000.0));
+        else if (status != QProcess::NormalExit)
+            onCheckEnded(QStringLiteral("异常退出"));
+        else if (code != 0)
+            onCheckEnded(QStringLiteral("退出码 %1").arg(code));
+        else if (!isStartCheckAnswer(checkOutput_))
+            onCheckEnded(QStringLiteral("没有答出版本"));
+        else
+            onCheckEnded({});
+    });
+    checkTimer_.start(options_.startCheckTimeoutMs);
+    process->start(replacement_, {QString::fromUtf8(kStartCheckArgument)});
+}
+
+void Updater::onCheckEnded(const QString& problem)
+{
+    if (state_ != State::Checking || !check_)
+        return;
+    endCheck();
+    if (!problem.isEmpty()) {
+        qCWarning(lcUpdate) << "the new program did not pass its check run:" << problem;
+        fail(QStringLiteral("新的程序无法运行：%1").arg(problem));
+        host_.prompts().message(
+            QStringLiteral("新版本的程序无法运行（%1），没有更新，原来的程序照常使用。").arg(problem), QString(),
+            PromptIcon::Warning);
+        return;
+    }
+    // Ending the program loses the frames it holds: the user decides.
+    if (const int frames = host_.heldFrames(); frames > 0) {
+        const QPointer<Updater> alive(this);
+        const bool agreed = host_.prompts().askYesNo(
+            QStringLiteral(
+                "新版本已下载好。更新要关闭本程序并启动新版本，现有的 %1 帧不会保留。\n现在关闭程序并更新吗？")
+                .arg(frames),
+            QString(), PromptIcon::Question);
+        if (!alive || state_ != State::Checking)
+            return; // stopped while the question was open
+        if (!agreed)
+            return fail(QStringLiteral("没有关闭程序，未作更新"));
+    }
+    replaceProgram();
+}
+
+void Updater::replaceProgram()
+{
+    const QString program = host_.programPath();
+    QString why;
     // The program's file stays at hand under another name until the new one has started.
     const QString kept = program + QStringLiteral(".old");
-    if (!keepUnderSecondName(program, kept, &why)) {
-        QFile::remove(*replacement);
+    if (!keepUnderSecondName(program, kept, &why))
         return fail(why);
-    }
-    if (!replaceFile(*replacement, program, true, &why)) {
-        QFile::remove(*replacement);
+    if (!replaceFile(replacement_, program, true, &why)) {
         QFile::remove(kept);
         return fail(why);
     }
+    replacement_.clear();
     // Recorded before the start: the new program reads it as it starts.
     Settings& settings = host_.settings();
     const QString section = QString::fromUtf8(kSectionVersion), key = QString::fromUtf8(kKeyVersion);

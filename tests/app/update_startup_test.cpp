@@ -11,6 +11,7 @@
 #include "support/temp_folder.h"
 #include "support/test_signer.h"
 #include "support/wait.h"
+#include "update/start_check.h"
 #include "update/update_window.h"
 
 #include <QApplication>
@@ -98,20 +99,91 @@ TEST_F(UpdateStartupTest, AForcedUpdateDeclinedClosesTheMainWindow)
     EXPECT_EQ(recorded(), QStringLiteral("3.0.0.0"));
 }
 
+TEST_F(UpdateStartupTest, HeldFramesAreNotLostToAnUpdateWithoutAsking)
+{
+    writeSettings(QStringLiteral("3.0.0.0"));
+    server.serve(kListPath, forcedList(QStringLiteral("9.0"), QStringLiteral("prog")));
+    const QByteArray runs = "#!/bin/sh\necho 'Tamberly 9.0'\n";
+    server.serve(QStringLiteral("/rjgxwjj/prog"), runs);
+    server.serve(QStringLiteral("/rjgxwjj/prog.sig"), signer.sign(runs));
+    MainWindow window(*state, folder.path());
+    ASSERT_TRUE(window.ready());
+    window.show();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(state->core.frameStore.addFrame(QByteArray("frame ") + char('0' + i), 0, false, 100));
+    auto& prompts = static_cast<FakePrompts&>(*state->core.prompts);
+    // Answered No: the program stays with its frames and nothing is replaced.
+    ASSERT_TRUE(waitUntil([&] { return !prompts.shown.empty(); }, 20000));
+    EXPECT_TRUE(prompts.shown[0].text.contains(QStringLiteral("现有的 3 帧不会保留")))
+        << prompts.shown[0].text.toStdString();
+    QTest::qWait(200);
+    EXPECT_FALSE(window.closing());
+    EXPECT_EQ(state->core.frameStore.count(), 3);
+    EXPECT_EQ(recorded(), QStringLiteral("3.0.0.0"));
+    EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("prog.tmp"))));
+}
+
+TEST(ProgramCheckRun, TheProgramAnswersWithItsVersionWithoutADisplay)
+{
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(QDir::tempPath());
+    program.start(QStringLiteral(TAMBERLY_BINARY), {QString::fromUtf8(kStartCheckArgument)});
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    const QByteArray answer = program.readAllStandardOutput();
+    EXPECT_TRUE(isStartCheckAnswer(answer)) << answer.toStdString();
+    EXPECT_EQ(answer, startCheckAnswer(QStringLiteral("3.0.0.0")));
+}
+
+TEST(ProgramCheckRun, OnlyTheProgramsOwnAnswerCounts)
+{
+    EXPECT_TRUE(isStartCheckAnswer("Tamberly 3.0.0.0\n"));
+    EXPECT_TRUE(isStartCheckAnswer("Tamberly 4\r\nmore"));
+    for (const char* output : {"", "Tamberly", "Tamberly \n", "3.0.0.0\n", "other\nTamberly 3.0.0.0\n", "Tamberly3"})
+        EXPECT_FALSE(isStartCheckAnswer(output)) << output;
+}
+
 // The real program, run from a folder of its own: a forced update replaces it by the
 // signed new program, which runs; a tampered one changes nothing.
 struct ReplacedProgram : UpdateStartupTest {
-    // The new "program": a script that notes that it ran, in its folder.
-    const QByteArray newProgram = "#!/bin/sh\necho ran > \"$(dirname \"$0\")/marker\"\n";
+    // The new "program": a script that answers its check run and notes that it ran, in
+    // its folder.
+    const QByteArray newProgram =
+        "#!/bin/sh\nif [ \"$1\" = --version-check ]; then echo 'Tamberly 3.1.0.0'; exit 0; fi\n"
+        "echo ran > \"$(dirname \"$0\")/marker\"\n";
     QProcess program;
 
-    void start(const QByteArray& signature)
+    void start(const QByteArray& signature) { start(newProgram, signature); }
+    void start(const QByteArray& payload, const QByteArray& signature)
     {
         writeSettings(QStringLiteral("3.0.0.0"));
         server.serve(kListPath, forcedList(QStringLiteral("3.1.0.0"), QStringLiteral("tamberly\r\nend")));
-        server.serve(QStringLiteral("/rjgxwjj/tamberly"), newProgram);
+        server.serve(QStringLiteral("/rjgxwjj/tamberly"), payload);
         server.serve(QStringLiteral("/rjgxwjj/tamberly.sig"), signature);
         ASSERT_TRUE(startProgramCopy(program, folder.path(), QStringLiteral("offscreen")));
+    }
+    void expectNothingChangedBy(const QByteArray& payload)
+    {
+        const QByteArray old = [] {
+            QFile f(QStringLiteral(TAMBERLY_BINARY));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        start(payload, signer.sign(payload));
+        ASSERT_TRUE(waitUntil([&] { return QFile::exists(folder.file(QStringLiteral("marker"))); }, 60000));
+        // Its end is seen at once; the program goes on, its old file in place.
+        QTest::qWait(1000);
+        EXPECT_EQ(program.state(), QProcess::Running);
+        EXPECT_TRUE(folder.read(QStringLiteral("tamberly")) == old);
+        EXPECT_EQ(recorded(), QStringLiteral("3.0.0.0"));
+        EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("tamberly.tmp"))));
+        ::kill(pid_t(program.processId()), SIGTERM);
+        ASSERT_TRUE(program.waitForFinished(20000));
     }
     void TearDown() override
     {
@@ -154,6 +226,18 @@ TEST_F(ReplacedProgram, ATamperedSignatureChangesNothing)
     EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("tamberly.tmp"))));
     EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("marker"))));
     EXPECT_EQ(recorded(), QStringLiteral("3.0.0.0"));
+}
+
+// A signed new program that runs but fails as a broken program does: it notes in its
+// folder that it ran, and the old program goes on in its place.
+TEST_F(ReplacedProgram, ASignedNewProgramThatDoesNotRunChangesNothing)
+{
+    expectNothingChangedBy("#!/bin/sh\necho ran > \"$(dirname \"$0\")/marker\"\nno-such-command-of-tamberly\n");
+}
+
+TEST_F(ReplacedProgram, ASignedNewProgramThatExitsAtOnceChangesNothing)
+{
+    expectNothingChangedBy("#!/bin/sh\necho ran > \"$(dirname \"$0\")/marker\"\nexit 3\n");
 }
 
 } // namespace

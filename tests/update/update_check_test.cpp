@@ -20,7 +20,9 @@
 namespace {
 
 const QByteArray kOldProgram = "old program";
-const QByteArray kNewProgram = "#!/bin/sh\necho new\n";
+// A new program that runs: asked with the check argument it answers with its version.
+const QByteArray kNewProgram =
+    "#!/bin/sh\nif [ \"$1\" = --version-check ]; then echo 'Tamberly 4.0'; exit 0; fi\necho new\n";
 
 // One program folder with its old program, a server and a check with short time-outs.
 struct UpdateRun : UpdateFixture {
@@ -260,20 +262,105 @@ TEST_F(UpdateCheckTest, ANewProgramThatDoesNotStartIsTakenBackAndTheUserTold)
     EXPECT_NE(check->window(), nullptr);
 }
 
-TEST_F(UpdateCheckTest, ClosingTheWindowDuringATransferStillFinishesTheUpdate)
+TEST_F(UpdateCheckTest, NotNowDuringATransferStopsItAndReplacesNothing)
 {
     configure();
-    server.serve(kListPath, versionList(QStringLiteral("4.0"), QStringLiteral("prog")));
+    server.serve(kListPath, versionList(QStringLiteral("4.0"), QStringLiteral("a.dll\r\nprog\r\nend")));
+    serveSigned(QStringLiteral("a.dll"), "library");
     serveSigned(QStringLiteral("prog"), kNewProgram);
-    server.serve(QStringLiteral("/rjgxwjj/prog"), {200, kNewProgram, false, 100});
+    // The program's answer is slow to come: 暂不更新 is pressed while it is on its way.
+    server.serve(QStringLiteral("/rjgxwjj/prog"), {200, kNewProgram, false, 1500});
     ASSERT_TRUE(runCheck());
     pressUpdate();
+    ASSERT_TRUE(waitUntil([&] { return server.requests.contains(QStringLiteral("/rjgxwjj/prog")); }));
     check->window()->laterButton()->click();
     ASSERT_TRUE(settled());
-    EXPECT_EQ(check->updater()->state(), Updater::State::Done);
-    EXPECT_EQ(folder.read(QStringLiteral("tamberly")), kNewProgram);
-    EXPECT_EQ(recorded(), QStringLiteral("4.0"));
-    EXPECT_EQ(host.ended, 1);
+    EXPECT_EQ(check->updater()->state(), Updater::State::Failed);
+    EXPECT_TRUE(waitUntil([&] { return check->window() == nullptr; }));
+    EXPECT_FALSE(server.requests.contains(QStringLiteral("/rjgxwjj/prog.sig")));
+    EXPECT_EQ(folder.read(QStringLiteral("tamberly")), kOldProgram);
+    // The file installed before 暂不更新 stays; the one on its way is gone.
+    EXPECT_EQ(files(), (QStringList{QStringLiteral("a.dll"), QStringLiteral("tamberly")}));
+    EXPECT_EQ(recorded(), QStringLiteral("3.0.0.0"));
+    EXPECT_TRUE(host.started.isEmpty());
+    EXPECT_EQ(host.ended, 0);
+    EXPECT_TRUE(host.shown.shown.empty());
+}
+
+TEST_F(UpdateCheckTest, ANewProgramThatDoesNotRunReplacesNothing)
+{
+    const struct {
+        const char* name;
+        QByteArray program;
+        QString message;
+        int timeoutMs = 10000;
+    } cases[] = {
+        {"a needed part missing (exit 127)", "#!/bin/sh\nno-such-command-of-tamberly --version\n",
+         QStringLiteral("新版本的程序无法运行（退出码 127），没有更新，原来的程序照常使用。")},
+        {"a script that exits 3", "#!/bin/sh\necho 'Tamberly 4.0'\nexit 3\n",
+         QStringLiteral("新版本的程序无法运行（退出码 3），没有更新，原来的程序照常使用。")},
+        {"no answer", "#!/bin/sh\nexit 0\n",
+         QStringLiteral("新版本的程序无法运行（没有答出版本），没有更新，原来的程序照常使用。")},
+        {"another program's answer", "#!/bin/sh\necho 4.0\n",
+         QStringLiteral("新版本的程序无法运行（没有答出版本），没有更新，原来的程序照常使用。")},
+        {"a crash", "#!/bin/sh\nkill -SEGV $$\n",
+         QStringLiteral("新版本的程序无法运行（异常退出），没有更新，原来的程序照常使用。")},
+        {"no answer in time", "#!/bin/sh\nexec sleep 60\n",
+         QStringLiteral("新版本的程序无法运行（0.3 秒内没有应答），没有更新，原来的程序照常使用。"), 300},
+        {"an interpreter that is not there", "#!/no/such/interpreter\n",
+         QStringLiteral("新版本的程序无法运行（无法执行），没有更新，原来的程序照常使用。")},
+        {"not a program at all",
+         QByteArray("\x7f"
+                    "ELF\x02\x01\x01",
+                    7)
+             + QByteArray(57, '\0'),
+         QStringLiteral("新版本的程序无法运行（无法执行），没有更新，原来的程序照常使用。")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UpdateRun t;
+        t.options.startCheckTimeoutMs = c.timeoutMs;
+        t.configure();
+        t.server.serve(kListPath, versionList(QStringLiteral("4.0"), QStringLiteral("prog")));
+        t.serveSigned(QStringLiteral("prog"), c.program);
+        ASSERT_TRUE(t.runCheck());
+        t.pressUpdate();
+        ASSERT_TRUE(t.settled());
+        EXPECT_EQ(t.check->updater()->state(), Updater::State::Failed);
+        EXPECT_EQ(t.folder.read(QStringLiteral("tamberly")), kOldProgram);
+        EXPECT_EQ(t.files(), QStringList{QStringLiteral("tamberly")});
+        EXPECT_EQ(t.recorded(), QStringLiteral("3.0.0.0"));
+        EXPECT_TRUE(t.host.started.isEmpty());
+        EXPECT_EQ(t.host.ended, 0);
+        // One message, and the window stays as after a failed transfer.
+        EXPECT_EQ(t.host.shown.texts(), QStringList{c.message});
+        EXPECT_NE(t.check->window(), nullptr);
+    }
+}
+
+TEST_F(UpdateCheckTest, HeldFramesAreNotLostWithoutTheUsersYes)
+{
+    const QString question =
+        QStringLiteral("新版本已下载好。更新要关闭本程序并启动新版本，现有的 3 帧不会保留。\n现在关闭程序并更新吗？");
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "yes" : "no");
+        UpdateRun t;
+        t.configure();
+        t.host.frames = 3;
+        t.host.shown.yesNoAnswers = {yes};
+        t.server.serve(kListPath, versionList(QStringLiteral("4.0"), QStringLiteral("prog")));
+        t.serveSigned(QStringLiteral("prog"), kNewProgram);
+        ASSERT_TRUE(t.runCheck());
+        t.pressUpdate();
+        ASSERT_TRUE(t.settled());
+        EXPECT_EQ(t.host.shown.texts(), QStringList{question});
+        EXPECT_EQ(t.check->updater()->state(), yes ? Updater::State::Done : Updater::State::Failed);
+        EXPECT_EQ(t.folder.read(QStringLiteral("tamberly")), yes ? kNewProgram : kOldProgram);
+        EXPECT_EQ(t.files(), QStringList{QStringLiteral("tamberly")});
+        EXPECT_EQ(t.recorded(), yes ? QStringLiteral("4.0") : QStringLiteral("3.0.0.0"));
+        EXPECT_EQ(t.host.started.size(), yes ? 1 : 0);
+        EXPECT_EQ(t.host.ended, yes ? 1 : 0);
+    }
 }
 
 TEST_F(UpdateCheckTest, AFileThatFailsItsCheckStopsTheUpdateAndLeavesNothing)

@@ -41,12 +41,14 @@ public:
         return startSucceeds;
     }
     void endProgram() override { ++ended; }
+    int heldFrames() const override { return frames; }
     Prompts& prompts() override { return shown; }
 
     QStringList started;
     QString versionAtStart; // the version recorded when the new program was started
     bool startSucceeds = true;
     int ended = 0;
+    int frames = 0; // the frames the program holds
     FakePrompts shown;
 
 private:
