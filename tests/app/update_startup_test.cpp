@@ -178,10 +178,10 @@ struct ReplacedProgram : UpdateStartupTest {
         ASSERT_TRUE(waitUntil([&] { return QFile::exists(folder.file(QStringLiteral("marker"))); }, 60000));
         // Its end is seen at once; the program goes on, its old file in place.
         QTest::qWait(1000);
-        EXPECT_EQ(program.state(), QProcess::Running);
         EXPECT_TRUE(folder.read(QStringLiteral("tamberly")) == old);
         EXPECT_EQ(recorded(), QStringLiteral("3.0.0.0"));
         EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("tamberly.tmp"))));
+        ASSERT_EQ(program.state(), QProcess::Running); // (no process id to signal otherwise)
         ::kill(pid_t(program.processId()), SIGTERM);
         ASSERT_TRUE(program.waitForFinished(20000));
     }
