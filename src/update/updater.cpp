@@ -20,6 +20,13 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// What is kept of the check run's output: its answer is one short line.
+constexpr qsizetype kCheckOutputKept = 4096;
+
+} // namespace
+
 QUrl updateFileAddress(const QUrl& baseAddress, const QString& name)
 {
     QUrl url = baseAddress;
@@ -248,8 +255,7 @@ void Updater::finishUpdate()
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
     connect(process, &QProcess::readyReadStandardOutput, this, [this, process] {
-        constexpr qsizetype kKept = 4096; // the answer is one short line
-        checkOutput_ += process->read(std::max<qsizetype>(0, kKept - checkOutput_.size()));
+        checkOutput_ += process->read(std::max<qsizetype>(0, kCheckOutputKept - checkOutput_.size()));
         process->readAllStandardOutput();
     });
     connect(process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
@@ -257,7 +263,7 @@ void Updater::finishUpdate()
             onCheckEnded(QStringLiteral("无法执行"));
     });
     connect(process, &QProcess::finished, this, [this, process](int code, QProcess::ExitStatus status) {
-        checkOutput_ += process->read(std::max<qsizetype>(0, 4096 - checkOutput_.size()));
+        checkOutput_ += process->read(std::max<qsizetype>(0, kCheckOutputKept - checkOutput_.size()));
         if (checkTimedOut_)
             onCheckEnded(QStringLiteral("%1 秒内没有应答").arg(options_.startCheckTimeoutMs / 1000.0));
         else if (status != QProcess::NormalExit)
