@@ -218,7 +218,7 @@ TEST_F(ReplacedProgram, ATamperedSignatureChangesNothing)
     start(signature);
     ASSERT_TRUE(waitUntil([&] { return server.requests.contains(QStringLiteral("/rjgxwjj/tamberly.sig")); }, 60000));
     QTest::qWait(500);
-    EXPECT_EQ(program.state(), QProcess::Running); // the window waits for 暂不更新
+    ASSERT_EQ(program.state(), QProcess::Running); // the window waits for 暂不更新 (and a pid to signal)
     ::kill(pid_t(program.processId()), SIGTERM);
     ASSERT_TRUE(program.waitForFinished(20000));
     EXPECT_EQ(program.exitCode(), 0);

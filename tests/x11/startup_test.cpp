@@ -64,8 +64,10 @@ TEST_P(StartAndClose, LeavesNoFrameStoreBehind)
 
     if (c.closeBy == CloseBy::Window)
         ASSERT_TRUE(x.requestClose(*window));
-    else
+    else {
+        ASSERT_GT(program.processId(), 0); // a pid of 0 would signal the test's own group
         ::kill(pid_t(program.processId()), SIGTERM);
+    }
     ASSERT_TRUE(program.waitForFinished(20000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
