@@ -22,6 +22,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -153,7 +154,10 @@ struct ClosingWindows : RealWindowTest {
         for (int i = 0; i < 3; ++i)
             frames.push_back({QRect(0, 0, 4, 4), std::vector<quint8>(16, quint8(i % 2)), {}, DISPOSAL_UNSPECIFIED,
                               NO_TRANSPARENT_COLOR, 5});
+        // Written once: a run may be reading it when it is chosen again.
         const QString path = folder.file(QStringLiteral("three.gif"));
+        if (QFileInfo::exists(path))
+            return path;
         return folder.write(QStringLiteral("three.gif"), buildGif(4, 4, {qRgb(0, 0, 0), qRgb(255, 255, 255)}, frames))
                    ? path
                    : QString();
