@@ -29,7 +29,7 @@ bool addColorTextEffect(EffectsHost& host, const ColourTextRequest& request, con
     const qint64 frameBytes = boardFrameBytes(colourBoard.width(), colourBoard.height());
     const EffectPlan plan = placement.mode == PlacementMode::layOver
                                 ? planLayOver(frameDoc.frameStore, placement, request.colours.size(), h, false,
-                                              frameBytes, kMaxEffectFrames)
+                                              frameBytes, kMaxEffectFrames, frameDoc.frameFormat)
                                 : planNewFrames(request.colours.size(), frameBytes);
     if (!effectPlanAllowed(host, plan))
         return false;

@@ -176,7 +176,8 @@ bool addSnowEffect(EffectsHost& host, const SnowRequest& request, const std::fun
     const qint64 frameBytes = boardFrameBytes(main.width(), main.height());
     const EffectPlan plan =
         placement.mode == PlacementMode::layOver
-            ? planLayOver(frameDoc.frameStore, placement, frames, h, true, frameBytes, kMaxEffectFrames)
+            ? planLayOver(frameDoc.frameStore, placement, frames, h, true, frameBytes, kMaxEffectFrames,
+                          frameDoc.frameFormat)
             : planNewFrames(frames, frameBytes);
     if (!effectPlanAllowed(host, plan))
         return false;
