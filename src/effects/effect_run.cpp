@@ -229,7 +229,10 @@ void finishEffectRun(EffectsHost& host, const JobResult& result)
     refreshFrameMarks(host.frames().frameStore, host.frameView(), true);
     // The run may have drawn over the selected frame, or put other frames in its row:
     // the board shows that row's frame as it is now.
-    showSelectedFrame(host.frames(), host.boardDocument(), host.canvases(), host.frameView());
+    // So does 延迟框: a lay-over run may have changed that frame's delay, and the text
+    // effects take their delay from the box.
+    if (showSelectedFrame(host.frames(), host.boardDocument(), host.canvases(), host.frameView()) != 0)
+        host.showSelectedFrameDelay();
     switch (result.outcome) {
     case JobOutcome::done:
         host.services().prompts->message(QStringLiteral("添加完毕"), {}, PromptIcon::Information);
