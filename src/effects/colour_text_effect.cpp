@@ -22,7 +22,7 @@ bool addColorTextEffect(EffectsHost& host, const ColourTextRequest& request, con
     const int h = textToInt(request.delayMs);
 
     const Placement placement = resolveEffectPlacement(host, request.placement);
-    if (placement.refused() || !stepTimeUsable(host, placement, h))
+    if (placement.refused() || !stepTimeUsable(host, placement, request.delayMs))
         return false;
 
     // One frame (or lay-over step) per colour.

@@ -59,7 +59,7 @@ bool addTypingEffect(EffectsHost& host, const TypingRequest& request, const Effe
     const QPoint start = boardDoc.placementPoint;
 
     const Placement placement = resolveEffectPlacement(host, request.placement);
-    if (placement.refused() || !stepTimeUsable(host, placement, h))
+    if (placement.refused() || !stepTimeUsable(host, placement, request.speedMs))
         return false;
 
     // One frame (or lay-over step) per character.

@@ -152,8 +152,12 @@ struct ClosingWindows : RealWindowTest {
     {
         std::vector<GifBuilderImage> frames;
         for (int i = 0; i < 3; ++i)
-            frames.push_back({QRect(0, 0, 4, 4), std::vector<quint8>(16, quint8(i % 2)), {}, DISPOSAL_UNSPECIFIED,
-                              NO_TRANSPARENT_COLOR, 5});
+            frames.push_back({QRect(0, 0, 4, 4),
+                              std::vector<quint8>(16, quint8(i % 2)),
+                              {},
+                              DISPOSAL_UNSPECIFIED,
+                              NO_TRANSPARENT_COLOR,
+                              5});
         // Written once: a run may be reading it when it is chosen again.
         const QString path = folder.file(QStringLiteral("three.gif"));
         if (QFileInfo::exists(path))
@@ -226,8 +230,7 @@ std::vector<WindowKind> windowKinds()
          },
          [](QDialog* d) { static_cast<TypingEffectDialog*>(d)->addButton()->click(); },
          [](QDialog* d) -> std::vector<QWidget*> { return {static_cast<TypingEffectDialog*>(d)->colourPicker()}; },
-         [](ClosingWindows&, QDialog* d) { emit static_cast<TypingEffectDialog*>(d)->colourPicker()->clicked(); },
-         4},
+         [](ClosingWindows&, QDialog* d) { emit static_cast<TypingEffectDialog*>(d)->colourPicker()->clicked(); }, 4},
         {"colour text, the message of its colour list's 添加",
          [](ClosingWindows& t) -> QDialog* {
              auto* d = t.open<ColorTextEffectDialog>("特效/变色文字");

@@ -174,8 +174,9 @@ TEST_F(LayOver, StepsSplitLongFramesCoverShortOnesAndAppendPastTheEnd)
             resolvePlacement(QStringLiteral("附加到选中帧及后面帧"), c.selectedRow, store.count());
         Canvas work = host.boardState.canvases.mainBoard;
         // The run counted beforehand, on the delays alone, is the run that happens.
-        const EffectPlan plan = planLayOver(store, placement, c.steps, c.stepMs, c.setsDelay,
-                                            boardFrameBytes(work.width(), work.height()), 1000, PictureFormat::asCaptured);
+        const EffectPlan plan =
+            planLayOver(store, placement, c.steps, c.stepMs, c.setsDelay, boardFrameBytes(work.width(), work.height()),
+                        1000, PictureFormat::asCaptured);
         FramePlacer placer(store, 0, placement, work, c.stepMs, c.setsDelay);
         int written = 0;
         placer.setFrameHook([&written] {
