@@ -30,6 +30,11 @@ public:
         const FramePanel* panel = window_.framePanel();
         return panel ? panel->delayBox()->text() : QString();
     }
+    void showSelectedFrameDelay() override
+    {
+        if (FramePanel* panel = window_.framePanel(); panel && panel->currentRow() >= 0)
+            panel->delayBox()->setText(panel->delayCell(panel->currentRow()));
+    }
     bool recordingOrPlaying() const override
     {
         const AppState& state = window_.state();

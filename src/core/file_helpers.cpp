@@ -2,6 +2,7 @@
 #include "core/file_helpers.h"
 
 #include "platform/file_dialog.h"
+#include "platform/open_dialogs.h"
 
 bool CommonDialog::showFileDialog(FileDialogKind kind, const QString& filter, QString& fileName,
                                   const QString& defaultExtension, const QString& title)
@@ -13,6 +14,8 @@ bool CommonDialog::showFileDialog(FileDialogKind kind, const QString& filter, QS
     request.defaultExtension = defaultExtension;
     request.title = !title.isEmpty() ? title : request.save ? QStringLiteral("保存") : QStringLiteral("打开");
     request.fileName = fileName_;
+    // A window that would close itself meanwhile waits for the chooser and the caller.
+    const OpenDialogScope open;
     const auto chosen = dialogs_.run(request);
     if (!chosen)
         return false;

@@ -22,14 +22,14 @@ bool addColorTextEffect(EffectsHost& host, const ColourTextRequest& request, con
     const int h = textToInt(request.delayMs);
 
     const Placement placement = resolveEffectPlacement(host, request.placement);
-    if (placement.refused() || !stepTimeUsable(host, placement, h))
+    if (placement.refused() || !stepTimeUsable(host, placement, request.delayMs))
         return false;
 
     // One frame (or lay-over step) per colour.
     const qint64 frameBytes = boardFrameBytes(colourBoard.width(), colourBoard.height());
     const EffectPlan plan = placement.mode == PlacementMode::layOver
                                 ? planLayOver(frameDoc.frameStore, placement, request.colours.size(), h, false,
-                                              frameBytes, kMaxEffectFrames)
+                                              frameBytes, kMaxEffectFrames, frameDoc.frameFormat)
                                 : planNewFrames(request.colours.size(), frameBytes);
     if (!effectPlanAllowed(host, plan))
         return false;

@@ -55,6 +55,7 @@ ColorTextEffectDialog::ColorTextEffectDialog(EffectsHost& host) : QDialog(host.d
 
     add_ = placed(new QPushButton(QStringLiteral("添加"), this), "按钮1", 100, 315, 80, 28);
     cancel_ = placed(new QPushButton(QStringLiteral("取消"), this), "按钮2", 210, 315, 80, 28);
+    addGuard_.setDialogOpeners({colour_});
     connect(addColour_, &QPushButton::clicked, this, [this] { addColorValue(); });
     connect(colour_, &ColourPicker::colourPicked, this, [this](Colour c) { addPickedColor(c); });
     connect(add_, &QPushButton::clicked, this, [this] {

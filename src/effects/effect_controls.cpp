@@ -5,10 +5,10 @@
 #include "core/core_state.h"
 #include "effects/effect_run.h"
 #include "effects/effects_host.h"
+#include "platform/open_dialogs.h"
 #include "platform/text_number.h"
 #include "platform/widgets.h"
 
-#include <QColorDialog>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
@@ -53,20 +53,26 @@ void EffectAddGuard::run(QDialog* dialog, QPushButton* add, const std::function<
 {
     if (running_)
         return;
-    running_ = true;
-    add->setEnabled(false);
+    setRunning(add, true);
     // The guard is the dialog's: it lives as long as the dialog does.
     const QPointer<QDialog> window(dialog);
     const bool started = start([this, window, add](JobOutcome outcome) {
         if (!window)
             return;
-        running_ = false;
-        add->setEnabled(true);
+        setRunning(add, false);
+        // The end may come while a dialog is open over the window (its handler waits
+        // below on the stack): the window then closes after it.
         if (outcome != JobOutcome::failed)
-            window->close();
+            closeWhenNoDialogOpen(window);
     });
-    if (!started) {
-        running_ = false;
-        add->setEnabled(true);
-    }
+    if (!started)
+        setRunning(add, false);
+}
+
+void EffectAddGuard::setRunning(QPushButton* add, bool running)
+{
+    running_ = running;
+    add->setEnabled(!running);
+    for (QWidget* opener : openers_)
+        opener->setEnabled(!running);
 }

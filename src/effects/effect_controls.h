@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <vector>
 
 class EffectsHost;
 class QComboBox;
@@ -33,20 +34,27 @@ struct PositionBoxes {
 PositionBoxes makePositionBoxes(QWidget* parent, EffectsHost& host, int left, int top, bool live);
 
 // The 添加 of an effect dialog and its run. While the run goes, closing the dialog, 取消
-// and Esc only ask it to stop (the frames made until then stay); the dialog closes once
-// the run has ended whole or stopped, and stays open after a refusal or a failure (its
-// message said why). The dialog's reject() asks stopInstead() first.
+// and Esc only ask it to stop (the frames made until then stay), and 添加 and the controls
+// that open a dialog (a file or colour chooser) are disabled; the dialog closes once the
+// run has ended whole or stopped, after any dialog still open over it, and stays open
+// after a refusal or a failure (its message said why). The dialog's reject() asks
+// stopInstead() first.
 class EffectAddGuard {
 public:
     explicit EffectAddGuard(EffectsHost& host) : host_(host) {}
     bool running() const { return running_; }
     // True, having asked the run to stop, while a run goes.
     bool stopInstead();
+    // The dialog's controls that open a dialog: disabled while a run goes.
+    void setDialogOpeners(std::initializer_list<QWidget*> openers) { openers_.assign(openers); }
     // `start` starts the run with `add` disabled, handing it what to call when the run has
     // ended; false when it was refused and nothing started.
     void run(QDialog* dialog, QPushButton* add, const std::function<bool(EffectEnded ended)>& start);
 
 private:
+    void setRunning(QPushButton* add, bool running);
+
     EffectsHost& host_;
     bool running_ = false;
+    std::vector<QWidget*> openers_;
 };

@@ -19,6 +19,7 @@
 #include <QStorageInfo>
 
 #include <algorithm>
+#include <cmath>
 
 int selectedFrameRow(EffectsHost& host)
 {
@@ -53,11 +54,31 @@ bool framesFree(EffectsHost& host)
     return false;
 }
 
-bool stepTimeUsable(EffectsHost& host, const Placement& placement, int stepMs)
+namespace {
+
+// A number of milliseconds read from a box, whole, as large as it was typed.
+QString typedMilliseconds(double ms, const QString& typed)
 {
+    return std::isfinite(ms) ? QString::number(std::trunc(ms), 'f', 0) : typed.trimmed();
+}
+
+} // namespace
+
+bool stepTimeUsable(EffectsHost& host, const Placement& placement, const QString& typedMs, qint64 frames)
+{
+    // Worked out on the number as typed: cut to an int first, a time past the int range
+    // would be shared out as a shorter one.
+    const double typed = textToReal(typedMs);
+    const double stepMs = std::trunc(typed / double(std::max<qint64>(frames, 1)));
     if (stepMs > kMaxEffectStepMs) {
+        const QString shown = typedMilliseconds(typed, typedMs);
         host.services().prompts->message(
-            QStringLiteral("每帧 %1 毫秒超过了最长的 %2 毫秒，没有添加。").arg(stepMs).arg(kMaxEffectStepMs));
+            frames > 1
+                ? QStringLiteral("显示速度 %1 毫秒分成 %2 帧，每帧超过了最长的 %3 毫秒，没有添加。")
+                      .arg(shown)
+                      .arg(frames)
+                      .arg(kMaxEffectStepMs)
+                : QStringLiteral("每帧 %1 毫秒超过了最长的 %2 毫秒，没有添加。").arg(shown).arg(kMaxEffectStepMs));
         return false;
     }
     if (stepMs > 0 || (stepMs == 0 && placement.mode != PlacementMode::layOver))
@@ -229,7 +250,10 @@ void finishEffectRun(EffectsHost& host, const JobResult& result)
     refreshFrameMarks(host.frames().frameStore, host.frameView(), true);
     // The run may have drawn over the selected frame, or put other frames in its row:
     // the board shows that row's frame as it is now.
-    showSelectedFrame(host.frames(), host.boardDocument(), host.canvases(), host.frameView());
+    // So does 延迟框: a lay-over run may have changed that frame's delay, and the text
+    // effects take their delay from the box.
+    if (showSelectedFrame(host.frames(), host.boardDocument(), host.canvases(), host.frameView()) != 0)
+        host.showSelectedFrameDelay();
     switch (result.outcome) {
     case JobOutcome::done:
         host.services().prompts->message(QStringLiteral("添加完毕"), {}, PromptIcon::Information);

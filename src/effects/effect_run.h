@@ -34,9 +34,11 @@ inline constexpr qint64 kMaxEffectFrames = 10000;
 inline constexpr qint64 kMaxEffectBytes = qint64(4) << 30;
 inline constexpr int kMaxEffectStepMs = 600000;
 
-// A step time that a run can use: false, after a message, when it is not positive (or
-// negative in the other modes), or longer than kMaxEffectStepMs.
-bool stepTimeUsable(EffectsHost& host, const Placement& placement, int stepMs);
+// Whether the step time typed, `typedMs` shared out over `frames` frames (the picture
+// motion's whole time; 1 for a box that holds the step itself), can be used: false, after
+// a message, when it is not positive (or negative in the other modes), or longer than
+// kMaxEffectStepMs. The message names the time as typed, however large.
+bool stepTimeUsable(EffectsHost& host, const Placement& placement, const QString& typedMs, qint64 frames = 1);
 
 // Whether a run may start: false, after a message naming the numbers, when it would add
 // more than kMaxEffectFrames frames or kMaxEffectBytes bytes, or more bytes than the disk

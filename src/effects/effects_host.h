@@ -32,6 +32,9 @@ public:
     virtual QWidget* dialogParent() = 0;
     // The frame panel's 延迟框; empty while there is no panel.
     virtual QString delayBoxText() const = 0;
+    // 延迟框 shows the delay of the frame in the selected row, as when the row was chosen
+    // (a run may have changed it). Nothing while there is no panel.
+    virtual void showSelectedFrameDelay() = 0;
     // True while a recording or a playback runs: no frames may be added then.
     virtual bool recordingOrPlaying() const = 0;
     // Where the frame store tells its failures while no run changes the frames (a run

@@ -190,7 +190,7 @@ bool addPictureMotionEffect(EffectsHost& host, const MotionRequest& request, con
         return false;
     }
     const int delay = textToInt(request.totalMs) / frames;
-    if (!stepTimeUsable(host, placement, delay))
+    if (!stepTimeUsable(host, placement, request.totalMs, frames))
         return false;
     const Canvas& main = canvases.mainBoard;
     if (!effectPlanAllowed(host, planNewFrames(frames, boardFrameBytes(main.width(), main.height()))))

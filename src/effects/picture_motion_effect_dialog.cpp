@@ -66,6 +66,7 @@ PictureMotionEffectDialog::PictureMotionEffectDialog(EffectsHost& host) : QDialo
 
     add_ = placed(new QPushButton(QStringLiteral("添加"), this), "按钮1", 100, 285, 80, 28);
     cancel_ = placed(new QPushButton(QStringLiteral("取消"), this), "按钮2", 210, 285, 80, 28);
+    addGuard_.setDialogOpeners({open_, colour_});
     connect(preset_, &QComboBox::textActivated, this, [this](const QString& item) { chooseMotionPosition(item); });
     connect(open_, &QPushButton::clicked, this, [this] { openMotionPicture(); });
     connect(add_, &QPushButton::clicked, this, [this] {

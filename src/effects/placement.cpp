@@ -92,8 +92,9 @@ qint64 boardFrameBytes(int width, int height)
     return 54 + row * std::max(height, 0) + 8;
 }
 
-LayOverCount::LayOverCount(const FrameStore& store, qint64 frameBytes, qint64 frameLimit)
-    : frameBytes_(frameBytes), frameLimit_(frameLimit)
+LayOverCount::LayOverCount(const FrameStore& store, qint64 frameBytes, qint64 frameLimit, PictureFormat frameFormat)
+    : frameBytes_(frameBytes), frameLimit_(frameLimit),
+      drawnAsBmp_(frameFormat == PictureFormat::asCaptured || frameFormat == PictureFormat::bmp)
 {
     delays_.reserve(size_t(store.count()));
     lengths_.reserve(size_t(store.count()));
@@ -119,8 +120,10 @@ void LayOverCount::drawOver(int n, std::optional<qint32> delayMs)
         delays_[size_t(n - 1)] = *delayMs;
     // The drawn picture takes a new block; the old one's space goes back.
     ++plan_.framesDrawn;
-    plan_.bytes += std::max<qint64>(0, frameBytes_ - (lengths_[size_t(n - 1)] + 8));
-    lengths_[size_t(n - 1)] = frameBytes_ - 8;
+    qint64& length = lengths_[size_t(n - 1)];
+    const qint64 drawn = drawnAsBmp_ ? frameBytes_ - 8 : length;
+    plan_.bytes += std::max<qint64>(0, drawn - length);
+    length = drawn;
 }
 
 bool LayOverCount::insertUntouched(int position, qint32 delayMs)
@@ -139,16 +142,16 @@ bool LayOverCount::appendOverLast(qint32 delayMs)
     return true;
 }
 
-void LayOverCount::drawLater(qint64 frames)
+void LayOverCount::drawLater(int first)
 {
-    plan_.framesDrawn += frames;
-    plan_.bytes += frames * frameBytes_;
+    for (int n = std::max(first, 1); n <= count(); ++n)
+        drawOver(n, std::nullopt);
 }
 
 EffectPlan planLayOver(const FrameStore& store, const Placement& placement, qint64 steps, int stepMs,
-                       bool overlaySetsDelay, qint64 frameBytes, qint64 frameLimit)
+                       bool overlaySetsDelay, qint64 frameBytes, qint64 frameLimit, PictureFormat frameFormat)
 {
-    LayOverCount counted(store, frameBytes, frameLimit);
+    LayOverCount counted(store, frameBytes, frameLimit, frameFormat);
     LayOverState state;
     state.targetFrame = placement.targetFrame;
     state.stepMs = stepMs;

@@ -4,6 +4,7 @@
 // long frames split so that every step lasts the step time.
 #pragma once
 
+#include "core/picture_format.h"
 #include "platform/canvas.h"
 
 #include <QByteArray>
@@ -90,13 +91,18 @@ struct EffectPlan {
 qint64 boardFrameBytes(int width, int height);
 
 // A lay-over run counted on the frames' delays and sizes, nothing drawn or stored.
-// Counting stops once more than `frameLimit` frames would be added.
+// Counting stops once more than `frameLimit` frames would be added. A frame drawn over
+// in place is stored in the frames' format: a BMP of `frameBytes` in a BMP format, about
+// as large as the frame is now in a format that compresses (its picture with a step
+// drawn over it). An appended frame is the board's BMP, a split's copy the frame's own
+// block.
 class LayOverCount final : public LayOverFrames {
 public:
-    LayOverCount(const FrameStore& store, qint64 frameBytes, qint64 frameLimit);
+    LayOverCount(const FrameStore& store, qint64 frameBytes, qint64 frameLimit, PictureFormat frameFormat);
     const EffectPlan& plan() const { return plan_; }
-    // Frames drawn over after the run (the typing effect's text on the later frames).
-    void drawLater(qint64 frames);
+    // Frames `first` to the last drawn over after the run (the typing effect's text on
+    // the later frames).
+    void drawLater(int first);
 
     int count() const override { return int(delays_.size()); }
     qint64 delay(int n) const override { return delays_[size_t(n - 1)]; }
@@ -114,13 +120,14 @@ private:
     std::vector<qint64> lengths_; // each frame's picture bytes
     qint64 frameBytes_;
     qint64 frameLimit_;
+    bool drawnAsBmp_;
     qint64 untouched_ = 0;
     EffectPlan plan_;
 };
 
 // What a lay-over run of `steps` steps from the placement's target frame adds.
 EffectPlan planLayOver(const FrameStore& store, const Placement& placement, qint64 steps, int stepMs,
-                       bool overlaySetsDelay, qint64 frameBytes, qint64 frameLimit);
+                       bool overlaySetsDelay, qint64 frameBytes, qint64 frameLimit, PictureFormat frameFormat);
 // What an insert or append run of `frames` new frames adds.
 EffectPlan planNewFrames(qint64 frames, qint64 frameBytes);
 

@@ -170,14 +170,14 @@ bool addSnowEffect(EffectsHost& host, const SnowRequest& request, const std::fun
     settings.seed = request.seed.value_or(quint32(QDateTime::currentMSecsSinceEpoch()));
 
     const Placement placement = resolveEffectPlacement(host, request.placement);
-    if (placement.refused() || !stepTimeUsable(host, placement, h))
+    if (placement.refused() || !stepTimeUsable(host, placement, request.delayMs))
         return false;
     const int frames = textToInt(request.frames);
     const qint64 frameBytes = boardFrameBytes(main.width(), main.height());
-    const EffectPlan plan =
-        placement.mode == PlacementMode::layOver
-            ? planLayOver(frameDoc.frameStore, placement, frames, h, true, frameBytes, kMaxEffectFrames)
-            : planNewFrames(frames, frameBytes);
+    const EffectPlan plan = placement.mode == PlacementMode::layOver
+                                ? planLayOver(frameDoc.frameStore, placement, frames, h, true, frameBytes,
+                                              kMaxEffectFrames, frameDoc.frameFormat)
+                                : planNewFrames(frames, frameBytes);
     if (!effectPlanAllowed(host, plan))
         return false;
 

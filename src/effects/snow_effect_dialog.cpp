@@ -144,6 +144,8 @@ SnowEffectDialog::SnowEffectDialog(EffectsHost& host) : QDialog(host.dialogParen
     add_ = placed(new QPushButton(QStringLiteral("添加"), this), "按钮1", 110, 356, 80, 28);
     cancel_ = placed(new QPushButton(QStringLiteral("取消"), this), "按钮2", 220, 356, 80, 28);
 
+    // 雪花类型框 opens the chooser of a flake picture of one's own.
+    addGuard_.setDialogOpeners({type_, transparentPicker_, background_});
     frames_->installEventFilter(this);
     connect(type_, &QComboBox::activated, this, [this](int index) { chooseFlakeType(index); });
     connect(transparentPicker_, &ColourPicker::colourChanged, this,

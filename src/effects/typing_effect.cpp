@@ -59,7 +59,7 @@ bool addTypingEffect(EffectsHost& host, const TypingRequest& request, const Effe
     const QPoint start = boardDoc.placementPoint;
 
     const Placement placement = resolveEffectPlacement(host, request.placement);
-    if (placement.refused() || !stepTimeUsable(host, placement, h))
+    if (placement.refused() || !stepTimeUsable(host, placement, request.speedMs))
         return false;
 
     // One frame (or lay-over step) per character.
@@ -70,14 +70,14 @@ bool addTypingEffect(EffectsHost& host, const TypingRequest& request, const Effe
     const qint64 frameBytes = boardFrameBytes(typingBoard.width(), typingBoard.height());
     EffectPlan plan = planNewFrames(steps, frameBytes);
     if (placement.mode == PlacementMode::layOver) {
-        LayOverCount counted(frameDoc.frameStore, frameBytes, kMaxEffectFrames);
+        LayOverCount counted(frameDoc.frameStore, frameBytes, kMaxEffectFrames, frameDoc.frameFormat);
         LayOverState state;
         state.targetFrame = placement.targetFrame;
         state.stepMs = h;
         for (qint64 k = 0; k < steps && !counted.stopping(); ++k)
             layOverWalk(state, counted);
         if (request.textOnLaterFrames)
-            counted.drawLater(std::max(0, counted.count() - state.lastEffectFrame));
+            counted.drawLater(state.lastEffectFrame + 1);
         plan = counted.plan();
     }
     if (!effectPlanAllowed(host, plan))

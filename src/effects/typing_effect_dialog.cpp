@@ -57,6 +57,7 @@ TypingEffectDialog::TypingEffectDialog(EffectsHost& host) : QDialog(host.dialogP
 
     add_ = placed(new QPushButton(QStringLiteral("添加"), this), "按钮1", 100, 245, 80, 28);
     cancel_ = placed(new QPushButton(QStringLiteral("取消"), this), "按钮2", 210, 245, 80, 28);
+    addGuard_.setDialogOpeners({colour_});
     connect(add_, &QPushButton::clicked, this, [this] {
         addGuard_.run(this, add_,
                       [this](const EffectEnded& ended) { return addTypingEffect(host_, request(), ended); });

@@ -8,6 +8,7 @@
 #include "export/gif_input.h"
 #include "export/gif_preview.h"
 #include "platform/log.h"
+#include "platform/open_dialogs.h"
 #include "platform/widgets.h"
 
 #include <QFile>
@@ -157,15 +158,20 @@ void DecomposeGifDialog::decompose()
             return;
         dialog->decomposing_ = false;
         dialog->decomposeButton_->setText(kStart);
+        dialog->openButton_->setEnabled(true);
+        // The end may come while a dialog is open over the window: it closes after it.
         if (result.ok() || (result.outcome == JobOutcome::stopped && dialog->closeWhenStopped_))
-            dialog->close();
+            closeWhenNoDialogOpen(dialog);
         dialog->closeWhenStopped_ = false;
     };
     decomposeButton_->setText(kBusy);
     decomposing_ = true;
+    // No other GIF is chosen while this one is taken apart.
+    openButton_->setEnabled(false);
     if (!services.jobs.start(std::move(order))) {
         decomposing_ = false;
         decomposeButton_->setText(kStart);
+        openButton_->setEnabled(true);
     }
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/colour_picker.h"
 
+#include "platform/open_dialogs.h"
+
 #include <QColorDialog>
 #include <QPixmap>
 
@@ -23,6 +25,8 @@ ColourPicker::ColourPicker(QWidget* parent) : QPushButton(parent)
 {
     paintSwatch();
     connect(this, &QPushButton::clicked, this, [this] {
+        // The window keeps this picker until the chooser has answered.
+        const OpenDialogScope open;
         if (const std::optional<Colour> chosen = chooser()(colour_, window()))
             pick(*chosen);
     });

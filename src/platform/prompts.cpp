@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/prompts.h"
 
+#include "platform/open_dialogs.h"
+
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -31,6 +33,7 @@ int runBox(QWidget* owner, const QString& text, const QString& title, PromptIcon
 {
     // Without an owner the box stands over whatever window the user is working in.
     QWidget* parent = owner ? owner : QApplication::activeWindow();
+    const OpenDialogScope open;
     QMessageBox box(toQt(icon), title, text, buttons, parent);
     box.setDefaultButton(defaultButton);
     static const std::pair<QMessageBox::StandardButton, const char*> captions[] = {{QMessageBox::Yes, "是(&Y)"},
@@ -70,6 +73,7 @@ PromptAnswer DialogPrompts::askYesNoCancel(const QString& text, const QString& t
 
 std::optional<QString> DialogPrompts::askText(const QString& prompt, const QString& title, const QString& initial)
 {
+    const OpenDialogScope open;
     QInputDialog dialog(parent_ ? parent_ : QApplication::activeWindow());
     dialog.setWindowTitle(title);
     dialog.setLabelText(prompt);

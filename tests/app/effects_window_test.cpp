@@ -9,6 +9,7 @@
 #include "app/main_window.h"
 #include "codec/picture.h"
 #include "core/frame_marks.h"
+#include "effects/colour_text_effect_dialog.h"
 #include "effects/snow_effect_dialog.h"
 #include "effects/typing_effect_dialog.h"
 #include "support/fakes.h"
@@ -96,6 +97,35 @@ TEST_F(EffectsWindow, TheBoardShowsTheSelectedFrameAsTheEffectLeftIt)
     ASSERT_TRUE(waitForFramesShown(board.canvases));
     ASSERT_NE(frameOne(), before) << "the effect drew over the selected frame";
     EXPECT_EQ(board.canvases.mainBoard.image(), frameOne()) << "the board shows it as it is now";
+}
+
+// A lay-over run that changed the selected frame's delay: 选中帧延迟 shows the delay the
+// frame has now, and the next colour text window takes it.
+TEST_F(EffectsWindow, TheDelayBoxShowsTheSelectedFramesDelayAfterARun)
+{
+    const QSize size = state->board.canvases.mainBoard.size();
+    for (const qint32 delay : {1000, 100}) {
+        QImage frame(size, QImage::Format_RGB32);
+        frame.fill(qRgb(90, 90, 90));
+        ASSERT_TRUE(state->core.frameStore.addFrame(encodeBmp(frame), 0, true, delay));
+    }
+    window->framePanel()->selectRow(0);
+    ASSERT_EQ(window->framePanel()->delayBox()->text(), "1000");
+    QPointer<TypingEffectDialog> dialog = openTyping("特效/打字效果");
+    ASSERT_TRUE(dialog);
+    ASSERT_EQ(dialog->placementBox()->currentText(), "附加到选中帧及后面帧");
+    dialog->textBox()->setPlainText(QStringLiteral("ab"));
+    dialog->speedBox()->setText(QStringLiteral("200"));
+    dialog->addButton()->click();
+    ASSERT_TRUE(waitForJobs(state->core.jobs));
+    ASSERT_EQ(state->core.frameStore.frame(1).delayMs, 200) << "the first frame was split";
+    EXPECT_EQ(window->framePanel()->currentRow(), 0);
+    EXPECT_EQ(window->framePanel()->delayBox()->text(), "200");
+    window->menus().action(QStringLiteral("特效/变色文字"))->trigger();
+    auto* colours = window->findChild<ColorTextEffectDialog*>();
+    ASSERT_TRUE(colours);
+    EXPECT_EQ(colours->delayBox()->text(), "200");
+    delete colours;
 }
 
 TEST_F(EffectsWindow, AddWaitsWhileRecordingPlayingOrAnotherJobRuns)

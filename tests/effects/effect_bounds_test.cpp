@@ -113,6 +113,8 @@ TEST_F(EffectBounds, RunsBeyondABoundAreRefusedBeforeAnythingIsAdded)
     const QString tooManyFrames = QStringLiteral("这次要添加 %1 帧，超过了一次最多可添加的 10000 帧，没有添加。");
     const QString tooManyCopies = QStringLiteral("这次要添加的帧超过了一次最多可添加的 10000 帧，没有添加。");
     const QString stepTooLong = QStringLiteral("每帧 %1 毫秒超过了最长的 600000 毫秒，没有添加。");
+    const QString sharedTooLong =
+        QStringLiteral("显示速度 99999999999 毫秒分成 %1 帧，每帧超过了最长的 600000 毫秒，没有添加。");
     struct Case {
         const char* name;
         std::function<bool(FakeEffectsHost&)> run;
@@ -127,6 +129,22 @@ TEST_F(EffectBounds, RunsBeyondABoundAreRefusedBeforeAnythingIsAdded)
              return addPictureMotionEffect(h, motion(QStringLiteral("1"), QStringLiteral("2000000000")));
          },
          stepTooLong.arg(2000000000)},
+        // A time past the int range is named as typed, and shared out as it is.
+        {"typing laid over at a speed past the int range",
+         [this](FakeEffectsHost& h) {
+             return addTypingEffect(h, typing(QStringLiteral("ab"), QStringLiteral("99999999999"), kLayOver));
+         },
+         stepTooLong.arg(QStringLiteral("99999999999"))},
+        {"picture motion of 10 frames in a time past the int range",
+         [this](FakeEffectsHost& h) {
+             return addPictureMotionEffect(h, motion(QStringLiteral("10"), QStringLiteral("99999999999")));
+         },
+         sharedTooLong.arg(10)},
+        {"picture motion of 10000 frames in a time past the int range",
+         [this](FakeEffectsHost& h) {
+             return addPictureMotionEffect(h, motion(QStringLiteral("10000"), QStringLiteral("99999999999")));
+         },
+         sharedTooLong.arg(10000)},
         {"typing laid over at a speed of two thousand million",
          [this](FakeEffectsHost& h) {
              return addTypingEffect(h, typing(QStringLiteral("ab"), QStringLiteral("2000000000"), kLayOver));

@@ -70,6 +70,8 @@ public:
     FrameListView& frameView() override { return rows; }
     QWidget* dialogParent() override { return nullptr; }
     QString delayBoxText() const override { return delayText; }
+    void showSelectedFrameDelay() override { ++selectedDelayShown; }
+    int selectedDelayShown = 0;
     bool recordingOrPlaying() const override { return recording; }
     // As the window's: the store's failures in message boxes.
     FrameStore::ErrorReporter storeErrorReporter() override

@@ -3,7 +3,10 @@
 // frame store.
 #include "effects/placement.h"
 #include "effects/effects_fixture.h"
+#include "core/picture_convert.h"
 #include "platform/digest.h"
+
+#include <cstdlib>
 
 namespace {
 
@@ -171,8 +174,9 @@ TEST_F(LayOver, StepsSplitLongFramesCoverShortOnesAndAppendPastTheEnd)
             resolvePlacement(QStringLiteral("附加到选中帧及后面帧"), c.selectedRow, store.count());
         Canvas work = host.boardState.canvases.mainBoard;
         // The run counted beforehand, on the delays alone, is the run that happens.
-        const EffectPlan plan = planLayOver(store, placement, c.steps, c.stepMs, c.setsDelay,
-                                            boardFrameBytes(work.width(), work.height()), 1000);
+        const EffectPlan plan =
+            planLayOver(store, placement, c.steps, c.stepMs, c.setsDelay, boardFrameBytes(work.width(), work.height()),
+                        1000, PictureFormat::asCaptured);
         FramePlacer placer(store, 0, placement, work, c.stepMs, c.setsDelay);
         int written = 0;
         placer.setFrameHook([&written] {
@@ -197,6 +201,41 @@ TEST_F(LayOver, StepsSplitLongFramesCoverShortOnesAndAppendPastTheEnd)
         }
         EXPECT_EQ(steps, c.expectedSteps);
         EXPECT_EQ(bases, c.expectedBases);
+    }
+}
+
+// The bytes a lay-over run is counted to add before it starts are, within the frames' own
+// size, the bytes the store grows by when it runs: a frame drawn over in place is stored
+// in the frames' format (a BMP, or a JPEG about as large as the frame was).
+TEST_F(LayOver, ARunIsCountedInTheFramesFormat)
+{
+    const struct {
+        const char* name;
+        PictureFormat format;
+    } cases[] = {
+        {"JPEG frames drawn over as captured become BMPs", PictureFormat::asCaptured},
+        {"JPEG frames drawn over in JPEG stay JPEGs", PictureFormat::jpeg},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(store.clearFrameStore());
+        for (int i = 1; i <= 10; ++i) {
+            QByteArray jpeg;
+            ASSERT_TRUE(convertPictureFormat(encodeBmp(plain(baseColour(i))), PictureFormat::jpeg, jpeg));
+            ASSERT_TRUE(store.addFrame(jpeg, 0, false, 100));
+        }
+        const Placement placement = resolvePlacement(QStringLiteral("附加到选中帧及后面帧"), 0, store.count());
+        Canvas work = host.boardState.canvases.mainBoard;
+        const qint64 frameBytes = boardFrameBytes(work.width(), work.height());
+        const EffectPlan plan = planLayOver(store, placement, 10, 100, false, frameBytes, 1000, c.format);
+        const qint64 before = store.storedBytes();
+        FramePlacer placer(store, pictureFormatNumber(c.format), placement, work, 100, false);
+        for (int k = 1; k <= 10; ++k)
+            placer.layOverStep(paintStep(k));
+        const qint64 grown = store.storedBytes() - before;
+        EXPECT_EQ(plan.framesAdded, 0);
+        EXPECT_EQ(plan.framesDrawn, 10);
+        EXPECT_LE(std::llabs(plan.bytes - grown), before) << "counted " << plan.bytes << ", grew by " << grown;
     }
 }
 
