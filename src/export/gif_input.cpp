@@ -5,12 +5,14 @@
 #include "board/frame_display.h"
 #include "codec/gif_reader.h"
 #include "codec/picture.h"
+#include "codec/png_quick.h"
 #include "core/core_state.h"
 #include "core/frame_list_view.h"
 #include "core/frame_marks.h"
 #include "export/animation_file_host.h"
 #include "export/frame_feed.h"
 #include "export/job_files.h"
+#include "platform/digest.h"
 #include "platform/log.h"
 
 #include <QPainter>
@@ -26,13 +28,27 @@ namespace {
 QByteArray framePicture(const QImage& frame, GifFramePicture kind, QRgb background)
 {
     if (kind == GifFramePicture::own)
-        return encodePng(frame);
+        return encodePngQuick(frame);
     QImage shown(frame.size(), QImage::Format_RGB32);
     shown.fill(background);
     QPainter painter(&shown);
     painter.drawImage(0, 0, frame);
     painter.end();
     return encodeBmp(shown);
+}
+
+// The stored picture with its digest, both made on the thread that codes it.
+struct Coded {
+    QByteArray picture;
+    QString digest;
+};
+
+Coded codeFrame(const QImage& frame, GifFramePicture kind, QRgb background)
+{
+    Coded coded{framePicture(frame, kind, background), {}};
+    if (!coded.picture.isEmpty())
+        coded.digest = digestText(coded.picture);
+    return coded;
 }
 
 // Frames composed by the reader are coded on other threads, in order, a few at a time:
@@ -51,13 +67,12 @@ public:
         if (frame.sizeInBytes() > kMaxBytesInFlight / ahead_) {
             if (!drain())
                 return false;
-            return keep(framePicture(frame, kind_, background_), delayMs);
+            return keep(codeFrame(frame, kind_, background_), delayMs);
         }
-        coding_.push_back({std::async(std::launch::async,
-                                      [image = frame.copy(), kind = kind_, background = background_] {
-                                          return framePicture(image, kind, background);
-                                      }),
-                           delayMs});
+        coding_.push_back(
+            {std::async(std::launch::async, [image = frame.copy(), kind = kind_,
+                                             background = background_] { return codeFrame(image, kind, background); }),
+             delayMs});
         return int(coding_.size()) < ahead_ || takeOldest();
     }
 
@@ -73,7 +88,7 @@ private:
     static constexpr qint64 kMaxBytesInFlight = qint64(256) << 20;
 
     struct Coding {
-        std::future<QByteArray> picture;
+        std::future<Coded> picture;
         qint32 delayMs;
     };
 
@@ -83,11 +98,11 @@ private:
         coding_.pop_front();
         return keep(oldest.picture.get(), oldest.delayMs);
     }
-    bool keep(QByteArray picture, qint32 delayMs)
+    bool keep(Coded coded, qint32 delayMs)
     {
-        if (picture.isEmpty())
+        if (coded.picture.isEmpty())
             return false;
-        out_.push_back({std::move(picture), delayMs});
+        out_.push_back({std::move(coded.picture), delayMs, std::move(coded.digest)});
         return true;
     }
 
@@ -152,7 +167,7 @@ JobResult replaceFramesWithGif(JobContext& job, AnimationFileHost& host, const G
     job.setProgress(0);
     FrameFeed feed(job, store, host.frameView());
     for (const GifFrame& frame : gif.frames)
-        if (!feed.add(frame.picture, frame.delayMs))
+        if (!feed.add(frame.picture, frame.delayMs, frame.digest))
             break;
     feed.flush();
     if (feed.failed())
