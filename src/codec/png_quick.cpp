@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "codec/png_quick.h"
 
+#include "codec/picture.h"
+
 #include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
 
@@ -22,16 +24,15 @@ void putU32(uchar* p, quint32 v)
     p[3] = uchar(v);
 }
 
-// A chunk whose data already sits at `at` + 8 in `out`, `length` bytes of it: its
-// length, type and CRC filled in.
-void closeChunk(QByteArray& out, qsizetype at, const char* type, quint32 length)
+// A chunk at `at` whose data already sits at `at` + 8, `length` bytes of it: its length,
+// type and CRC filled in; where the next chunk starts.
+size_t closeChunk(uchar* out, size_t at, const char* type, quint32 length)
 {
-    auto* p = reinterpret_cast<uchar*>(out.data()) + at;
+    uchar* p = out + at;
     putU32(p, length);
     std::memcpy(p + 4, type, 4);
-    const quint32 crc = crc32_gzip_refl(0, p + 4, uint64_t(length) + 4);
-    out.resize(at + 8 + qsizetype(length) + 4);
-    putU32(reinterpret_cast<uchar*>(out.data()) + at + 8 + length, crc);
+    putU32(p + 8 + length, crc32_gzip_refl(0, p + 4, uint64_t(length) + 4));
+    return at + 8 + length + 4;
 }
 
 // One row with the "sub" filter: each byte less the same channel of the pixel on its
@@ -77,22 +78,25 @@ QByteArray encodePngQuick(const QImage& image)
     if (rawBytes > qsizetype(0x7FFFFFFF) - (qsizetype(1) << 20))
         return {};
 
-    QByteArray out;
-    out.reserve(rawBytes / 4 + 4096);
-    out.append("\x89PNG\r\n\x1a\n", 8);
-    qsizetype at = out.size();
-    out.resize(at + 8 + 13 + 4);
-    auto* header = reinterpret_cast<uchar*>(out.data()) + at + 8;
+    // The file is made in a buffer each thread keeps, as large as the picture could
+    // need, and copied out at its size: no growing copies, no fresh pages each time.
+    thread_local std::vector<uchar> buffer;
+    const size_t room = size_t(rawBytes + rawBytes / 4 + (qsizetype(64) << 10));
+    if (buffer.size() < room)
+        buffer.resize(room);
+    uchar* out = buffer.data();
+    std::memcpy(out, "\x89PNG\r\n\x1a\n", 8);
+    size_t at = 8;
+    uchar* header = out + at + 8;
     putU32(header, quint32(width));
     putU32(header + 4, quint32(height));
-    header[8] = 8;               // bits a channel
-    header[9] = alpha ? 6 : 2;   // RGBA or RGB
+    header[8] = 8;                            // bits a channel
+    header[9] = alpha ? 6 : 2;                // RGBA or RGB
     header[10] = header[11] = header[12] = 0; // deflate, adaptive filtering, not interlaced
-    closeChunk(out, at, "IHDR", 13);
+    at = closeChunk(out, at, "IHDR", 13);
 
     // One IDAT chunk: its data is the whole zlib stream.
-    const qsizetype idat = out.size();
-    out.resize(idat + 8);
+    const size_t idat = at;
     std::vector<uint8_t> levelBuffer(ISAL_DEF_LVL1_DEFAULT);
     auto stream = std::make_unique<isal_zstream>();
     isal_deflate_init(stream.get());
@@ -100,6 +104,8 @@ QByteArray encodePngQuick(const QImage& image)
     stream->level_buf = levelBuffer.data();
     stream->level_buf_size = uint32_t(levelBuffer.size());
     stream->gzip_flag = IGZIP_ZLIB;
+    stream->next_out = out + idat + 8;
+    stream->avail_out = uint32_t(room - idat - 8 - 12 - 12); // the IDAT's CRC and IEND after it
 
     const int sliceRows = int(std::max<qsizetype>(1, kSliceBytes / rowBytes));
     std::vector<uchar> slice(size_t(rowBytes) * size_t(sliceRows));
@@ -118,21 +124,12 @@ QByteArray encodePngQuick(const QImage& image)
         stream->avail_in = uint32_t(size_t(rowBytes) * size_t(rows));
         stream->end_of_stream = y == height ? 1 : 0;
         stream->flush = NO_FLUSH;
-        do {
-            if (out.size() - idat - 8 - qsizetype(stream->total_out) < 65536)
-                out.resize(out.size() + std::max<qsizetype>(out.size() / 2, 1 << 20));
-            const qsizetype written = idat + 8 + qsizetype(stream->total_out);
-            stream->next_out = reinterpret_cast<uint8_t*>(out.data()) + written;
-            stream->avail_out = uint32_t(std::min<qsizetype>(out.size() - written, 0x7FFFFFFF));
-            if (isal_deflate(stream.get()) != COMP_OK)
-                return {};
-        } while (stream->avail_in > 0 || (stream->end_of_stream && stream->internal_state.state != ZSTATE_END));
+        if (isal_deflate(stream.get()) != COMP_OK || stream->avail_in > 0 || stream->avail_out == 0)
+            return encodePng(src); // out of room, which the room given leaves no cause for
     }
-    const auto deflated = quint32(stream->total_out);
-    closeChunk(out, idat, "IDAT", deflated);
-
-    at = out.size();
-    out.resize(at + 12);
-    closeChunk(out, at, "IEND", 0);
-    return out;
+    if (stream->internal_state.state != ZSTATE_END)
+        return encodePng(src);
+    at = closeChunk(out, idat, "IDAT", stream->total_out);
+    at = closeChunk(out, at, "IEND", 0);
+    return QByteArray(reinterpret_cast<const char*>(out), qsizetype(at));
 }

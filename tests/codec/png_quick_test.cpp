@@ -48,14 +48,14 @@ TEST(PngQuick, DecodesToWhatEncodePngsFileDecodesTo)
                                                                   : qRgb((x * 40) & 255, (y * 9) & 255, (x ^ y) & 255);
                                        })},
         // Every alpha, and colour under alpha 0 kept as it is.
-        {"every alpha", painted(256, 3, QImage::Format_ARGB32,
-                                [](int x, int y) { return qRgba(y * 100, 255 - x, x, x); })},
+        {"every alpha",
+         painted(256, 3, QImage::Format_ARGB32, [](int x, int y) { return qRgba(y * 100, 255 - x, x, x); })},
         {"opaque", painted(40, 31, QImage::Format_RGB32, [](int x, int y) { return qRgb(x * 6, y * 8, 77); })},
         {"one pixel", painted(1, 1, QImage::Format_ARGB32, [](int, int) { return qRgba(1, 2, 3, 4); })},
         {"one column", painted(1, 300, QImage::Format_RGB32, [](int, int y) { return qRgb(y, y / 2, 3); })},
         // Wide rows, a few a slice, the last slice short.
-        {"wide rows", painted(30001, 41, QImage::Format_ARGB32,
-                              [](int x, int y) { return qRgba(x, x >> 8, y, (x * 3) & 255); })},
+        {"wide rows",
+         painted(30001, 41, QImage::Format_ARGB32, [](int x, int y) { return qRgba(x, x >> 8, y, (x * 3) & 255); })},
         // Nothing to deflate: the file outgrows its first guess.
         {"noise with alpha", painted(300, 200, QImage::Format_ARGB32, noise)},
         {"opaque noise", painted(301, 199, QImage::Format_RGB32, noise)},
