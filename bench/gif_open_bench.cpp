@@ -101,6 +101,7 @@ struct Ours {
     bool opened = false;
     double ms = 0;
     double longestPauseMs = 0;
+    double pauseEndedAtMs = 0; // after the menu item
     int pings = 0;
     QString why;
 };
@@ -134,7 +135,10 @@ Ours openThroughMenu(AppState& state, MainWindow& window, AnsweringFileDialogs& 
     QObject::connect(&ping, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
         if (startedAt >= 0 && lastPing >= 0) {
-            ours.longestPauseMs = std::max(ours.longestPauseMs, (now - lastPing) / 1e6);
+            if ((now - lastPing) / 1e6 > ours.longestPauseMs) {
+                ours.longestPauseMs = (now - lastPing) / 1e6;
+                ours.pauseEndedAtMs = (now - startedAt) / 1e6;
+            }
             ++ours.pings;
         }
         lastPing = now;
@@ -294,8 +298,8 @@ int main(int argc, char** argv)
             peerMs.push_back(peer.ms);
             ourMs.push_back(ours.ms);
             longest = std::max(longest, ours.longestPauseMs);
-            std::printf("%-36s %6d %11.0f %11.0f %7.2f %11.1f ms\n", qPrintable(name), counts[g], peer.ms, ours.ms,
-                        ours.ms / peer.ms, ours.longestPauseMs);
+            std::printf("%-36s %6d %11.0f %11.0f %7.2f %11.1f ms (ending %.0f ms in)\n", qPrintable(name), counts[g],
+                        peer.ms, ours.ms, ours.ms / peer.ms, ours.longestPauseMs, ours.pauseEndedAtMs);
         }
         const double peerMedian = median(peerMs), ourMedian = median(ourMs);
         std::printf("%-36s %6s %11.0f %11.0f %7.2f %11.1f ms  median (pause: longest)\n", qPrintable(name), "",
