@@ -102,6 +102,7 @@ struct Ours {
     double ms = 0;
     double longestPauseMs = 0;
     double pauseEndedAtMs = 0; // after the menu item
+    double triggerMs = 0;      // the menu item's own run on the window's thread
     int pings = 0;
     QString why;
 };
@@ -152,6 +153,7 @@ Ours openThroughMenu(AppState& state, MainWindow& window, AnsweringFileDialogs& 
         files.answers = {gif};
         startedAt = clock.nsecsElapsed();
         item->trigger(); // the dialog answers at once: the path's Enter
+        ours.triggerMs = (clock.nsecsElapsed() - startedAt) / 1e6;
         started = state.core.jobs.busy();
         if (!started)
             loop.quit();
@@ -298,8 +300,9 @@ int main(int argc, char** argv)
             peerMs.push_back(peer.ms);
             ourMs.push_back(ours.ms);
             longest = std::max(longest, ours.longestPauseMs);
-            std::printf("%-36s %6d %11.0f %11.0f %7.2f %11.1f ms (ending %.0f ms in)\n", qPrintable(name), counts[g],
-                        peer.ms, ours.ms, ours.ms / peer.ms, ours.longestPauseMs, ours.pauseEndedAtMs);
+            std::printf("%-36s %6d %11.0f %11.0f %7.2f %11.1f ms (ending %.0f ms in; the item ran %.1f ms)\n",
+                        qPrintable(name), counts[g], peer.ms, ours.ms, ours.ms / peer.ms, ours.longestPauseMs,
+                        ours.pauseEndedAtMs, ours.triggerMs);
         }
         const double peerMedian = median(peerMs), ourMedian = median(ourMs);
         std::printf("%-36s %6s %11.0f %11.0f %7.2f %11.1f ms  median (pause: longest)\n", qPrintable(name), "",

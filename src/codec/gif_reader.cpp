@@ -259,6 +259,7 @@ struct ImageWork {
     int codeSize = 0;
     bool wide = false;
     QByteArray data; // the joined sub-blocks
+    QRect clip;      // the part of the image on the screen, in the image's own pixels
     // Decoded:
     bool ok = false;
     std::vector<GifByteType> indexes;
@@ -271,17 +272,38 @@ struct ImageWork {
 void decodeImage(ImageWork& work)
 {
     const int w = work.desc.Width, h = work.desc.Height;
+    const QRect& clip = work.clip;
     if (w < 1 || h < 1) {
         work.ok = true;
         return;
     }
-    const size_t count = size_t(w) * size_t(h);
+    // Every row is decoded; only the part on the screen is kept, rows in screen order.
+    const size_t kept = size_t(std::max(clip.width(), 0)) * size_t(std::max(clip.height(), 0));
+    const auto keep = [&clip](auto* out, int y, const auto* line) {
+        if (y >= clip.top() && y <= clip.bottom())
+            std::copy(line + clip.left(), line + clip.left() + clip.width(),
+                      out + size_t(y - clip.top()) * size_t(clip.width()));
+    };
+    std::vector<int> rowY; // the image row of each row in the file's order
+    rowY.reserve(size_t(h));
+    static constexpr int kStart[] = {0, 4, 2, 1};
+    static constexpr int kStep[] = {8, 8, 4, 2};
+    const int passes = work.desc.Interlace ? 4 : 1;
+    for (int pass = 0; pass < passes; ++pass)
+        for (int y = work.desc.Interlace ? kStart[pass] : 0; y < h; y += work.desc.Interlace ? kStep[pass] : 1)
+            rowY.push_back(y);
     if (work.wide) {
-        work.wideIndexes.resize(count);
+        work.wideIndexes.resize(kept);
         WideLzwDecoder decoder(std::move(work.data), work.codeSize);
-        work.ok = decoder.read(work.wideIndexes.data(), int(count));
-        if (!work.ok)
-            work.wideIndexes.clear();
+        std::vector<quint16> line(static_cast<size_t>(w));
+        for (const int y : rowY) {
+            if (!decoder.read(line.data(), w)) {
+                work.wideIndexes.clear();
+                return;
+            }
+            keep(work.wideIndexes.data(), y, line.data());
+        }
+        work.ok = true;
         return;
     }
     QByteArray one;
@@ -296,7 +318,7 @@ void decodeImage(ImageWork& work)
     one.append("\0\0\0,\0\0\0\0", 8);
     u16(w);
     u16(h);
-    one.append(char(0)); // no table, rows in the file's order whatever the interlacing
+    one.append(char(0)); // no table, not interlaced: rows come as the file holds them
     one.append(char(work.codeSize));
     for (qsizetype at = 0; at < work.data.size(); at += 255) {
         const qsizetype n = std::min<qsizetype>(255, work.data.size() - at);
@@ -312,12 +334,15 @@ void decodeImage(ImageWork& work)
     if (!gif || DGifGetRecordType(gif.get(), &type) == GIF_ERROR || type != IMAGE_DESC_RECORD_TYPE
         || DGifGetImageDesc(gif.get()) == GIF_ERROR)
         return;
-    work.indexes.resize(count);
-    for (int y = 0; y < h; ++y)
-        if (DGifGetLine(gif.get(), work.indexes.data() + size_t(y) * size_t(w), w) == GIF_ERROR) {
+    work.indexes.resize(kept);
+    std::vector<GifByteType> line(static_cast<size_t>(w));
+    for (const int y : rowY) {
+        if (DGifGetLine(gif.get(), line.data(), w) == GIF_ERROR) {
             work.indexes.clear();
             return;
         }
+        keep(work.indexes.data(), y, line.data());
+    }
     work.ok = true;
 }
 
@@ -376,30 +401,21 @@ GifReadResult readGifFrames(const QByteArray& bytes, const std::function<bool(co
         if (oldest.decoded.valid())
             oldest.decoded.get();
         const ImageWork& work = *oldest.work;
-        const qint64 w = work.desc.Width, h = work.desc.Height;
-        queuedPixels -= std::max<qint64>(w * h, 1);
+        queuedPixels -= qint64(work.clip.width()) * work.clip.height() + 1;
         if (!work.ok)
             return QStringLiteral("image data breaks off");
         ColorMapObject table{int(work.colours.size()), 8, false, const_cast<GifColorType*>(work.colours.data())};
         const ColorMapObject& colours = work.hasColours ? table : kDefaultColours;
         composer.begin(work.desc, work.control);
-        // Interlaced rows come in four passes: every 8th from 0, every 8th from 4,
-        // every 4th from 2, every 2nd from 1.
-        static constexpr int kStart[] = {0, 4, 2, 1};
-        static constexpr int kStep[] = {8, 8, 4, 2};
-        const int passes = work.desc.Interlace ? 4 : 1;
-        size_t row = 0;
-        for (int pass = 0; pass < passes; ++pass) {
-            const int start = work.desc.Interlace ? kStart[pass] : 0;
-            const int step = work.desc.Interlace ? kStep[pass] : 1;
-            for (int y = start; y < h; y += step, ++row) {
-                if (work.wide)
-                    composer.row(work.desc.Left, work.desc.Top + y, work.wideIndexes.data() + row * size_t(w), int(w),
-                                 colours);
-                else
-                    composer.row(work.desc.Left, work.desc.Top + y, work.indexes.data() + row * size_t(w), int(w),
-                                 colours);
-            }
+        const QRect& clip = work.clip;
+        for (int y = clip.top(); y <= clip.bottom(); ++y) {
+            const size_t at = size_t(y - clip.top()) * size_t(clip.width());
+            if (work.wide)
+                composer.row(work.desc.Left + clip.left(), work.desc.Top + y, work.wideIndexes.data() + at,
+                             clip.width(), colours);
+            else
+                composer.row(work.desc.Left + clip.left(), work.desc.Top + y, work.indexes.data() + at, clip.width(),
+                             colours);
         }
         ++result.frames;
         if (!frame(composer.frame(), work.control.delay))
@@ -475,6 +491,9 @@ GifReadResult readGifFrames(const QByteArray& bytes, const std::function<bool(co
             }
             work->desc = desc;
             work->desc.ColorMap = nullptr; // the library's, freed with the next descriptor
+            work->clip = QRect(desc.Left, desc.Top, desc.Width, desc.Height)
+                             .intersected(QRect(0, 0, width, height))
+                             .translated(-desc.Left, -desc.Top);
             work->control = pending;
             pending = Control();
             if (!wide) {
@@ -497,7 +516,7 @@ GifReadResult readGifFrames(const QByteArray& bytes, const std::function<bool(co
             else
                 decodeImage(*queued.work);
             queue.push_back(std::move(queued));
-            queuedPixels += imagePixels;
+            queuedPixels += qint64(queue.back().work->clip.width()) * queue.back().work->clip.height() + 1;
             while (!queue.empty() && (queue.size() > ahead || queuedPixels > kMostPixelsQueued))
                 if (const QString why = composeOldest(); !why.isEmpty())
                     return refused(result, why);

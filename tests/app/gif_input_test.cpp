@@ -347,6 +347,11 @@ TEST(GifReader, ClipsImagesToTheScreenAndRefusesWhatItCannotRead)
         {"without its trailer", good.left(good.size() - 1)},
         {"screen past the limit", buildGif(16385, 2, kColours, {{QRect(0, 0, 1, 1), {0}, {}, 0, -1, 0}})},
         {"no image", buildGif(4, 4, kColours, {})},
+        // 65535 × 65535 pixels announced, 20 given: refused once the data ends, without
+        // room made for what was announced.
+        {"an image far larger than its data", rawGifHeader(8, 6, kColours)
+                                                  + QByteArray(",\0\0\0\0\xff\xff\xff\xff\0", 10)
+                                                  + lzwImageData(std::vector<int>(20, 1), 3) + ";"},
     };
     for (const auto& [name, bytes] : refused) {
         SCOPED_TRACE(name);
