@@ -6,9 +6,13 @@
 
 #include <gif_lib.h>
 
+#include <QThread>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <deque>
+#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -245,6 +249,109 @@ private:
     std::vector<quint16> pending_;
 };
 
+// An image as read from the file, its LZW data gathered, and what decoding it gives:
+// its colour indexes row after row in the order the file holds them.
+struct ImageWork {
+    GifImageDesc desc{};
+    Control control;
+    std::vector<GifColorType> colours; // the table that applies, copied
+    bool hasColours = false;           // false: the default table
+    int codeSize = 0;
+    bool wide = false;
+    QByteArray data; // the joined sub-blocks
+    QRect clip;      // the part of the image on the screen, in the image's own pixels
+    // Decoded:
+    bool ok = false;
+    std::vector<GifByteType> indexes;
+    std::vector<quint16> wideIndexes;
+};
+
+// The image's data decoded by giflib as a GIF of that one image (same decoder, same
+// data, so the same indexes and the same refusals as decoding it in place), or by the
+// wide decoder.
+void decodeImage(ImageWork& work)
+{
+    const int w = work.desc.Width, h = work.desc.Height;
+    const QRect& clip = work.clip;
+    if (w < 1 || h < 1) {
+        work.ok = true;
+        return;
+    }
+    // Every row is decoded; only the part on the screen is kept, rows in screen order.
+    const size_t kept = size_t(std::max(clip.width(), 0)) * size_t(std::max(clip.height(), 0));
+    const auto keep = [&clip](auto* out, int y, const auto* line) {
+        if (y >= clip.top() && y <= clip.bottom())
+            std::copy(line + clip.left(), line + clip.left() + clip.width(),
+                      out + size_t(y - clip.top()) * size_t(clip.width()));
+    };
+    std::vector<int> rowY; // the image row of each row in the file's order
+    rowY.reserve(size_t(h));
+    static constexpr int kStart[] = {0, 4, 2, 1};
+    static constexpr int kStep[] = {8, 8, 4, 2};
+    const int passes = work.desc.Interlace ? 4 : 1;
+    for (int pass = 0; pass < passes; ++pass)
+        for (int y = work.desc.Interlace ? kStart[pass] : 0; y < h; y += work.desc.Interlace ? kStep[pass] : 1)
+            rowY.push_back(y);
+    if (work.wide) {
+        work.wideIndexes.resize(kept);
+        WideLzwDecoder decoder(std::move(work.data), work.codeSize);
+        std::vector<quint16> line(static_cast<size_t>(w));
+        for (const int y : rowY) {
+            if (!decoder.read(line.data(), w)) {
+                work.wideIndexes.clear();
+                return;
+            }
+            keep(work.wideIndexes.data(), y, line.data());
+        }
+        work.ok = true;
+        return;
+    }
+    QByteArray one;
+    one.reserve(work.data.size() + work.data.size() / 255 + 32);
+    const auto u16 = [&one](int v) {
+        one.append(char(v & 0xFF));
+        one.append(char((v >> 8) & 0xFF));
+    };
+    one.append("GIF89a", 6);
+    u16(w);
+    u16(h);
+    one.append("\0\0\0,\0\0\0\0", 8);
+    u16(w);
+    u16(h);
+    one.append(char(0)); // no table, not interlaced: rows come as the file holds them
+    one.append(char(work.codeSize));
+    for (qsizetype at = 0; at < work.data.size(); at += 255) {
+        const qsizetype n = std::min<qsizetype>(255, work.data.size() - at);
+        one.append(char(n));
+        one.append(work.data.constData() + at, n);
+    }
+    one.append("\0;", 2);
+    work.data = QByteArray();
+    MemoryInput input{&one, 0};
+    int error = 0;
+    std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&input, readFromMemory, &error));
+    GifRecordType type = UNDEFINED_RECORD_TYPE;
+    if (!gif || DGifGetRecordType(gif.get(), &type) == GIF_ERROR || type != IMAGE_DESC_RECORD_TYPE
+        || DGifGetImageDesc(gif.get()) == GIF_ERROR)
+        return;
+    work.indexes.resize(kept);
+    std::vector<GifByteType> line(static_cast<size_t>(w));
+    for (const int y : rowY) {
+        if (DGifGetLine(gif.get(), line.data(), w) == GIF_ERROR) {
+            work.indexes.clear();
+            return;
+        }
+        keep(work.indexes.data(), y, line.data());
+    }
+    work.ok = true;
+}
+
+// Images at least this large are decoded on threads of their own; smaller ones on the
+// reading thread, where starting a thread would cost more than it saves.
+constexpr qint64 kDecodeAsideFrom = qint64(256) * 256;
+// The images read ahead of the one composed hold at most this many pixels (one at least).
+constexpr qint64 kMostPixelsQueued = qint64(64) << 20;
+
 GifReadResult refused(GifReadResult result, const QString& why)
 {
     result.ok = false;
@@ -278,15 +385,61 @@ GifReadResult readGifFrames(const QByteArray& bytes, const std::function<bool(co
     Composer composer(result.screen);
     Control pending;
     qint64 pixels = 0;
-    std::vector<GifByteType> line;
-    std::vector<quint16> wideLine; // the indexes of an image coded wider than giflib takes
+    int images = 0; // read from the file, composed or not
+    // Images whose data is gathered, in the file's order, each decoding meanwhile when large.
+    struct Queued {
+        std::unique_ptr<ImageWork> work;
+        std::future<void> decoded; // not valid: decoded already
+    };
+    std::deque<Queued> queue;
+    qint64 queuedPixels = 0;
+    const size_t ahead = size_t(std::max(2, QThread::idealThreadCount()));
+    // The oldest queued image composed and handed to `frame`; the reason when not.
+    const auto composeOldest = [&]() -> QString {
+        Queued oldest = std::move(queue.front());
+        queue.pop_front();
+        if (oldest.decoded.valid())
+            oldest.decoded.get();
+        const ImageWork& work = *oldest.work;
+        queuedPixels -= qint64(work.clip.width()) * work.clip.height() + 1;
+        if (!work.ok)
+            return QStringLiteral("image data breaks off");
+        ColorMapObject table{int(work.colours.size()), 8, false, const_cast<GifColorType*>(work.colours.data())};
+        const ColorMapObject& colours = work.hasColours ? table : kDefaultColours;
+        composer.begin(work.desc, work.control);
+        const QRect& clip = work.clip;
+        for (int y = clip.top(); y <= clip.bottom(); ++y) {
+            const size_t at = size_t(y - clip.top()) * size_t(clip.width());
+            if (work.wide)
+                composer.row(work.desc.Left + clip.left(), work.desc.Top + y, work.wideIndexes.data() + at,
+                             clip.width(), colours);
+            else
+                composer.row(work.desc.Left + clip.left(), work.desc.Top + y, work.indexes.data() + at, clip.width(),
+                             colours);
+        }
+        ++result.frames;
+        if (!frame(composer.frame(), work.control.delay))
+            return QStringLiteral("stopped");
+        composer.end();
+        return {};
+    };
+    // Waits for the images being decoded when it stops early.
+    struct Drain {
+        std::deque<Queued>& queue;
+        ~Drain()
+        {
+            for (Queued& q : queue)
+                if (q.decoded.valid())
+                    q.decoded.wait();
+        }
+    } drain{queue};
     GifRecordType type = UNDEFINED_RECORD_TYPE;
     do {
         if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR) {
             // Something else where a block should start, such as a second GIF header
             // after the first image: the animation ends there, as browsers show it.
-            if (gif->Error == D_GIF_ERR_WRONG_RECORD && result.frames > 0) {
-                qCWarning(lcExport) << "GIF: no block at byte" << input.position - 1 << "- the" << result.frames
+            if (gif->Error == D_GIF_ERR_WRONG_RECORD && images > 0) {
+                qCWarning(lcExport) << "GIF: no block at byte" << input.position - 1 << "- the" << images
                                     << "frames before it are kept";
                 break;
             }
@@ -320,63 +473,58 @@ GifReadResult readGifFrames(const QByteArray& bytes, const std::function<bool(co
             gif->ImageCount = 0; // the next descriptor starts a fresh array again
             if (wide ? input.position != dataAt : !described)
                 return refused(result, QStringLiteral("broken image descriptor"));
-            std::optional<WideLzwDecoder> wideData;
-            if (wide) {
-                QByteArray data;
-                if (!gatherSubBlocks(input, data))
-                    return refused(result, QStringLiteral("image data breaks off"));
-                wideData.emplace(std::move(data), codeSize);
-            }
+            auto work = std::make_unique<ImageWork>();
+            work->wide = wide;
+            work->codeSize = codeSize;
+            if (wide && !gatherSubBlocks(input, work->data))
+                return refused(result, QStringLiteral("image data breaks off"));
             const GifImageDesc desc = gif->Image;
-            if (result.frames >= limits.maxFrames)
+            if (images >= limits.maxFrames)
                 return refused(result, QStringLiteral("more than %1 frames").arg(limits.maxFrames));
             pixels += qint64(width) * height + qint64(desc.Width) * desc.Height;
             if (pixels > limits.maxTotalPixels)
                 return refused(result, QStringLiteral("more than %1 pixels").arg(limits.maxTotalPixels));
             const ColorMapObject* colours = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
-            if (!colours)
-                colours = &kDefaultColours;
-            composer.begin(desc, pending);
-            if (!wide && (desc.Width < 1 || desc.Height < 1)) {
-                // An empty image: its data is skipped, the screen stays as it was.
-                int codeSize = 0;
+            if (colours && colours->Colors && colours->ColorCount > 0) {
+                work->colours.assign(colours->Colors, colours->Colors + colours->ColorCount);
+                work->hasColours = true;
+            }
+            work->desc = desc;
+            work->desc.ColorMap = nullptr; // the library's, freed with the next descriptor
+            work->clip = QRect(desc.Left, desc.Top, desc.Width, desc.Height)
+                             .intersected(QRect(0, 0, width, height))
+                             .translated(-desc.Left, -desc.Top);
+            work->control = pending;
+            pending = Control();
+            if (!wide) {
+                // The image's data as the file holds it (an empty image's is skipped so).
+                int bits = 0;
                 GifByteType* block = nullptr;
-                if (DGifGetCode(gif.get(), &codeSize, &block) == GIF_ERROR)
+                if (DGifGetCode(gif.get(), &bits, &block) == GIF_ERROR)
                     return refused(result, QStringLiteral("image data breaks off"));
-                while (block)
+                while (block) {
+                    work->data.append(reinterpret_cast<const char*>(block + 1), block[0]);
                     if (DGifGetCodeNext(gif.get(), &block) == GIF_ERROR)
                         return refused(result, QStringLiteral("image data breaks off"));
-            }
-            line.resize(size_t(std::max(desc.Width, 1)));
-            if (wide)
-                wideLine.resize(line.size());
-            // Interlaced rows come in four passes: every 8th from 0, every 8th from 4,
-            // every 4th from 2, every 2nd from 1.
-            static constexpr int kStart[] = {0, 4, 2, 1};
-            static constexpr int kStep[] = {8, 8, 4, 2};
-            const int passes = desc.Interlace ? 4 : 1;
-            for (int pass = 0; pass < passes; ++pass) {
-                const int start = desc.Interlace ? kStart[pass] : 0;
-                const int step = desc.Interlace ? kStep[pass] : 1;
-                for (int y = start; y < desc.Height; y += step) {
-                    if (wide) {
-                        if (!wideData->read(wideLine.data(), desc.Width))
-                            return refused(result, QStringLiteral("image data breaks off"));
-                        composer.row(desc.Left, desc.Top + y, wideLine.data(), desc.Width, *colours);
-                        continue;
-                    }
-                    if (DGifGetLine(gif.get(), line.data(), desc.Width) == GIF_ERROR)
-                        return refused(result, QStringLiteral("image data breaks off"));
-                    composer.row(desc.Left, desc.Top + y, line.data(), desc.Width, *colours);
                 }
             }
-            ++result.frames;
-            if (!frame(composer.frame(), pending.delay))
-                return refused(result, QStringLiteral("stopped"));
-            composer.end();
-            pending = Control();
+            ++images;
+            const qint64 imagePixels = std::max<qint64>(qint64(desc.Width) * desc.Height, 1);
+            Queued queued{std::move(work), {}};
+            if (imagePixels >= kDecodeAsideFrom)
+                queued.decoded = std::async(std::launch::async, decodeImage, std::ref(*queued.work));
+            else
+                decodeImage(*queued.work);
+            queue.push_back(std::move(queued));
+            queuedPixels += qint64(queue.back().work->clip.width()) * queue.back().work->clip.height() + 1;
+            while (!queue.empty() && (queue.size() > ahead || queuedPixels > kMostPixelsQueued))
+                if (const QString why = composeOldest(); !why.isEmpty())
+                    return refused(result, why);
         }
     } while (type != TERMINATE_RECORD_TYPE);
+    while (!queue.empty())
+        if (const QString why = composeOldest(); !why.isEmpty())
+            return refused(result, why);
     if (result.frames == 0)
         return refused(result, QStringLiteral("no image"));
     result.ok = true;

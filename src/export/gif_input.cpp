@@ -5,28 +5,32 @@
 #include "board/frame_display.h"
 #include "codec/gif_reader.h"
 #include "codec/picture.h"
+#include "codec/png_quick.h"
 #include "core/core_state.h"
 #include "core/frame_list_view.h"
 #include "core/frame_marks.h"
 #include "export/animation_file_host.h"
 #include "export/frame_feed.h"
 #include "export/job_files.h"
+#include "platform/digest.h"
 #include "platform/log.h"
 
 #include <QPainter>
 #include <QThread>
 
 #include <algorithm>
+#include <condition_variable>
 #include <deque>
-#include <future>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 
 QByteArray framePicture(const QImage& frame, GifFramePicture kind, QRgb background)
 {
     if (kind == GifFramePicture::own)
-        return encodePng(frame);
+        return encodePngQuick(frame);
     QImage shown(frame.size(), QImage::Format_RGB32);
     shown.fill(background);
     QPainter painter(&shown);
@@ -35,67 +39,158 @@ QByteArray framePicture(const QImage& frame, GifFramePicture kind, QRgb backgrou
     return encodeBmp(shown);
 }
 
-// Frames composed by the reader are coded on other threads, in order, a few at a time:
-// the coding, not the reading, is most of the work.
+// The stored picture with its digest, both made on the thread that codes it.
+struct Coded {
+    QByteArray picture;
+    QString digest;
+};
+
+Coded codeFrame(const QImage& frame, GifFramePicture kind, QRgb background)
+{
+    Coded coded{framePicture(frame, kind, background), {}};
+    if (!coded.picture.isEmpty())
+        coded.digest = digestText(coded.picture);
+    return coded;
+}
+
+// Frames composed by the reader are coded on a few threads of their own while the reader
+// goes on, and kept in the reader's order: the coding, not the reading, is most of the
+// work. The frames in flight are bounded by their count and their bytes, so the reader
+// waits only when the coders fall behind.
 class FrameCoder {
 public:
     FrameCoder(GifFramePicture kind, QRgb background, std::vector<GifFrame>& out)
-        : kind_(kind), background_(background), out_(out), ahead_(std::max(2, QThread::idealThreadCount()))
+        : kind_(kind), background_(background), out_(out), threads_(std::max(2, QThread::idealThreadCount()))
     {
     }
+    ~FrameCoder() { stopCoders(); }
+    FrameCoder(const FrameCoder&) = delete;
+    FrameCoder& operator=(const FrameCoder&) = delete;
 
     bool add(const QImage& frame, qint32 delayMs)
     {
+        const qint64 bytes = std::max<qint64>(frame.sizeInBytes(), 1);
         // Large frames are coded here, one at a time: copies of them in flight would
         // cost more memory than the threads save time.
-        if (frame.sizeInBytes() > kMaxBytesInFlight / ahead_) {
+        if (bytes > kMaxBytesInFlight / threads_) {
             if (!drain())
                 return false;
-            return keep(framePicture(frame, kind_, background_), delayMs);
+            return keep(codeFrame(frame, kind_, background_), delayMs);
         }
-        coding_.push_back({std::async(std::launch::async,
-                                      [image = frame.copy(), kind = kind_, background = background_] {
-                                          return framePicture(image, kind, background);
-                                      }),
-                           delayMs});
-        return int(coding_.size()) < ahead_ || takeOldest();
+        const size_t mostInFlight =
+            size_t(std::clamp<qint64>(kMaxBytesInFlight / bytes, 1, qint64(threads_) * kFramesPerCoder));
+        std::unique_lock lock(mutex_);
+        // Hands over what is coded, in order, and waits while too many frames are in flight.
+        for (;;) {
+            if (!takeCoded(lock))
+                return false;
+            if (inFlight_.size() < mostInFlight)
+                break;
+            codedOne_.wait(lock);
+        }
+        inFlight_.push_back(std::make_shared<Slot>());
+        inFlight_.back()->delayMs = delayMs;
+        waiting_.push_back({frame.copy(), inFlight_.back()});
+        if (coders_.size() < size_t(threads_) && idle_ == 0)
+            coders_.emplace_back([this] { code(); });
+        else
+            frameWaiting_.notify_one();
+        return true;
     }
 
+    // Waits for every frame in flight and hands them over; false when one could not be coded.
     bool drain()
     {
-        while (!coding_.empty())
-            if (!takeOldest())
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            if (!takeCoded(lock))
                 return false;
-        return true;
+            if (inFlight_.empty())
+                return true;
+            codedOne_.wait(lock);
+        }
     }
 
 private:
     static constexpr qint64 kMaxBytesInFlight = qint64(256) << 20;
+    static constexpr int kFramesPerCoder = 4;
 
-    struct Coding {
-        std::future<QByteArray> picture;
-        qint32 delayMs;
+    struct Slot {
+        qint32 delayMs = 0;
+        bool done = false;
+        Coded coded;
+    };
+    struct Waiting {
+        QImage frame;
+        std::shared_ptr<Slot> slot;
     };
 
-    bool takeOldest()
+    // A coder's loop: takes the oldest waiting frame, codes it, marks its slot done.
+    void code()
     {
-        Coding oldest = std::move(coding_.front());
-        coding_.pop_front();
-        return keep(oldest.picture.get(), oldest.delayMs);
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            ++idle_;
+            frameWaiting_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
+            --idle_;
+            if (stopping_)
+                return;
+            Waiting job = std::move(waiting_.front());
+            waiting_.pop_front();
+            lock.unlock();
+            Coded coded = codeFrame(job.frame, kind_, background_);
+            job.frame = QImage();
+            lock.lock();
+            job.slot->coded = std::move(coded);
+            job.slot->done = true;
+            codedOne_.notify_all();
+        }
     }
-    bool keep(QByteArray picture, qint32 delayMs)
+
+    // With the lock held: the coded frames at the head of the line go out, in order.
+    bool takeCoded(std::unique_lock<std::mutex>&)
     {
-        if (picture.isEmpty())
+        while (!inFlight_.empty() && inFlight_.front()->done) {
+            std::shared_ptr<Slot> slot = std::move(inFlight_.front());
+            inFlight_.pop_front();
+            if (!keep(std::move(slot->coded), slot->delayMs))
+                return false;
+        }
+        return true;
+    }
+
+    void stopCoders()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+            waiting_.clear();
+        }
+        frameWaiting_.notify_all();
+        for (std::thread& coder : coders_)
+            coder.join();
+    }
+
+    bool keep(Coded coded, qint32 delayMs)
+    {
+        if (coded.picture.isEmpty())
             return false;
-        out_.push_back({std::move(picture), delayMs});
+        out_.push_back({std::move(coded.picture), delayMs, std::move(coded.digest)});
         return true;
     }
 
     GifFramePicture kind_;
     QRgb background_;
     std::vector<GifFrame>& out_;
-    int ahead_;
-    std::deque<Coding> coding_;
+    int threads_;
+    std::mutex mutex_;
+    std::condition_variable frameWaiting_; // a frame waits for a coder, or the coders stop
+    std::condition_variable codedOne_;     // a frame was coded
+    std::deque<Waiting> waiting_;
+    std::deque<std::shared_ptr<Slot>> inFlight_; // in the reader's order
+    std::vector<std::thread> coders_;
+    int idle_ = 0;
+    bool stopping_ = false;
 };
 
 } // namespace
@@ -152,7 +247,7 @@ JobResult replaceFramesWithGif(JobContext& job, AnimationFileHost& host, const G
     job.setProgress(0);
     FrameFeed feed(job, store, host.frameView());
     for (const GifFrame& frame : gif.frames)
-        if (!feed.add(frame.picture, frame.delayMs))
+        if (!feed.add(frame.picture, frame.delayMs, frame.digest))
             break;
     feed.flush();
     if (feed.failed())

@@ -19,6 +19,7 @@ class AnimationFileHost;
 struct GifFrame {
     QByteArray picture; // picture bytes as they go into the frame store
     qint32 delayMs = 0; // the GIF's hundredths × 10; 0 stays 0
+    QString digest;     // digestText of the picture, made where it was coded
 };
 
 struct GifFrames {
@@ -28,7 +29,7 @@ struct GifFrames {
 
 // How each frame's picture is stored.
 enum class GifFramePicture {
-    own,   // PNG, pixels no image covered stay transparent
+    own,   // PNG (coded for speed), pixels no image covered stay transparent
     inBox, // BMP of the frame drawn over a box's background colour
 };
 

@@ -17,6 +17,7 @@
 #include "support/gif_builder.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -29,6 +30,8 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+
+#include <map>
 
 namespace {
 
@@ -344,6 +347,11 @@ TEST(GifReader, ClipsImagesToTheScreenAndRefusesWhatItCannotRead)
         {"without its trailer", good.left(good.size() - 1)},
         {"screen past the limit", buildGif(16385, 2, kColours, {{QRect(0, 0, 1, 1), {0}, {}, 0, -1, 0}})},
         {"no image", buildGif(4, 4, kColours, {})},
+        // 65535 × 65535 pixels announced, 20 given: refused once the data ends, without
+        // room made for what was announced.
+        {"an image far larger than its data", rawGifHeader(8, 6, kColours)
+                                                  + QByteArray(",\0\0\0\0\xff\xff\xff\xff\0", 10)
+                                                  + lzwImageData(std::vector<int>(20, 1), 3) + ";"},
     };
     for (const auto& [name, bytes] : refused) {
         SCOPED_TRACE(name);
@@ -479,6 +487,57 @@ TEST_F(GifInput, OpeningReplacesTheFramesWithTheGifsFramesAndDelays)
     ASSERT_TRUE(waitForFramesShown(board().canvases));
     EXPECT_EQ(board().canvases.mainBoard.pixel(3, 3), 0x0000FFu); // frame 1, red (0x00BBGGRR)
     EXPECT_TRUE(window->framePanel()->selectedRows().empty());
+}
+
+// The MD5 of a picture's pixels, row by row without padding, with its format's name.
+QString pixelDigest(const QImage& image)
+{
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    for (int y = 0; y < image.height(); ++y)
+        hash.addData(QByteArrayView(reinterpret_cast<const char*>(image.constScanLine(y)),
+                                    qsizetype(image.width()) * image.depth() / 8));
+    return QStringLiteral("%1x%2 %3 %4")
+        .arg(image.width())
+        .arg(image.height())
+        .arg(image.format() == QImage::Format_ARGB32 ? QStringLiteral("ARGB32") : QStringLiteral("other"))
+        .arg(QString::fromLatin1(hash.result().toHex()));
+}
+
+// The stored frames decode to the very pixels they always did: pinned digests of the
+// frames of GIFs with transparency, every disposal method, images smaller than the
+// screen, local colour tables and interlaced rows.
+TEST_F(GifInput, OpenedFramesKeepTheirPixels)
+{
+    const std::vector<std::pair<const char*, QByteArray>> gifs = handMadeGifs();
+    const std::map<std::string, std::vector<std::string>> pinned = {
+        {"every disposal, transparency, sub-rectangles",
+         {"12x9 ARGB32 b79523ece5a0c9dd53c5de27d349977d", "12x9 ARGB32 8ee02100799403706fe9f0fad97bd685",
+          "12x9 ARGB32 41936ecb81e30ef661028a6e5aa5a400", "12x9 ARGB32 73a88f44295c89989aa99fc682922c42",
+          "12x9 ARGB32 698ba9479a03b395bad0d704a7a30580", "12x9 ARGB32 111fc1e1f0f8dac40fd99cd95ca5de34",
+          "12x9 ARGB32 2b51ecd2de8daa9e6d59d804762f8452"}},
+        {"local colour tables and interlaced rows",
+         {"9x19 ARGB32 e6a5d491511b07b31caf3012295d0404", "9x19 ARGB32 c724a6a1dba780ab6daca9ba8ded25ac",
+          "9x19 ARGB32 d74a8af6809300c96a0219156d29c122"}},
+        {"LZW code sizes 9 to 11",
+         {"120x100 ARGB32 2ec2f6c8999c00c2ffbb42447222009b", "120x100 ARGB32 5b8f781dcaa82569350ef89a67d8cb42",
+          "120x100 ARGB32 a0386a2af88bd75c4b544670fa5f3d07"}},
+    };
+    for (const auto& [name, bytes] : gifs) {
+        SCOPED_TRACE(name);
+        prompts->shown.clear();
+        menu("打开GIF动画", writeGif("pinned.gif", bytes));
+        EXPECT_TRUE(prompts->shown.empty()) << lastMessage().toStdString();
+        const std::vector<QImage> read = readAll(bytes);
+        ASSERT_EQ(store().count(), int(read.size()));
+        std::vector<std::string> digests;
+        for (int i = 1; i <= store().count(); ++i) {
+            const std::optional<QImage> frame = decodePicture(*store().readFramePicture(i));
+            ASSERT_TRUE(frame);
+            EXPECT_TRUE(*frame == read[size_t(i - 1)]) << "frame " << i;
+            digests.push_back(pixelDigest(*frame).toStdString());
+        }
+        EXPECT_EQ(digests, pinned.at(name));
+    }
 }
 
 TEST_F(GifInput, ABrokenGifChangesNothing)
