@@ -26,18 +26,10 @@ TEST(WriteFailure, UsualCausesAreToldInTheProgramsWords)
         int error;
         const char* reason;
     } cases[] = {
-        {ENOSPC, "磁盘空间不足"},
-        {EDQUOT, "磁盘空间不足"},
-        {EFBIG, "文件超出了磁盘或系统允许的大小"},
-        {EACCES, "没有写入权限"},
-        {EPERM, "没有写入权限"},
-        {EROFS, "没有写入权限"},
-        {ENOENT, "文件夹不存在"},
-        {ENOTDIR, "文件夹不存在"},
-        {ENAMETOOLONG, "文件名无效"},
-        {EINVAL, "文件名无效"},
-        {EISDIR, "已有同名的文件夹"},
-        {EIO, nullptr}, // the system's own text
+        {ENOSPC, "磁盘空间不足"}, {EDQUOT, "磁盘空间不足"},     {EFBIG, "文件超出了磁盘或系统允许的大小"},
+        {EACCES, "没有写入权限"}, {EPERM, "没有写入权限"},      {EROFS, "没有写入权限"},
+        {ENOENT, "文件夹不存在"}, {ENOTDIR, "文件夹不存在"},    {ENAMETOOLONG, "文件名无效"},
+        {EINVAL, "文件名无效"},   {EISDIR, "已有同名的文件夹"}, {EIO, nullptr}, // the system's own text
         {EMFILE, nullptr},
     };
     for (const auto& c : cases) {
@@ -56,12 +48,9 @@ TEST(WriteFailure, QtsOwnWordsAreKnownAndTheProgramsOwnTextsKept)
         const char* text;
         const char* reason;
     } cases[] = {
-        {"No space left on device", "磁盘空间不足"},
-        {"Permission denied", "没有写入权限"},
-        {"No such file or directory", "文件夹不存在"},
-        {"Filename refers to a directory", "已有同名的文件夹"},
-        {"第 3 帧无法读取或解码", "第 3 帧无法读取或解码"},
-        {"", ""},
+        {"No space left on device", "磁盘空间不足"},        {"Permission denied", "没有写入权限"},
+        {"No such file or directory", "文件夹不存在"},      {"Filename refers to a directory", "已有同名的文件夹"},
+        {"第 3 帧无法读取或解码", "第 3 帧无法读取或解码"}, {"", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(writeFailureReason(QString::fromUtf8(c.text)), QString::fromUtf8(c.reason)) << c.text;
@@ -90,7 +79,8 @@ TEST(WriteFailure, ASaveFileThatCannotBeginTellsWhy)
         SCOPED_TRACE(c.name);
         QSaveFile file(c.path);
         ASSERT_FALSE(file.open(QIODevice::WriteOnly) && file.commit());
-        EXPECT_EQ(writeFailureReason(file.errorString()), QString::fromUtf8(c.reason)) << file.errorString().toStdString();
+        EXPECT_EQ(writeFailureReason(file.errorString()), QString::fromUtf8(c.reason))
+            << file.errorString().toStdString();
     }
 }
 

@@ -14,7 +14,6 @@
 #include "support/real_window.h"
 #include "support/temp_folder.h"
 #include "support/wait.h"
-#include "support/xdotool.h"
 
 #include <QAction>
 #include <QApplication>
@@ -201,9 +200,13 @@ TEST_F(FileJobs, ASaveThatMeetsABrokenFrameSaysWhichInItsBox)
         QProcess::startDetached(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
     });
     watch.start();
-    QPushButton* save = dialog.saveButton();
-    ASSERT_TRUE(
-        xdotool(at(save->mapToGlobal(save->rect().center())) << QStringLiteral("click") << QStringLiteral("1")));
+    // Started on its own: the box opens while the click is still being answered. The
+    // motion goes before the click in the server's order (no wait for it: the pointer may
+    // be there already).
+    const QPoint button = dialog.saveButton()->mapToGlobal(dialog.saveButton()->rect().center());
+    ASSERT_TRUE(QProcess::startDetached(QStringLiteral("xdotool"),
+                                        {QStringLiteral("mousemove"), QString::number(button.x()),
+                                         QString::number(button.y()), QStringLiteral("click"), QStringLiteral("1")}));
     ASSERT_TRUE(
         waitUntil([&] { return !state->core.jobs.busy() && !boxes.empty() && !QApplication::activeModalWidget(); }));
     watch.stop();
