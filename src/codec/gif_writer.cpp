@@ -43,10 +43,16 @@ int writeToSink(GifFileType* gif, const GifByteType* data, int length)
         return std::max(length, 0);
     if (sink->failed)
         return 0;
-    const qint64 written = sink->device->write(reinterpret_cast<const char*>(data), length);
-    if (written != length) {
-        sink->failed = true;
-        return written > 0 ? int(written) : 0;
+    // A write the system cut short is followed by one that says why, so that the device
+    // tells the reason (a file device takes short writes without an error).
+    int done = 0;
+    while (done < length) {
+        const qint64 written = sink->device->write(reinterpret_cast<const char*>(data) + done, length - done);
+        if (written <= 0) {
+            sink->failed = true;
+            return done;
+        }
+        done += int(written);
     }
     return length;
 }

@@ -226,7 +226,7 @@ std::optional<int> aviFrameRate(const QString& rateText)
 
 namespace {
 
-// A frame's chunk bytes: `bytes` from `at` on. Nothing: the frame cannot be read.
+// A frame's chunk bytes: `bytes` from `at` on. Nothing: the frame cannot be read or decoded.
 using AviFrame = std::optional<DibFrame>;
 
 class AviSink final : public AnimationSink<AviFrame> {
@@ -281,30 +281,23 @@ public:
             if (const std::optional<qsizetype> at = storedDibPixels(bmp, video_.size))
                 stored_[size_t(n)] = r.offset + *at;
         }
-        QImage blank(video_.size, QImage::Format_RGB32);
-        blank.fill(video_.background);
-        previous_ = DibFrame{dibPixels(blank), 0};
         return true;
     }
 
     bool add(int n, AviFrame frame, qint32) override
     {
-        // A frame that cannot be read repeats the one before it.
-        if (stored_[size_t(n)] >= 0) {
-            previousStored_ = stored_[size_t(n)];
-        } else if (frame) {
-            previous_ = std::move(*frame);
-            previousStored_ = -1;
-        }
+        const qint64 stored = stored_[size_t(n)];
+        if (stored < 0 && !frame)
+            return failed(unusableFrameText(n));
         Bytes chunkHeader;
         chunkHeader.fourcc("00db").u32(quint32(layout_.frame));
         if (!put(chunkHeader.bytes().constData(), 8))
             return false;
         // Stored pixels are copied file to file by the kernel.
-        if (previousStored_ >= 0) {
-            if (!store_.copyStoredBytes(previousStored_, layout_.frame, fd_))
+        if (stored >= 0) {
+            if (!store_.copyStoredBytes(stored, layout_.frame, fd_))
                 return failed(store_.errorText());
-        } else if (!put(previous_.bytes.constData() + previous_.at, layout_.frame)) {
+        } else if (!put(frame->bytes.constData() + frame->at, layout_.frame)) {
             return false;
         }
         writeBehind_->wrote(8 + layout_.frame);
@@ -341,8 +334,6 @@ private:
     std::optional<WriteBehind> writeBehind_;
     // Where frame n's pixels lie in the store's file, when they go in as they lie.
     std::vector<qint64> stored_;
-    DibFrame previous_;
-    qint64 previousStored_ = -1;
 };
 
 } // namespace

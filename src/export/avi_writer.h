@@ -27,7 +27,7 @@ struct AviVideo {
 qint64 aviFileSize(const AviVideo& video, int frameCount, const std::optional<WavSound>& sound);
 
 // Writes the frames of the store through the write loop. A frame that cannot be read
-// shows the frame before it (the background for the first). Too large a file
+// or decoded ends the write (unusableFrameText). Too large a file
 // (aviFileSize above kMaxAviFileSize) fails before any frame is written.
 WriteResult writeAviFile(FrameStore& store, const AviVideo& video, const std::optional<WavSound>& sound,
                          const QString& path, const WriteHooks& hooks, QString* errorText = nullptr);

@@ -7,6 +7,7 @@
 #include "export/export_host.h"
 #include "export/save_animation.h"
 #include "platform/log.h"
+#include "platform/write_failure.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,6 +38,12 @@ bool readBranchSound(const QString& soundPath, const std::function<bool(const QB
     return false;
 }
 
+QString saveFailedText(const QString& reason)
+{
+    const QString why = writeFailureReason(reason);
+    return why.isEmpty() ? QStringLiteral("保存失败") : QStringLiteral("保存失败：%1").arg(why);
+}
+
 void refuseFrameRate(ExportHost& host)
 {
     host.services().prompts->message(QStringLiteral("帧率必须是大于0的数字"), QString(), PromptIcon::Warning);
@@ -60,5 +67,5 @@ void reportWrite(CoreServices& services, AnimationFormat format, const JobResult
     }
     const AnimationFormatEntry& entry = animationFormatEntry(format);
     const QString title = entry.failedTitle ? QString::fromUtf8(entry.failedTitle) : QString();
-    services.prompts->message(QStringLiteral("保存失败"), title, entry.failedIcon);
+    services.prompts->message(saveFailedText(result.reason), title, entry.failedIcon);
 }

@@ -29,7 +29,11 @@ bool readBranchSound(const QString& soundPath, const std::function<bool(const QB
 // "帧率必须是大于0的数字": a rate of 0 or less, or no number, is refused.
 void refuseFrameRate(ExportHost& host);
 
+// "保存失败：" and the reason as the user is told it (writeFailureReason), or "保存失败"
+// alone when there is none.
+QString saveFailedText(const QString& reason);
+
 // The one message at the end of a save job: "保存成功" when it was done; when it failed,
-// `message` or else "保存失败" (the box's title and icon the format's), the reason
-// logged; nothing when it was stopped.
+// `message` or else saveFailedText of the reason (the box's title and icon the format's),
+// the reason logged; nothing when it was stopped.
 void reportWrite(CoreServices& services, AnimationFormat format, const JobResult& result, const QString& message);

@@ -5,13 +5,16 @@
 #include "board/frame_display.h"
 #include "board/render.h"
 #include "codec/picture.h"
+#include "codec/picture_whole.h"
 #include "core/core_state.h"
 #include "core/frame_list_view.h"
 #include "core/frame_marks.h"
 #include "export/animation_file_host.h"
 #include "export/frame_feed.h"
+#include "export/frames_out.h"
 #include "export/job_files.h"
 #include "platform/log.h"
+#include "platform/write_failure.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -136,9 +139,10 @@ DraftWriteResult writeDraftFile(FrameStore& store, DraftSource& source, const QS
         if (stopped())
             return DraftWriteResult::stopped;
         const int n = int(k) + 1;
+        // The pictures go in as stored: only their structure is looked at, not decoded.
         const std::optional<QByteArray> picture = store.readFramePicture(n);
-        if (!picture || picture->size() != frames[k].length)
-            return failed(QStringLiteral("第 %1 帧读取失败").arg(n));
+        if (!picture || picture->size() != frames[k].length || !pictureIsWhole(*picture))
+            return failed(unusableFrameText(n));
         for (qint64 at = 0; at < picture->size(); at += kWriteSlice) {
             if (stopped())
                 return DraftWriteResult::stopped;
@@ -259,7 +263,8 @@ void reportDraftSave(CoreServices& services, DraftWriteResult result, const QStr
                                   PromptIcon::Warning);
         break;
     case DraftWriteResult::failed:
-        services.prompts->message(QStringLiteral("草稿保存失败：%1").arg(why), QString(), PromptIcon::Warning);
+        services.prompts->message(QStringLiteral("草稿保存失败：%1").arg(writeFailureReason(why)), QString(),
+                                  PromptIcon::Warning);
         break;
     case DraftWriteResult::stopped:
         break;

@@ -23,7 +23,8 @@ enum class DraftWriteResult {
     written,
     noFrameStore, // the frame store file does not exist
     tooLarge,     // the store does not fit the table's 32-bit offsets
-    failed,       // the file could not be written; the old one is as it was
+    failed,       // a frame could not be read or is no whole picture, or the file could not be
+                  // written; the old one is as it was
     stopped,      // the job was stopped; the old file is as it was
 };
 

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "export/exe_writer.h"
 
+#include "codec/picture_whole.h"
 #include "core/core_state.h"
 #include "core/frame_store.h"
 #include "export/branch_steps.h"
 #include "export/export_host.h"
 #include "export/fast_adler.h"
+#include "export/job_files.h"
 #include "export/save_animation.h"
 #include "platform/byte_file.h"
 #include "platform/log.h"
@@ -219,7 +221,7 @@ public:
           stop_(std::move(stop))
     {
         // CMF 0x78 (deflate, 32K window), FLG 0x01: the header of the fastest level.
-        ok_ = file_.write("\x78\x01", 2) == 2;
+        ok_ = writeWhole(file_, "\x78\x01", 2);
         writeBehind_.emplace(file_.handle(), file_.pos());
     }
     ~DeflateToFile()
@@ -254,7 +256,7 @@ public:
         combineAdlers(true);
         char trailer[4];
         qToBigEndian(quint32(adler_), trailer);
-        return ok_ && file_.write(trailer, 4) == 4;
+        return ok_ && writeWhole(file_, trailer, 4);
     }
 
 private:
@@ -313,7 +315,7 @@ private:
             return;
         }
         const DeflatedPiece piece = p.compressed.get();
-        ok_ = ok_ && piece.ok && file_.write(piece.bytes) == piece.bytes.size();
+        ok_ = ok_ && piece.ok && writeWhole(file_, piece.bytes);
         writeBehind_->wrote(piece.bytes.size());
         std::promise<uLong> adler;
         adler.set_value(piece.adler);
@@ -337,9 +339,7 @@ private:
         for (const Span& s : spans)
             total += s.size;
         const std::vector<uint8_t> blocks = storedBlocks(spans, total, last);
-        ok_ = ok_
-              && file_.write(reinterpret_cast<const char*>(blocks.data()), qint64(blocks.size()))
-                     == qint64(blocks.size());
+        ok_ = ok_ && writeWhole(file_, reinterpret_cast<const char*>(blocks.data()), qint64(blocks.size()));
         writeBehind_->wrote(qint64(blocks.size()));
         adlers_.push_back({std::async(std::launch::async, adlerOf, std::move(spans)), total});
         combineAdlers(false);
@@ -394,7 +394,7 @@ public:
         if (player_.isEmpty())
             return failed(QStringLiteral("no player program"));
         if (store_.path().isEmpty() || !QFileInfo(store_.path()).isFile())
-            return failed(QStringLiteral("the frame store file is missing"));
+            return failed(QStringLiteral("帧文件不存在"));
         qint64 payload = 0;
         for (const FrameRecord& r : store_.frameList()) {
             payload += r.length + kFrameSeparatorSize;
@@ -402,13 +402,13 @@ public:
         }
         payload += delays_.size();
         if (payload > 0xFFFFFFFFll)
-            return failed(QStringLiteral("the payload would pass 4 GiB"));
+            return failed(QStringLiteral("帧数据超过4GB，无法保存为EXE格式"));
         file_ = &file;
         char header[8];
         qToLittleEndian(kExePayloadMagic, header);
         qToLittleEndian(quint32(payload), header + 4);
-        if (file.write(player_.data(), player_.size()) != player_.size()
-            || file.write(kExeSeparator, kSeparatorSize) != kSeparatorSize || file.write(header, 8) != 8)
+        if (!writeWhole(file, player_.data(), player_.size()) || !writeWhole(file, kExeSeparator, kSeparatorSize)
+            || !writeWhole(file, header, 8))
             return failed(file.errorString());
         map_ = store_.mapForReading();
         if (!map_ && store_.count() > 0)
@@ -425,8 +425,9 @@ public:
                    : (map_ && map_->holds(r.offset, r.length)
                           ? ExePicture(QByteArray::fromRawData(map_->data() + r.offset, qsizetype(r.length)))
                           : ExePicture());
-        if (!picture || picture->size() != r.length)
-            return failed(QStringLiteral("frame %1 cannot be read").arg(n));
+        // Pictures go in as stored: only their structure is looked at, not decoded.
+        if (!picture || picture->size() != r.length || !pictureIsWhole(*picture))
+            return failed(unusableFrameText(n));
         if (!deflater_->add(*picture) || !deflater_->add(QByteArray(kFrameSeparator, kFrameSeparatorSize)))
             return failed(file_->errorString());
         return true;
@@ -441,7 +442,7 @@ public:
         if (!sound_.tag.isEmpty())
             tail += sound_.tag + sound_.bytes + QByteArray(kExeSeparator, kSeparatorSize);
         tail += exePad();
-        if (file_->write(tail) != tail.size())
+        if (!writeWhole(*file_, tail))
             return failed(file_->errorString());
         // The file keeps these when it takes the name.
         if (!file_->setPermissions(file_->permissions() | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther))

@@ -33,7 +33,8 @@ struct ExeSound {
 
 // Writes the whole file in one pass through the write loop: the payload's length is
 // known from the frame list before it is compressed. Fails when the store's file is
-// missing, a frame cannot be read, the payload passes 4 GiB or a write fails; the file
+// missing, a frame cannot be read or is no whole picture (pictureIsWhole), the payload
+// passes 4 GiB or a write fails; the file
 // is made executable.
 // The payload is compressed in pieces on `compressingThreads` threads (-1: as many
 // as the machine has; 0: every piece stored uncompressed); the file's bytes do not

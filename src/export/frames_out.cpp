@@ -2,13 +2,19 @@
 #include "export/frames_out.h"
 
 #include "codec/picture.h"
+#include "codec/picture_whole.h"
 #include "platform/log.h"
 
 #include <QPainter>
 
+QString unusableFrameText(int n)
+{
+    return QStringLiteral("第 %1 帧无法读取或解码").arg(n);
+}
+
 QImage framePictureAt(const std::optional<QByteArray>& picture, QSize size, QRgb background)
 {
-    if (!picture)
+    if (!picture || !pictureIsWhole(*picture))
         return {};
     std::optional<QImage> decoded = decodePicture(*picture);
     if (!decoded)

@@ -39,6 +39,11 @@ struct WriteHooks {
     std::function<void(qint64 done, qint64 total)> progress;
 };
 
+// "第 n 帧无法读取或解码": what a write that ends at frame n says when the frame's picture
+// cannot be read from the store, is not a whole picture or does not decode. No frame goes
+// into a file in place of another.
+QString unusableFrameText(int n);
+
 // The picture as an RGB32 image of `size`: drawn at the top left over `background`
 // when its own size differs. A null image when it cannot be read or decoded.
 QImage framePictureAt(const std::optional<QByteArray>& picture, QSize size, QRgb background);
@@ -134,7 +139,8 @@ public:
     // Frames made ready at once for that pass.
     virtual int surveyAhead() const { return FramesAhead<Frame>::kDefaultAhead; }
     // Frame n in the first pass. What comes back is kept for the writing pass and handed
-    // to readyKept() there, instead of reading and preparing the frame again.
+    // to readyKept() there, instead of reading and preparing the frame again. Setting
+    // errorText here ends the write as failed.
     virtual std::optional<Frame> survey(int /*n*/, Frame /*frame*/) { return std::nullopt; }
     virtual Ready readyKept() const
     {
@@ -187,7 +193,7 @@ WriteResult writeAnimation(FrameStore& store, AnimationSink<Frame>& sink, const 
         if (result == WriteResult::failed && hooks.stop.stopRequested())
             result = WriteResult::stopped;
         if (result == WriteResult::failed && errorText)
-            *errorText = why.isEmpty() ? QStringLiteral("unknown error") : why;
+            *errorText = why.isEmpty() ? QStringLiteral("未知错误") : why;
         return result;
     };
     if (!file.open(QIODevice::WriteOnly))
@@ -207,6 +213,8 @@ WriteResult writeAnimation(FrameStore& store, AnimationSink<Frame>& sink, const 
                 return end(WriteResult::stopped);
             if (!sink.leftOut(n))
                 kept[size_t(n)] = sink.survey(n, std::move(*frame));
+            if (!sink.errorText.isEmpty())
+                return end(WriteResult::failed, sink.errorText);
             advance();
         }
     }

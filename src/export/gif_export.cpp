@@ -3,6 +3,7 @@
 
 #include "board/board_state.h"
 #include "codec/picture.h"
+#include "codec/picture_whole.h"
 #include "core/core_state.h"
 #include "core/frame_store.h"
 #include "core/picture_convert.h"
@@ -61,7 +62,7 @@ struct GifFrame {
 GifFrame prepareGifFrame(const std::optional<QByteArray>& picture, PictureFormat frameFormat)
 {
     GifFrame frame;
-    if (!picture)
+    if (!picture || !pictureIsWhole(*picture))
         return frame;
     if (frameFormat != PictureFormat::asCaptured && convertPictureFormat(*picture, frameFormat, frame.converted)) {
         frame.image = decodePicture(frame.converted);
@@ -121,10 +122,12 @@ public:
     {
         return std::max(FramesAhead<GifFrame>::kDefaultAhead, int(std::thread::hardware_concurrency()));
     }
-    std::optional<GifFrame> survey(int, GifFrame frame) override
+    std::optional<GifFrame> survey(int n, GifFrame frame) override
     {
-        if (!frame.image)
-            return frame; // read again it would be no better
+        if (!frame.image) {
+            errorText = unusableFrameText(n);
+            return std::nullopt;
+        }
         // The survey takes one frame at a time, in order, on a thread of its own, while
         // this one reads the next and watches for the stop.
         if (!surveyed())
@@ -163,6 +166,7 @@ public:
         options_.clipPalette = survey_->palette();
         options_.screenPalette = survey_->screenPalette();
         survey_.reset();
+        file_ = &file;
         writer_.emplace(&file, screen_, options_);
         return writerOk();
     }
@@ -174,10 +178,11 @@ public:
         settings.delay = times_.hundredths(n);
         // ----
         settings.dithered = settings_.dither ? settings_.dither() : true;
-        if (!frame.image)
-            qCWarning(lcExport) << "frame" << n << "could not be read or decoded - written as an unchanged frame";
-        if (frame.image ? writer_->addFrame(*frame.image, settings.delay, settings.dithered)
-                        : writer_->addUnchangedFrame(settings.delay))
+        if (!frame.image) {
+            errorText = unusableFrameText(n);
+            return false;
+        }
+        if (writer_->addFrame(*frame.image, settings.delay, settings.dithered))
             return true;
         return writerOk();
     }
@@ -206,9 +211,14 @@ private:
         return true;
     }
 
+    // A write the file refused is told in the file's words (the system's reason).
     bool writerOk()
     {
         errorText = writer_->errorText();
+        if (!errorText.isEmpty() && file_ && file_->error() != QFileDevice::NoError) {
+            qCWarning(lcExport) << "GIF writer:" << errorText;
+            errorText = file_->errorString();
+        }
         return errorText.isEmpty();
     }
 
@@ -220,6 +230,7 @@ private:
     qint64 keptLeft_;
     std::shared_ptr<GifClipSurvey> survey_;
     std::future<void> surveying_;
+    QSaveFile* file_ = nullptr;
     std::optional<GifWriter> writer_;
     const GifFrameTimes times_;
 };

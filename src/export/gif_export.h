@@ -57,7 +57,7 @@ GifOptions gifOptionsFor(const GifAnimationSettings& settings);
 // `frameFormat` first when that is not PictureFormat::asCaptured (kept as stored when
 // the conversion fails). The loop passes over the frames twice, once for the clip's
 // palette and once to write, and the progress counts both. A frame whose picture cannot
-// be read or decoded leaves the screen as it was for its delay.
+// be read or decoded ends the write in the palette pass (unusableFrameText).
 // Frames go in as GifFrameTimes says: those too short for viewers are left out
 // (neither read nor decoded), their time carried on to the next.
 WriteResult writeGifAnimation(FrameStore& store, const GifAnimationSettings& settings, PictureFormat frameFormat,

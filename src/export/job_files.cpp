@@ -57,6 +57,18 @@ std::optional<QByteArray> readFileInSlices(JobContext& job, const QString& path,
     return bytes;
 }
 
+bool writeWhole(QIODevice& device, const char* data, qint64 size)
+{
+    while (size > 0) {
+        const qint64 put = device.write(data, size);
+        if (put <= 0)
+            return false;
+        data += put;
+        size -= put;
+    }
+    return true;
+}
+
 bool writeAllTo(int fd, const char* data, qint64 size, QString& error)
 {
     while (size > 0) {

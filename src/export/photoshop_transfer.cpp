@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "export/photoshop_transfer.h"
 
+#include "codec/picture.h"
+#include "codec/picture_whole.h"
 #include "core/core_state.h"
 #include "platform/log.h"
 #include "platform/prompts.h"
@@ -157,8 +159,10 @@ JobResult PhotoshopTransfer::send(JobContext& job, const Target& target)
             return JobResult::stopped();
         if (!activate(job, desktop, target.own, target.timings.ownActivationMs) && !job.stopRequested())
             qCWarning(lcExport) << "transfer: our window did not come to the front before frame" << j;
+        // A picture the clipboard would refuse would leave the frame before it there, to be
+        // pasted again in its place.
         const std::optional<QByteArray> picture = store.readFramePicture(j);
-        if (!picture)
+        if (!picture || !pictureIsWhole(*picture) || !decodePicture(*picture))
             return JobResult::failed(kFrameUnreadable.arg(j));
         if (!job.onWindow([&] { host_.putOnClipboard(*picture); }))
             return JobResult::stopped();

@@ -25,7 +25,7 @@ inline const QString kTransferSpeedDefault = QStringLiteral("200");
 // Frame number; the paste would have gone to another program.
 inline const QString kEditorLostFocus = QStringLiteral("转移第%1帧时PS窗口不在最前面，转移已停止。");
 inline const QString kPasteKeyFailed = QStringLiteral("无法向PS窗口发送粘贴键，转移已停止。");
-inline const QString kFrameUnreadable = QStringLiteral("第%1帧读取失败，转移已停止。");
+inline const QString kFrameUnreadable = QStringLiteral("第%1帧无法读取或解码，转移已停止。");
 
 // A process of the editor and its main window.
 struct TransferTarget {

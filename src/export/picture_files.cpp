@@ -2,12 +2,15 @@
 #include "export/picture_files.h"
 
 #include "codec/picture.h"
+#include "codec/picture_whole.h"
 #include "core/core_state.h"
 #include "core/file_helpers.h"
 #include "core/frame_list_view.h"
 #include "core/frame_marks.h"
 #include "core/picture_convert.h"
+#include "export/frames_out.h"
 #include "platform/log.h"
+#include "platform/write_failure.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,7 +39,7 @@ struct PictureOut {
 
 QString saveFailedText(const QString& path, const QString& why)
 {
-    return QStringLiteral("保存失败：%1\n%2").arg(QDir::toNativeSeparators(path), why);
+    return QStringLiteral("保存失败：%1\n%2").arg(QDir::toNativeSeparators(path), writeFailureReason(why));
 }
 
 // Encodes and writes the files in order on a job's worker, by the chosen name's ending.
@@ -57,8 +60,8 @@ bool startPictureSave(PictureFilesContext& context, std::vector<PictureOut> file
                 return JobResult::stopped();
             const std::optional<QByteArray> picture =
                 file.frame > 0 ? store.readFramePicture(file.frame) : std::optional<QByteArray>(file.picture);
-            if (!picture)
-                return JobResult::failed(saveFailedText(file.path, QStringLiteral("第 %1 帧读取失败").arg(file.frame)));
+            if (!picture || (file.frame > 0 && !pictureIsWhole(*picture)))
+                return JobResult::failed(saveFailedText(file.path, unusableFrameText(file.frame)));
             const QByteArray bytes = encodeForName(*picture, chosenName);
             job.advance();
             if (job.stopRequested())

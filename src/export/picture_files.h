@@ -55,7 +55,8 @@ void appendPictureFiles(PictureFilesContext& context); // 添加图片
 void addPictureFiles(PictureFilesContext& context, bool insert);
 // The saves ask for the name on the window's thread and leave the encoding and writing to
 // a job ("保存图片"): 进度条1 counts the files, closing the window stops it, and a file that
-// cannot be written ends it with one message (files written before it stay).
+// cannot be written, or a frame that cannot be read or is no whole picture, ends it with
+// one message naming the file and the reason (files written before it stay).
 void saveCurrentFrame(PictureFilesContext& context); // 保存当前帧
 void saveAllFrames(PictureFilesContext& context);    // 保存所有帧: base + number + extension
 void savePicture(PictureFilesContext& context);      // 文件/保存图片: the board's picture

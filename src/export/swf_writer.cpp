@@ -2,9 +2,11 @@
 #include "export/swf_writer.h"
 
 #include "board/board_state.h"
+#include "codec/picture_whole.h"
 #include "core/core_state.h"
 #include "export/branch_steps.h"
 #include "export/export_host.h"
+#include "export/job_files.h"
 #include "export/save_animation.h"
 #include "platform/log.h"
 #include "platform/text_number.h"
@@ -370,7 +372,7 @@ std::optional<SwfSoundFile> readSwfSound(const QByteArray& bytes)
 namespace {
 
 // A frame as the movie takes it: its DefineBitsLossless2 body (empty when it cannot be
-// read), made on the read-ahead threads.
+// read or decoded), made on the read-ahead threads.
 class SwfSink final : public AnimationSink<QByteArray> {
 public:
     SwfSink(FrameStore& store, const SwfMovie& movie, const SwfSoundFile* sound)
@@ -381,7 +383,7 @@ public:
     Prepare prepare() const override
     {
         return [](std::optional<QByteArray> picture) {
-            if (!picture)
+            if (!picture || !pictureIsWhole(*picture))
                 return QByteArray();
             const std::optional<QImage> image = decodePicture(*picture);
             if (!image || image->width() > 0xFFFF || image->height() > 0xFFFF)
@@ -425,22 +427,20 @@ public:
 
     bool add(int n, QByteArray bitmap, qint32 delayMs) override
     {
-        if (!bitmap.isEmpty()) {
-            // Placed over the frames before it at depth n; nothing is ever removed.
-            const quint16 bitmapId = quint16(2 * n - 1), shapeId = quint16(2 * n);
-            qToLittleEndian(bitmapId, bitmap.data());
-            const QSize size(qFromLittleEndian<quint16>(bitmap.constData() + 3),
-                             qFromLittleEndian<quint16>(bitmap.constData() + 5));
-            put(tag(kDefineBitsLossless2, bitmap, true));
-            put(tag(kDefineShape, shapeTagBody(shapeId, bitmapId, size)));
-            BitWriter place;
-            place.u8(0x02); // a character
-            place.u16(quint16(n));
-            place.u16(shapeId);
-            put(tag(kPlaceObject2, place.take()));
-        } else {
-            qCWarning(lcExport) << "frame" << n << "cannot be read; the stage stays as it was";
-        }
+        if (bitmap.isEmpty())
+            return failed(unusableFrameText(n));
+        // Placed over the frames before it at depth n; nothing is ever removed.
+        const quint16 bitmapId = quint16(2 * n - 1), shapeId = quint16(2 * n);
+        qToLittleEndian(bitmapId, bitmap.data());
+        const QSize size(qFromLittleEndian<quint16>(bitmap.constData() + 3),
+                         qFromLittleEndian<quint16>(bitmap.constData() + 5));
+        put(tag(kDefineBitsLossless2, bitmap, true));
+        put(tag(kDefineShape, shapeTagBody(shapeId, bitmapId, size)));
+        BitWriter place;
+        place.u8(0x02); // a character
+        place.u16(quint16(n));
+        place.u16(shapeId);
+        put(tag(kPlaceObject2, place.take()));
         const qint64 shows = swfMovieFrames(delayMs, period_);
         for (qint64 k = 0; k < shows; ++k, ++movieFrame_) {
             if (blocks_)
@@ -460,7 +460,7 @@ public:
             return failed(QStringLiteral("the movie would pass 4 GiB"));
         char length[4];
         qToLittleEndian(quint32(written_), length);
-        if (!file_->seek(4) || file_->write(length, 4) != 4)
+        if (!file_->seek(4) || !writeWhole(*file_, length, 4))
             return failed(file_->errorString());
         return true;
     }
@@ -468,7 +468,7 @@ public:
 private:
     void put(const QByteArray& bytes)
     {
-        ok_ = ok_ && file_->write(bytes) == bytes.size();
+        ok_ = ok_ && writeWhole(*file_, bytes);
         written_ += bytes.size();
     }
     bool writtenOk() { return ok_ || failed(file_->errorString()); }

@@ -56,7 +56,7 @@ struct SwfMovie {
 };
 
 // Writes the frames of the store (at most kMaxSwfFrames) through the write loop. A
-// frame that cannot be read leaves the stage as it was for its movie frames.
+// frame that cannot be read or decoded ends the write (unusableFrameText).
 WriteResult writeSwfFile(FrameStore& store, const SwfMovie& movie, const SwfSoundFile* sound, const QString& path,
                          const WriteHooks& hooks, QString* errorText = nullptr);
 

@@ -285,13 +285,13 @@ TEST_F(DraftFile, AFailedSaveSaysSoAndKeepsTheOldFile)
     const qint64 offset = store().frame(1).offset;
     store().frame(1).offset = qint64(1) << 40;
     menu("保存草稿", path);
-    EXPECT_TRUE(lastMessage().startsWith("草稿保存失败")) << lastMessage().toStdString();
+    EXPECT_EQ(lastMessage(), "草稿保存失败：第 1 帧无法读取或解码");
     EXPECT_EQ(files.read("keep.cg"), "the old draft");
     store().frame(1).offset = offset;
 
     // A folder that does not exist.
     menu("保存草稿", files.file("no/such/folder.cg"));
-    EXPECT_TRUE(lastMessage().startsWith("草稿保存失败")) << lastMessage().toStdString();
+    EXPECT_EQ(lastMessage(), "草稿保存失败：文件夹不存在");
 
     // Frames past what the table's 32-bit offsets can address (a record that says so:
     // the draft is refused before any picture is read).
@@ -477,7 +477,7 @@ TEST_F(DraftFile, AFailedWriteEndsTheSaveWithOneMessage)
         const FileSizeLimit disk(1 << 20);
         menu("保存草稿", files.file("keep.cg"));
     }
-    ASSERT_EQ(prompts->texts(), QStringList{"草稿保存失败：File too large"});
+    ASSERT_EQ(prompts->texts(), QStringList{"草稿保存失败：文件超出了磁盘或系统允许的大小"});
     EXPECT_EQ(files.read("keep.cg"), "the old draft");
     EXPECT_EQ(filesIn(files), QStringList{"keep.cg"});
 }

@@ -444,8 +444,8 @@ TEST_F(SaveAnimation, EscTheCloseBoxOrCancelStopsARunningSaveOfEveryFormat)
 }
 
 // A write that fails half way (the disk full; here a limit on the size of the files the
-// process writes) is told once, "保存失败" in the format's box, with no "保存成功": the old
-// file stays as it was and nothing else is left.
+// process writes) is told once, "保存失败" and the reason in the format's box, with no
+// "保存成功": the old file stays as it was and nothing else is left.
 TEST_F(SaveAnimation, AWriteThatFailsHalfWayIsToldOnce)
 {
     addNoiseFrames(store(), 24);
@@ -462,7 +462,7 @@ TEST_F(SaveAnimation, AWriteThatFailsHalfWayIsToldOnce)
             ASSERT_TRUE(limit.ok());
             save(out.file(QStringLiteral("old")));
         }
-        ASSERT_EQ(prompts->texts(), QStringList{QStringLiteral("保存失败")});
+        ASSERT_EQ(prompts->texts(), QStringList{QStringLiteral("保存失败：文件超出了磁盘或系统允许的大小")});
         EXPECT_EQ(prompts->shown[0].title, QString::fromUtf8(entry.failedTitle ? entry.failedTitle : ""));
         EXPECT_EQ(log.warnings("tamberly.export").filter(QStringLiteral("save failed:")).size(), 1);
         EXPECT_EQ(out.read(QStringLiteral("old")), QByteArray("old bytes"));
@@ -478,59 +478,135 @@ TEST_F(SaveAnimation, WriteFailureLeavesNoFile)
     openDialog();
     QDir(out.path()).mkdir(QStringLiteral("taken.gif")); // a folder where the file should go
     save(out.file(QStringLiteral("taken.gif")));
-    EXPECT_EQ(prompts->texts(), QStringList{QStringLiteral("保存失败")});
+    EXPECT_EQ(prompts->texts(), QStringList{QStringLiteral("保存失败：已有同名的文件夹")});
     EXPECT_EQ(prompts->shown[0].title, QStringLiteral("提示信息"));
     EXPECT_EQ(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"taken.gif"});
     EXPECT_EQ(window->progressBar()->value(), 0);
 }
 
-// Every format tells of a failed write alike: "保存失败" in a box of the format's own
-// title, the reason logged, 进度条1 back at 0.
-TEST_F(SaveAnimation, AFailedWriteIsToldAndItsReasonLogged)
+// Every format tells of a failed write alike: "保存失败" and the reason in the user's
+// words, in a box of the format's own title, the reason logged, 进度条1 back at 0.
+TEST_F(SaveAnimation, AFailedWriteIsToldWithItsReasonAndLogged)
 {
     addFrames({100, 100});
     window->recordingPanel()->rateBox()->setCurrentText(QStringLiteral("5"));
     openDialog();
     QDir(out.path()).mkdir(QStringLiteral("taken")); // a folder where the file should go
+    ASSERT_TRUE(out.write(QStringLiteral("plain"), "a file, not a folder"));
+    const struct {
+        const char* name;
+        QString path;
+        QString reason;
+    } places[] = {
+        {"a folder's name", out.file(QStringLiteral("taken")), QStringLiteral("已有同名的文件夹")},
+        {"no such folder", out.file(QStringLiteral("none/a.out")), QStringLiteral("文件夹不存在")},
+        {"under a plain file", out.file(QStringLiteral("plain/a.out")), QStringLiteral("文件夹不存在")},
+        {"too long a name", out.file(QString(300, QLatin1Char('n'))), QStringLiteral("文件名无效")},
+    };
     const struct {
         AnimationFormat format;
         QString title;
-    } cases[] = {
+    } formats[] = {
         {AnimationFormat::gif, QStringLiteral("提示信息")},
         {AnimationFormat::swf, {}},
         {AnimationFormat::avi, {}},
         {AnimationFormat::exe, {}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(int(c.format));
-        prompts->shown.clear();
-        dialog->formatButton(c.format)->click();
-        window->progressBar()->setValue(1);
-        const WarningCapture log;
-        save(out.file(QStringLiteral("taken")));
-        ASSERT_EQ(prompts->texts(), QStringList{QStringLiteral("保存失败")});
-        EXPECT_EQ(prompts->shown[0].title, c.title);
-        const QStringList failures = log.warnings("tamberly.export").filter(QStringLiteral("save failed:"));
-        ASSERT_EQ(failures.size(), 1) << log.warnings("tamberly.export").join('\n').toStdString();
-        EXPECT_FALSE(failures[0].endsWith(QStringLiteral("\"\""))) << "no reason: " << failures[0].toStdString();
-        EXPECT_EQ(window->progressBar()->value(), 0);
+    for (const auto& place : places) {
+        for (const auto& c : formats) {
+            SCOPED_TRACE(testing::Message() << place.name << " / " << int(c.format));
+            prompts->shown.clear();
+            dialog->formatButton(c.format)->click();
+            window->progressBar()->setValue(1);
+            const WarningCapture log;
+            save(place.path);
+            ASSERT_EQ(prompts->texts(), QStringList{QStringLiteral("保存失败：") + place.reason});
+            EXPECT_EQ(prompts->shown[0].title, c.title);
+            const QStringList failures = log.warnings("tamberly.export").filter(QStringLiteral("save failed:"));
+            ASSERT_EQ(failures.size(), 1) << log.warnings("tamberly.export").join('\n').toStdString();
+            EXPECT_FALSE(failures[0].endsWith(QStringLiteral("\"\""))) << "no reason: " << failures[0].toStdString();
+            EXPECT_EQ(window->progressBar()->value(), 0);
+        }
     }
-    EXPECT_EQ(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"taken"});
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), (QStringList{"plain", "taken"}));
 }
 
-TEST_F(SaveAnimation, UnreadableFrameKeepsItsPlaceAndDelay)
+// A frame whose picture cannot be read (its record points past the store file's end) or
+// decoded (cut short, empty, or no picture at all) ends every save with one message
+// naming it: no frame goes into the file in its place, nothing says "保存成功", the old
+// file stays as it was and nothing else is left.
+TEST_F(SaveAnimation, ABrokenFrameEndsEverySaveWithOneMessageNamingIt)
 {
-    addFrames({100});
-    ASSERT_TRUE(state->core.frameStore.addFrame(QByteArray(), 0, false, 250)); // 0 bytes
-    ASSERT_TRUE(state->core.frameStore.addFrame("garbage", 0, false, 300));
-    addFrames({400});
+    window->recordingPanel()->rateBox()->setCurrentText(QStringLiteral("5"));
+    ASSERT_TRUE(out.write(QStringLiteral("old"), "old bytes"));
     openDialog();
-    const QString path = out.file(QStringLiteral("z.gif"));
-    save(path);
-    EXPECT_EQ(prompts->texts(), QStringList{QStringLiteral("保存成功")});
-    const QString info = gifInfo(path);
-    EXPECT_TRUE(info.contains(QStringLiteral("4 images"))) << info.toStdString();
-    EXPECT_EQ(delaysIn(info), (QStringList{"0.10s", "0.25s", "0.30s", "0.40s"})) << info.toStdString();
+    QImage picture(50, 40, QImage::Format_RGB32);
+    picture.fill(qRgb(1, 2, 3));
+    const QByteArray png = encodePng(picture);
+    const struct {
+        const char* name;
+        std::function<void(FrameStore&)> addSecond;
+    } broken[] = {
+        {"bytes past the store file's end",
+         [](FrameStore& store) {
+             ASSERT_TRUE(store.addFrame(solidBmp(50, 40, qRgb(9, 9, 9)), 0, false, 250));
+             store.frame(2).offset = qint64(1) << 40;
+         }},
+        {"a PNG cut short",
+         [&png](FrameStore& store) { ASSERT_TRUE(store.addFrame(png.left(png.size() - 30), 0, false, 250)); }},
+        {"no bytes", [](FrameStore& store) { ASSERT_TRUE(store.addFrame(QByteArray(), 0, false, 250)); }},
+        {"no picture", [](FrameStore& store) { ASSERT_TRUE(store.addFrame("garbage", 0, false, 250)); }},
+    };
+    // How each save is started, and the message it ends with.
+    const struct {
+        const char* name;
+        std::function<void()> start;
+        QString message;
+    } saves[] = {
+        {"GIF",
+         [&] {
+             dialog->formatButton(AnimationFormat::gif)->click();
+             save(out.file(QStringLiteral("old")));
+         },
+         QStringLiteral("保存失败：第 2 帧无法读取或解码")},
+        {"SWF",
+         [&] {
+             dialog->formatButton(AnimationFormat::swf)->click();
+             save(out.file(QStringLiteral("old")));
+         },
+         QStringLiteral("保存失败：第 2 帧无法读取或解码")},
+        {"AVI",
+         [&] {
+             dialog->formatButton(AnimationFormat::avi)->click();
+             save(out.file(QStringLiteral("old")));
+         },
+         QStringLiteral("保存失败：第 2 帧无法读取或解码")},
+        {"EXE",
+         [&] {
+             dialog->formatButton(AnimationFormat::exe)->click();
+             save(out.file(QStringLiteral("old")));
+         },
+         QStringLiteral("保存失败：第 2 帧无法读取或解码")},
+        {"draft", [&] { menu("保存草稿", out.file(QStringLiteral("old"))); },
+         QStringLiteral("草稿保存失败：第 2 帧无法读取或解码")},
+    };
+    for (const auto& b : broken) {
+        for (const auto& how : saves) {
+            SCOPED_TRACE(testing::Message() << b.name << " / " << how.name);
+            ASSERT_TRUE(store().clearFrameStore());
+            addFrames({100});
+            b.addSecond(store());
+            addFrames({400});
+            ASSERT_EQ(store().count(), 3);
+            prompts->shown.clear();
+            how.start();
+            EXPECT_EQ(prompts->texts(), QStringList{how.message});
+            EXPECT_EQ(out.read(QStringLiteral("old")), QByteArray("old bytes"));
+            EXPECT_EQ(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                      QStringList{"old"});
+            EXPECT_EQ(window->progressBar()->value(), 0);
+        }
+    }
 }
 
 TEST_F(SaveAnimation, MenuItemOpensTheDialog)

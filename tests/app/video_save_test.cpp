@@ -234,23 +234,21 @@ TEST_F(VideoSave, AviOfMixedSizesAndNoSound)
     EXPECT_EQ(decodeErrors(path).toStdString(), "");
 }
 
-TEST(AviWriter, StoredBmpsAndDecodedPicturesInTurnAndFramesThatCannotBeRead)
+TEST(AviWriter, StoredBmpsAndDecodedPicturesInTurnAndAFrameThatCannotBeRead)
 {
     // Stored BMPs of the movie's size go in from the store's bytes, others are decoded;
-    // a frame that cannot be read repeats the one before, whichever way that came in.
+    // a frame that cannot be read ends the write, whichever way it would have come in.
     TempFolder folder;
     FrameStore store;
     ASSERT_TRUE(store.create(folder.path()));
     const QRgb red = qRgb(200, 10, 10), green = qRgb(10, 200, 10), blue = qRgb(10, 10, 200),
                white = qRgb(250, 250, 250), yellow = qRgb(220, 220, 0), background = qRgb(0, 0, 60);
-    const std::vector<QByteArray> pictures{
-        encodeBmp(solid(31, 17, red)),   encodePng(solid(31, 17, green)), {}, encodeBmp(solid(31, 17, blue)), {},
-        encodePng(solid(31, 17, white)), encodeBmp(solid(5, 5, yellow))};
+    const std::vector<QByteArray> pictures{encodeBmp(solid(31, 17, red)),   encodePng(solid(31, 17, green)),
+                                           encodePng(solid(31, 17, green)), encodeBmp(solid(31, 17, blue)),
+                                           encodeBmp(solid(31, 17, blue)),  encodePng(solid(31, 17, white)),
+                                           encodeBmp(solid(5, 5, yellow))};
     for (const QByteArray& picture : pictures)
-        ASSERT_TRUE(store.addFrame(picture.isEmpty() ? encodeBmp(solid(31, 17, red)) : picture, 0, false, 100));
-    // Frames 3 and 5 say their bytes lie past the end of the store file.
-    store.frame(3).offset = qint64(1) << 40;
-    store.frame(5).offset = qint64(1) << 40;
+        ASSERT_TRUE(store.addFrame(picture, 0, false, 100));
     AviVideo video;
     video.size = QSize(31, 17);
     video.rate = 4;
@@ -280,6 +278,18 @@ TEST(AviWriter, StoredBmpsAndDecodedPicturesInTurnAndFramesThatCannotBeRead)
         EXPECT_EQ(pixel(i, 30, 16), want[i]) << "frame " << i + 1;
     }
     EXPECT_EQ(pixel(6, 2, 2), yellow);
+
+    // Frame 3 (decoded) or 5 (a stored BMP) says its bytes lie past the end of the store file.
+    for (const int n : {3, 5}) {
+        SCOPED_TRACE(n);
+        const FrameRecord kept = store.frame(n);
+        store.frame(n).offset = qint64(1) << 40;
+        const QString broken = folder.file(QStringLiteral("broken.avi"));
+        EXPECT_EQ(writeAviFile(store, video, std::nullopt, broken, {}, &why), WriteResult::failed);
+        EXPECT_EQ(why, QStringLiteral("第 %1 帧无法读取或解码").arg(n));
+        EXPECT_FALSE(QFile::exists(broken));
+        store.frame(n) = kept;
+    }
 }
 
 TEST_F(VideoSave, RefusedSavesWriteNothing)
@@ -317,9 +327,9 @@ TEST_F(VideoSave, RefusedSavesWriteNothing)
          true,
          {out.file("x.swf"), sounds.file("bad.mp3")},
          "无法使用声音文件：bad.mp3"},
-        {"avi write fails", AnimationFormat::avi, "5", "12", false, {taken}, "保存失败"},
-        {"swf write fails", AnimationFormat::swf, "5", "12", false, {taken}, "保存失败"},
-        {"exe write fails", AnimationFormat::exe, "5", "12", false, {taken}, "保存失败"},
+        {"avi write fails", AnimationFormat::avi, "5", "12", false, {taken}, "保存失败：已有同名的文件夹"},
+        {"swf write fails", AnimationFormat::swf, "5", "12", false, {taken}, "保存失败：已有同名的文件夹"},
+        {"exe write fails", AnimationFormat::exe, "5", "12", false, {taken}, "保存失败：已有同名的文件夹"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -600,8 +610,13 @@ TEST(ExeWriter, PayloadCompressedInPiecesIsOneZlibStream)
     QByteArray payload;
     qsizetype compressible = 0;
     enum Kind { noise, repeats, flat };
+    // Each begins as a 1 x 1 BMP: the file takes only whole pictures, whatever follows them.
+    QImage dot(1, 1, QImage::Format_RGB32);
+    dot.fill(qRgb(9, 8, 7));
+    const QByteArray smallest = encodeBmp(dot);
+    const qsizetype least = smallest.size();
     const std::vector<std::pair<qsizetype, Kind>> pictures{{4 * mib - 4, noise}, {5 * mib, repeats}, {6 * mib, noise},
-                                                           {3, noise},           {4 * mib, noise},   {0, noise},
+                                                           {least, noise},       {4 * mib, noise},   {least, flat},
                                                            {3 * mib, repeats},   {5 * mib, flat},    {mib + 1, noise}};
     for (const auto& [size, kind] : pictures) {
         QByteArray picture(size, '\0');
@@ -619,6 +634,7 @@ TEST(ExeWriter, PayloadCompressedInPiecesIsOneZlibStream)
         } else {
             random.fillRange(reinterpret_cast<quint32*>(picture.data()), size / 4);
         }
+        picture.replace(0, least, smallest);
         ASSERT_TRUE(store.addFrame(picture, 0, false, 40));
         payload += picture + "#!%^&$!*";
     }

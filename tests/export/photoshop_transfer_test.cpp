@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -363,6 +364,46 @@ TEST_F(EditorTransfer, APasteKeyThatCannotBeTypedStopsWithAMessage)
     ASSERT_TRUE(waitForJobs(host.core_.jobs));
     EXPECT_EQ(lastMessage(), kPasteKeyFailed);
     EXPECT_EQ(host.clipboardWrites, 1);
+}
+
+// A frame whose picture cannot be read or decoded stops the transfer before its paste,
+// with one message naming it: the frame before it is never pasted again in its place.
+TEST_F(EditorTransfer, ABrokenFrameStopsTheTransferNamingIt)
+{
+    QImage second(8, 6, QImage::Format_RGB32);
+    second.fill(qRgb(1, 2, 3));
+    const QByteArray png = encodePng(second);
+    const struct {
+        const char* name;
+        std::function<void(FrameStore&)> addSecond;
+    } cases[] = {
+        {"a picture cut short",
+         [&png](FrameStore& store) { ASSERT_TRUE(store.addFrame(png.left(png.size() - 20), 0, false, 100)); }},
+        {"bytes past the store file's end",
+         [](FrameStore& store) {
+             ASSERT_TRUE(store.addFrame(framePicture(2), 0, false, 100));
+             store.frame(2).offset = qint64(1) << 40;
+         }},
+    };
+    runEditor(300, "Photoshop.exe", 0x300);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameStore& store = host.core_.frameStore;
+        store.clearFrameStore();
+        ASSERT_TRUE(store.addFrame(framePicture(1), 0, false, 100));
+        c.addSecond(store);
+        ASSERT_TRUE(store.addFrame(framePicture(3), 0, false, 100));
+        host.desktop_.pastes.clear();
+        prompts->shown.clear();
+        prompts->textAnswers = {QStringLiteral("0")};
+        transfer.transferToPhotoshop();
+        ASSERT_TRUE(waitForJobs(host.core_.jobs));
+        ASSERT_EQ(host.desktop_.pastes.size(), 1u);
+        EXPECT_EQ(host.desktop_.pastes[0].picture, framePicture(1));
+        EXPECT_EQ(prompts->texts(), QStringList({kTransferSpeedPrompt, kFrameUnreadable.arg(2)}));
+        EXPECT_EQ(kFrameUnreadable.arg(2), QStringLiteral("第2帧无法读取或解码，转移已停止。"));
+        EXPECT_FALSE(transfer.running());
+    }
 }
 
 // 进度条1 counts the frames pasted from the first one, and is empty once they all are.

@@ -226,8 +226,23 @@ TEST_F(PictureFiles, SavingTheFrameOrTheBoardAsksFirstAndReportsFailure)
     savePicture(context);
     ASSERT_TRUE(waitForJobs(core.jobs));
     ASSERT_EQ(prompts->shown.size(), size_t(before + 1));
-    EXPECT_TRUE(prompts->shown.back().text.startsWith("保存失败"));
+    EXPECT_EQ(prompts->shown.back().text,
+              "保存失败：" + QDir::toNativeSeparators(folder.file("no-such-folder/x.png")) + "\n文件夹不存在");
     EXPECT_FALSE(QFile::exists(folder.file("no-such-folder")));
+
+    // A frame whose picture is cut short is not written as it lies: one message names it.
+    QImage cut(6, 6, QImage::Format_RGB32);
+    cut.fill(qRgb(7, 8, 9));
+    const QByteArray png = encodePng(cut);
+    ASSERT_TRUE(core.frameStore.addFrame(png.left(png.size() - 20), 0, false, 100));
+    view.current = 3;
+    dialogs->answers = {folder.file("cut.bmp")};
+    saveCurrentFrame(context);
+    ASSERT_TRUE(waitForJobs(core.jobs));
+    ASSERT_EQ(prompts->shown.size(), size_t(before + 2));
+    EXPECT_EQ(prompts->shown.back().text,
+              "保存失败：" + QDir::toNativeSeparators(folder.file("cut.bmp")) + "\n第 4 帧无法读取或解码");
+    EXPECT_FALSE(QFile::exists(folder.file("cut.bmp")));
 }
 
 // Saving every frame is a job: 进度条1 counts from the first file, and a stop leaves the
@@ -280,7 +295,8 @@ TEST_F(PictureFiles, AFailedWriteEndsTheSeriesWithOneMessage)
     ASSERT_EQ(prompts->shown.size(), 1u) << prompts->texts().join(" | ").toStdString();
     EXPECT_TRUE(prompts->shown[0].text.startsWith("保存失败：")) << prompts->shown[0].text.toStdString();
     EXPECT_TRUE(prompts->shown[0].text.contains("a4.bmp"));
-    EXPECT_TRUE(prompts->shown[0].text.contains("File too large")) << prompts->shown[0].text.toStdString();
+    EXPECT_TRUE(prompts->shown[0].text.endsWith("\n文件超出了磁盘或系统允许的大小"))
+        << prompts->shown[0].text.toStdString();
     for (int i = 1; i <= 3; ++i)
         EXPECT_EQ(folder.read(QStringLiteral("a%1.bmp").arg(i)), *core.frameStore.readFramePicture(i)) << i;
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"a1.bmp", "a2.bmp", "a3.bmp"}));

@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
@@ -164,6 +165,39 @@ TEST_F(WriteLoop, TheFirstFailedWriteEndsTheWrite)
     }
 }
 
+// A frame that cannot be read, or whose picture is cut short, ends every format's write
+// at that frame with the reason naming it: no other frame goes in its place, no file is
+// left.
+TEST_F(WriteLoop, ABrokenFrameEndsTheWriteNamingIt)
+{
+    addFrames(6);
+    const FrameRecord third = store.frame(3);
+    const QByteArray thirdPicture = *store.readFramePicture(3);
+    const struct {
+        const char* name;
+        std::function<void()> breakIt;
+    } cases[] = {
+        {"its bytes past the store file's end", [&] { store.frame(3).offset = qint64(1) << 40; }},
+        {"its picture cut short",
+         [&] { ASSERT_TRUE(store.replaceFramePicture(3, thirdPicture.left(thirdPicture.size() * 2 / 3), 0)); }},
+    };
+    for (const auto& c : cases) {
+        c.breakIt();
+        for (const Format& f : kFormats) {
+            SCOPED_TRACE(std::string(c.name) + " / " + f.name);
+            qint64 last = -1;
+            WriteHooks hooks;
+            hooks.progress = [&](qint64 done, qint64) { last = done; };
+            QString why;
+            EXPECT_EQ(f.write(store, out.file(QStringLiteral("new")), hooks, &why), WriteResult::failed);
+            EXPECT_EQ(why, QStringLiteral("第 3 帧无法读取或解码"));
+            EXPECT_LT(last, qint64(store.count()) * f.passes);
+            EXPECT_EQ(filesInOut(), QStringList());
+        }
+        store.frame(3) = third;
+    }
+}
+
 // The progress counts from 0, a step as each frame is done from the first on (GIF: the
 // palette pass, then the writing pass), up to the total.
 TEST_F(WriteLoop, TheProgressMovesFromTheFirstFrame)
@@ -219,12 +253,13 @@ TEST_F(WriteLoop, GifKeepsThePalettePassFramesWithinItsBudget)
             const QString path = out.file(QStringLiteral("kept.gif"));
             ASSERT_EQ(writeGifAnimation(store, settings, format, path, {}), WriteResult::saved);
             EXPECT_EQ(out.read(QStringLiteral("kept.gif")), expected);
-            // Every read after the frames' first fails: a frame read again would be written
-            // as one that cannot be read.
+            // Every read after the frames' first fails: a frame read again fails the write.
+            ASSERT_TRUE(QFile::remove(path));
             store.byteFileForTest().failReadOrWrite(store.count());
-            ASSERT_EQ(writeGifAnimation(store, settings, format, path, {}), WriteResult::saved);
+            const WriteResult again = writeGifAnimation(store, settings, format, path, {});
             store.byteFileForTest().failReadOrWrite(-1);
-            EXPECT_EQ(out.read(QStringLiteral("kept.gif")) == expected, c.readOnce);
+            EXPECT_EQ(again, c.readOnce ? WriteResult::saved : WriteResult::failed);
+            EXPECT_EQ(out.read(QStringLiteral("kept.gif")), c.readOnce ? expected : QByteArray());
         }
     }
 }

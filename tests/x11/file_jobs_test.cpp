@@ -7,6 +7,8 @@
 #include "app/main_window.h"
 #include "codec/picture.h"
 #include "export/decompose_gif_dialog.h"
+#include "export/save_animation_dialog.h"
+#include "platform/prompts.h"
 #include "support/fakes.h"
 #include "support/gif_builder.h"
 #include "support/real_window.h"
@@ -14,6 +16,8 @@
 #include "support/wait.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QMessageBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -156,6 +160,61 @@ TEST_F(FileJobs, EscStopsADecompositionAndTheWindowAnswersThroughout)
     EXPECT_LT(stored, kFrames) << "Esc did not stop the job";
     EXPECT_EQ(window->framePanel()->rowCount(), stored);
     EXPECT_TRUE(decodePicture(store().readFramePicture(stored).value_or(QByteArray())).has_value());
+    EXPECT_EQ(window->progressBar()->value(), 0);
+}
+
+// A save that meets a frame it cannot decode, clicked in the real save dialog: the box the
+// user sees names the frame after "保存失败", in the GIF branch's box ("提示信息"), and
+// nothing says "保存成功". Return, typed by xdotool, closes it.
+TEST_F(FileJobs, ASaveThatMeetsABrokenFrameSaysWhichInItsBox)
+{
+    state->core.prompts = std::make_unique<DialogPrompts>(window.get());
+    QImage picture(60, 40, QImage::Format_RGB32);
+    picture.fill(qRgb(30, 90, 160));
+    const QByteArray png = encodePng(picture);
+    ASSERT_TRUE(store().addFrame(png, 0, false, 100));
+    ASSERT_TRUE(store().addFrame(png.left(png.size() - 25), 0, false, 100)); // cut short
+    ASSERT_TRUE(store().addFrame(png, 0, false, 100));
+    ASSERT_TRUE(folder.write(QStringLiteral("old.gif"), "old bytes"));
+    dialogs->answers.push_back(folder.file(QStringLiteral("old.gif")));
+
+    SaveAnimationDialog dialog(window->exportHost());
+    dialog.show();
+    dialog.raise();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+
+    // Every box that shows itself while the save runs, read and closed by Return.
+    struct Box {
+        QString text, title;
+    };
+    std::vector<Box> boxes;
+    QTimer watch;
+    watch.setInterval(50);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || !box->isActiveWindow() || box->property("seen").toBool())
+            return;
+        box->setProperty("seen", true);
+        boxes.push_back({box->text(), box->windowTitle()});
+        QProcess::startDetached(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+    });
+    watch.start();
+    // Started on its own: the box opens while the click is still being answered. The
+    // motion goes before the click in the server's order (no wait for it: the pointer may
+    // be there already).
+    const QPoint button = dialog.saveButton()->mapToGlobal(dialog.saveButton()->rect().center());
+    ASSERT_TRUE(QProcess::startDetached(QStringLiteral("xdotool"),
+                                        {QStringLiteral("mousemove"), QString::number(button.x()),
+                                         QString::number(button.y()), QStringLiteral("click"), QStringLiteral("1")}));
+    ASSERT_TRUE(
+        waitUntil([&] { return !state->core.jobs.busy() && !boxes.empty() && !QApplication::activeModalWidget(); }));
+    watch.stop();
+
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("保存失败：第 2 帧无法读取或解码"));
+    EXPECT_EQ(boxes[0].title, QStringLiteral("提示信息"));
+    EXPECT_EQ(folder.read(QStringLiteral("old.gif")), QByteArray("old bytes"));
     EXPECT_EQ(window->progressBar()->value(), 0);
 }
 
