@@ -132,8 +132,9 @@ TEST_F(BoardSizeAsks, ALargeSizeNotYetMadeGivesWayToWhatCameAfterIt)
         EXPECT_EQ(boardSize(), c.board);
         EXPECT_EQ(board.canvases.compositeBoard.size(), c.board);
         EXPECT_EQ(board.canvases.savedBoard.size(), c.board);
-        if (!c.largeMade)
+        if (!c.largeMade) {
             EXPECT_EQ(std::count(made.begin(), made.end(), kLarge), 0) << "made though not wanted";
+        }
     }
 }
 
