@@ -14,6 +14,10 @@
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 // The size asked for last and the thread that makes its memory. Asks are made, taken and
 // put in place on the window's thread; the thread makes the memory, and lets go of the
 // pictures the boards no longer draw in (freeing a large one takes time too).
@@ -151,6 +155,8 @@ private:
 
     void run()
     {
+        // Background work: the window's thread goes first.
+        setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 19);
         std::unique_lock lock(mutex_);
         while (!stop_) {
             if (!leftovers_.empty()) {

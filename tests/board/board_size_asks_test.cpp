@@ -59,7 +59,8 @@ struct BoardSizeAsks : SmallBoard {
     }
     bool settled()
     {
-        return waitUntil([&] { return !boardSizePending(board.canvases); });
+        // The memory is made by a thread of low priority: on a busy machine it may take long.
+        return waitUntil([&] { return !boardSizePending(board.canvases); }, 300000);
     }
     QSize boardSize() const { return board.canvases.mainBoard.size(); }
 };

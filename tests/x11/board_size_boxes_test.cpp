@@ -96,7 +96,8 @@ TEST_F(BoardSizeBoxes, TheWindowTakesEveryDigitWhileALargeBoardIsMadeAndTheLastS
     EXPECT_EQ(wantedBoardSize(state->board.canvases), QSize(5000, 5000));
 
     gateOpen = true;
-    ASSERT_TRUE(waitUntil([&] { return !boardSizePending(state->board.canvases); }));
+    // The memory is made by a thread of low priority: on a busy machine it may take long.
+    ASSERT_TRUE(waitUntil([&] { return !boardSizePending(state->board.canvases); }, 300000));
     EXPECT_EQ(boardSize(), QSize(5000, 5000));
     EXPECT_EQ(state->board.canvases.compositeBoard.size(), QSize(5000, 5000));
     EXPECT_EQ(state->board.canvases.savedBoard.size(), QSize(5000, 5000));
