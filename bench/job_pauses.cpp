@@ -26,6 +26,8 @@
 //               store, perhaps from the disk)
 //   clear       全部删除 of that store, filled to M MiB again, until the space is back
 //   delays      延迟框 typed with R (default 100,000) rows selected in the frame panel
+//   board-size  画板宽框 and then 画板高框 of the properties panel typed 20000 key by key,
+//               until the board has taken the size the last key gives
 //   gif, avi, swf, exe
 //               文件/保存动画 of the N JPEG frames in each format ("保存成功", the file's start)
 //   draft-save  文件/保存草稿 of the N JPEG frames; draft-open 文件/打开草稿 of that draft
@@ -55,6 +57,7 @@
 #include "core/frame_commands.h"
 #include "core/frame_list_view.h"
 #include "core/frame_marks.h"
+#include "board/board_size_asks.h"
 #include "board/properties.h"
 #include "core/file_helpers.h"
 #include "effects/colour_text_effect_dialog.h"
@@ -85,6 +88,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -352,6 +356,71 @@ QString checkEffect(Bench& b)
     return {};
 }
 
+// The board-size case: the keys typed into the size boxes, one every 40 ms as a user
+// types them, 20000 into 画板宽框 and then 20000 into 画板高框.
+struct SizeTyping {
+    int sent = 0;
+};
+SizeTyping gSizeTyping;
+constexpr int kSizeKeys = 10;
+
+QLineEdit* sizeBox(Bench& b, const char* name)
+{
+    return b.window.findChild<QLineEdit*>(QString::fromUtf8(name));
+}
+
+QString boardSizeInput(Bench& b)
+{
+    if (!sizeBox(b, "画板宽框"))
+        if (QAction* item = b.window.menus().action(QStringLiteral("工具/属性面板")))
+            item->trigger();
+    if (!sizeBox(b, "画板宽框") || !sizeBox(b, "画板高框"))
+        return QStringLiteral("no size boxes");
+    setBoardSize(b.state.board.canvases, kMainBoardWidth, kMainBoardHeight);
+    if (b.state.board.canvases.mainBoard.size() != QSize(kMainBoardWidth, kMainBoardHeight))
+        return QStringLiteral("the board did not take its first size");
+    gSizeTyping = {};
+    return {};
+}
+
+bool startBoardSizeTyping(Bench& b)
+{
+    for (int i = 0; i < kSizeKeys; ++i)
+        QTimer::singleShot(40 * (i + 1), &b.window, [&b, i] {
+            QLineEdit* box = sizeBox(b, i < kSizeKeys / 2 ? "画板宽框" : "画板高框");
+            if (!box)
+                return;
+            if (i % (kSizeKeys / 2) == 0) {
+                box->setFocus();
+                box->selectAll();
+            }
+            const bool first = i % (kSizeKeys / 2) == 0;
+            const QString digit = first ? QStringLiteral("2") : QStringLiteral("0");
+            QKeyEvent press(QEvent::KeyPress, first ? Qt::Key_2 : Qt::Key_0, Qt::NoModifier, digit);
+            QKeyEvent release(QEvent::KeyRelease, first ? Qt::Key_2 : Qt::Key_0, Qt::NoModifier, digit);
+            QCoreApplication::sendEvent(box, &press);
+            QCoreApplication::sendEvent(box, &release);
+            ++gSizeTyping.sent;
+        });
+    return true;
+}
+
+bool boardSizeTaken(Bench& b)
+{
+    return gSizeTyping.sent == kSizeKeys && !boardSizePending(b.state.board.canvases)
+           && b.state.board.canvases.mainBoard.size() == Canvas::sizeFor(20000, 20000);
+}
+
+QString checkBoardSize(Bench& b)
+{
+    const WorkBoards& c = b.state.board.canvases;
+    if (sizeBox(b, "画板宽框")->text() != QStringLiteral("20000"))
+        return QStringLiteral("画板宽框 shows %1").arg(sizeBox(b, "画板宽框")->text());
+    if (c.compositeBoard.size() != c.mainBoard.size() || c.savedBoard.size() != c.mainBoard.size())
+        return QStringLiteral("the work boards are not of the board's size");
+    return {};
+}
+
 // Another case's file, made by running that case unless it is there already.
 QString ensureFile(Bench& b, const char* maker);
 
@@ -468,6 +537,8 @@ const Case kCases[] = {
                  return QStringLiteral("frame %1 did not get the delay").arg(n);
          return {};
      }},
+    {"board-size", "画板宽框 and 画板高框 typed 20000 each, key by key", boardSizeInput, startBoardSizeTyping,
+     boardSizeTaken, checkBoardSize},
     {"gif", "文件/保存动画, GIF, of 1920x1080 JPEG frames", [](Bench& b) { return jpegFrames(b, b.frames); },
      [](Bench& b) { return startSave(b, AnimationFormat::gif, QStringLiteral("anim.gif")); }, jobOver,
      [](Bench& b) -> QString {

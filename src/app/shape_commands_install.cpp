@@ -11,6 +11,7 @@
 #include "board/shape_editing.h"
 
 #include <QActionGroup>
+#include <QStatusBar>
 
 #include <memory>
 
@@ -35,11 +36,15 @@ void installShapeCommands(MainWindow& window)
         {"pasteShape", [](BoardGlobals& b) { pasteShape(b.document, b.canvases); }},
         {"deleteShape", deleteShape},
         {"undoLastShape", [](BoardGlobals& b) { undoLastShape(b.document, b.canvases); }},
-        {"pasteFromClipboard", pasteFromClipboard},
         {"copyBoardToClipboard", [](BoardGlobals& b) { copyBoardToClipboard(b.canvases); }},
     };
     for (const auto& [operation, run] : plain)
         on(operation, [&board, run = run] { run(board); });
+    // A picture too large to paste: the status bar says why nothing came.
+    on("pasteFromClipboard", [&board, &window] {
+        if (const QString why = pasteFromClipboard(board); !why.isEmpty())
+            window.statusBar()->showMessage(why, 10000);
+    });
 
     const std::pair<const char*, void (*)(BoardDocument&, WorkBoards&, Prompts&)> layers[] = {
         {"moveShapeUp", moveShapeUp},

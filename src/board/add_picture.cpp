@@ -6,6 +6,7 @@
 #include "core/file_helpers.h"
 #include "platform/geometry.h"
 #include "platform/log.h"
+#include "platform/picture_limits.h"
 #include "platform/prompts.h"
 #include "platform/text_number.h"
 #include "platform/whole_text_edits.h"
@@ -79,6 +80,38 @@ std::optional<QByteArray> readPictureFile(const QString& path)
         return std::nullopt;
     return bytes;
 }
+
+QString pictureTooLargeText(const QString& where, QSize size)
+{
+    if (!size.isValid()
+        || (size.width() <= kMaxPictureSide && size.height() <= kMaxPictureSide
+            && qint64(size.width()) * size.height() <= kMaxPicturePixels))
+        return {};
+    return QStringLiteral("图片太大：%1（%2×%3）。图片最多 %4 像素，宽和高都不超过 %5。")
+        .arg(where)
+        .arg(size.width())
+        .arg(size.height())
+        .arg(kMaxPicturePixels)
+        .arg(kMaxPictureSide);
+}
+
+namespace {
+
+// Why the picture file at `path` was not added: too large a file or picture, or no picture.
+QString notAddedText(const QString& path, const std::optional<QByteArray>& bytes)
+{
+    const QFileInfo info(path);
+    if (info.isFile() && info.size() > kMaxPictureFileBytes)
+        return QStringLiteral("图片文件太大：%1。图片文件最大 %2MB。")
+            .arg(path)
+            .arg(kMaxPictureFileBytes / (1024 * 1024));
+    if (bytes)
+        if (const QString tooLarge = pictureTooLargeText(path, announcedPictureSize(*bytes)); !tooLarge.isEmpty())
+            return tooLarge;
+    return QStringLiteral("无法打开图片文件：%1").arg(path);
+}
+
+} // namespace
 
 AddPictureDialog::AddPictureDialog(BoardGlobals& board, CommonDialog& commonDialog, Prompts& prompts, QWidget* parent)
     : QDialog(parent), board_(board), commonDialog_(commonDialog), prompts_(prompts)
@@ -155,7 +188,7 @@ void AddPictureDialog::add()
         if (!bytes
             || !addPictureShape(board_, *bytes, 0, 0, textToInt(width_->text()), textToInt(height_->text()),
                                 transparent))
-            prompts_.message(QStringLiteral("无法打开图片文件：%1").arg(path), QString(), PromptIcon::Warning);
+            prompts_.message(notAddedText(path, bytes), QString(), PromptIcon::Warning);
     }
     accept();
 }

@@ -5,6 +5,8 @@
 #include "board/board_state.h"
 
 #include <QDialog>
+#include <QSize>
+#include <QString>
 
 #include <optional>
 
@@ -30,6 +32,10 @@ Colour transparentColourFromText(const QString& text, const QByteArray& pictureB
 
 // The whole file when it is a regular file of at most kMaxPictureFileBytes; nothing otherwise.
 std::optional<QByteArray> readPictureFile(const QString& path);
+
+// What the user is told of a picture too large for the program, `where` naming it (a
+// file's path, or the clipboard), with the limits; empty for a size within them.
+QString pictureTooLargeText(const QString& where, QSize size);
 
 class AddPictureDialog final : public QDialog {
 public:

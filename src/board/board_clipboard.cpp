@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "board/board_clipboard.h"
 
+#include "board/add_picture.h"
 #include "board/render.h"
 #include "codec/clipboard.h"
 #include "codec/picture.h"
@@ -33,16 +34,17 @@ void copyBoardToClipboard(const WorkBoards& canvases)
     putPictureOnClipboard(encodeBmp(canvases.mainBoard.image()));
 }
 
-void pasteFromClipboard(BoardGlobals& board)
+QString pasteFromClipboard(BoardGlobals& board)
 {
-    const QByteArray bytes = readClipboardBitmap();
+    QSize tooLarge;
+    const QByteArray bytes = readClipboardBitmap(&tooLarge);
     if (bytes.isEmpty())
-        return;
+        return tooLarge.isValid() ? pictureTooLargeText(QStringLiteral("剪贴板上的图片"), tooLarge) : QString();
     ShapeRecord shape;
     shape.kind = kKindPicture;
     shape.picture = board.document.pictures.load(bytes);
     if (shape.picture == 0)
-        return;
+        return {};
     const QSize size = board.document.pictures.size(shape.picture);
     board.overlay.selectionRect = Rect{};
     const qint32 left = board.document.placementPoint.x();
@@ -52,6 +54,7 @@ void pasteFromClipboard(BoardGlobals& board)
     board.document.addShape(shape, PictureHold::Adopt);
     drawShapeOnMainBoard(board.document, board.canvases, board.document.shapeList.count());
     notifyMainBoardChanged(board.canvases);
+    return {};
 }
 
 void clearBoard(BoardGlobals& board, BoardHost& host)

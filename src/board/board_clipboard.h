@@ -13,8 +13,9 @@ void copyShapeToClipboard(const BoardDocument& document, WorkBoards& canvases, i
 void copyBoardToClipboard(const WorkBoards& canvases);
 // The clipboard's bitmap becomes a picture shape on top, its rect starting at
 // placementPoint and one pixel short of the picture's size each way; only it is drawn.
-// Nothing when the clipboard holds no bitmap.
-void pasteFromClipboard(BoardGlobals& board);
+// Nothing when the clipboard holds no bitmap. Returns why nothing was pasted for a
+// bitmap too large to be a picture (for the status bar); empty otherwise.
+QString pasteFromClipboard(BoardGlobals& board);
 // Every shape goes (the frame background too) and 主画板 shows its background; the text
 // box is hidden. Frames, shape clipboard and work boards stay as they are.
 void clearBoard(BoardGlobals& board, BoardHost& host);

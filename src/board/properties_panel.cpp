@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "board/properties_panel.h"
 
+#include "board/board_size_asks.h"
 #include "core/settings.h"
 #include "platform/colour_picker.h"
 #include "platform/text_number.h"
@@ -205,13 +206,14 @@ void PropertiesPanel::connectControls()
     connect(cornerWidth_, &QLineEdit::textChanged, this, [this](const QString& t) { setCornerWidth(board_.tools, t); });
     connect(cornerHeight_, &QLineEdit::textChanged, this,
             [this](const QString& t) { setCornerHeight(board_.tools, t); });
+    // The other side is the one asked for last, when the board has not taken it yet.
     connect(boardWidth_, &QLineEdit::textChanged, this, [this](const QString& t) {
         if (board_.tools.options.panelReady)
-            setBoardSize(board_.canvases, textToInt(t), board_.canvases.mainBoard.height());
+            askBoardSize(board_.canvases, textToInt(t), wantedBoardSize(board_.canvases).height());
     });
     connect(boardHeight_, &QLineEdit::textChanged, this, [this](const QString& t) {
         if (board_.tools.options.panelReady)
-            setBoardSize(board_.canvases, board_.canvases.mainBoard.width(), textToInt(t));
+            askBoardSize(board_.canvases, wantedBoardSize(board_.canvases).width(), textToInt(t));
     });
 }
 

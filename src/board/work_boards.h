@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+class BoardSizeAsks;
 class FrameShowing;
 class Settings;
 
@@ -36,6 +37,8 @@ struct WorkBoards {
 
     // The frames asked to be shown and not yet in place (see board/frame_display.h).
     std::shared_ptr<FrameShowing> showing;
+    // The board size asked for and not yet in place (see board/board_size_asks.h).
+    std::shared_ptr<BoardSizeAsks> sizeAsks;
 };
 
 // Tells the widget that mainBoard's picture changed.

@@ -3,6 +3,7 @@
 
 #include "codec/picture.h"
 #include "platform/log.h"
+#include "platform/picture_limits.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -31,7 +32,7 @@ void putPictureOnClipboard(const QByteArray& pictureBytes)
     clipboard->setImage(*picture);
 }
 
-QByteArray readClipboardBitmap()
+QByteArray readClipboardBitmap(QSize* tooLarge)
 {
     QClipboard* clipboard = systemClipboard();
     if (!clipboard)
@@ -40,7 +41,14 @@ QByteArray readClipboardBitmap()
     if (!data || !data->hasImage())
         return {};
     const QImage image = clipboard->image();
-    if (image.isNull() || qint64(image.width()) * image.height() > kMaxPicturePixels)
+    if (image.isNull())
         return {};
+    if (image.width() > kMaxPictureSide || image.height() > kMaxPictureSide
+        || qint64(image.width()) * image.height() > kMaxPicturePixels) {
+        qCWarning(lcBoard) << "clipboard: picture too large" << image.size();
+        if (tooLarge)
+            *tooLarge = image.size();
+        return {};
+    }
     return encodeBmp(image);
 }

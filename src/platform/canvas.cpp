@@ -464,6 +464,47 @@ QImage Canvas::pictureMemory(int width, int height)
     return memory;
 }
 
+QSize Canvas::sizeFor(int width, int height)
+{
+    return boardSize(width, height);
+}
+
+QImage Canvas::filledPictureMemory(int width, int height, Colour fill, const std::function<bool()>& abandon)
+{
+    const QSize s = boardSize(width, height);
+    if (s.isEmpty() || (abandon && abandon()))
+        return {};
+    QImage memory(s, QImage::Format_RGB32);
+    if (memory.isNull())
+        return {};
+    // Bands of about 4 MiB: a size asked for instead is not kept waiting long.
+    const int band = std::max(1, int((qint64(4) << 20) / memory.bytesPerLine()));
+    const QRgb colour = toQRgb(fill);
+    for (int top = 0; top < s.height(); top += band) {
+        if (abandon && abandon())
+            return {};
+        const int rows = std::min(band, s.height() - top);
+        for (int y = top; y < top + rows; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(memory.scanLine(y));
+            std::fill_n(line, s.width(), colour);
+        }
+    }
+    return memory;
+}
+
+QImage Canvas::takeFilledPicture(QImage picture, Colour filledWith)
+{
+    QImage before = std::move(image_);
+    image_ = std::move(picture);
+    if (!image_.isNull() && image_.format() != QImage::Format_RGB32)
+        image_ = image_.convertToFormat(QImage::Format_RGB32);
+    if (toQRgb(filledWith) != toQRgb(background_))
+        clear();
+    else if (!image_.isNull() && !backgroundPicture_.isNull())
+        blit(backgroundPicture_, 0, 0, backgroundPicture_.width(), backgroundPicture_.height(), std::nullopt);
+    return before;
+}
+
 Colour Canvas::backgroundColour() const
 {
     return background_;

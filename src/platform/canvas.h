@@ -12,6 +12,7 @@
 #include <QPoint>
 #include <QSize>
 #include <QString>
+#include <functional>
 #include <optional>
 
 // A colour as the program stores it: 0x00BBGGRR.
@@ -79,8 +80,18 @@ public:
     // thread, so that the window's thread does not wait for the system to hand out the pages
     // of a large board); else in a new picture.
     void resize(int width, int height, QImage memory = {});
+    // The size a canvas asked to be width × height gets: each side and the pixels limited.
+    static QSize sizeFor(int width, int height);
     // A picture to resize a canvas to this size in (its content is whatever); any thread.
     static QImage pictureMemory(int width, int height);
+    // A picture of this size filled with `fill`, made a band of rows at a time; null when
+    // `abandon` says so between two bands, or when there is no memory for it. Any thread.
+    static QImage filledPictureMemory(int width, int height, Colour fill, const std::function<bool()>& abandon);
+    // Draws from now on in `picture` (from filledPictureMemory, filled with `filledWith`)
+    // and takes its size: it is cleared here only when that is not the background, and the
+    // background picture is drawn on it. Returns the picture drawn in before, so that the
+    // caller lets go of it where that holds nobody up.
+    QImage takeFilledPicture(QImage picture, Colour filledWith);
 
     // State.
     Colour backgroundColour() const;

@@ -5,11 +5,56 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+
+#include <cstdlib>
+#include <limits>
+
+namespace {
+
+// Whether a face of the family is bold and italic, as a font made from it says.
+bool faceHas(const QString& family, const QString& style, bool bold, bool italic)
+{
+    const QFont face = QFontDatabase::font(family, style, 12);
+    return face.bold() == bold && face.italic() == italic;
+}
+
+// The name of the family's face that is bold and italic as asked: the face the font
+// matching writes with when it is such a face of the family, else the one of them whose
+// weight is nearest; empty when the family has none. The chooser is given this name, as it
+// picks the first face of its list for a name it does not know (and the names that the
+// font's flags give are Qt's translated ones, which no face has).
+QString faceOf(const QString& family, bool bold, bool italic)
+{
+    const QStringList styles = QFontDatabase::styles(family);
+    QFont probe(family);
+    probe.setBold(bold);
+    probe.setItalic(italic);
+    const QFontInfo matched(probe);
+    if (matched.family() == family && styles.contains(matched.styleName())
+        && faceHas(family, matched.styleName(), bold, italic))
+        return matched.styleName();
+    const int wanted = bold ? QFont::Bold : QFont::Normal;
+    QString nearest;
+    int nearestDistance = std::numeric_limits<int>::max();
+    for (const QString& style : styles) {
+        if (!faceHas(family, style, bold, italic))
+            continue;
+        const int distance = std::abs(QFontDatabase::weight(family, style) - wanted);
+        if (distance < nearestDistance) {
+            nearest = style;
+            nearestDistance = distance;
+        }
+    }
+    return nearest;
+}
+
+} // namespace
 
 std::optional<FontChoice> askFontAndColour(const FontChoice& current, QWidget* parent)
 {
@@ -25,11 +70,14 @@ std::optional<FontChoice> askFontAndColour(const FontChoice& current, QWidget* p
     initial.setItalic(current.font.italic);
     initial.setUnderline(current.font.underline);
     initial.setStrikeOut(current.font.strikeout);
+    if (const QString face = faceOf(shownFace, current.font.bold, current.font.italic); !face.isEmpty())
+        initial.setStyleName(face);
 
     // The font chooser without buttons of its own, inside this dialog.
     auto* fonts = new QFontDialog(initial, &dialog);
     fonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
     fonts->setWindowFlags(Qt::Widget);
+    const QFont openedOn = fonts->currentFont();
     auto* colour = new ColourPicker(&dialog);
     colour->setObjectName(QStringLiteral("字体颜色"));
     colour->setColourSilently(current.colour);
@@ -57,8 +105,12 @@ std::optional<FontChoice> askFontAndColour(const FontChoice& current, QWidget* p
     const bool sameFace = QFontInfo(QFont(chosen.family())).family() == QFontInfo(QFont(shownFace)).family();
     choice.font.name = sameFace ? current.font.name : chosen.family();
     choice.font.size = chosen.pointSize() > 0 ? chosen.pointSize() : current.font.size;
-    choice.font.bold = chosen.bold();
-    choice.font.italic = chosen.italic();
+    // Left on the face it opened on, the font keeps its bold and italic (a family without
+    // such a face opens on another one, and the board still writes it bold or italic).
+    const bool sameStyle = chosen.family() == openedOn.family()
+                           && QFontDatabase::styleString(chosen) == QFontDatabase::styleString(openedOn);
+    choice.font.bold = sameStyle ? current.font.bold : chosen.bold();
+    choice.font.italic = sameStyle ? current.font.italic : chosen.italic();
     choice.font.underline = chosen.underline();
     choice.font.strikeout = chosen.strikeOut();
     choice.colour = colour->colour();

@@ -8,16 +8,64 @@
 #include "support/temp_folder.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QtEndian>
 
+#include <array>
 #include <functional>
 
 #include <sys/stat.h>
 
 namespace {
+
+quint32 crc32(const QByteArray& bytes)
+{
+    static const std::array<quint32, 256> table = [] {
+        std::array<quint32, 256> t{};
+        for (quint32 n = 0; n < 256; ++n) {
+            quint32 c = n;
+            for (int k = 0; k < 8; ++k)
+                c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    quint32 c = 0xFFFFFFFFu;
+    for (const char b : bytes)
+        c = table[(c ^ quint8(b)) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+QByteArray pngChunk(const char* type, const QByteArray& data)
+{
+    const QByteArray typed = QByteArray(type, 4) + data;
+    QByteArray chunk(4, Qt::Uninitialized);
+    qToBigEndian<quint32>(quint32(data.size()), chunk.data());
+    chunk += typed;
+    QByteArray crc(4, Qt::Uninitialized);
+    qToBigEndian<quint32>(crc32(typed), crc.data());
+    return chunk + crc;
+}
+
+// A black PNG of one bit a pixel, its rows deflated straight into the file (an image of
+// 9000 × 9000 would take hundreds of megabytes to write the usual way).
+QByteArray blackPng(int width, int height)
+{
+    QByteArray header(13, '\0');
+    qToBigEndian<quint32>(quint32(width), header.data());
+    qToBigEndian<quint32>(quint32(height), header.data() + 4);
+    header[8] = 1;                                                // bits a pixel
+    header[9] = 0;                                                // grey
+    const QByteArray row = QByteArray(1 + (width + 7) / 8, '\0'); // no filter, black
+    // qCompress: the length, then a zlib stream as IDAT holds it.
+    const QByteArray deflated = qCompress(row.repeated(height), 1).mid(4);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", deflated)
+           + pngChunk("IEND", {});
+}
 
 struct AddPicture : SmallBoard {
     TempFolder folder;
@@ -180,6 +228,56 @@ TEST_F(AddPicture, NothingIsAddedForCancelAMissingPathOrAFileThatIsNoPicture)
     EXPECT_TRUE(board.document.shapeList.isEmpty());
     EXPECT_EQ(board.document.pictures.liveCount(), 0);
     EXPECT_EQ(pixelsOtherThan(board.canvases.mainBoard, kGreen), 0);
+}
+
+TEST_F(AddPicture, APictureTooLargeIsNotAddedAndTheMessageGivesTheLimit)
+{
+    struct Case {
+        const char* name;
+        std::function<QString()> file;
+        QString told; // %1: the path
+    };
+    const Case cases[] = {
+        {"too many pixels",
+         [&] {
+             EXPECT_TRUE(folder.write("large.png", blackPng(9000, 9000)));
+             return folder.file("large.png");
+         },
+         "图片太大：%1（9000×9000）。图片最多 67108864 像素，宽和高都不超过 32768。"},
+        {"too wide",
+         [&] {
+             EXPECT_TRUE(folder.write("wide.png", blackPng(40000, 20)));
+             return folder.file("wide.png");
+         },
+         "图片太大：%1（40000×20）。图片最多 67108864 像素，宽和高都不超过 32768。"},
+        {"too large a file",
+         [&] {
+             const QString path = folder.file("huge.bmp");
+             QFile file(path);
+             EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(kMaxPictureFileBytes + 1));
+             return path;
+         },
+         "图片文件太大：%1。图片文件最大 64MB。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.shown.clear();
+        const QString path = c.file();
+        dialog->pathBox()->setText(path);
+        dialog->okButton()->click();
+        EXPECT_EQ(prompts.texts(), QStringList{c.told.arg(path)});
+    }
+    EXPECT_TRUE(board.document.shapeList.isEmpty());
+    EXPECT_EQ(pixelsOtherThan(board.canvases.mainBoard, kGreen), 0);
+
+    // The widest picture there may be is added.
+    ASSERT_TRUE(folder.write("widest.png", blackPng(32768, 2)));
+    prompts.shown.clear();
+    dialog->pathBox()->setText(folder.file("widest.png"));
+    dialog->okButton()->click();
+    EXPECT_TRUE(prompts.shown.empty());
+    ASSERT_EQ(board.document.shapeList.count(), 1);
+    EXPECT_EQ(board.document.shapeList.at(1).rect, (Rect{0, 0, 32768, 2}));
 }
 
 } // namespace

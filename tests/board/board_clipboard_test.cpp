@@ -46,8 +46,34 @@ TEST_F(BoardClipboard, ABitmapOnTheClipboardIsPastedAtThePlacementPoint)
 TEST_F(BoardClipboard, NoBitmapOnTheClipboardPastesNothing)
 {
     QGuiApplication::clipboard()->setText(QStringLiteral("文字"));
-    pasteFromClipboard(board);
+    EXPECT_EQ(pasteFromClipboard(board), QString()) << "nothing to say";
     EXPECT_TRUE(board.document.shapeList.isEmpty());
+}
+
+TEST_F(BoardClipboard, APictureTooLargeIsNotPastedAndTheReasonGivesItsSizeAndTheLimits)
+{
+    struct Case {
+        const char* name;
+        QSize size;
+        QImage::Format format; // one bit a pixel keeps the large one small here
+        const char* told;      // empty: pasted
+    };
+    const Case cases[] = {
+        {"too many pixels", QSize(9000, 9000), QImage::Format_Mono,
+         "图片太大：剪贴板上的图片（9000×9000）。图片最多 67108864 像素，宽和高都不超过 32768。"},
+        {"too wide", QSize(40000, 20), QImage::Format_RGB32,
+         "图片太大：剪贴板上的图片（40000×20）。图片最多 67108864 像素，宽和高都不超过 32768。"},
+        {"the widest there may be", QSize(32768, 2), QImage::Format_RGB32, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage picture(c.size, c.format);
+        picture.fill(0);
+        QGuiApplication::clipboard()->setImage(picture);
+        const int before = board.document.shapeList.count();
+        EXPECT_EQ(pasteFromClipboard(board), QString::fromUtf8(c.told));
+        EXPECT_EQ(board.document.shapeList.count(), before + (*c.told ? 0 : 1));
+    }
 }
 
 TEST_F(BoardClipboard, CopyTakesWhatTheBoardShowsUnderTheShape)

@@ -3,9 +3,12 @@
 // It shows the face the board writes with, and OK without a change keeps the font's name.
 #include "platform/font_dialog.h"
 
+#include "platform/qt_texts.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QPointer>
@@ -109,6 +112,56 @@ TEST(FontDialog, ShowsTheFaceTheBoardWritesWithAndKeepsTheNameWhenLeftAsItIs)
         EXPECT_EQ(shown, QFontInfo(toQFont(current.font)).family()) << "the face the board writes with";
         EXPECT_EQ(result->font.name, QString::fromUtf8(c.kept));
         EXPECT_EQ(result->font.size, 12);
+    }
+}
+
+// The four style flags go into the dialog and come back as they were: it opens on the face
+// of the family that has them (whatever the face list starts with, and with Qt's texts in
+// Chinese as the program has them), and 确定 without a change gives the same flags.
+TEST(FontDialog, OpensOnTheFaceOfTheFlagsAndGivesThemBackUnchanged)
+{
+    installChineseQtTexts();
+    struct Case {
+        const char* family;
+        bool bold;
+        bool italic;
+        bool underline;
+        bool strikeout;
+    };
+    const Case cases[] = {
+        {"DejaVu Sans", true, false, false, false},   {"DejaVu Sans", false, false, false, false},
+        {"DejaVu Sans", true, true, true, false},     {"DejaVu Serif", true, false, false, true},
+        {"DejaVu Serif", false, false, false, false}, {"DejaVu Serif", false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.family << " bold " << c.bold << " italic " << c.italic);
+        if (!QFontDatabase::hasFamily(QString::fromUtf8(c.family)))
+            GTEST_SKIP() << c.family << " is not installed";
+        FontChoice current;
+        current.font.name = QString::fromUtf8(c.family);
+        current.font.size = 20;
+        current.font.bold = c.bold;
+        current.font.italic = c.italic;
+        current.font.underline = c.underline;
+        current.font.strikeout = c.strikeout;
+        current.colour = 0x123456;
+        QFont shown;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            auto* fonts = dialog->findChild<QFontDialog*>();
+            ASSERT_NE(fonts, nullptr);
+            shown = fonts->currentFont();
+            dialog->accept();
+        });
+        const std::optional<FontChoice> result = askFontAndColour(current, nullptr);
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(shown.family(), current.font.name);
+        EXPECT_EQ(shown.bold(), c.bold) << "the face shown: " << shown.styleName().toStdString();
+        EXPECT_EQ(shown.italic(), c.italic) << "the face shown: " << shown.styleName().toStdString();
+        EXPECT_EQ(shown.pointSize(), 20);
+        EXPECT_EQ(result->font, current.font) << "确定 without a change changes nothing";
+        EXPECT_EQ(result->colour, current.colour);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "app/app_state.h"
 #include "app/main_window.h"
 #include "board/board_widget.h"
+#include "platform/qt_texts.h"
 #include "support/real_window.h"
 #include "support/wait.h"
 #include "support/xdotool.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -23,6 +25,8 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QToolBar>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -56,9 +60,12 @@ struct BoardFont : RealWindowTest {
     }
     // 格式/字体 with 确定 clicked at once; the face the dialog showed, empty when it did
     // not end by that click.
-    QString confirmFontDialog()
+    QString confirmFontDialog() { return QFontInfo(fontDialogConfirmed()).family(); }
+    // 格式/字体, `change` made in the chooser, then 确定 clicked; the font the dialog opened
+    // on, no family when it did not end by that click.
+    QFont fontDialogConfirmed(const std::function<void(QFontDialog*)>& change = {})
     {
-        QString shown;
+        QFont shown;
         bool ended = false;
         QTimer::singleShot(0, [&] {
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
@@ -78,7 +85,9 @@ struct BoardFont : RealWindowTest {
                 if (buttons->button(QDialogButtonBox::Ok) && buttons->isVisible())
                     ok = buttons->button(QDialogButtonBox::Ok);
             ASSERT_NE(ok, nullptr);
-            shown = QFontInfo(fonts->currentFont()).family();
+            shown = fonts->currentFont();
+            if (change)
+                change(fonts);
             for (int attempt = 0; attempt < 3 && open && open->isVisible(); ++attempt) {
                 dialog->raise();
                 dialog->activateWindow();
@@ -92,7 +101,7 @@ struct BoardFont : RealWindowTest {
         });
         window->menus().action(QStringLiteral("格式/字体"))->trigger();
         EXPECT_TRUE(ended) << "确定 did not end the dialog";
-        return ended ? shown : QString();
+        return ended ? shown : QFont(QStringList{});
     }
     // Whether the board writes every letter with the same advance.
     bool boardWritesFixedWidth() const
@@ -127,6 +136,49 @@ TEST_F(BoardFont, OkWithoutAChangeKeepsTheBoardsFontName)
     ASSERT_EQ(state->board.document.selectedShape, 1);
     EXPECT_FALSE(confirmFontDialog().isEmpty());
     EXPECT_EQ(state->board.document.shapeList.at(1).style.font.name, QStringLiteral("宋体"));
+}
+
+// A face chosen by family and style, then 格式/字体 again: the dialog opens on that face, and
+// 确定 without a change keeps the board's font; new texts are written in it.
+TEST_F(BoardFont, TheStyleChosenIsTheOneTheDialogOpensOnAndKeeps)
+{
+    struct Case {
+        const char* family;
+        const char* style;
+        bool bold;
+        bool italic;
+    };
+    const Case cases[] = {
+        {"DejaVu Sans", "Bold", true, false},
+        {"DejaVu Serif", "Bold", true, false},
+        {"DejaVu Serif", "Book", false, false},
+        {"DejaVu Sans", "Bold Oblique", true, true},
+    };
+    installChineseQtTexts(); // as the program has Qt's texts
+    const Canvas& board = state->board.canvases.mainBoard;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.family << " " << c.style);
+        const QString family = QString::fromUtf8(c.family);
+        if (!QFontDatabase::styles(family).contains(QString::fromUtf8(c.style)))
+            GTEST_SKIP() << c.family << " " << c.style << " is not installed";
+        ASSERT_FALSE(fontDialogConfirmed([&](QFontDialog* fonts) {
+                         fonts->setCurrentFont(QFontDatabase::font(family, QString::fromUtf8(c.style), 20));
+                     })
+                         .family()
+                         .isEmpty());
+        ASSERT_EQ(board.font().name, family);
+        ASSERT_EQ(board.font().bold, c.bold);
+        ASSERT_EQ(board.font().italic, c.italic);
+        ASSERT_EQ(board.font().size, 20);
+
+        const CanvasFont chosen = board.font();
+        const QFont shown = fontDialogConfirmed();
+        EXPECT_EQ(shown.family(), family);
+        EXPECT_EQ(QFontDatabase::styleString(shown), QString::fromUtf8(c.style)) << "the face the dialog opens on";
+        EXPECT_EQ(board.font(), chosen) << "确定 without a change changes nothing";
+        EXPECT_EQ(QFontInfo(window->textBox()->font()).italic(), c.italic) << "文字框 writes as the board does";
+        EXPECT_EQ(QFontInfo(window->textBox()->font()).bold(), c.bold);
+    }
 }
 
 } // namespace

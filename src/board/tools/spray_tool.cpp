@@ -62,7 +62,7 @@ private:
     void tick(ToolContext c);
 
     QPoint centre_; // where the pointer is
-    Rect dirty_;    // the box of the press point and the dots drawn, inclusive
+    Rect dirty_;    // the box of the press point and the dots drawn, right and bottom the largest
     bool dotDrawn_ = false;
 };
 
@@ -107,10 +107,10 @@ void SprayTool::release(ToolContext c, QPoint at, KeyState keys)
     BoardGlobals& board = c.board;
     c.timers().timer(kSprayTimer).stop();
     dropPreview(board.canvases);
-    if (mouseState_ == MouseState::Held && dotDrawn_) {
-        // The box is inclusive: the picture takes the last column and row of dots too,
-        // so a redraw shows every dot the board showed.
-        const int w = int(dirty_.width()) + 1, h = int(dirty_.height()) + 1;
+    const int w = int(dirty_.width()), h = int(dirty_.height());
+    if (mouseState_ == MouseState::Held && dotDrawn_ && w > 0 && h > 0) {
+        // The picture is the box from its left-top corner, right and bottom left out: the
+        // dots of the last column and row are not in it, and go at the next redraw.
         board.canvases.scratchBoard.setBackgroundColour(kEmptyBoardColour);
         board.canvases.scratchBoard.resize(w, h);
         board.canvases.scratchBoard.copyFrom(board.canvases.compositeBoard, dirty_.left, dirty_.top, w, h, 0, 0);
@@ -120,7 +120,7 @@ void SprayTool::release(ToolContext c, QPoint at, KeyState keys)
             shape.kind = kKindPicture;
             shape.picture = picture;
             shape.points = {QPoint(int(board.canvases.compositeBoard.backgroundColour()), 0)};
-            shape.rect = Rect{dirty_.left, dirty_.top, dirty_.right + 1, dirty_.bottom + 1};
+            shape.rect = dirty_;
             shape.style = readBoardStyle(board.canvases);
             board.document.addShape(shape, PictureHold::Adopt);
             board.document.selectedShape = board.document.shapeList.count();
