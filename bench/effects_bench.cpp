@@ -54,6 +54,7 @@ public:
     QString delayBoxText() const override { return QStringLiteral("100"); }
     bool recordingOrPlaying() const override { return false; }
     FrameStore::ErrorReporter storeErrorReporter() override { return {}; }
+    void showSelectedFrameDelay() override {}
 };
 
 // A run goes as a job: the frames reach the store from the event loop.
