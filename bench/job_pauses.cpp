@@ -812,6 +812,9 @@ struct Figures {
     double startMs = 0; // the start alone: a job's hand-over, or the whole of a command
     double ranMs = 0;
     double longestPauseMs = 0;
+    double longestPauseAtMs = 0; // when it ended, from the start
+    bool longestPauseInJob = false;
+    int longestPauseFrames = 0; // the frames stored when it ended
     int pings = 0;
 };
 
@@ -832,7 +835,12 @@ Figures measure(Bench& b, const Case& c)
     QObject::connect(&ping, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
         if (startedAt >= 0 && lastPing >= 0) {
-            f.longestPauseMs = std::max(f.longestPauseMs, (now - lastPing) / 1e6);
+            if ((now - lastPing) / 1e6 > f.longestPauseMs) {
+                f.longestPauseMs = (now - lastPing) / 1e6;
+                f.longestPauseAtMs = (now - startedAt) / 1e6;
+                f.longestPauseInJob = b.core().jobs.busy();
+                f.longestPauseFrames = b.store().count();
+            }
             ++f.pings;
         }
         lastPing = now;
@@ -948,6 +956,9 @@ int main(int argc, char** argv)
                          qPrintable(wrong.isEmpty() ? QStringLiteral("the timer hardly ran") : wrong));
             verdict = 1;
         } else if (f.longestPauseMs > kGoalMs) {
+            std::printf("(%s: the longest pause ended %.1f ms after the start, %s, with %d frames stored)\n", c.name,
+                        f.longestPauseAtMs, f.longestPauseInJob ? "a job running" : "no job running",
+                        f.longestPauseFrames);
             std::printf("GOAL MISSED: %s paused the window for %.1f ms (goal: %.0f ms)\n", c.name, f.longestPauseMs,
                         kGoalMs);
             if (verdict == 0)

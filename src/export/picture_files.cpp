@@ -139,7 +139,7 @@ public:
     PicturesAhead(const QStringList& files, bool fit, QSize board, Colour background, const StopToken& stop)
         : files_(files), fit_(fit), board_(board), background_(background), stop_(stop),
           // A core is left for the window; each picture in flight holds its pixels.
-          ahead_(std::clamp(QThread::idealThreadCount() - 1, 1, 4))
+          ahead_(std::clamp(QThread::idealThreadCount() - 1, 1, 2))
     {
     }
     ~PicturesAhead()
