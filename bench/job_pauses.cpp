@@ -35,6 +35,8 @@
 //   gif-split   文件/分解GIF动画 of that GIF: chosen (shown in the box) first, then 开始分解
 //               measured, the box playing the GIF meanwhile
 //   pictures    帧操作/保存所有帧 of the N JPEG frames as PNG files
+//   pictures-in 帧操作/添加图片 of 30 PNG pictures of 4000x3000 of varied content, chosen in the
+//               program's file chooser (all rows at once), fitted to the 1920x1080 board
 //   snow        特效/雪花效果, F (default 100,000) flakes on one path, 10 frames of 1920x1080
 //   typing      特效/打字效果, a frame of 1920x1080 per letter
 //   colours     特效/变色文字 in 30 colours, a frame of 1920x1080 each
@@ -69,6 +71,7 @@
 #include "export/gif_preview.h"
 #include "export/save_animation.h"
 #include "export/save_animation_dialog.h"
+#include "dialogs/file_chooser.h"
 
 #include "bench_prompts.h"
 
@@ -102,6 +105,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <future>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -421,6 +425,111 @@ QString checkBoardSize(Bench& b)
     return {};
 }
 
+// The pictures 添加图片 takes: 4000x3000 PNG files of four kinds of content, made once in
+// the bench's folder.
+constexpr int kPicturesIn = 30;
+const QSize kPictureInSize(4000, 3000);
+
+QImage makePictureIn(int i)
+{
+    QImage image(kPictureInSize, QImage::Format_RGB32);
+    QRandomGenerator random(quint32(i * 104729 + 11));
+    const int w = image.width(), h = image.height();
+    switch (i % 4) {
+    case 0: // smooth, as a photograph's sky
+        for (int y = 0; y < h; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < w; ++x)
+                line[x] = qRgb((x / 16 + i * 9) & 255, (y / 12) & 255, ((x + y) / 28 + i) & 255);
+        }
+        break;
+    case 1: // grain over a colour, as a photograph's detail
+        image.fill(qRgb(90, 120 + i, 60));
+        for (int y = 0; y < h; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < w; x += 3)
+                line[x] = random.generate() | 0xFF000000u;
+        }
+        break;
+    case 2: { // shapes, as a drawing
+        image.fill(qRgb(240, 236, 220));
+        QPainter p(&image);
+        for (int s = 0; s < 300; ++s) {
+            p.setBrush(QColor::fromRgb(random.generate()));
+            p.drawEllipse(int(random.bounded(w)), int(random.bounded(h)), 100 + int(random.bounded(500)),
+                          80 + int(random.bounded(400)));
+        }
+        break;
+    }
+    default: { // a screen: flat areas and text
+        image.fill(qRgb(250, 250, 250));
+        QPainter p(&image);
+        p.fillRect(0, 0, w, 120, qRgb(40, 60, 110));
+        QFont font = p.font();
+        font.setPixelSize(28);
+        p.setFont(font);
+        for (int y = 160; y < h; y += 40)
+            p.drawText(40 + (y / 40 % 5) * 20, y,
+                       QStringLiteral("line %1 of picture %2: the quick brown fox").arg(y).arg(i));
+        break;
+    }
+    }
+    return image;
+}
+
+QString picturesIn(Bench& b)
+{
+    const QString folder = QDir(b.dir).filePath(QStringLiteral("pictures-in"));
+    QDir(b.dir).mkpath(QStringLiteral("pictures-in"));
+    std::vector<std::future<QString>> making;
+    for (int i = 0; i < kPicturesIn; ++i) {
+        const QString path = QDir(folder).filePath(QStringLiteral("p%1.png").arg(i, 2, 10, QLatin1Char('0')));
+        if (QFileInfo(path).size() > 0)
+            continue;
+        making.push_back(std::async(std::launch::async, [i, path] {
+            QSaveFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(encodePng(makePictureIn(i))) <= 0 || !file.commit())
+                return QStringLiteral("%1 could not be written").arg(path);
+            return QString();
+        }));
+        if (making.size() >= 4) {
+            if (const QString why = making.front().get(); !why.isEmpty())
+                return why;
+            making.erase(making.begin());
+        }
+    }
+    for (auto& m : making)
+        if (const QString why = m.get(); !why.isEmpty())
+            return why;
+    emptyStore(b);
+    setBoardSize(b.state.board.canvases, gSize.width(), gSize.height());
+    b.output = folder;
+    return {};
+}
+
+// 帧操作/添加图片 with every picture of the folder chosen in the program's chooser: all rows
+// at once, so that the chooser shows no single picture's preview.
+bool startPicturesIn(Bench& b)
+{
+    QTimer::singleShot(0, [&b] {
+        auto* chooser = qobject_cast<FileChooserDialog*>(QApplication::activeModalWidget());
+        if (!chooser)
+            return;
+        chooser->goToPlace(b.output);
+        QListWidget* list = chooser->fileList();
+        list->setCurrentRow(int(chooser->rowTitles().indexOf(QStringLiteral("p00.png"))),
+                            QItemSelectionModel::NoUpdate);
+        list->selectAll();
+        QCoreApplication::processEvents();
+        chooser->findChild<QPushButton*>(QStringLiteral("按钮1"))->click();
+    });
+    QAction* action = b.window.menus().action(QStringLiteral("帧操作/添加图片"));
+    if (!action)
+        return false;
+    action->trigger();
+    return b.core().jobs.busy();
+}
+
 // Another case's file, made by running that case unless it is there already.
 QString ensureFile(Bench& b, const char* maker);
 
@@ -640,6 +749,23 @@ const Case kCases[] = {
          }
          return {};
      }},
+    {"pictures-in", "帧操作/添加图片 of 30 PNG pictures of 4000x3000, fitted to a 1920x1080 board", picturesIn,
+     startPicturesIn, jobOver,
+     [](Bench& b) -> QString {
+         if (!b.prompts.texts.isEmpty())
+             return QStringLiteral("told %1").arg(b.prompts.texts.join(QLatin1Char('|')));
+         if (b.store().count() != kPicturesIn || b.list().topLevelItemCount() != kPicturesIn)
+             return QStringLiteral("%1 frames, %2 rows, %3 expected")
+                 .arg(b.store().count())
+                 .arg(b.list().topLevelItemCount())
+                 .arg(kPicturesIn);
+         for (const int n : {1, kPicturesIn})
+             if (pictureSize(b.store().readFramePicture(n).value_or(QByteArray())) != gSize)
+                 return QStringLiteral("frame %1 was not fitted to the board").arg(n);
+         if (b.store().frame(1).digest == b.store().frame(kPicturesIn).digest)
+             return QStringLiteral("the first and the last frame are the same");
+         return {};
+     }},
     {"snow", "特效/雪花效果 with 100,000 flakes on a 1920x1080 board", [](Bench& b) { return effectInput(b); },
      [](Bench& b) {
          auto* dialog = openEffect<SnowEffectDialog>(b, "特效/雪花效果");
@@ -757,6 +883,9 @@ struct Figures {
     double startMs = 0; // the start alone: a job's hand-over, or the whole of a command
     double ranMs = 0;
     double longestPauseMs = 0;
+    double longestPauseAtMs = 0; // when it ended, from the start
+    bool longestPauseInJob = false;
+    int longestPauseFrames = 0; // the frames stored when it ended
     int pings = 0;
 };
 
@@ -777,7 +906,12 @@ Figures measure(Bench& b, const Case& c)
     QObject::connect(&ping, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
         if (startedAt >= 0 && lastPing >= 0) {
-            f.longestPauseMs = std::max(f.longestPauseMs, (now - lastPing) / 1e6);
+            if ((now - lastPing) / 1e6 > f.longestPauseMs) {
+                f.longestPauseMs = (now - lastPing) / 1e6;
+                f.longestPauseAtMs = (now - startedAt) / 1e6;
+                f.longestPauseInJob = b.core().jobs.busy();
+                f.longestPauseFrames = b.store().count();
+            }
             ++f.pings;
         }
         lastPing = now;
@@ -893,6 +1027,9 @@ int main(int argc, char** argv)
                          qPrintable(wrong.isEmpty() ? QStringLiteral("the timer hardly ran") : wrong));
             verdict = 1;
         } else if (f.longestPauseMs > kGoalMs) {
+            std::printf("(%s: the longest pause ended %.1f ms after the start, %s, with %d frames stored)\n", c.name,
+                        f.longestPauseAtMs, f.longestPauseInJob ? "a job running" : "no job running",
+                        f.longestPauseFrames);
             std::printf("GOAL MISSED: %s paused the window for %.1f ms (goal: %.0f ms)\n", c.name, f.longestPauseMs,
                         kGoalMs);
             if (verdict == 0)

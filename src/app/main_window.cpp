@@ -10,6 +10,7 @@
 #include "app/frame_panel.h"
 #include "app/frame_panel_view.h"
 #include "app/hotkeys_install.h"
+#include "app/job_escape.h"
 #include "app/picture_files_install.h"
 #include "app/properties_install.h"
 #include "app/recording_install.h"
@@ -256,6 +257,17 @@ void MainWindow::connectJobs()
         progress_->setValue(int(value));
     });
     jobs.setStatusSink([this](const QString& text) { status_->showMessage(text, 5000); });
+    // While a job runs, the status bar's right end says so and how to stop it.
+    auto* running = named(new QLabel(status_), "状态条1_3");
+    status_->addPermanentWidget(running);
+    running->hide();
+    jobs.setRunningSink([running = QPointer<QLabel>(running)](const QString& what) {
+        if (!running)
+            return;
+        running->setText(what.isEmpty() ? QString() : JobService::runningText(what));
+        running->setVisible(!what.isEmpty());
+    });
+    new JobEscape(jobs, this);
 }
 
 void MainWindow::layoutClientArea()

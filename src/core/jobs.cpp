@@ -78,6 +78,11 @@ QString JobService::busyText(const QString& what)
     return QStringLiteral("正在%1，请等它完成后再试").arg(what);
 }
 
+QString JobService::runningText(const QString& what)
+{
+    return QStringLiteral("正在%1……按 Esc 停止").arg(what);
+}
+
 bool JobService::start(JobOrder order)
 {
     if (refuseWhileBusy())
@@ -91,6 +96,8 @@ bool JobService::start(JobOrder order)
     progress_.store(0);
     publishProgress(true);
     progressTimer_.start();
+    if (runningSink_)
+        runningSink_(what_);
     worker_ = std::thread([this, serial, work = std::move(order.work), stop = stop_] {
         JobContext context(*this, stop);
         JobResult result;
@@ -196,6 +203,8 @@ void JobService::finish(JobResult result)
     maximum_.store(std::max<qint64>(maximum_.load(), 1));
     progress_.store(0);
     publishProgress(true);
+    if (runningSink_)
+        runningSink_(QString());
     // The step may start the next job.
     const auto finished = std::move(finished_);
     finished_ = nullptr;

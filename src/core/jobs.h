@@ -6,8 +6,8 @@
 // every command that changes the frames asks busy() first and, while a job runs, says
 // why it does nothing in the status bar.
 //
-// A job ends in one of three ways: done, stopped (Esc, the close box of its dialog,
-// 取消, the main window closing) or failed with one reason. Its `finished` step runs on
+// A job ends in one of three ways: done, stopped (Esc in any window that does not use
+// the key itself, the close box of its dialog, 取消, the main window closing) or failed with one reason. Its `finished` step runs on
 // the window's thread after every piece it handed over, and is where the one message
 // (success or failure) is shown.
 #pragma once
@@ -95,6 +95,9 @@ public:
     void setProgressSink(std::function<void(qint64 value, qint64 maximum)> sink) { progressSink_ = std::move(sink); }
     // Where a refused command's reason goes (the main window's status bar).
     void setStatusSink(std::function<void(const QString&)> sink) { statusSink_ = std::move(sink); }
+    // Told what a job does as it starts, and an empty text once it has ended (before its
+    // `finished` step): the main window says meanwhile that it runs and how to stop it.
+    void setRunningSink(std::function<void(const QString& what)> sink) { runningSink_ = std::move(sink); }
 
     // Starts a job. False, after saying why in the status bar, while another runs.
     bool start(JobOrder order);
@@ -112,6 +115,8 @@ public:
 
     // The text the status bar shows for a refused command.
     static QString busyText(const QString& what);
+    // The text the status bar shows while a job runs.
+    static QString runningText(const QString& what);
 
 private:
     friend class JobContext;
@@ -126,6 +131,7 @@ private:
 
     std::function<void(qint64, qint64)> progressSink_;
     std::function<void(const QString&)> statusSink_;
+    std::function<void(const QString&)> runningSink_;
     QTimer progressTimer_;
 
     bool running_ = false;

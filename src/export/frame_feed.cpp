@@ -33,8 +33,8 @@ qint64 nowMs()
 
 } // namespace
 
-FrameFeed::FrameFeed(JobContext& job, FrameStore& store, FrameListView& view)
-    : job_(job), store_(store), writer_(store.blockWriter()), view_(view)
+FrameFeed::FrameFeed(JobContext& job, FrameStore& store, FrameListView& view, int insertAt)
+    : job_(job), store_(store), writer_(store.blockWriter()), view_(view), insertAt_(std::max(insertAt, 0))
 {
 }
 
@@ -85,17 +85,22 @@ size_t FrameFeed::addQueued(size_t from)
     size_t next = from;
     while (next < queued_.size() && (next == from || nowMs() - start < kPieceBudgetMs)) {
         const Frame& frame = queued_[next];
-        store_.addWrittenFrame(frame.offset, frame.length, frame.delayMs, frame.digest);
+        // (Past the end, as when frames before it went meanwhile, it goes at the end.)
+        if (insertAt_ > store_.count())
+            insertAt_ = 0;
+        store_.addWrittenFrame(frame.offset, frame.length, frame.delayMs, frame.digest, insertAt_);
         ++next;
-        const int n = store_.count();
+        const int n = insertAt_ > 0 ? insertAt_++ : store_.count();
+        ++added_;
+        lastAdded_ = n;
         FrameRecord& record = store_.frame(n);
         auto mark = marks_.constFind(record.digest);
         if (mark == marks_.constEnd())
             mark = marks_.insert(record.digest, qint32(marks_.size() + 1));
         record.mark = *mark;
         const QString number = QString::number(n);
-        if (view_.rowCount() < n)
-            view_.appendRow(number);
+        while (view_.rowCount() < store_.count())
+            view_.appendRow(QString::number(view_.rowCount() + 1));
         view_.setRow(n - 1, number, QString::number(record.delayMs), QString::number(record.mark));
         job_.advance(frame.progress);
     }

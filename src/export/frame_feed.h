@@ -26,8 +26,11 @@ void showReplacedFrames(AnimationFileHost& host);
 class FrameFeed {
 public:
     // The store and the rows must agree when the feed starts (an emptied store and no rows,
-    // for a job that replaces the frames).
-    FrameFeed(JobContext& job, FrameStore& store, FrameListView& view);
+    // for a job that replaces the frames). The frames go at the end, or, with `insertAt`
+    // 1 .. count(), one after another from that number on: the rows then follow the store
+    // in number, each new frame's row shows it, and the rows it moved down keep what they
+    // showed until the job's end rewrites them (refreshFrameMarks).
+    FrameFeed(JobContext& job, FrameStore& store, FrameListView& view, int insertAt = 0);
     ~FrameFeed();
 
     // Writes a frame's block (picture bytes as stored) and queues its record (its delay, 0
@@ -41,6 +44,10 @@ public:
     // The store's reason when a frame could not be written (then nothing more is added).
     bool failed() const { return !failure_.isEmpty(); }
     QString failure() const { return failure_; }
+    // The frames put into the store so far, and the number of the last one (0 for none);
+    // read them on the window's thread once the worker is done.
+    int added() const { return added_; }
+    int lastAdded() const { return lastAdded_; }
 
 private:
     struct Frame {
@@ -63,4 +70,7 @@ private:
     qint64 firstQueuedAt_ = 0;
     QHash<QString, qint32> marks_; // touched only on the window's thread
     QString failure_;
+    int insertAt_ = 0; // where the next frame goes; 0 at the end
+    int added_ = 0;
+    int lastAdded_ = 0;
 };

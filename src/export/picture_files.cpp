@@ -9,6 +9,7 @@
 #include "core/frame_marks.h"
 #include "core/picture_convert.h"
 #include "export/frames_out.h"
+#include "export/frame_feed.h"
 #include "platform/log.h"
 #include "platform/write_failure.h"
 
@@ -16,8 +17,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QThread>
 
 #include <algorithm>
+#include <deque>
+#include <future>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -80,15 +85,165 @@ bool startPictureSave(PictureFilesContext& context, std::vector<PictureOut> file
     return services.jobs.start(std::move(order));
 }
 
-std::optional<QByteArray> readPictureFile(const QString& path)
+QByteArray fitImageToBoard(const QImage& image, QSize board, Colour background)
+{
+    if (board.isEmpty())
+        return QByteArray();
+    const qint64 w = image.width();
+    const qint64 h = image.height();
+    const qint64 W = board.width();
+    const qint64 H = board.height();
+    qint64 width = w;
+    qint64 height = h;
+    // The tighter side sets the scale; it is given the board's size exactly, the other
+    // side is truncated.
+    if (w * H >= h * W) {
+        if (w > W) {
+            width = W;
+            height = std::max<qint64>(1, h * W / w);
+        }
+    } else if (h > H) {
+        height = H;
+        width = std::max<qint64>(1, w * H / h);
+    }
+    Canvas canvas{static_cast<int>(W), static_cast<int>(H)};
+    canvas.setBackgroundColour(background);
+    canvas.clear();
+    canvas.drawPicture(image, 0, 0, int(width), int(height));
+    return encodeBmp(canvas.image());
+}
+
+// The file's bytes as they go into the store (the picture fitted to the board when asked),
+// or nothing when the file cannot be read or its picture does not decode to the end: a
+// file cut short gives no frame.
+std::optional<QByteArray> readPictureFile(const QString& path, bool fit, QSize board, Colour background)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxPictureFileBytes)
         return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (!pictureSize(bytes).isValid())
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() != file.size())
         return std::nullopt;
-    return bytes;
+    const std::optional<QImage> image = decodePicture(bytes);
+    if (!image)
+        return std::nullopt;
+    if (!fit)
+        return bytes;
+    QByteArray fitted = fitImageToBoard(*image, board, background);
+    if (fitted.isEmpty())
+        return std::nullopt;
+    return fitted;
+}
+
+// The files read and decoded a few at a time on threads of their own, taken in the
+// chosen order.
+class PicturesAhead {
+public:
+    PicturesAhead(const QStringList& files, bool fit, QSize board, Colour background, const StopToken& stop)
+        : files_(files), fit_(fit), board_(board), background_(background), stop_(stop),
+          // A core is left for the window; each picture in flight holds its pixels.
+          ahead_(std::clamp(QThread::idealThreadCount() - 1, 1, 2))
+    {
+    }
+    ~PicturesAhead()
+    {
+        for (auto& reading : reading_)
+            reading.wait();
+    }
+
+    // The next file's picture, in order.
+    std::optional<QByteArray> take()
+    {
+        while (int(reading_.size()) < ahead_ && next_ < files_.size() && !stop_.stopRequested()) {
+            reading_.push_back(std::async(std::launch::async, [this, path = files_[next_]] {
+                return stop_.stopRequested() ? std::nullopt : readPictureFile(path, fit_, board_, background_);
+            }));
+            ++next_;
+        }
+        if (reading_.empty())
+            return std::nullopt;
+        std::optional<QByteArray> in = reading_.front().get();
+        reading_.pop_front();
+        return in;
+    }
+
+private:
+    const QStringList files_;
+    const bool fit_;
+    const QSize board_;
+    const Colour background_;
+    const StopToken stop_;
+    const int ahead_;
+    qsizetype next_ = 0;
+    std::deque<std::future<std::optional<QByteArray>>> reading_;
+};
+
+// What the job that adds picture files leaves for its end.
+struct PictureAdd {
+    QStringList skipped; // in the chosen order, as the user sees them
+    int added = 0;
+    int lastAdded = 0; // the number of the last frame added
+};
+
+// Adds the files as frames in a job: each is read and decoded whole on a worker, its block
+// written there, and its record and row go in on the window's thread; 进度条1 counts the
+// files. A stop keeps the frames added until then (rows and store agree); a failed write
+// ends it with one message. At the end the last frame added is shown and the rows rewritten,
+// and the files that gave no picture are named.
+bool startPictureAdd(PictureFilesContext& context, const QStringList& files, bool fit, int insertAt)
+{
+    CoreServices& services = context.services;
+    FrameStore& store = context.frames.frameStore;
+    FrameListView& view = context.view;
+    // The delay box's value when the command ran, for every frame.
+    const qint32 delayMs = store.delayFor(0);
+    const auto run = std::make_shared<PictureAdd>();
+    JobOrder order;
+    order.what = insertAt > 0 ? QStringLiteral("插入图片") : QStringLiteral("添加图片");
+    order.maximum = files.size();
+    order.work = [&store, &view, files, fit, insertAt, delayMs, run, board = context.boardSize,
+                  background = context.boardBackground](JobContext& job) {
+        FrameFeed feed(job, store, view, insertAt);
+        PicturesAhead pictures(files, fit, board, background, job.stopToken());
+        for (const QString& file : files) {
+            if (job.stopRequested())
+                break;
+            std::optional<QByteArray> picture = pictures.take();
+            if (job.stopRequested())
+                break;
+            if (!picture) {
+                run->skipped << QDir::toNativeSeparators(file);
+                job.advance();
+                continue;
+            }
+            if (!feed.add(std::move(*picture), delayMs))
+                break;
+        }
+        feed.flush();
+        // No piece of the feed runs any more.
+        run->added = feed.added();
+        run->lastAdded = feed.lastAdded();
+        if (feed.failed())
+            return JobResult::failed(feed.failure());
+        return job.stopRequested() ? JobResult::stopped() : JobResult::done();
+    };
+    order.finished = [&services, &store, &view, run](const JobResult& result) {
+        // Blocks written whose frames never went in go back.
+        store.dropUnrecordedBlocks();
+        if (run->added > 0) {
+            view.showFramePicture(run->lastAdded);
+            refreshFrameMarks(store, view, true);
+        }
+        if (result.outcome == JobOutcome::failed) {
+            tell(services, result.reason, PromptIcon::Warning);
+            return;
+        }
+        if (result.ok() && !run->skipped.isEmpty())
+            tell(services,
+                 QStringLiteral("以下文件不是可读的图片，未加入：\n%1").arg(run->skipped.join(QLatin1Char('\n'))),
+                 PromptIcon::Warning);
+    };
+    return services.jobs.start(std::move(order));
 }
 
 } // namespace
@@ -160,30 +315,9 @@ bool writePictureFile(const QString& path, const QByteArray& bytes, QString* err
 QByteArray fitPictureToBoard(const QByteArray& picture, QSize board, Colour background)
 {
     const std::optional<QImage> image = decodePicture(picture);
-    if (!image || board.isEmpty())
+    if (!image)
         return QByteArray();
-    const qint64 w = image->width();
-    const qint64 h = image->height();
-    const qint64 W = board.width();
-    const qint64 H = board.height();
-    qint64 width = w;
-    qint64 height = h;
-    // The tighter side sets the scale; it is given the board's size exactly, the other
-    // side is truncated.
-    if (w * H >= h * W) {
-        if (w > W) {
-            width = W;
-            height = std::max<qint64>(1, h * W / w);
-        }
-    } else if (h > H) {
-        height = H;
-        width = std::max<qint64>(1, w * H / h);
-    }
-    Canvas canvas{static_cast<int>(W), static_cast<int>(H)};
-    canvas.setBackgroundColour(background);
-    canvas.clear();
-    canvas.drawPicture(*image, 0, 0, int(width), int(height));
-    return encodeBmp(canvas.image());
+    return fitImageToBoard(*image, board, background);
 }
 
 void insertPictureFiles(PictureFilesContext& context)
@@ -218,31 +352,10 @@ void addPictureFiles(PictureFilesContext& context, bool insert)
     if (!QDir::setCurrent(firstFolder))
         qCWarning(lcExport) << "could not make" << firstFolder << "the current folder";
 
-    FrameStore& store = frameDoc.frameStore;
-    int position = insert ? context.view.currentRow() + 1 : 0;
-    if (insert && (position < 1 || position > store.count() + 1))
+    const int position = insert ? context.view.currentRow() + 1 : 0;
+    if (insert && (position < 1 || position > frameDoc.frameStore.count() + 1))
         return;
-    int lastAdded = 0;
-    QStringList skipped;
-    for (const QString& file : files) {
-        std::optional<QByteArray> bytes = readPictureFile(file);
-        if (bytes && fit)
-            bytes = fitPictureToBoard(*bytes, context.boardSize, context.boardBackground);
-        if (!bytes || bytes->isEmpty()) {
-            skipped << QDir::toNativeSeparators(file);
-            continue;
-        }
-        if (!store.addFrame(*bytes, insert ? position : 0, false))
-            break;
-        lastAdded = insert ? position++ : store.count();
-    }
-    if (lastAdded > 0) {
-        context.view.showFramePicture(lastAdded);
-        refreshFrameMarks(store, context.view, true);
-    }
-    if (!skipped.isEmpty())
-        tell(services, QStringLiteral("以下文件不是可读的图片，未加入：\n%1").arg(skipped.join(QLatin1Char('\n'))),
-             PromptIcon::Warning);
+    startPictureAdd(context, files, fit, position);
 }
 
 void saveCurrentFrame(PictureFilesContext& context)

@@ -50,8 +50,11 @@ struct PictureFilesContext {
 
 void insertPictureFiles(PictureFilesContext& context); // 插入图片
 void appendPictureFiles(PictureFilesContext& context); // 添加图片
-// Asks whether to fit, lets the user choose files and adds each as a frame, in the
-// chosen order: before the selected frame (insert) or at the end.
+// Asks whether to fit and lets the user choose files on the window's thread, then adds each
+// as a frame, in the chosen order, before the selected frame (insert) or at the end, in a
+// job ("插入图片", "添加图片"): every file is read and decoded whole off the window's thread
+// (one that does not decode to its end gives no frame and is named in the one message at
+// the end), 进度条1 counts the files, and a stop keeps the frames added until then.
 void addPictureFiles(PictureFilesContext& context, bool insert);
 // The saves ask for the name on the window's thread and leave the encoding and writing to
 // a job ("保存图片"): 进度条1 counts the files, closing the window stops it, and a file that

@@ -78,6 +78,7 @@ TEST_F(PictureFilesWindow, ChosenPicturesBecomeFramesAndFramesGoOutNumbered)
 
     chooseWhenAsked(names);
     window->menus().action("帧操作/添加图片")->trigger();
+    ASSERT_TRUE(waitForJobs(state->core.jobs));
     ASSERT_EQ(state->core.frameStore.count(), 3);
     EXPECT_EQ(window->framePanel()->rowCount(), 3);
     EXPECT_EQ(prompts->texts(), QStringList{"是否自动高整图片大小？"});
@@ -90,6 +91,7 @@ TEST_F(PictureFilesWindow, ChosenPicturesBecomeFramesAndFramesGoOutNumbered)
     prompts->yesNoAnswers = {true};
     chooseWhenAsked({"one.png"});
     window->menus().action("帧操作/插入图片")->trigger();
+    ASSERT_TRUE(waitForJobs(state->core.jobs));
     ASSERT_EQ(state->core.frameStore.count(), 4);
     EXPECT_EQ(decodePicture(*state->core.frameStore.readFramePicture(2))->size(), QSize(672, 435));
 

@@ -203,4 +203,37 @@ TEST_F(Jobs, TheEndStepMayStartTheNextJob)
     ASSERT_TRUE(waitUntil([&] { return second == 1 && !jobs.busy(); }, 5000));
 }
 
+// The window is told what runs as a job starts and that none runs before the job's end step,
+// whichever way it ends, and so also when that step starts the next job.
+TEST_F(Jobs, TheWindowIsToldWhatRunsFromTheStartToTheEnd)
+{
+    std::vector<QString> running;
+    jobs.setRunningSink([&](const QString& what) { running.push_back(what); });
+    std::vector<QString> atEnd; // what the window had been told last when each end step ran
+    const auto stopsItself = [&](JobContext& job) {
+        job.onWindow([&] { jobs.stop(); });
+        return job.stopRequested() ? JobResult::stopped() : JobResult::done();
+    };
+    JobOrder first = order([](JobContext&) { return JobResult::failed(QStringLiteral("disk full")); });
+    first.what = QStringLiteral("打开GIF动画");
+    first.finished = [&](const JobResult&) {
+        atEnd.push_back(running.back());
+        JobOrder next = order(stopsItself);
+        next.what = QStringLiteral("添加图片");
+        next.finished = [&](const JobResult& r) {
+            atEnd.push_back(running.back());
+            ends.push_back(r);
+        };
+        EXPECT_TRUE(jobs.start(std::move(next)));
+    };
+    ASSERT_TRUE(jobs.start(std::move(first)));
+    EXPECT_EQ(running, std::vector<QString>{QStringLiteral("打开GIF动画")});
+    ASSERT_TRUE(waitUntil([&] { return ends.size() == 1 && !jobs.busy(); }, 5000));
+    EXPECT_EQ(ends[0].outcome, JobOutcome::stopped);
+    EXPECT_EQ(running,
+              (std::vector<QString>{QStringLiteral("打开GIF动画"), QString(), QStringLiteral("添加图片"), QString()}));
+    EXPECT_EQ(atEnd, (std::vector<QString>{QString(), QString()}));
+    EXPECT_EQ(JobService::runningText(QStringLiteral("添加图片")), QStringLiteral("正在添加图片……按 Esc 停止"));
+}
+
 } // namespace

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
@@ -127,6 +128,7 @@ TEST_F(PictureFiles, InsertingPutsTheFilesBeforeTheSelectedFrame)
     chosen = folder.file("p0.png") + ";" + folder.file("p1.png") + ";" + folder.file("p2.png");
     view.current = 4;
     insertPictureFiles(context);
+    ASSERT_TRUE(waitForJobs(core.jobs));
     ASSERT_EQ(core.frameStore.count(), 13);
     EXPECT_EQ(frameColour(5), qRgb(50, 0, 0) & 0xFFFFFF);
     EXPECT_EQ(frameColour(7), qRgb(52, 0, 0) & 0xFFFFFF);
@@ -151,6 +153,7 @@ TEST_F(PictureFiles, AppendingFitsAndSkipsWhatIsNotAPicture)
              + folder.file("gone.png");
     prompts->yesNoAnswers = {true};
     appendPictureFiles(context);
+    ASSERT_TRUE(waitForJobs(core.jobs));
     ASSERT_EQ(core.frameStore.count(), 12);
     for (int n : {11, 12})
         EXPECT_EQ(decodePicture(*core.frameStore.readFramePicture(n))->size(), QSize(672, 435));
@@ -159,6 +162,125 @@ TEST_F(PictureFiles, AppendingFitsAndSkipsWhatIsNotAPicture)
     EXPECT_TRUE(prompts->shown[1].text.contains("notes.png"));
     EXPECT_TRUE(prompts->shown[1].text.contains("gone.png"));
     EXPECT_FALSE(prompts->shown[1].text.contains("big.png"));
+}
+
+// A picture becomes a frame only when it decodes to its end: a PNG cut short, a text file
+// and an empty .bmp give no frame, fitted or not, and are named in the one message after
+// the pictures that did go in.
+TEST_F(PictureFiles, OnlyPicturesThatDecodeWholeBecomeFrames)
+{
+    QImage stripes(24, 16, QImage::Format_RGB32);
+    QRandomGenerator random(5);
+    for (int y = 0; y < stripes.height(); ++y)
+        for (int x = 0; x < stripes.width(); ++x)
+            stripes.setPixel(x, y, random.generate() | 0xFF000000u);
+    const QByteArray png = encodePng(stripes);
+    ASSERT_GT(png.size(), 400); // the pixel data is cut, not only the header's end
+    const QByteArray bmp = encodeBmp(stripes);
+    ASSERT_TRUE(folder.write("good.png", png));
+    ASSERT_TRUE(folder.write("cut.png", png.left(png.size() * 56 / 100)));
+    ASSERT_TRUE(folder.write("notes.txt", "just text"));
+    ASSERT_TRUE(folder.write("empty.bmp", QByteArray()));
+    ASSERT_TRUE(folder.write("cut.bmp", bmp.left(bmp.size() - 100)));
+    ASSERT_TRUE(folder.write("good.bmp", bmp));
+    const QStringList names = {"good.png", "cut.png", "notes.txt", "empty.bmp", "cut.bmp", "good.bmp"};
+    const QStringList refused = {"cut.png", "notes.txt", "empty.bmp", "cut.bmp"};
+    for (const bool fit : {false, true}) {
+        SCOPED_TRACE(fit ? "fitted" : "as they are");
+        core.frameStore.clearFrameStore();
+        view.removeAllRows();
+        prompts->shown.clear();
+        prompts->yesNoAnswers = {fit};
+        QStringList paths;
+        for (const QString& name : names)
+            paths << folder.file(name);
+        chosen = paths.join(';');
+        appendPictureFiles(context);
+        ASSERT_TRUE(waitForJobs(core.jobs));
+        ASSERT_EQ(core.frameStore.count(), 2);
+        EXPECT_EQ(view.rowCount(), 2);
+        for (int n : {1, 2}) {
+            const std::optional<QImage> frame = decodePicture(*core.frameStore.readFramePicture(n));
+            ASSERT_TRUE(frame) << n;
+            EXPECT_EQ(frame->pixel(23, 15) & 0xFFFFFF, stripes.pixel(23, 15) & 0xFFFFFF) << n;
+        }
+        if (!fit) {
+            EXPECT_EQ(*core.frameStore.readFramePicture(1), png);
+            EXPECT_EQ(*core.frameStore.readFramePicture(2), bmp);
+        }
+        ASSERT_EQ(prompts->shown.size(), 2u) << prompts->texts().join(" | ").toStdString();
+        const QString told = prompts->shown[1].text;
+        EXPECT_TRUE(told.startsWith("以下文件不是可读的图片，未加入：")) << told.toStdString();
+        for (const QString& name : names)
+            EXPECT_EQ(told.contains(QDir::toNativeSeparators(folder.file(name))), refused.contains(name))
+                << name.toStdString();
+    }
+}
+
+// Adding pictures is a job: 进度条1 counts the files from the first one, frame commands
+// wait meanwhile, and a stop keeps the pictures added until then, each whole, in the chosen
+// order and with its row, before the selected frame or at the end; no message after a stop.
+TEST_F(PictureFiles, AddingPicturesIsAJobThatCountsAndStops)
+{
+    // Noise, so that a few of them fill a batch of frames going in.
+    constexpr int kFiles = 40;
+    QStringList paths;
+    QRandomGenerator random(46);
+    for (int i = 0; i < kFiles; ++i) {
+        QImage image(640, 480, QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, random.generate() | 0xFF000000u);
+        const QString name = QStringLiteral("p%1.png").arg(i);
+        ASSERT_TRUE(folder.write(name, encodePng(image)));
+        paths << folder.file(name);
+    }
+    chosen = paths.join(';');
+    for (const bool insert : {false, true}) {
+        SCOPED_TRACE(insert ? "inserted" : "appended");
+        core.frameStore.clearFrameStore();
+        view.removeAllRows();
+        view.shown.clear();
+        frames(3);
+        view.current = insert ? 1 : -1; // before frame 2
+        const int first = insert ? 2 : 4;
+        std::vector<std::pair<qint64, qint64>> progress;
+        core.jobs.setProgressSink([&](qint64 value, qint64 maximum) { progress.emplace_back(value, maximum); });
+        // Stopped once the first pictures went in.
+        bool refused = false;
+        view.rowAppended = [&](int) {
+            if (!refused) {
+                refused = framesBusyFor(core);
+                core.jobs.stop();
+            }
+        };
+        if (insert)
+            insertPictureFiles(context);
+        else
+            appendPictureFiles(context);
+        ASSERT_TRUE(waitForJobs(core.jobs));
+        view.rowAppended = nullptr;
+        ASSERT_FALSE(progress.empty());
+        EXPECT_EQ(progress.front(), std::make_pair(qint64(0), qint64(kFiles)));
+        EXPECT_TRUE(refused) << "a frame command did not wait for the job";
+        EXPECT_EQ(prompts->texts(), QStringList{"是否自动高整图片大小？"});
+        prompts->shown.clear();
+        const int added = core.frameStore.count() - 3;
+        EXPECT_GT(added, 0);
+        EXPECT_LT(added, kFiles) << "the stop came too late";
+        EXPECT_EQ(view.rowCount(), core.frameStore.count());
+        for (int i = 0; i < added; ++i)
+            EXPECT_EQ(*core.frameStore.readFramePicture(first + i), folder.read(QStringLiteral("p%1.png").arg(i))) << i;
+        // The frames that were there keep their order around the new ones.
+        EXPECT_EQ(frameColour(1), qRgb(1, 0, 0) & 0xFFFFFF);
+        EXPECT_EQ(frameColour(insert ? first + added : 2), qRgb(2, 0, 0) & 0xFFFFFF);
+        ASSERT_FALSE(view.shown.empty());
+        EXPECT_EQ(view.shown.back(), first + added - 1);
+        for (int row = 0; row < view.rowCount(); ++row)
+            EXPECT_EQ(view.rows[size_t(row)].number, QString::number(row + 1));
+        EXPECT_EQ(core.frameStore.fileLength().value_or(-1), core.frameStore.usedEnd())
+            << "blocks no frame took were left in the store";
+    }
 }
 
 TEST_F(PictureFiles, AddingAsksForARowAndEndsQuietlyWhenCancelled)

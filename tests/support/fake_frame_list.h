@@ -24,6 +24,8 @@ public:
     int rowClears = 0; // removeAllRows calls
     bool boardCleared = false;
     QByteArray board = QByteArray("board picture");
+    // Told after every appendRow, with the rows there are then (a test stops a job there).
+    std::function<void(int rows)> rowAppended;
 
     // Rows tagged 1..n.
     void tagRows(int n)
@@ -55,7 +57,12 @@ public:
         current = row;
         selected = {row};
     }
-    void appendRow(const QString& number) override { rows.push_back(Row{number, {}, {}}); }
+    void appendRow(const QString& number) override
+    {
+        rows.push_back(Row{number, {}, {}});
+        if (rowAppended)
+            rowAppended(int(rows.size()));
+    }
     void setRow(int row, const QString& number, const QString& delay, const QString& mark) override
     {
         ++rowWrites;

@@ -1,14 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Long jobs of the 文件 menu through the real window on an X server: a GIF decomposed in
-// its dialog while a timer of the test measures how long the window's event loop is held
-// up, and Esc, typed by xdotool into the dialog, stopping it.
+// Long jobs of the 文件 and 帧操作 menus through the real window on an X server: a GIF
+// decomposed in its dialog, a GIF opened and pictures added from the menus, while a timer of
+// the test measures how long the window's event loop is held up; Esc, typed by xdotool into
+// the dialog or the main window, stops them.
 #include "app/app_state.h"
 #include "app/frame_panel.h"
 #include "app/main_window.h"
 #include "codec/picture.h"
+#include "core/frame_marks.h"
+#include "core/jobs.h"
+#include "dialogs/file_chooser.h"
 #include "export/decompose_gif_dialog.h"
 #include "export/save_animation_dialog.h"
 #include "platform/prompts.h"
+#include "recording/recording_state.h"
 #include "support/fakes.h"
 #include "support/gif_builder.h"
 #include "support/real_window.h"
@@ -22,11 +27,15 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
 #include <QPointer>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -79,7 +88,39 @@ struct FileJobs : RealWindowTest {
         makeWindow(true);
     }
     FrameStore& store() { return state->core.frameStore; }
+    // The main window in front with the keyboard, as after a click on its menu.
+    void activateMainWindow()
+    {
+        window->raise();
+        window->activateWindow();
+        ASSERT_TRUE(waitUntil([&] { return window->isActiveWindow(); }, 5000));
+    }
+    QString runningText()
+    {
+        auto* label = window->statusBar()->findChild<QLabel*>(QStringLiteral("状态条1_3"));
+        return label && label->isVisible() ? label->text() : QString();
+    }
 };
+
+// Types `key` with xdotool from a process started now, once the flag file is there
+// (starting a process during a job would hold this one up while it forks).
+QString keyOnFlag(const TempFolder& folder, const QString& name, const QString& key)
+{
+    const QString flag = folder.file(name);
+    QProcess::startDetached(QStringLiteral("sh"),
+                            {QStringLiteral("-c"),
+                             QStringLiteral("i=0; while [ ! -e \"$1\" ] && [ $i -lt 12000 ]; do sleep 0.01; "
+                                            "i=$((i+1)); done; [ -e \"$1\" ] && xdotool key %1")
+                                 .arg(key),
+                             QStringLiteral("sh"), flag});
+    return flag;
+}
+
+bool raiseFlag(const QString& flag)
+{
+    QFile file(flag);
+    return file.open(QIODevice::WriteOnly);
+}
 
 TEST_F(FileJobs, EscStopsADecompositionAndTheWindowAnswersThroughout)
 {
@@ -216,6 +257,130 @@ TEST_F(FileJobs, ASaveThatMeetsABrokenFrameSaysWhichInItsBox)
     EXPECT_EQ(boxes[0].title, QStringLiteral("提示信息"));
     EXPECT_EQ(folder.read(QStringLiteral("old.gif")), QByteArray("old bytes"));
     EXPECT_EQ(window->progressBar()->value(), 0);
+}
+
+// 文件/打开GIF动画 of a long GIF has no window of its own: Esc typed into the main window
+// stops it. The frames it put in until then stay, each with its row; nothing is said, and
+// the status bar said meanwhile that Esc stops it.
+TEST_F(FileJobs, EscOnTheMainWindowStopsAGifOpening)
+{
+    constexpr int kFrames = 2000;
+    ASSERT_TRUE(folder.write(QStringLiteral("long.gif"), movingBarGif(kFrames)));
+    activateMainWindow();
+    const QString escFlag = keyOnFlag(folder, QStringLiteral("press-esc"), QStringLiteral("Escape"));
+    QString said;
+    bool escSent = false;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!state->core.jobs.busy())
+            return;
+        if (said.isEmpty())
+            said = runningText();
+        if (!escSent && store().count() > 0)
+            escSent = raiseFlag(escFlag);
+    });
+    watch.start();
+    dialogs->answers.push_back(folder.file(QStringLiteral("long.gif")));
+    window->menus().action(QStringLiteral("文件/打开GIF动画"))->trigger();
+    ASSERT_TRUE(state->core.jobs.busy());
+    ASSERT_TRUE(waitForJobs(state->core.jobs, 120000));
+    watch.stop();
+    ASSERT_TRUE(escSent) << "no frame went in";
+    EXPECT_EQ(said, QStringLiteral("正在打开GIF动画……按 Esc 停止"));
+    EXPECT_TRUE(runningText().isEmpty());
+    const int stored = store().count();
+    EXPECT_GT(stored, 0);
+    EXPECT_LT(stored, kFrames) << "Esc did not stop the opening";
+    EXPECT_EQ(window->framePanel()->rowCount(), stored);
+    EXPECT_TRUE(decodePicture(store().readFramePicture(stored).value_or(QByteArray())).has_value());
+    EXPECT_TRUE(prompts->shown.empty()) << prompts->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(window->progressBar()->value(), 0);
+}
+
+// 帧操作/添加图片 of large pictures, chosen in the program's own chooser: the pictures go in
+// as a job while the window answers, 进度条1 counting them from the first; F2 typed
+// meanwhile is refused (no recording starts to replace them); Esc on the main window stops
+// the job, and the pictures added until then stay with their rows.
+TEST_F(FileJobs, PicturesGoInAsAJobThatF2WaitsForAndEscStops)
+{
+    constexpr int kPictures = 30;
+    QDir(folder.path()).mkdir(QStringLiteral("pictures"));
+    QStringList names;
+    QRandomGenerator random(46);
+    for (int i = 0; i < kPictures; ++i) {
+        QImage image(1600, 1200, QImage::Format_RGB32);
+        image.fill(qRgb(20 * (i % 12), 90, 200 - 5 * i));
+        for (int n = 0; n < 20000; ++n)
+            image.setPixel(int(random.bounded(1600)), int(random.bounded(1200)), random.generate() | 0xFF000000u);
+        const QString name = QStringLiteral("p%1.png").arg(i, 2, 10, QLatin1Char('0'));
+        ASSERT_TRUE(folder.write(QStringLiteral("pictures/") + name, encodePng(image)));
+        names << name;
+    }
+    QImage small(8, 8, QImage::Format_RGB32);
+    small.fill(qRgb(1, 2, 3));
+    ASSERT_TRUE(store().addFrame(encodeBmp(small), 0, false, 70));
+    refreshFrameMarks(store(), window->frameView(), true);
+    activateMainWindow();
+
+    const QString f2Flag = keyOnFlag(folder, QStringLiteral("press-f2"), QStringLiteral("F2"));
+    const QString escFlag = keyOnFlag(folder, QStringLiteral("press-esc"), QStringLiteral("Escape"));
+    const QString refusal = JobService::busyText(QStringLiteral("添加图片"));
+    qint64 longest = 0;
+    int progressSeen = 0;
+    bool f2Sent = false, f2Refused = false, escSent = false;
+    QElapsedTimer sinceTick;
+    QTimer watch;
+    watch.setTimerType(Qt::PreciseTimer);
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const bool running = state->core.jobs.busy();
+        if (running && sinceTick.isValid())
+            longest = std::max(longest, sinceTick.elapsed());
+        if (running)
+            sinceTick.start();
+        else
+            sinceTick.invalidate();
+        if (!running)
+            return;
+        progressSeen = std::max(progressSeen, window->progressBar()->value());
+        // Once the first picture is in, F2; once it was refused, Esc.
+        if (!f2Sent && store().count() > 1)
+            f2Sent = raiseFlag(f2Flag);
+        if (f2Sent && !f2Refused)
+            f2Refused = window->statusBar()->currentMessage() == refusal;
+        if (f2Refused && !escSent)
+            escSent = raiseFlag(escFlag);
+    });
+    QTimer::singleShot(0, [&] {
+        auto* chooser = qobject_cast<FileChooserDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(chooser);
+        chooser->goToPlace(folder.file(QStringLiteral("pictures")));
+        QListWidget* list = chooser->fileList();
+        for (const QString& name : names)
+            list->setCurrentRow(int(chooser->rowTitles().indexOf(name)), QItemSelectionModel::Select);
+        QCoreApplication::processEvents();
+        chooser->findChild<QPushButton*>(QStringLiteral("按钮1"))->click();
+    });
+    window->menus().action(QStringLiteral("帧操作/添加图片"))->trigger();
+    ASSERT_TRUE(state->core.jobs.busy()) << "the pictures did not go in as a job";
+    watch.start();
+    ASSERT_TRUE(waitForJobs(state->core.jobs, 120000));
+    watch.stop();
+    EXPECT_TRUE(f2Refused) << "F2 was not refused while the pictures went in";
+    EXPECT_TRUE(escSent);
+    QTest::qWait(300); // a recording F2 started would have emptied the frames by now
+    EXPECT_FALSE(state->recording.recordingOpen);
+    const int stored = store().count();
+    EXPECT_GT(stored, 1);
+    EXPECT_LT(stored, 1 + kPictures) << "Esc did not stop the job";
+    EXPECT_EQ(window->framePanel()->rowCount(), stored);
+    EXPECT_EQ(store().readFramePicture(stored), folder.read(QStringLiteral("pictures/") + names[stored - 2]));
+    EXPECT_GT(progressSeen, 0);
+    EXPECT_EQ(window->progressBar()->value(), 0);
+    // A sanitizer build on a busy machine: looser than the 100 ms the job keeps to.
+    EXPECT_LT(longest, 400) << "the window was held up while the pictures went in";
+    EXPECT_EQ(prompts->texts(), QStringList{QStringLiteral("是否自动高整图片大小？")});
 }
 
 } // namespace
