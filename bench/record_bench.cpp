@@ -302,7 +302,7 @@ public:
     void showRecordingNotice(const QString& text) override { notices.push_back(text); }
     void showRecorderState() override {}
     void showMinimiseWhileRecording() override {}
-    void minimiseToTray() override {}
+    std::vector<ScreenWindow> minimiseToTray() override { return {}; }
     void restoreFromTray() override {}
     bool windowMinimised() const override { return false; }
     bool windowVisible() const override { return true; }
