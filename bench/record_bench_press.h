@@ -190,10 +190,11 @@ private:
     {
         xcb_get_property_reply_t* p = xcb_get_property_reply(
             conn_, xcb_get_property(conn_, 0, window, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 0, 1), nullptr);
-        bool found = p && xcb_get_property_value_length(p) == 4
-                     && *static_cast<const quint32*>(xcb_get_property_value(p)) == quint32(pid);
+        // Another program's window (a tray holding the program's icon, say) is not the program's.
+        const bool named = p && xcb_get_property_value_length(p) == 4;
+        bool found = named && *static_cast<const quint32*>(xcb_get_property_value(p)) == quint32(pid);
         std::free(p);
-        if (found || depth > 2)
+        if (named || depth > 2)
             return found;
         xcb_query_tree_reply_t* tree = xcb_query_tree_reply(conn_, xcb_query_tree(conn_, window), nullptr);
         if (!tree)

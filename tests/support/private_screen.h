@@ -69,12 +69,19 @@ public:
             why = QStringLiteral("no temporary file");
             return false;
         }
-        // The server writes its display number to the descriptor given.
+        // The server writes its display number to the descriptor given; a machine that
+        // hands out display numbers names the one to take in TAMBERLY_TEST_DISPLAY.
         server_.setStandardOutputFile(displayFile.fileName());
-        server_.start(QStringLiteral("Xvfb"),
-                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                       QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height()),
-                       QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        QStringList arguments{QStringLiteral("-displayfd"),
+                              QStringLiteral("1"),
+                              QStringLiteral("-screen"),
+                              QStringLiteral("0"),
+                              QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height()),
+                              QStringLiteral("-nolisten"),
+                              QStringLiteral("tcp")};
+        if (const QString given = qEnvironmentVariable("TAMBERLY_TEST_DISPLAY"); !given.isEmpty())
+            arguments.prepend(given);
+        server_.start(QStringLiteral("Xvfb"), arguments);
         if (!server_.waitForStarted()
             || !waitUntil([&] { return displayFile.size() > 0 || server_.state() == QProcess::NotRunning; })) {
             why = QStringLiteral("Xvfb did not start");
@@ -194,15 +201,15 @@ private:
         return a && a->map_state == XCB_MAP_STATE_VIEWABLE;
     }
 
-    // Whether the window, or one inside it (a window manager's frame holds the client),
-    // carries the process's id.
+    // Whether the window, or one inside a window that names no process (a window
+    // manager's frame holds the client), carries the process's id.
     bool belongsTo(xcb_window_t window, qint64 pid, int depth)
     {
         Reply<xcb_get_property_reply_t> p(xcb_get_property_reply(
             conn_, xcb_get_property(conn_, 0, window, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 0, 1), nullptr));
-        if (p && xcb_get_property_value_length(p.get()) == 4
-            && *static_cast<const quint32*>(xcb_get_property_value(p.get())) == quint32(pid))
-            return true;
+        // Another program's window (a tray holding the program's icon, say) is not the program's.
+        if (p && xcb_get_property_value_length(p.get()) == 4)
+            return *static_cast<const quint32*>(xcb_get_property_value(p.get())) == quint32(pid);
         if (depth > 2)
             return false;
         Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(conn_, xcb_query_tree(conn_, window), nullptr));

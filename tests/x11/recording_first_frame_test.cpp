@@ -85,7 +85,10 @@ TEST_P(FirstFrame, ShowsNoneOfTheProgramsWindows)
             return settled;
         })) << "the windows did not come back";
         screen.typeKey(kF2);
-        ASSERT_TRUE(waitUntil([&] { return screen.shownWindowsOf(pid).empty(); })) << "the windows did not go";
+        std::vector<QRect> left;
+        ASSERT_TRUE(waitUntil([&] { return (left = screen.shownWindowsOf(pid)).empty(); }))
+            << "the windows did not go: " << left.size() << " still show, the first at " << left.front().x() << ","
+            << left.front().y() << " " << left.front().width() << "x" << left.front().height();
         // The store was emptied at the start: the first block in it is this recording's.
         QByteArray bytes;
         ASSERT_TRUE(waitUntil([&] {
