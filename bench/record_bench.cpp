@@ -23,6 +23,13 @@
 //    seconds (default 8; 0 skips it), then ffmpeg x11grab at -framerate F for as long
 //    over the same screen, once passing the pictures on and once coding them as MJPEG:
 //    pictures a second, side by side.
+// Through the real program, F2 typed through XTEST, each without a tray and with one
+// (trayer, started by the bench; a display that has a tray of its own cannot give the
+// rows without one): the paced recording (pictures a second as the program counts them,
+// with --seconds and --fps), the first frames (--fresh-runs recordings of 1 s on a red
+// desktop: the first frame must show red wherever the program's windows were) and the
+// busy screen (beside ffmpeg x11grab passing its pictures on; the frames stored are
+// fewer wherever the screen repeats itself, which the program stores once).
 // Parts 1 to 3 keep a window over the area changing (a child process not pinned to any
 // core, like the bench itself). Unless --no-stamp is given, every capture also gets a
 // counter in its first pixels, so that no two captures are equal and every one is
