@@ -85,21 +85,32 @@ TEST_P(FirstFrame, ShowsNoneOfTheProgramsWindows)
             return settled;
         })) << "the windows did not come back";
         screen.typeKey(kF2);
+        // Gone from where they were (the tray icon may show a moment elsewhere before
+        // the tray takes it in).
         std::vector<QRect> left;
-        ASSERT_TRUE(waitUntil([&] { return (left = screen.shownWindowsOf(pid)).empty(); }))
+        const auto stillThere = [&] {
+            left.clear();
+            for (const QRect& now : screen.shownWindowsOf(pid))
+                for (const QRect& before : windows)
+                    if (now.intersects(before))
+                        left.push_back(now);
+            return !left.empty();
+        };
+        ASSERT_TRUE(waitUntil([&] { return !stillThere(); }))
             << "the windows did not go: " << left.size() << " still show, the first at " << left.front().x() << ","
             << left.front().y() << " " << left.front().width() << "x" << left.front().height();
         // The store was emptied at the start: the first block in it is this recording's.
-        QByteArray bytes;
+        QImage first;
         ASSERT_TRUE(waitUntil([&] {
             store.close();
-            bytes = store.open(QIODevice::ReadOnly) ? store.readAll() : QByteArray();
-            return bytes.contains(kSeparator);
+            const QByteArray bytes = store.open(QIODevice::ReadOnly) ? store.readAll() : QByteArray();
+            if (!bytes.contains(kSeparator))
+                return false;
+            first = QImage::fromData(bytes.left(bytes.indexOf(kSeparator)));
+            return !first.isNull();
         })) << "no frame stored";
         store.close();
         screen.typeKey(kF2);
-        const QImage first = QImage::fromData(bytes.left(bytes.indexOf(kSeparator)));
-        ASSERT_FALSE(first.isNull()) << "the first frame cannot be read";
         const int wrong = pixelsNotRed(first, windows);
         EXPECT_EQ(wrong, 0) << "the first frame shows the program's windows";
         shown += wrong > 0 ? 1 : 0;
