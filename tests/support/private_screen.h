@@ -89,8 +89,10 @@ public:
         }
         displayFile.seek(0);
         const QByteArray number = displayFile.readAll().trimmed();
-        if (number.isEmpty()) {
-            why = QStringLiteral("Xvfb gave no display number");
+        // Another server on the display asked for: this one gave up.
+        QTest::qWait(100);
+        if (number.isEmpty() || server_.state() != QProcess::Running) {
+            why = QStringLiteral("Xvfb gave no display number, or ended");
             return false;
         }
         display_ = QStringLiteral(":") + QString::fromLatin1(number);

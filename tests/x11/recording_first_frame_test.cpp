@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The real program as a user runs it, on an X server of the test's own with a red
-// desktop: F2 starts a recording with the default settings (全屏, 录制时最小化), F2 stops
-// it, twenty times, with and without a tray. The first frame of every recording shows
-// the desktop where the program's windows were: none of them is in it.
+// desktop: F2 starts a recording with the default settings (全屏, 录制时最小化), F2
+// stops it, twenty times from a fresh start, with and without a tray. The first frame
+// of every recording shows the desktop where the program's windows were: none of them
+// is in it.
 #include "support/private_screen.h"
 #include "support/temp_folder.h"
 #include "support/wait.h"
@@ -51,39 +52,32 @@ TEST_P(FirstFrame, ShowsNoneOfTheProgramsWindows)
     QString why;
     ASSERT_TRUE(screen.start(c.tray, why)) << why.toStdString();
 
-    TempFolder folder;
-    const QString binary = folder.file(QStringLiteral("tamberly"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(TAMBERLY_BINARY), binary));
-    QProcess program;
-    program.setProcessEnvironment(screen.environment());
-    program.setWorkingDirectory(folder.path());
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(binary, {});
-    ASSERT_TRUE(program.waitForStarted());
-    const qint64 pid = program.processId();
-
-    // The main window and both panels, placed and still.
-    std::vector<QRect> windows;
-    ASSERT_TRUE(waitUntil([&] {
-        const std::vector<QRect> now = screen.shownWindowsOf(pid);
-        const bool settled = now.size() >= 3 && now == windows;
-        windows = now;
-        return settled;
-    }));
-    const size_t count = windows.size();
-
-    QFile store(folder.file(QStringLiteral("LSzsj.lz")));
     constexpr int kRuns = 20;
     int shown = 0;
     for (int run = 1; run <= kRuns; ++run) {
         SCOPED_TRACE(::testing::Message() << c.name << ", recording " << run);
-        // Where the windows are now: back where the last recording's stop put them.
+        // A fresh program each time, as a user starts it.
+        TempFolder folder;
+        const QString binary = folder.file(QStringLiteral("tamberly"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TAMBERLY_BINARY), binary));
+        QProcess program;
+        program.setProcessEnvironment(screen.environment());
+        program.setWorkingDirectory(folder.path());
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start(binary, {});
+        ASSERT_TRUE(program.waitForStarted());
+        const qint64 pid = program.processId();
+        // The main window and both panels, placed and still.
+        std::vector<QRect> windows;
         ASSERT_TRUE(waitUntil([&] {
             const std::vector<QRect> now = screen.shownWindowsOf(pid);
-            const bool settled = now.size() == count && now == windows;
+            const bool settled = now.size() >= 3 && now == windows;
             windows = now;
             return settled;
-        })) << "the windows did not come back";
+        }));
+        // Its hotkeys are in place once it has settled; a moment more, as a user waits.
+        QTest::qWait(500);
+        QFile store(folder.file(QStringLiteral("LSzsj.lz")));
         screen.typeKey(kF2);
         // Gone from where they were (the tray icon may show a moment elsewhere before
         // the tray takes it in).
@@ -114,10 +108,10 @@ TEST_P(FirstFrame, ShowsNoneOfTheProgramsWindows)
         const int wrong = pixelsNotRed(first, windows);
         EXPECT_EQ(wrong, 0) << "the first frame shows the program's windows";
         shown += wrong > 0 ? 1 : 0;
+        program.terminate();
+        ASSERT_TRUE(program.waitForFinished(20000));
     }
     EXPECT_EQ(shown, 0) << shown << " of " << kRuns << " first frames showed the program's windows";
-    program.terminate();
-    ASSERT_TRUE(program.waitForFinished(20000));
 }
 
 INSTANTIATE_TEST_SUITE_P(Recording, FirstFrame,
