@@ -23,6 +23,13 @@
 //    seconds (default 8; 0 skips it), then ffmpeg x11grab at -framerate F for as long
 //    over the same screen, once passing the pictures on and once coding them as MJPEG:
 //    pictures a second, side by side.
+// Through the real program, F2 typed through XTEST, each without a tray and with one
+// (trayer, started by the bench; a display that has a tray of its own cannot give the
+// rows without one): the paced recording (pictures a second as the program counts them,
+// with --seconds and --fps), the first frames (--fresh-runs recordings of 1 s on a red
+// desktop: the first frame must show red wherever the program's windows were) and the
+// busy screen (beside ffmpeg x11grab passing its pictures on; the frames stored are
+// fewer wherever the screen repeats itself, which the program stores once).
 // Parts 1 to 3 keep a window over the area changing (a child process not pinned to any
 // core, like the bench itself). Unless --no-stamp is given, every capture also gets a
 // counter in its first pixels, so that no two captures are equal and every one is
@@ -66,6 +73,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -302,7 +310,7 @@ public:
     void showRecordingNotice(const QString& text) override { notices.push_back(text); }
     void showRecorderState() override {}
     void showMinimiseWhileRecording() override {}
-    void minimiseToTray() override {}
+    std::vector<ScreenWindow> minimiseToTray() override { return {}; }
     void restoreFromTray() override {}
     bool windowMinimised() const override { return false; }
     bool windowVisible() const override { return true; }
@@ -592,6 +600,39 @@ int main(int argc, char** argv)
 
     QStringList missed;
     QStringList unmeasured;
+    const QString binary = o.program.isEmpty() ? QStringLiteral(TAMBERLY_BINARY) : o.program;
+    ScreenClient client;
+    // Runs `run` without a tray and then with one (trayer, started here when the display
+    // has none): the program hides into the tray, or minimises where there is none.
+    const auto withAndWithoutTray = [&](const QString& what, const std::function<void(const char*)>& run) {
+        if (!client.usable()) {
+            unmeasured << QStringLiteral("no XTEST or no F2 key on this display: no %1").arg(what);
+            return;
+        }
+        if (client.hasTray())
+            unmeasured << QStringLiteral("a tray runs on this display already: no %1 without one").arg(what);
+        else
+            run("without a tray");
+        QProcess trayer;
+        if (!client.hasTray()) {
+            trayer.start(QStringLiteral("trayer"),
+                         {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                          QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("pixel"),
+                          QStringLiteral("--width"), QStringLiteral("200"), QStringLiteral("--height"),
+                          QStringLiteral("24")});
+            for (int i = 0; i < 200 && trayer.state() != QProcess::NotRunning && !client.hasTray(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (!client.hasTray()) {
+                unmeasured << QStringLiteral("no tray (trayer) could be started: no %1 with one").arg(what);
+                return;
+            }
+        }
+        run("with a tray");
+        if (trayer.state() != QProcess::NotRunning) {
+            trayer.terminate();
+            trayer.waitForFinished(5000);
+        }
+    };
 
     // 1. Paced.
     const Run paced = record(source, area, QString::number(o.fps), format, o.seconds);
@@ -655,6 +696,24 @@ int main(int argc, char** argv)
         }
     }
 
+    // 3b. The same paced recording through the real program, F2 typed through XTEST.
+    withAndWithoutTray(QStringLiteral("paced recording through the program"), [&](const char* tray) {
+        QString why;
+        const std::optional<ProgramRecording> r = recordThroughProgram(binary, o.fps, o.seconds, client, why);
+        if (!r) {
+            unmeasured << QStringLiteral("program paced, %1: %2").arg(QLatin1String(tray), why);
+            return;
+        }
+        std::printf("program paced, %s: %d pictures taken, %.1f a second (asked %d), %d frames stored; first "
+                    "picture %lld ms after the press reached it\n",
+                    tray, r->pictures, r->picturesPerSecond, o.fps, r->frames, (long long)r->firstPictureMs);
+        if (r->picturesPerSecond < o.fps - 1)
+            missed << QStringLiteral("program paced, %1: %2 pictures a second < %3")
+                          .arg(QLatin1String(tray))
+                          .arg(r->picturesPerSecond, 0, 'f', 1)
+                          .arg(o.fps - 1);
+    });
+
     if (o.animate) {
         animation.kill();
         animation.waitForFinished();
@@ -662,9 +721,8 @@ int main(int argc, char** argv)
 
     // 4. The press that starts a fresh program's first recording.
     if (o.freshRuns > 0) {
-        const QString binary = o.program.isEmpty() ? QStringLiteral(TAMBERLY_BINARY) : o.program;
         const double bound = interval + 50;
-        ScreenClient display;
+        ScreenClient& display = client;
         QProcess clock;
         if (!display.usable()) {
             unmeasured << QStringLiteral("no XTEST or no F2 key on this display");
@@ -692,6 +750,38 @@ int main(int argc, char** argv)
             clock.kill();
             clock.waitForFinished();
         }
+    }
+
+    // 4b. The first frame of a recording started with F2 through the real program, on a
+    // red desktop: where the program's windows were before the press it shows red.
+    if (o.freshRuns > 0) {
+        client.showRedDesktop(screen);
+        withAndWithoutTray(QStringLiteral("first frames"), [&](const char* tray) {
+            int shown = 0, measured = 0;
+            std::vector<double> firsts;
+            for (int run = 1; run <= o.freshRuns; ++run) {
+                QString why;
+                const std::optional<ProgramRecording> r = recordThroughProgram(binary, o.fps, 1.0, client, why);
+                if (!r) {
+                    unmeasured << QStringLiteral("first frame %1, %2: %3").arg(run).arg(QLatin1String(tray), why);
+                    continue;
+                }
+                ++measured;
+                firsts.push_back(double(r->firstPictureMs));
+                const int wrong = pixelsNotRed(r->first, r->windows);
+                if (wrong > 0) {
+                    ++shown;
+                    missed << QStringLiteral("first frame %1, %2: %3 pixels of the program's windows")
+                                  .arg(run)
+                                  .arg(QLatin1String(tray))
+                                  .arg(wrong);
+                }
+            }
+            std::printf("first frames, %s: %d of %d show the program's windows; first picture %.0f ms (median), "
+                        "%.0f ms (longest) after the press reached the program\n",
+                        tray, shown, measured, percentile(firsts, 0.5), percentile(firsts, 1.0));
+        });
+        client.removeRedDesktop();
     }
 
     // 5. A busy screen: a terminal scrolling text, ours and ffmpeg's pictures a second.
@@ -737,6 +827,31 @@ int main(int argc, char** argv)
                                       .arg(oursBusy, 0, 'f', 1)
                                       .arg(theirsBusy, 0, 'f', 1);
                 }
+                // Through the real program, beside ffmpeg grabbing only in the same minute.
+                withAndWithoutTray(QStringLiteral("busy recording through the program"), [&](const char* tray) {
+                    QString why;
+                    const std::optional<ProgramRecording> r =
+                        recordThroughProgram(binary, o.fps, o.busySeconds, client, why);
+                    const double theirs = ffmpegPacedRate(area, o.fps, o.busySeconds, false);
+                    if (!r) {
+                        unmeasured << QStringLiteral("program busy, %1: %2").arg(QLatin1String(tray), why);
+                        return;
+                    }
+                    if (theirs <= 0) {
+                        unmeasured << QStringLiteral("ffmpeg x11grab at %1 a second did not run").arg(o.fps);
+                        return;
+                    }
+                    std::printf("program busy, %s: %d pictures taken, %.1f a second, %d frames stored (the others "
+                                "repeated the one before); ffmpeg x11grab at -framerate %d: %.1f pictures/s passed "
+                                "on; ratio %.2f\n",
+                                tray, r->pictures, r->picturesPerSecond, r->frames, o.fps, theirs,
+                                r->picturesPerSecond / theirs);
+                    if (r->picturesPerSecond < 0.95 * theirs)
+                        missed << QStringLiteral("program busy, %1: %2 pictures/s < 95 % of ffmpeg's %3")
+                                      .arg(QLatin1String(tray))
+                                      .arg(r->picturesPerSecond, 0, 'f', 1)
+                                      .arg(theirs, 0, 'f', 1);
+                });
             }
             terminal.kill();
             terminal.waitForFinished();

@@ -415,24 +415,31 @@ void MainWindow::changeEvent(QEvent* event)
         showPanelsAgain();
 }
 
-void MainWindow::minimiseToTray()
+std::vector<quint32> MainWindow::minimiseToTray()
 {
+    std::vector<quint32> going;
+    if (isVisible() && internalWinId())
+        going.push_back(quint32(internalWinId()));
     hidePanelsWithWindow();
+    for (const QPointer<QWidget>& panel : panelsAway_)
+        if (panel && panel->internalWinId())
+            going.push_back(quint32(panel->internalWinId()));
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
         showMinimized();
         syncWindowsWithScreen();
-        return;
+        return going;
     }
     makeTrayIcon();
     hide();
-    // Off the screen before the first picture of a recording is taken.
+    // The requests are with the X server before anyone looks whether the windows went.
     syncWindowsWithScreen();
-    // The icon comes after what the caller does next (the recording's first picture):
-    // nothing it needs waits for the tray.
+    // The icon comes once the event loop runs again: nothing the caller does next
+    // waits for the tray.
     QTimer::singleShot(0, this, [this] {
         if (!isVisible() && tray_)
             tray_->show();
     });
+    return going;
 }
 
 void MainWindow::restoreFromTray()

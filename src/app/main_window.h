@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <vector>
 
 class BoardWidget;
 class FrameListView;
@@ -69,7 +70,9 @@ public:
     void openUsageWindow();
     // Hides the window into the tray (minimises it where the desktop has no tray); the
     // panels it has open (frames, recording, properties) leave the screen with it.
-    void minimiseToTray();
+    // Returns the X windows asked to go: the window manager takes them off the screen
+    // a moment later.
+    std::vector<quint32> minimiseToTray();
     // The tray icon's restore action: normal state, visible, icon removed, the panels
     // that left with the window back.
     void restoreFromTray();

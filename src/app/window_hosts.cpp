@@ -169,9 +169,9 @@ void WindowRecordingHost::showMinimiseWhileRecording()
     check(window_, "录制/录制时最小化", window_.state().recording.minimiseWhileRecording);
 }
 
-void WindowRecordingHost::minimiseToTray()
+std::vector<ScreenWindow> WindowRecordingHost::minimiseToTray()
 {
-    window_.minimiseToTray();
+    return window_.minimiseToTray();
 }
 
 void WindowRecordingHost::restoreFromTray()

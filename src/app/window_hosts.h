@@ -34,7 +34,7 @@ public:
     void showRecordingNotice(const QString& text) override;
     void showRecorderState() override;
     void showMinimiseWhileRecording() override;
-    void minimiseToTray() override;
+    std::vector<ScreenWindow> minimiseToTray() override;
     void restoreFromTray() override;
     bool windowMinimised() const override;
     bool windowVisible() const override;

@@ -11,6 +11,9 @@ Q_DECLARE_LOGGING_CATEGORY(lcFiles)
 Q_DECLARE_LOGGING_CATEGORY(lcCore)
 Q_DECLARE_LOGGING_CATEGORY(lcBoard)
 Q_DECLARE_LOGGING_CATEGORY(lcRecording)
+// A recording's figures at its end (ticks, pictures taken, frames stored); off unless
+// QT_LOGGING_RULES turns its debug messages on.
+Q_DECLARE_LOGGING_CATEGORY(lcRecordingFigures)
 Q_DECLARE_LOGGING_CATEGORY(lcExport)
 Q_DECLARE_LOGGING_CATEGORY(lcUpdate)
 Q_DECLARE_LOGGING_CATEGORY(lcApp)

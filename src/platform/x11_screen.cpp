@@ -239,6 +239,55 @@ public:
         return out;
     }
 
+    bool windowsOffScreen(const std::vector<ScreenWindow>& windows) override
+    {
+        // Each window's outermost ancestor below the root: the frame a window manager
+        // put around it, or the window itself once it was given back to the root. The
+        // trees of all of them are asked at once, a level at a time.
+        std::vector<xcb_window_t> outer(windows.begin(), windows.end());
+        std::vector<bool> settled(windows.size(), false);
+        ++serverWaits_;
+        for (int depth = 0; depth < 64; ++depth) {
+            std::vector<xcb_query_tree_cookie_t> trees(outer.size());
+            bool asked = false;
+            for (size_t i = 0; i < outer.size(); ++i)
+                if (!settled[i]) {
+                    trees[i] = xcb_query_tree(conn_, outer[i]);
+                    asked = true;
+                }
+            if (!asked)
+                break;
+            for (size_t i = 0; i < outer.size(); ++i) {
+                if (settled[i])
+                    continue;
+                Reply<xcb_query_tree_reply_t> t(takeReply(xcb_query_tree_reply, trees[i]));
+                if (!t) {
+                    outer[i] = XCB_WINDOW_NONE; // gone
+                    settled[i] = true;
+                } else if (t->parent == root_ || t->parent == XCB_WINDOW_NONE) {
+                    settled[i] = true;
+                } else {
+                    outer[i] = t->parent;
+                }
+            }
+        }
+        // On the screen while that ancestor is viewable: a frame still covers the place
+        // of a window that was unmapped inside it, until the window manager takes it away.
+        std::vector<xcb_get_window_attributes_cookie_t> attributes(outer.size());
+        for (size_t i = 0; i < outer.size(); ++i)
+            if (outer[i] != XCB_WINDOW_NONE)
+                attributes[i] = xcb_get_window_attributes(conn_, outer[i]);
+        bool off = true;
+        for (size_t i = 0; i < outer.size(); ++i) {
+            if (outer[i] == XCB_WINDOW_NONE)
+                continue;
+            Reply<xcb_get_window_attributes_reply_t> a(takeReply(xcb_get_window_attributes_reply, attributes[i]));
+            if (a && a->map_state == XCB_MAP_STATE_VIEWABLE)
+                off = false;
+        }
+        return off;
+    }
+
     WindowShowing windowShowing(ScreenWindow window) override
     {
         if (window == 0 || window == root_)

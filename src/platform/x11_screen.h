@@ -10,6 +10,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // An X window id; 0 is no window.
 using ScreenWindow = quint32;
@@ -74,6 +75,15 @@ public:
     virtual void releaseSpareBuffers(QSize keep = {}) { (void)keep; }
     // How many times the source has waited for the display server to answer.
     virtual quint64 serverWaits() const { return 0; }
+    // True when none of these windows shows on the screen any more, nor the frame a
+    // window manager put around it: each is gone, or it and its frame are unmapped.
+    // A window asked to hide is off the screen only once the window manager has taken
+    // its frame away too.
+    virtual bool windowsOffScreen(const std::vector<ScreenWindow>& windows)
+    {
+        (void)windows;
+        return true;
+    }
 };
 
 // Reports failure for everything: the source where no display can be reached.

@@ -138,6 +138,11 @@ void recordFrame(RecordingHost& host, const RecordingFrame& frame)
         qCWarning(lcRecording) << "no picture of the recording's area" << QRect(frame.offset, frame.size);
         return;
     }
+    RecordingFigures& figures = rec.figures;
+    ++figures.pictures;
+    figures.lastPictureMs = rec.lastTickMs;
+    if (figures.firstPictureMs < 0)
+        figures.firstPictureMs = rec.lastTickMs;
     // The board takes the recording's size when the recording stops: making its
     // pictures anew now would hold up the pictures right after the first.
     if (rec.resizeOnNextCapture) {
@@ -331,6 +336,7 @@ bool recordingHeldUp(RecordingHost& host)
         return true;
     }
     if (host.recording().pipeline.full()) {
+        ++host.recording().figures.leftOut;
         tellFallingBehind(host);
         return true;
     }

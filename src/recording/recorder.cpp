@@ -6,6 +6,7 @@
 #include "board/shape.h"
 #include "codec/picture.h"
 #include "core/core_state.h"
+#include "platform/log.h"
 #include "platform/text_number.h"
 #include "recording/capture.h"
 #include "recording/cursor_picture.h"
@@ -39,10 +40,88 @@ void endPlayback(RecordingHost& host)
     host.showRecorderState();
 }
 
+void logFigures(const RecordingState& rec, int frames)
+{
+    const RecordingFigures& f = rec.figures;
+    if (f.firstPictureMs < 0) {
+        qCDebug(lcRecordingFigures) << "recording: no picture taken in" << f.ticks << "ticks";
+        return;
+    }
+    qCDebug(lcRecordingFigures).noquote()
+        << QStringLiteral("recording: first picture %1 ms after the start; %2 pictures taken in %3 ticks over %4 ms "
+                          "(%5 a second); %6 ticks left out; %7 frames stored")
+               .arg(f.firstPictureMs - f.pressMs)
+               .arg(f.pictures)
+               .arg(f.ticks)
+               .arg(f.lastPictureMs - f.firstPictureMs + rec.captureIntervalMs)
+               .arg(f.pictures * 1000.0 / double(f.lastPictureMs - f.firstPictureMs + rec.captureIntervalMs), 0, 'f', 1)
+               .arg(f.leftOut)
+               .arg(frames);
+}
+
+// The windows are no longer watched; no first picture comes from the watch.
+void stopWatchingWindows(RecordingState& rec)
+{
+    if (rec.windowsLeavingPoll)
+        rec.windowsLeavingPoll->stop();
+    rec.windowsLeaving.clear();
+}
+
+// The timer starts and the first picture is taken at once, standing for the first interval.
+void beginCapturing(RecordingHost& host)
+{
+    RecordingState& rec = host.recording();
+    host.startTimer(rec.captureIntervalMs);
+    rec.lastTickMs = rec.clockMs();
+    rec.unclaimedMs = rec.captureIntervalMs;
+    recordingTick(host);
+}
+
+// One look at the windows the start sent away: once they are off the screen (or the
+// window manager took too long) the recording takes its first picture, unless it was
+// stopped or paused meanwhile.
+void lookAtLeavingWindows(RecordingHost& host)
+{
+    RecordingState& rec = host.recording();
+    if (rec.windowsLeaving.empty())
+        return;
+    const bool gone = !rec.captureSource || rec.captureSource->windowsOffScreen(rec.windowsLeaving);
+    const qint64 waited = rec.clockMs() - rec.windowsLeavingSinceMs;
+    if (!gone && waited < kMostWaitForWindowsMs)
+        return;
+    if (!gone)
+        qCWarning(lcRecording) << "the window manager left the program's windows on the screen for" << waited
+                               << "ms: the recording starts with them";
+    stopWatchingWindows(rec);
+    if (rec.recordingOpen && !rec.paused)
+        beginCapturing(host);
+}
+
+// Watches the windows until they are off the screen, looking every millisecond.
+void waitForLeavingWindows(RecordingHost& host, std::vector<ScreenWindow> windows)
+{
+    RecordingState& rec = host.recording();
+    rec.windowsLeaving = std::move(windows);
+    rec.windowsLeavingSinceMs = rec.clockMs();
+    if (!rec.windowsLeavingPoll) {
+        rec.windowsLeavingPoll = std::make_unique<QTimer>();
+        rec.windowsLeavingPoll->setTimerType(Qt::PreciseTimer);
+        rec.windowsLeavingPoll->setInterval(1);
+    }
+    QObject::disconnect(rec.windowsLeavingPoll.get(), nullptr, nullptr, nullptr);
+    QObject::connect(rec.windowsLeavingPoll.get(), &QTimer::timeout, rec.windowsLeavingPoll.get(),
+                     [&host] { lookAtLeavingWindows(host); });
+    rec.windowsLeavingPoll->start();
+    // A window manager that answers at once has them away already.
+    lookAtLeavingWindows(host);
+}
+
 void stopRecording(RecordingHost& host)
 {
     RecordingState& rec = host.recording();
+    stopWatchingWindows(rec);
     finishRecordedFrames(host);
+    logFigures(rec, host.frames().frameStore.count());
     // The first picture's size, unless a window pick or a region took the board since.
     if (rec.boardSizeAtStop && rec.recorderState == RecorderState::recording)
         sizeBoardTo(host.canvases(), *rec.boardSizeAtStop);
@@ -76,6 +155,8 @@ void startRecording(RecordingHost& host)
         store.reopen();
     store.clearFrameStore();
     rec.recordClock.start();
+    rec.figures = {};
+    rec.figures.pressMs = rec.clockMs();
     rec.recorderState = RecorderState::recording;
     rec.recordingOpen = true;
     rec.paused = false;
@@ -96,18 +177,21 @@ void startRecording(RecordingHost& host)
     if (host.recordCursor() && rec.cursorPicture.isNull())
         rec.cursorPicture = builtInCursorPicture();
     frameDoc.frameFormat = pictureFormatFromNumber(host.frameFormatIndex()).value_or(PictureFormat::asCaptured);
+    std::vector<ScreenWindow> leaving;
     if (rec.minimiseWhileRecording && !rec.recordBoardOnly) {
         rec.minimisedForRecording = true;
-        host.minimiseToTray();
+        leaving = host.minimiseToTray();
     }
     rec.resizeOnNextCapture = true;
     rec.boardSizeAtStop.reset();
-    host.startTimer(rec.captureIntervalMs);
     host.showRecorderState();
-    // The first picture is taken at once, standing for the first interval.
-    rec.lastTickMs = rec.clockMs();
-    rec.unclaimedMs = rec.captureIntervalMs;
-    recordingTick(host);
+    // The first picture shows none of the program's windows: it is taken as soon as the
+    // window manager has taken them off the screen.
+    if (!leaving.empty()) {
+        waitForLeavingWindows(host, std::move(leaving));
+        return;
+    }
+    beginCapturing(host);
 }
 
 } // namespace
@@ -158,9 +242,12 @@ void togglePause(RecordingHost& host)
         if (sound)
             rec.soundRecorder.pause();
     } else {
-        // The pause adds nothing to the delays.
-        rec.lastTickMs = rec.clockMs();
-        host.startTimer(rec.captureIntervalMs);
+        // While the windows are still leaving, the first picture comes when they are gone.
+        if (rec.windowsLeaving.empty()) {
+            // The pause adds nothing to the delays.
+            rec.lastTickMs = rec.clockMs();
+            host.startTimer(rec.captureIntervalMs);
+        }
         rec.paused = false;
         if (sound)
             rec.soundRecorder.resume();
@@ -209,6 +296,7 @@ void recordingTick(RecordingHost& host)
         const qint64 now = rec.clockMs();
         rec.unclaimedMs += std::max<qint64>(0, now - rec.lastTickMs);
         rec.lastTickMs = now;
+        ++rec.figures.ticks;
         capturePicture(host);
         const qint64 s = rec.recordClock.isValid() ? rec.recordClock.elapsed() / 1000 : 0;
         host.setStatusPart(0, QStringLiteral("时长：%1分%2秒").arg(s / 60).arg(s % 60));

@@ -7,6 +7,10 @@
 
 class RecordingHost;
 
+// Longest wait for the window manager to take the program's windows off the screen
+// before a recording's first picture; a recording that waited this long goes on with them.
+inline constexpr int kMostWaitForWindowsMs = 250;
+
 // Longest capture interval; longer texts are cut to it.
 inline constexpr int kMaxCaptureIntervalMs = 24 * 60 * 60 * 1000;
 

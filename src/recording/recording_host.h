@@ -9,6 +9,7 @@
 #include "platform/x11_screen.h"
 
 #include <QString>
+#include <vector>
 
 struct BoardDocument;
 struct CoreServices;
@@ -54,8 +55,10 @@ public:
     // 录制/录制时最小化's check mark follows RecordingState::minimiseWhileRecording.
     virtual void showMinimiseWhileRecording() = 0;
 
-    // The main window.
-    virtual void minimiseToTray() = 0;
+    // The main window. Minimising returns the program's windows it asked to leave the
+    // screen (the main window and the panels shown with it); the window manager takes
+    // them away a moment later.
+    virtual std::vector<ScreenWindow> minimiseToTray() = 0;
     virtual void restoreFromTray() = 0;
     virtual bool windowMinimised() const = 0;
     virtual bool windowVisible() const = 0;

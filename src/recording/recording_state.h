@@ -10,9 +10,11 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPointer>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QWidget;
 
@@ -41,6 +43,16 @@ struct RecordingFrame {
     QPoint offset;           // on the screen, or from the window's top-left
     ScreenWindow window = 0; // the 指定窗口 source's window
     bool operator==(const RecordingFrame&) const = default;
+};
+
+// What a recording did, for the log at its end.
+struct RecordingFigures {
+    qint64 pressMs = 0;         // clock reading when it was started
+    qint64 firstPictureMs = -1; // clock reading at its first picture; -1 before it
+    qint64 lastPictureMs = -1;  // and at its last
+    int ticks = 0;              // recording ticks
+    int pictures = 0;           // pictures taken
+    int leftOut = 0;            // ticks that took no picture: the workers were too far behind
 };
 
 struct RecordingState {
@@ -74,6 +86,7 @@ struct RecordingState {
     qint64 lastTickMs = 0;          // clock reading at the last tick, start or resume
     qint64 unclaimedMs = 0;         // ticked time that no capture has taken yet
     bool toldFallingBehind = false; // the user was told that captures were left out
+    RecordingFigures figures;
 
     int frameCounter = 0;      // number of the next stored frame / next frame played
     int frameLimit = 0;        // 0: none
@@ -85,7 +98,12 @@ struct RecordingState {
     bool tickRunning = false; // a tick is under way (a message box inside it lets the timer fire)
 
     bool minimisedForRecording = false; // the start of the recording hid the main window
-    SoundRecorder soundRecorder;        // 录音1
+    // The program's windows the start of the recording sent away, watched until the
+    // window manager has taken them off the screen: the first picture waits for that.
+    std::vector<ScreenWindow> windowsLeaving;
+    qint64 windowsLeavingSinceMs = 0;
+    std::unique_ptr<QTimer> windowsLeavingPoll; // made at the first wait
+    SoundRecorder soundRecorder;                // 录音1
 
     QPointer<QWidget> regionOverlay; // the open region overlay, if any
 

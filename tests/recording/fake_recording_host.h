@@ -65,6 +65,7 @@ public:
     int minimiseCount = 0;
     int restoreCount = 0;
     ScreenWindow own = 0;
+    std::vector<ScreenWindow> windowsSentAway; // what minimising says it asked to go
     int rowRefreshes = 0;
     int firstFrameShows = 0;
 
@@ -144,10 +145,11 @@ public:
     }
     void showMinimiseWhileRecording() override { ++minimiseShows; }
 
-    void minimiseToTray() override
+    std::vector<ScreenWindow> minimiseToTray() override
     {
         ++minimiseCount;
         visible = false; // the tray icon takes the window's place
+        return windowsSentAway;
     }
     void restoreFromTray() override
     {

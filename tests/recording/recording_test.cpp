@@ -4,6 +4,7 @@
 #include "recording/recorder.h"
 #include "recording/recording_fixture.h"
 #include "support/held_job.h"
+#include "support/wait.h"
 
 #include "codec/picture.h"
 
@@ -490,6 +491,62 @@ TEST_F(Recording, TheWindowGoesAwayOnlyWhenAskedAndComesBackAtTheEnd)
         EXPECT_TRUE(host.visible);
         EXPECT_FALSE(host.minimised);
         EXPECT_FALSE(rec().minimisedForRecording);
+    }
+}
+
+// The first picture waits until the window manager has taken the program's windows off
+// the screen, and for one that never does, no longer than the bound; a stop meanwhile
+// takes no picture at all.
+TEST_F(Recording, TheFirstPictureWaitsForTheWindowsToLeave)
+{
+    struct Case {
+        const char* name;
+        int looksBeforeGone; // -1: never gone
+        bool stopWhileWaiting;
+        int pictures;
+    };
+    const Case cases[] = {
+        {"gone at once", 0, false, 1},
+        {"gone after three looks", 3, false, 1},
+        {"never gone", -1, false, 1},
+        {"stopped while waiting", 3, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        source->screens = {A};
+        source->grabs = 0;
+        source->windowLooks = 0;
+        source->looksBeforeWindowsGo = c.looksBeforeGone;
+        host.windowsSentAway = {0x1234, 0x5678};
+        rec().minimiseWhileRecording = true;
+        host.timerStarts.clear();
+        start();
+        const qint64 pressed = nowMs;
+        if (c.looksBeforeGone == 0) {
+            EXPECT_EQ(source->grabs, 1) << "taken at the press";
+        } else {
+            EXPECT_EQ(source->grabs, 0) << "taken while the windows still show";
+            EXPECT_TRUE(host.timerStarts.empty());
+        }
+        if (c.stopWhileWaiting) {
+            toggleRecording(host);
+            const int looks = source->windowLooks;
+            QTest::qWait(30);
+            EXPECT_EQ(source->windowLooks, looks) << "still watching after the stop";
+        } else if (c.looksBeforeGone < 0) {
+            ASSERT_TRUE(waitUntil([&] { return source->windowLooks > 5; }));
+            EXPECT_EQ(source->grabs, 0);
+            nowMs = pressed + kMostWaitForWindowsMs; // the window manager had its time
+            ASSERT_TRUE(waitUntil([&] { return source->grabs > 0; }));
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return source->grabs > 0; }));
+            EXPECT_EQ(source->windowLooks, c.looksBeforeGone + 1);
+        }
+        EXPECT_EQ(source->grabs, c.pictures);
+        EXPECT_EQ(host.timerStarts.size(), size_t(c.pictures)) << "the timer runs from the first picture";
+        if (rec().recordingOpen)
+            toggleRecording(host);
+        EXPECT_EQ(store().count(), c.pictures);
     }
 }
 

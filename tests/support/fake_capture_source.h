@@ -23,6 +23,9 @@ public:
     std::map<ScreenWindow, QString> titles;
     std::set<ScreenWindow> hidden; // windows that exist but are not on the screen
     int grabs = 0;
+    // windowsOffScreen says "still on the screen" this many times before "gone"; -1: never gone.
+    int looksBeforeWindowsGo = 0;
+    int windowLooks = 0;
 
     bool available() const override { return true; }
     QSize screenSize() override { return current().size(); }
@@ -58,6 +61,12 @@ public:
         if (!windows.count(window))
             return WindowShowing::Gone;
         return hidden.count(window) ? WindowShowing::Hidden : WindowShowing::Shown;
+    }
+
+    bool windowsOffScreen(const std::vector<ScreenWindow>&) override
+    {
+        ++windowLooks;
+        return looksBeforeWindowsGo >= 0 && windowLooks > looksBeforeWindowsGo;
     }
 
 private:
