@@ -68,10 +68,14 @@ TEST_P(FirstFrame, ShowsNoneOfTheProgramsWindows)
         ASSERT_TRUE(program.waitForStarted());
         const qint64 pid = program.processId();
         // The main window and both panels, placed and still.
+        // (Once settled, the places stay those seen: the wait asks once more at its end.)
         std::vector<QRect> windows;
+        bool settled = false;
         ASSERT_TRUE(waitUntil([&] {
+            if (settled)
+                return true;
             const std::vector<QRect> now = screen.shownWindowsOf(pid);
-            const bool settled = now.size() >= 3 && now == windows;
+            settled = now.size() >= 3 && now == windows;
             windows = now;
             return settled;
         }));
