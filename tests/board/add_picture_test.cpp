@@ -4,6 +4,7 @@
 #include "board/board_fixture.h"
 #include "codec/picture.h"
 #include "core/file_helpers.h"
+#include "support/png_chunks.h"
 #include "support/fakes.h"
 #include "support/temp_folder.h"
 
@@ -21,35 +22,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-quint32 crc32(const QByteArray& bytes)
-{
-    static const std::array<quint32, 256> table = [] {
-        std::array<quint32, 256> t{};
-        for (quint32 n = 0; n < 256; ++n) {
-            quint32 c = n;
-            for (int k = 0; k < 8; ++k)
-                c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    quint32 c = 0xFFFFFFFFu;
-    for (const char b : bytes)
-        c = table[(c ^ quint8(b)) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
-}
-
-QByteArray pngChunk(const char* type, const QByteArray& data)
-{
-    const QByteArray typed = QByteArray(type, 4) + data;
-    QByteArray chunk(4, Qt::Uninitialized);
-    qToBigEndian<quint32>(quint32(data.size()), chunk.data());
-    chunk += typed;
-    QByteArray crc(4, Qt::Uninitialized);
-    qToBigEndian<quint32>(crc32(typed), crc.data());
-    return chunk + crc;
-}
 
 // A black PNG of one bit a pixel, its rows deflated straight into the file (an image of
 // 9000 × 9000 would take hundreds of megabytes to write the usual way).

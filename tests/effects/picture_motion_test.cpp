@@ -4,6 +4,7 @@
 #include "effects/effect_picture_size.h"
 #include "effects/effects_fixture.h"
 #include "effects/picture_motion_effect.h"
+#include "support/png_chunks.h"
 
 #include <QTimer>
 #include <QtEndian>
@@ -117,35 +118,6 @@ struct PictureMotion : EffectsFixture {
         return rows;
     }
 };
-
-quint32 crc32(const QByteArray& bytes)
-{
-    static const std::array<quint32, 256> table = [] {
-        std::array<quint32, 256> t{};
-        for (quint32 n = 0; n < 256; ++n) {
-            quint32 c = n;
-            for (int k = 0; k < 8; ++k)
-                c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    quint32 c = 0xFFFFFFFFu;
-    for (const char b : bytes)
-        c = table[(c ^ quint8(b)) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
-}
-
-QByteArray pngChunk(const char* type, const QByteArray& data)
-{
-    const QByteArray typed = QByteArray(type, 4) + data;
-    QByteArray chunk(4, Qt::Uninitialized);
-    qToBigEndian<quint32>(quint32(data.size()), chunk.data());
-    chunk += typed;
-    QByteArray crc(4, Qt::Uninitialized);
-    qToBigEndian<quint32>(crc32(typed), crc.data());
-    return chunk + crc;
-}
 
 constexpr int kLargeSide = 7000;
 constexpr QRgb kLargeColour = qRgb(30, 120, 220);
