@@ -30,7 +30,7 @@
 #include "core/core_state.h"
 #include "core/frame_list_view.h"
 
-#include "bench_prompts.h"
+#include "bench_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -258,20 +258,15 @@ int main(int argc, char** argv)
         counts.push_back(read.frames);
     }
 
-    std::unique_ptr<AppState> state = initProgram();
-    auto prompts = std::make_unique<PrintingPrompts>();
-    PrintingPrompts& shown = *prompts;
-    state->core.prompts = std::move(prompts);
-    auto fileDialogs = std::make_unique<AnsweringFileDialogs>();
-    AnsweringFileDialogs& files = *fileDialogs;
-    state->core.fileDialogs = std::move(fileDialogs);
-    state->core.commonDialog = std::make_unique<CommonDialog>(*state->core.fileDialogs);
-    auto window = std::make_unique<MainWindow>(*state, temp.path());
-    if (!window->ready() || !window->framePanel()) {
+    const std::unique_ptr<BenchWindow> program = startBenchWindow(temp.path());
+    if (!program) {
         std::fprintf(stderr, "NOT MEASURED: the main window did not start\n");
         return 1;
     }
-    window->show();
+    std::unique_ptr<AppState>& state = program->state;
+    PrintingPrompts& shown = *program->shown;
+    AnsweringFileDialogs& files = *program->files;
+    std::unique_ptr<MainWindow>& window = program->window;
 
     int verdict = 0;
     const QString out = QDir(temp.path()).filePath(QStringLiteral("ffmpeg-out"));

@@ -73,7 +73,7 @@
 #include "export/save_animation_dialog.h"
 #include "dialogs/file_chooser.h"
 
-#include "bench_prompts.h"
+#include "bench_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -980,20 +980,15 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    std::unique_ptr<AppState> state = initProgram();
-    auto prompts = std::make_unique<PrintingPrompts>();
-    PrintingPrompts& shown = *prompts;
-    state->core.prompts = std::move(prompts);
-    auto fileDialogs = std::make_unique<AnsweringFileDialogs>();
-    AnsweringFileDialogs& files = *fileDialogs;
-    state->core.fileDialogs = std::move(fileDialogs);
-    state->core.commonDialog = std::make_unique<CommonDialog>(*state->core.fileDialogs);
-    auto window = std::make_unique<MainWindow>(*state, temp.path());
-    if (!window->ready() || !window->framePanel()) {
+    const std::unique_ptr<BenchWindow> program = startBenchWindow(temp.path());
+    if (!program) {
         std::fprintf(stderr, "NOT MEASURED: the main window did not start\n");
         return 1;
     }
-    window->show();
+    std::unique_ptr<AppState>& state = program->state;
+    PrintingPrompts& shown = *program->shown;
+    AnsweringFileDialogs& files = *program->files;
+    std::unique_ptr<MainWindow>& window = program->window;
     Bench bench(*state, *window, shown, files, temp.path());
     bench.frames = frames;
     bench.storeMb = storeMb;
