@@ -12,6 +12,18 @@ constexpr int kProgressEveryMs = 30;
 // How often a worker waiting for its piece looks whether the job was stopped.
 constexpr auto kPieceWaitSlice = std::chrono::milliseconds(10);
 
+// The reason a job failed for, from what its work or one of its pieces threw.
+QString reasonOf(const std::exception_ptr& thrown)
+{
+    try {
+        std::rethrow_exception(thrown);
+    } catch (const std::exception& e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
 } // namespace
 
 void JobContext::setMaximum(qint64 maximum)
@@ -44,6 +56,7 @@ bool JobContext::onWindow(const std::function<void()>& piece)
         case JobService::Piece::State::done:
             return true;
         case JobService::Piece::State::cancelled:
+        case JobService::Piece::State::failed:
             return false;
         case JobService::Piece::State::pending:
             if (stop_.stopRequested()) {
@@ -91,6 +104,10 @@ bool JobService::start(JobOrder order)
     const quint64 serial = ++serial_;
     what_ = order.what;
     stop_ = StopToken();
+    {
+        const std::lock_guard lock(pieceMutex_);
+        pieceFailure_.reset();
+    }
     finished_ = std::move(order.finished);
     maximum_.store(std::max<qint64>(order.maximum, 0));
     progress_.store(0);
@@ -103,14 +120,14 @@ bool JobService::start(JobOrder order)
         JobResult result;
         try {
             result = work ? work(context) : JobResult::done();
-        } catch (const std::exception& e) {
-            result = JobResult::failed(QString::fromLocal8Bit(e.what()));
         } catch (...) {
-            result = JobResult::failed(QStringLiteral("unknown error"));
+            result = JobResult::failed(reasonOf(std::current_exception()));
         }
         {
             const std::lock_guard lock(pieceMutex_);
-            workResult_ = result;
+            // A piece that failed on the window's thread fails the job, whatever the work
+            // made of onWindow's answer.
+            workResult_ = pieceFailure_ ? JobResult::failed(*pieceFailure_) : result;
         }
         // Queued behind every piece this worker handed over.
         QMetaObject::invokeMethod(
@@ -172,11 +189,21 @@ void JobService::runPiece(const std::shared_ptr<Piece>& piece)
             return;
         piece->state = Piece::State::running;
     }
-    piece->run();
+    std::optional<QString> failure;
+    try {
+        piece->run();
+    } catch (...) {
+        failure = reasonOf(std::current_exception());
+    }
     {
         const std::lock_guard lock(pieceMutex_);
-        piece->state = Piece::State::done;
+        piece->state = failure ? Piece::State::failed : Piece::State::done;
+        if (failure && !pieceFailure_)
+            pieceFailure_ = failure;
     }
+    // The work learns it through onWindow's answer and the stop: no later piece runs.
+    if (failure)
+        stop_.requestStop();
     pieceDone_.notify_all();
 }
 

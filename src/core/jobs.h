@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 enum class JobOutcome { done, stopped, failed };
@@ -61,7 +62,9 @@ public:
     // Runs `piece` on the window's thread and waits for it to end. False, with the piece
     // not run, when the job was stopped before the window got to it: a piece either runs
     // whole or not at all. Pieces run in the order they were handed over. A piece must be
-    // short (a frame into the store, a row); it may ask stopRequested() no more.
+    // short (a frame into the store, a row); it may ask stopRequested() no more. A piece
+    // that throws fails the job with what it threw: this answers false, the job is asked
+    // to stop, and it ends as failed whatever the work returns.
     bool onWindow(const std::function<void()>& piece);
 
 private:
@@ -122,7 +125,7 @@ private:
     friend class JobContext;
     struct Piece {
         std::function<void()> run;
-        enum class State { pending, running, done, cancelled } state = State::pending;
+        enum class State { pending, running, done, cancelled, failed } state = State::pending;
     };
     void publishProgress(bool force = false);
     void runPiece(const std::shared_ptr<Piece>& piece);
@@ -140,7 +143,8 @@ private:
     StopToken stop_;
     std::thread worker_;
     std::function<void(const JobResult&)> finished_;
-    JobResult workResult_; // set by the worker as it ends, under pieceMutex_
+    JobResult workResult_;                // set by the worker as it ends, under pieceMutex_
+    std::optional<QString> pieceFailure_; // why a piece of the running job threw, under pieceMutex_
     std::atomic<qint64> maximum_{0};
     std::atomic<qint64> progress_{0};
     qint64 shownMaximum_ = -1;

@@ -188,6 +188,59 @@ TEST_F(Jobs, FailuresComeBackWithTheirReason)
     }
 }
 
+// A piece that throws on the window's thread ends its job as failed with the piece's reason:
+// the worker is let go (whether or not it looks at onWindow's answer), the pieces after it
+// never run, and the next job starts and runs as usual.
+TEST_F(Jobs, APieceThatThrowsEndsTheJobAsFailed)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> throwing;
+        QString reason;
+        bool workLooks; // the work stops when onWindow says no
+    };
+    const Case cases[] = {
+        {"exception", [] { throw std::runtime_error("no room for the frame"); },
+         QStringLiteral("no room for the frame"), true},
+        {"anything", [] { throw 42; }, QStringLiteral("unknown error"), true},
+        {"answer ignored", [] { throw std::runtime_error("row lost"); }, QStringLiteral("row lost"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ends.clear();
+        std::vector<int> ran;
+        std::atomic<bool> workEnded{false};
+        ASSERT_TRUE(jobs.start(order([&](JobContext& job) {
+            for (int i = 0; i < 5; ++i) {
+                const bool placed = job.onWindow([&, i] {
+                    if (i == 2)
+                        c.throwing();
+                    ran.push_back(i);
+                });
+                if (!placed && c.workLooks)
+                    break;
+            }
+            workEnded = true;
+            return JobResult::done();
+        })));
+        ASSERT_TRUE(waitForJobs(jobs, 10000));
+        EXPECT_TRUE(workEnded);
+        EXPECT_EQ(ran, (std::vector<int>{0, 1}));
+        ASSERT_EQ(ends.size(), 1u);
+        EXPECT_EQ(ends[0].outcome, JobOutcome::failed);
+        EXPECT_EQ(ends[0].reason, c.reason);
+    }
+    // The service is free again: the next job runs its pieces and ends done.
+    ends.clear();
+    int pieces = 0;
+    ASSERT_TRUE(jobs.start(order(
+        [&](JobContext& job) { return job.onWindow([&] { ++pieces; }) ? JobResult::done() : JobResult::stopped(); })));
+    ASSERT_TRUE(waitForJobs(jobs, 10000));
+    EXPECT_EQ(pieces, 1);
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0].outcome, JobOutcome::done);
+}
+
 TEST_F(Jobs, TheEndStepMayStartTheNextJob)
 {
     int second = 0;
