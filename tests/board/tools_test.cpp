@@ -2,6 +2,7 @@
 #include "board/mouse_machine.h"
 #include "board/render.h"
 #include "board/tools.h"
+#include "board/tools/drag_shape_tool.h"
 #include "board_fixture.h"
 #include "fake_board_host.h"
 
@@ -98,6 +99,21 @@ TEST_F(Tools, EmptyBoardButtonLeavesNoGhostPixels)
                 ghosts += cut->pixel(x, y) != qRgb(255, 255, 255);
         EXPECT_EQ(ghosts, 0);
     }
+}
+
+// A drag tool keeps its own copy of the kind it was made for: the text it was given may go
+// before the tool does (a heap-use-after-free under ASan otherwise).
+TEST_F(Tools, ADragToolOutlivesTheKindTextItWasMadeWith)
+{
+    auto given = std::make_unique<QString>(kKindEllipse);
+    auto tool = std::make_shared<DragShapeTool>(*given);
+    given.reset();
+    const ToolContext c{board, host};
+    tool->leftDown(c, QPoint(5, 5), KeyState::None);
+    tool->move(c, QPoint(30, 20), KeyState::None);
+    tool->leftUp(c, QPoint(30, 20), KeyState::None);
+    ASSERT_EQ(board.document.shapeList.count(), 1);
+    EXPECT_EQ(board.document.shapeList.at(1).kind, kKindEllipse);
 }
 
 TEST_F(Tools, ChoosingAToolHidesTheTextBoxAndDropsTheHandles)

@@ -30,5 +30,5 @@ protected:
     static std::optional<QPoint> squareCorner(QPoint from, QPoint to, KeyState keys);
 
 private:
-    const QString& kind_;
+    const QString kind_; // its own copy: the text it was made with may go first
 };
