@@ -6,6 +6,7 @@
 
 #include "board/shape.h"
 #include "codec/picture_store.h"
+#include "platform/life_mark.h"
 
 #include <QPoint>
 
@@ -26,6 +27,9 @@ struct BoardDocument {
     // record as it was, so a commit finds it again (or finds it gone) after the list changed.
     qint32 editedTextShape = 0;
     ShapeRecord editedTextRecord;
+
+    // Watched by the frames asked to be shown under its shapes (board/frame_display.h).
+    LifeMark life;
 
     // Appends a shape at the top.
     void addShape(const ShapeRecord& shape, PictureHold hold = PictureHold::Retain);

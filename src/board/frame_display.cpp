@@ -47,6 +47,11 @@ public:
         asked->store = store;
         asked->document = document;
         asked->canvases = &canvases;
+        if (store)
+            asked->storeLife = store->life().watch();
+        if (document)
+            asked->documentLife = document->life.watch();
+        asked->canvasesLife = canvases.life.watch();
         bool nothingToRead = false;
         {
             const std::lock_guard lock(mutex_);
@@ -97,9 +102,16 @@ private:
     struct Ask {
         Kind kind = Kind::cleared;
         int n = 0;
+        // Where the frame comes from and goes, each watched: an ask whose store, document or
+        // board has gone by the time it is put in place is dropped.
         FrameStore* store = nullptr;
         BoardDocument* document = nullptr;
         WorkBoards* canvases = nullptr;
+        std::weak_ptr<const void> storeLife, documentLife, canvasesLife;
+        bool targetGone() const
+        {
+            return (store && storeLife.expired()) || (document && documentLife.expired()) || canvasesLife.expired();
+        }
         // What the thread reads, and what the store was like when it was asked for.
         std::shared_ptr<ByteFile> file;
         qint64 offset = 0;
@@ -122,9 +134,10 @@ private:
         a.offset = r.offset;
         a.length = r.length;
         a.blockChanges = a.store->blockChanges();
-        if (!file_ || fileStore_ != a.store || fileChanges_ != a.blockChanges) {
+        const bool sameStore = !fileStore_.owner_before(a.storeLife) && !a.storeLife.owner_before(fileStore_);
+        if (!file_ || !sameStore || fileChanges_ != a.blockChanges) {
             file_ = std::make_shared<ByteFile>(a.store->readerForThread());
-            fileStore_ = a.store;
+            fileStore_ = a.storeLife;
             fileChanges_ = a.blockChanges;
         }
         a.file = file_;
@@ -151,10 +164,13 @@ private:
         return front;
     }
 
-    // On the window's thread. False when the ask went back to be read again (the store's
+    // On the window's thread. An ask whose store, document or board has gone is dropped.
+    // False when the ask went back to be read again (the store's
     // blocks changed while it was read); `now` reads and decodes it here instead.
     bool place(Ask& a, bool now)
     {
+        if (a.targetGone())
+            return true;
         std::optional<QImage> picture;
         if (a.exists) {
             FrameStore& store = *a.store;
@@ -269,7 +285,7 @@ private:
     bool placing_ = false;
     // The descriptor asks read through, made again when the store's blocks changed.
     std::shared_ptr<ByteFile> file_;
-    const FrameStore* fileStore_ = nullptr;
+    std::weak_ptr<const void> fileStore_; // the store it reads, watched
     quint64 fileChanges_ = 0;
     QObject receiver_; // takes the thread's word on the window's thread
     std::thread worker_;

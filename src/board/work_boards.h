@@ -5,6 +5,7 @@
 
 #include "board/shape.h"
 #include "platform/canvas.h"
+#include "platform/life_mark.h"
 
 #include <QSize>
 
@@ -35,8 +36,10 @@ struct WorkBoards {
     // Called after mainBoard's picture changed; the board widget repaints on it.
     std::function<void()> mainBoardChanged;
 
-    // The frames asked to be shown and not yet in place (see board/frame_display.h).
+    // The frames asked to be shown and not yet in place (see board/frame_display.h); they
+    // watch this, and the store and document they go from and into.
     std::shared_ptr<FrameShowing> showing;
+    LifeMark life;
     // The board size asked for and not yet in place (see board/board_size_asks.h).
     std::shared_ptr<BoardSizeAsks> sizeAsks;
 };

@@ -18,6 +18,7 @@
 
 #include "core/space_reclaimer.h"
 #include "platform/byte_file.h"
+#include "platform/life_mark.h"
 
 #include <QByteArray>
 #include <QString>
@@ -229,6 +230,8 @@ public:
     // Appends bytes [pos, pos + count) of the store's file to the descriptor `outFd`
     // (see ByteFile::copyTo); errorText() says why when it fails.
     bool copyStoredBytes(qint64 pos, qint64 count, int outFd);
+    // Watched by requests queued for later that read the store (a frame to be shown).
+    const LifeMark& life() const { return life_; }
     // Test seams: the store's file, to make its reads and writes fail; the space's going back.
     ByteFile& byteFileForTest() { return file_; }
     SpaceReclaimer& reclaimerForTest() { return reclaimer_; }
@@ -265,6 +268,7 @@ private:
     bool emptyingPending();
     void joinEmptying();
     bool reclaimInBackground_ = false;
+    LifeMark life_;
     // Declared last: its worker stops before the rest goes.
     SpaceReclaimer reclaimer_{file_};
 };

@@ -115,4 +115,49 @@ TEST_F(FrameShowingTest, AsksInARowEndAsTheyWouldInOrder)
     EXPECT_EQ(canvases.mainBoard.pixel(20, 15), canvases.mainBoard.backgroundColour());
 }
 
+// The store a frame is asked from, or the document it is to go under the shapes of, goes
+// while the ask is still queued: the ask is dropped, whoever puts it in place, and the
+// board goes on showing frames asked for afterwards.
+TEST_F(FrameShowingTest, AnAskWhoseStoreOrDocumentWentIsDropped)
+{
+    struct Case {
+        const char* name;
+        bool storeGoes;
+    };
+    const Case cases[] = {{"the store", true}, {"the document", false}};
+    for (const bool byTheEventLoop : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (byTheEventLoop ? ", by the event loop" : ", settled"));
+            TempFolder otherFolder;
+            auto otherStore = std::make_unique<FrameStore>();
+            ASSERT_TRUE(otherStore->create(otherFolder.path()));
+            ASSERT_TRUE(otherStore->addFrame(solidBmp(45, 20, qRgb(0, 255, 0)), 0, false, 100));
+            auto otherDocument = std::make_unique<BoardDocument>();
+            const Colour before = board.canvases.mainBoard.pixel(20, 15);
+            const int shapesBefore = board.document.shapeList.count();
+            if (c.storeGoes) {
+                setFrameBackgroundShape(*otherStore, board.document, board.canvases, 1);
+                otherStore.reset();
+            } else {
+                setFrameBackgroundShape(store, *otherDocument, board.canvases, 2);
+                otherDocument.reset();
+            }
+            if (byTheEventLoop)
+                ASSERT_TRUE(waitForFramesShown(board.canvases));
+            else
+                settleFrameShowing(board.canvases);
+            EXPECT_EQ(board.document.shapeList.count(), shapesBefore);
+            EXPECT_EQ(board.canvases.mainBoard.pixel(20, 15), before);
+
+            setFrameBackgroundShape(store, board.document, board.canvases, 3);
+            settleFrameShowing(board.canvases);
+            ASSERT_TRUE(isFrameBackground(under()));
+            EXPECT_EQ(under().rect, (Rect{0, 0, 32, 20}));
+            EXPECT_EQ(board.canvases.mainBoard.pixel(20, 15), 0xFF0000u);
+            clearBoardPicture(board.canvases);
+            board.document.clearShapes();
+            settleFrameShowing(board.canvases);
+        }
+}
+
 } // namespace
