@@ -3,6 +3,7 @@
 
 #include "core/picture_convert.h"
 #include "platform/digest.h"
+#include "platform/executor.h"
 #include "platform/log.h"
 #include "platform/text_number.h"
 
@@ -332,32 +333,20 @@ void FrameStore::retire(ByteFile&& old)
         emptyOut();
         return;
     }
-    emptyingPending(); // those done are joined
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    emptying_.push_back(Emptying{std::thread([emptyOut, done] {
-                                     emptyOut();
-                                     done->store(true);
-                                 }),
-                                 done});
+    emptyingPending(); // those done are let go
+    emptying_.push_back(runTask(emptyOut));
 }
 
 bool FrameStore::emptyingPending()
 {
-    for (auto it = emptying_.begin(); it != emptying_.end();) {
-        if (!it->done->load()) {
-            ++it;
-            continue;
-        }
-        it->thread.join();
-        it = emptying_.erase(it);
-    }
+    std::erase_if(emptying_, [](const Task<void>& t) { return t.ready(); });
     return !emptying_.empty();
 }
 
 void FrameStore::joinEmptying()
 {
-    for (Emptying& e : emptying_)
-        e.thread.join();
+    for (const Task<void>& t : emptying_)
+        t.wait();
     emptying_.clear();
 }
 

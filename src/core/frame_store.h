@@ -18,6 +18,7 @@
 
 #include "core/space_reclaimer.h"
 #include "platform/byte_file.h"
+#include "platform/executor.h"
 #include "platform/life_mark.h"
 
 #include <QByteArray>
@@ -27,7 +28,6 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <thread>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -257,14 +257,10 @@ private:
     bool listReplaced_ = false;
     quint64 blockChanges_ = 0;
 
-    // Old store files being emptied, then closed, each on a thread of its own: where the
-    // disk discards freed blocks, cutting a large file short can wait on the file system
-    // for hundreds of milliseconds at a time.
-    struct Emptying {
-        std::thread thread;
-        std::shared_ptr<std::atomic<bool>> done;
-    };
-    std::vector<Emptying> emptying_;
+    // Old store files being emptied, then closed, each a task of the executor's pool: where
+    // the disk discards freed blocks, cutting a large file short can wait on the file
+    // system for hundreds of milliseconds at a time.
+    std::vector<Task<void>> emptying_;
     bool emptyingPending();
     void joinEmptying();
     bool reclaimInBackground_ = false;

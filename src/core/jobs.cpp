@@ -80,9 +80,9 @@ JobService::JobService(QObject* parent) : QObject(parent)
 
 JobService::~JobService()
 {
-    if (worker_.joinable()) {
+    if (worker_.valid()) {
         stop_.requestStop();
-        worker_.join();
+        worker_.wait();
     }
 }
 
@@ -115,7 +115,7 @@ bool JobService::start(JobOrder order)
     progressTimer_.start();
     if (runningSink_)
         runningSink_(what_);
-    worker_ = std::thread([this, serial, work = std::move(order.work), stop = stop_] {
+    worker_ = runDedicated("job", [this, serial, work = std::move(order.work), stop = stop_] {
         JobContext context(*this, stop);
         JobResult result;
         try {
@@ -156,8 +156,8 @@ void JobService::stopAndWait()
     if (!running_)
         return;
     stop_.requestStop();
-    if (worker_.joinable())
-        worker_.join();
+    worker_.wait();
+    worker_ = {};
     JobResult result;
     {
         const std::lock_guard lock(pieceMutex_);
@@ -211,8 +211,8 @@ void JobService::workEnded(quint64 serial)
 {
     if (!running_ || serial != serial_)
         return; // already finished by stopAndWait
-    if (worker_.joinable())
-        worker_.join();
+    worker_.wait();
+    worker_ = {};
     JobResult result;
     {
         const std::lock_guard lock(pieceMutex_);

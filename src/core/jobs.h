@@ -12,6 +12,8 @@
 // (success or failure) is shown.
 #pragma once
 
+#include "platform/executor.h"
+
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -22,7 +24,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 enum class JobOutcome { done, stopped, failed };
 
@@ -141,7 +142,10 @@ private:
     quint64 serial_ = 0;
     QString what_;
     StopToken stop_;
-    std::thread worker_;
+    // A thread of its own rather than the pool's: it lives as long as the job, mostly
+    // waiting for the window to take its pieces, and the job's work hands tasks to the
+    // pool itself.
+    Task<void> worker_;
     std::function<void(const JobResult&)> finished_;
     JobResult workResult_;                // set by the worker as it ends, under pieceMutex_
     std::optional<QString> pieceFailure_; // why a piece of the running job threw, under pieceMutex_

@@ -4,6 +4,7 @@
 #include "platform/log.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace {
 
@@ -21,14 +22,13 @@ SpaceReclaimer::~SpaceReclaimer()
         stop_ = true;
     }
     wake_.notify_all();
-    if (worker_.joinable())
-        worker_.join();
+    worker_.wait();
 }
 
 void SpaceReclaimer::fileChanged()
 {
     std::shared_ptr<ByteFile> next;
-    if (worker_.joinable() && storeFile_.isOpen()) {
+    if (worker_.valid() && storeFile_.isOpen()) {
         next = std::make_shared<ByteFile>(storeFile_.duplicate());
         if (!next->isOpen()) {
             qCWarning(lcCore) << "frame store: space goes back on the window's thread:" << next->errorText();
@@ -44,7 +44,7 @@ void SpaceReclaimer::fileChanged()
 
 void SpaceReclaimer::setInBackground(bool background)
 {
-    if (background == worker_.joinable())
+    if (background == worker_.valid())
         return;
     if (!background) {
         reclaimNow();
@@ -53,7 +53,8 @@ void SpaceReclaimer::setInBackground(bool background)
             stop_ = true;
         }
         wake_.notify_all();
-        worker_.join();
+        worker_.wait();
+        worker_ = {};
         const std::lock_guard lock(mutex_);
         stop_ = false;
         workerFile_.reset();
@@ -69,7 +70,7 @@ void SpaceReclaimer::setInBackground(bool background)
             }
         }
     }
-    worker_ = std::thread([this] { run(); });
+    worker_ = runDedicated("space back", [this] { run(); });
 }
 
 std::optional<qint64> SpaceReclaimer::place(qint64 count)

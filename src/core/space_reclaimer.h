@@ -16,13 +16,13 @@
 #pragma once
 
 #include "platform/byte_file.h"
+#include "platform/executor.h"
 
 #include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 class SpaceReclaimer {
@@ -83,7 +83,7 @@ private:
         qint64 count = 0;
     };
     bool hasWork() const { return !ranges_.empty() || cutTo_.has_value(); }
-    bool background() const { return worker_.joinable() && workerFile_ && workerFile_->isOpen(); }
+    bool background() const { return worker_.valid() && workerFile_ && workerFile_->isOpen(); }
     // Gives back one piece of `file`; the lock is let go while the piece is punched.
     void step(ByteFile& file, std::unique_lock<std::mutex>& lock);
     void run();
@@ -101,7 +101,9 @@ private:
     quint64 workingGeneration_ = 0;        // of the file it is in
     quint64 generation_ = 0;               // which file of the store the pending work is for
     std::shared_ptr<ByteFile> workerFile_; // the worker's own descriptor of the store's file
-    std::thread worker_;
+    // A thread of its own rather than the pool's: it lives as long as space goes back in
+    // the background, waiting for the store to free some.
+    Task<void> worker_;
     bool stop_ = false;
     bool warned_ = false;
     qint64 piece_ = kPiece;
