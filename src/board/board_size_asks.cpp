@@ -3,6 +3,7 @@
 
 #include "board/properties.h"
 #include "board/tool_options.h"
+#include "platform/executor.h"
 #include "platform/log.h"
 #include "platform/picture_limits.h"
 
@@ -11,7 +12,6 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include <sys/resource.h>
@@ -31,8 +31,7 @@ public:
             stop_ = true;
         }
         wake_.notify_all();
-        if (worker_.joinable())
-            worker_.join();
+        worker_.wait();
     }
     BoardSizeAsks(const BoardSizeAsks&) = delete;
     BoardSizeAsks& operator=(const BoardSizeAsks&) = delete;
@@ -107,8 +106,8 @@ public:
 private:
     void startWorker()
     {
-        if (!worker_.joinable())
-            worker_ = std::thread([this] { run(); });
+        if (!worker_.valid())
+            worker_ = runDedicated("board memory", [this] { run(); });
     }
 
     void letGo(std::vector<QImage> pictures)
@@ -211,7 +210,9 @@ private:
     std::vector<QImage> leftovers_;
     BoardMemoryMaker maker_ = filledBoardMemory;
     QObject receiver_; // takes the thread's word on the window's thread
-    std::thread worker_;
+    // A thread of its own rather than the pool's: it lives as long as the board, waiting
+    // for sizes to make, and runs at the lowest priority, which a pool worker must not keep.
+    Task<void> worker_;
 };
 
 namespace {

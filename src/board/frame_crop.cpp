@@ -5,12 +5,11 @@
 #include "codec/picture.h"
 #include "core/core_state.h"
 #include "core/picture_format.h"
+#include "platform/executor.h"
 #include "platform/log.h"
 
 #include <algorithm>
 #include <deque>
-#include <future>
-#include <thread>
 
 std::optional<QByteArray> cropFramePicture(const QByteArray& picture, const Rect& band, Colour background,
                                            int frameFormat)
@@ -40,14 +39,27 @@ std::optional<QByteArray> cropFramePicture(const QByteArray& picture, const Rect
 
 namespace {
 
-// Reads the frames in order and cuts them on other threads, a few at a time so memory
+// The frames being cut, in order. When the job ends early those not started are dropped
+// and those under way waited for, each a frame's work at most.
+struct CutsUnderWay {
+    std::deque<std::pair<int, Task<std::optional<QByteArray>>>> tasks;
+    ~CutsUnderWay()
+    {
+        for (auto& [n, task] : tasks)
+            task.requestStop();
+        for (auto& [n, task] : tasks)
+            task.wait();
+    }
+};
+
+// Reads the frames in order and cuts them on the executor's pool, a few at a time so memory
 // stays bounded whatever the frame count, writing each into the rewrite in order.
 JobResult cropEveryFrame(JobContext& job, FrameRewrite& rewrite, const Rect& band, Colour background, int frameFormat)
 {
-    const int workers = int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    const int workers = std::clamp(poolWorkers(), 1, 4);
     const size_t window = size_t(workers) + 2;
-    // Waited for when the job ends early, each a frame's work at most.
-    std::deque<std::pair<int, std::future<std::optional<QByteArray>>>> pending;
+    CutsUnderWay underWay;
+    auto& pending = underWay.tasks;
     int nextToRead = 1;
     for (;;) {
         if (job.stopRequested())
@@ -57,10 +69,12 @@ JobResult cropEveryFrame(JobContext& job, FrameRewrite& rewrite, const Rect& ban
             std::optional<QByteArray> bytes = rewrite.readOld(n);
             if (!bytes)
                 return JobResult::failed(QStringLiteral("第 %1 帧无法读取：%2").arg(n).arg(rewrite.errorText()));
-            pending.emplace_back(
-                n, std::async(std::launch::async, [picture = std::move(*bytes), band, background, frameFormat] {
-                    return cropFramePicture(picture, band, background, frameFormat);
-                }));
+            pending.emplace_back(n, runTask([picture = std::move(*bytes), band, background,
+                                             frameFormat](std::stop_token stop) -> std::optional<QByteArray> {
+                                     if (stop.stop_requested())
+                                         return std::nullopt;
+                                     return cropFramePicture(picture, band, background, frameFormat);
+                                 }));
         }
         if (pending.empty())
             return JobResult::done();

@@ -6,13 +6,13 @@
 #include "codec/picture.h"
 #include "core/core_state.h"
 #include "core/frame_list_view.h"
+#include "platform/executor.h"
 
 #include <QObject>
 
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <thread>
 
 // The frames asked to be shown on one board, in the order asked, and the thread that
 // reads and decodes them. Asks are made, taken and put in place on the window's thread;
@@ -33,8 +33,7 @@ public:
             stop_ = true;
         }
         wake_.notify_all();
-        if (worker_.joinable())
-            worker_.join();
+        worker_.wait();
     }
     FrameShowing(const FrameShowing&) = delete;
     FrameShowing& operator=(const FrameShowing&) = delete;
@@ -64,8 +63,8 @@ public:
             prepare(*asked);
             nothingToRead = asked->state == Ask::State::ready;
             asks_.push_back(asked);
-            if (!worker_.joinable())
-                worker_ = std::thread([this] { run(); });
+            if (!worker_.valid())
+                worker_ = runDedicated("frame reader", [this] { run(); });
         }
         wake_.notify_all();
         // Nothing to read (a frame that does not exist, the board cleared): in place at
@@ -288,7 +287,10 @@ private:
     std::weak_ptr<const void> fileStore_; // the store it reads, watched
     quint64 fileChanges_ = 0;
     QObject receiver_; // takes the thread's word on the window's thread
-    std::thread worker_;
+    // A thread of its own rather than the pool's: it lives as long as the board, waiting for
+    // frames to read, and the window's thread waits for it in settle(), which must never
+    // queue behind a save's work on the pool.
+    Task<void> worker_;
 };
 
 namespace {
