@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/jobs.h"
 
+#include "core/frame_store.h"
+
 #include <QLoggingCategory>
 
 #include <exception>
@@ -71,6 +73,7 @@ JobService::~JobService()
         stop_.requestStop();
         worker_.join();
     }
+    lease_.reset();
 }
 
 QString JobService::busyText(const QString& what)
@@ -92,6 +95,8 @@ bool JobService::start(JobOrder order)
     what_ = order.what;
     stop_ = StopToken();
     finished_ = std::move(order.finished);
+    if (order.frames)
+        lease_ = std::make_unique<FrameLease>(*order.frames);
     maximum_.store(std::max<qint64>(order.maximum, 0));
     progress_.store(0);
     publishProgress(true);
@@ -172,7 +177,11 @@ void JobService::runPiece(const std::shared_ptr<Piece>& piece)
             return;
         piece->state = Piece::State::running;
     }
-    piece->run();
+    {
+        // The job's own change of its frames.
+        const FrameLease::Holding holding(lease_.get());
+        piece->run();
+    }
     {
         const std::lock_guard lock(pieceMutex_);
         piece->state = Piece::State::done;
@@ -198,6 +207,7 @@ void JobService::finish(JobResult result)
 {
     progressTimer_.stop();
     running_ = false;
+    lease_.reset(); // the finished step is the window's own again
     what_.clear();
     // Back to an empty bar: a maximum of 0 would show it busy.
     maximum_.store(std::max<qint64>(maximum_.load(), 1));
