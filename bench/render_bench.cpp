@@ -126,11 +126,11 @@ QString referenceMarks(FrameStore& store)
     int next = 1;
     for (int i = 1; i <= store.count(); ++i) {
         if (!done.contains(QLatin1Char(',') + QString::number(i) + QLatin1Char(','))) {
-            store.frame(i).mark = next;
+            store.changeFrame(i).mark = next;
             done += QString::number(i) + QLatin1Char(',');
             for (int j = i + 1; j <= store.count(); ++j)
                 if (store.frame(j).digest == store.frame(i).digest) {
-                    store.frame(j).mark = next;
+                    store.changeFrame(j).mark = next;
                     done += QString::number(j) + QLatin1Char(',');
                 }
             ++next;

@@ -133,7 +133,7 @@ QStringList digestsOf(const QString& clip, const QDir& dir, const QString& out)
     applyLoopText(QStringLiteral("无限次"), gif);
     gif.dither = [] { return true; };
     QString path = out + QStringLiteral("/a.gif");
-    writeGifAnimation(store, gif, PictureFormat::asCaptured, path, writeHooks);
+    writeGifAnimation(store.snapshot(), gif, PictureFormat::asCaptured, path, writeHooks);
     lines << digestLine(clip, "gif", path);
 
     GifAnimationSettings gif2 = gif;
@@ -142,25 +142,25 @@ QStringList digestsOf(const QString& clip, const QDir& dir, const QString& out)
     gif2.background = qRgb(20, 40, 60);
     gif2.dither = [] { return false; };
     path = out + QStringLiteral("/b.gif");
-    writeGifAnimation(store, gif2, PictureFormat::jpeg, path, writeHooks);
+    writeGifAnimation(store.snapshot(), gif2, PictureFormat::jpeg, path, writeHooks);
     lines << digestLine(clip, "gif-jpeg-interlaced", path);
 
     AviVideo avi;
     avi.size = size;
     avi.rate = 10;
     path = out + QStringLiteral("/a.avi");
-    writeAviFile(store, avi, std::nullopt, path, writeHooks);
+    writeAviFile(store.snapshot(), avi, std::nullopt, path, writeHooks);
     lines << digestLine(clip, "avi", path);
 
     SwfMovie swf;
     swf.size = size;
     swf.rate = 12;
     path = out + QStringLiteral("/a.swf");
-    writeSwfFile(store, swf, nullptr, path, writeHooks);
+    writeSwfFile(store.snapshot(), swf, nullptr, path, writeHooks);
     lines << digestLine(clip, "swf", path);
 
     path = out + QStringLiteral("/a.exe");
-    writeExeFile(store, playerProgram(), ExeSound{}, path, writeHooks);
+    writeExeFile(store.snapshot(), playerProgram(), ExeSound{}, path, writeHooks);
     lines << digestLine(clip, "exe", path);
 
     DigestHost host(core, board);

@@ -129,12 +129,12 @@ int main(int argc, char** argv)
         ::sync();
         best(ffDiskMs, t.elapsed());
         t.restart();
-        aviOk = writeAviFile(store, video, std::nullopt, out + "/ours.avi", {}) == WriteResult::saved && aviOk;
+        aviOk = writeAviFile(store.snapshot(), video, std::nullopt, out + "/ours.avi", {}) == WriteResult::saved && aviOk;
         best(aviMs, t.elapsed());
         ::sync();
         const qint64 cpuBefore = cpuMs();
         t.restart();
-        exeOk = writeExeFile(store, playerProgram(), {}, out + "/ours.exe", {}) == WriteResult::saved && exeOk;
+        exeOk = writeExeFile(store.snapshot(), playerProgram(), {}, out + "/ours.exe", {}) == WriteResult::saved && exeOk;
         const qint64 exeNow = t.elapsed();
         best(exeMs, exeNow);
         std::printf("round %d: ffmpeg %lld ms, AVI %lld ms, EXE %lld ms (%lld ms of CPU) (best so far)\n", round, ffMs,
@@ -168,7 +168,7 @@ int main(int argc, char** argv)
         payload += picture->size();
     }
     const QString playerFile = out + "/player.exe";
-    if (writeExeFile(small, playerProgram(), {}, playerFile, {}) != WriteResult::saved)
+    if (writeExeFile(small.snapshot(), playerProgram(), {}, playerFile, {}) != WriteResult::saved)
         return 1;
     std::printf("player: %d frames, %lld bytes of payload, %lld bytes of file\n", small.count(), payload,
                 QFileInfo(playerFile).size());

@@ -109,6 +109,7 @@ bool startFrameCrop(CoreServices& services, FrameDocument& frameDoc, BoardDocume
     JobOrder order;
     order.what = QStringLiteral("剪裁所有帧");
     order.maximum = rewrite->count();
+    order.frames = &store;
     order.work = [&frameDoc, &document, &canvases, rewrite, band, background, frameFormat](JobContext& job) {
         JobResult result = cropEveryFrame(job, *rewrite, band, background, frameFormat);
         if (!result.ok()) {

@@ -18,7 +18,7 @@ QString refreshFrameMarks(FrameStore& store, FrameListView& rows, bool rewriteRo
     qint32 next = 1;
     QString marks;
     for (int i = 1; i <= store.count(); ++i) {
-        FrameRecord& frame = store.frame(i);
+        FrameRecord& frame = store.changeFrame(i);
         auto it = markOf.constFind(frame.digest);
         if (it == markOf.constEnd())
             it = markOf.insert(frame.digest, next++);

@@ -33,7 +33,7 @@ std::vector<int> liveSelectedRows(const FrameDocument& frames, const FrameListVi
 
 void swapFrames(FrameStore& store, int a, int b)
 {
-    std::swap(store.frame(a), store.frame(b));
+    std::swap(store.changeFrame(a), store.changeFrame(b));
 }
 
 void info(CoreServices& services, const QString& text, const QString& title = QString())
@@ -85,7 +85,7 @@ void replaceCurrentFrame(CoreServices& services, FrameDocument& frames, FrameLis
     if (n < 1 || n > store.count())
         return;
     const QByteArray picture = view.boardPicture();
-    store.frame(n).digest = digestText(picture);
+    store.changeFrame(n).digest = digestText(picture);
     store.replaceFramePicture(n, picture, pictureFormatNumber(frames.frameFormat));
 }
 
@@ -177,7 +177,7 @@ void appendSelectedFrameCopies(CoreServices& services, FrameDocument& frames, Fr
         if (!store.addFrame(*picture, 0, false, source.delayMs))
             continue;
         // The copy is the same record with a block of its own.
-        FrameRecord& copy = store.frame(store.count());
+        FrameRecord& copy = store.changeFrame(store.count());
         copy.delayMs = source.delayMs;
         copy.digest = source.digest;
         copy.mark = source.mark;
@@ -241,7 +241,7 @@ void setSelectedDelays(CoreServices& services, FrameDocument& frames, FrameListV
     // The rows show the delay as it is stored ("-5" is stored, and shown, as 0).
     const qint32 delay = delayFromText(text);
     for (const int row : rows)
-        frames.frameStore.frame(row + 1).delayMs = delay;
+        frames.frameStore.changeFrame(row + 1).delayMs = delay;
     view.setDelayCells(rows, QString::number(delay));
 }
 
@@ -271,7 +271,7 @@ void applyDelayFactor(CoreServices& services, FrameDocument& frames, FrameListVi
     const int n = std::min(store.count(), view.rowCount());
     for (int i = 1; i <= n; ++i) {
         const qint32 delay = scaledDelay(delayFromText(view.delayCell(i - 1)), x);
-        store.frame(i).delayMs = delay;
+        store.changeFrame(i).delayMs = delay;
         view.setDelayCell(i - 1, QString::number(delay));
     }
 }

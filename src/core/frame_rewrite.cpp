@@ -86,6 +86,7 @@ std::unique_ptr<FrameRewrite> FrameStore::beginRewrite(QString& why)
 
 bool FrameStore::adoptRewrite(FrameRewrite& rewrite)
 {
+    mayChange("the frames rewritten");
     const auto abandon = [&](const QString& why) {
         rewrite.error_ = why;
         qCWarning(lcCore) << "frame store: rewrite not taken:" << why;

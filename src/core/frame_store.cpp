@@ -40,6 +40,8 @@ FrameStore::FrameStore() = default;
 
 FrameStore::~FrameStore()
 {
+    if (lease_)
+        lease_->store_ = nullptr;
     joinEmptying();
     file_.close();
 }
@@ -67,6 +69,7 @@ bool FrameStore::failed(const QString& message)
 
 bool FrameStore::create(const QString& folder)
 {
+    mayChange("the store made anew");
     ++blockChanges_;
     frames_.clear();
     for (int n = 0; n <= kMaxStoreNumber; ++n) {
@@ -88,6 +91,7 @@ bool FrameStore::reopen()
 {
     if (path_.isEmpty())
         return failed(QStringLiteral("帧文件尚未建立"));
+    mayChange("the store's file opened again");
     ++blockChanges_;
     const bool opened = file_.open(path_, ByteFile::OpenMode::OpenOrCreate);
     reclaimer_.fileChanged();
@@ -98,6 +102,7 @@ bool FrameStore::reopen()
 
 void FrameStore::closeAndDelete()
 {
+    mayChange("the store deleted");
     ++blockChanges_;
     file_.close();
     reclaimer_.fileChanged();
@@ -112,6 +117,7 @@ void FrameStore::closeAndDelete()
 bool FrameStore::addFrame(const QByteArray& picture, int insertPosition, bool refreshList, qint32 delayMs,
                           const QString& digest)
 {
+    mayChange("a frame added");
     if (insertPosition > count() + 1)
         return false;
     const auto offset = appendBlock(picture, QStringLiteral("写入帧文件失败：%1"));
@@ -156,6 +162,7 @@ std::unique_ptr<BlockWriter> FrameStore::blockWriter()
 
 bool FrameStore::addWrittenFrame(qint64 offset, qint64 length, qint32 delayMs, QString digest, int insertPosition)
 {
+    mayChange("a frame added");
     if (insertPosition > count() + 1)
         return false;
     FrameRecord record;
@@ -172,9 +179,10 @@ bool FrameStore::addWrittenFrame(qint64 offset, qint64 length, qint32 delayMs, Q
 
 bool FrameStore::replaceWithWrittenBlock(int n, qint64 offset, qint64 length)
 {
+    mayChange("a frame's picture replaced");
     if (!inRange(n))
         return false;
-    FrameRecord& r = frame(n);
+    FrameRecord& r = frames_[size_t(n - 1)];
     const FrameRecord old = r;
     r.offset = offset;
     r.length = length;
@@ -186,6 +194,7 @@ bool FrameStore::replaceWithWrittenBlock(int n, qint64 offset, qint64 length)
 
 void FrameStore::dropUnrecordedBlocks()
 {
+    mayChange("unrecorded blocks given back");
     trimUnusedTail();
     reclaimer_.reclaim();
 }
@@ -194,22 +203,16 @@ std::optional<QByteArray> FrameStore::readFramePicture(int n)
 {
     if (!inRange(n))
         return std::nullopt;
-    const FrameRecord& r = frame(n);
-    const auto end = file_.length();
-    if (!end || r.offset < 0 || r.length < 0 || r.offset > *end || r.length > *end - r.offset) {
-        failed(QStringLiteral("读取帧文件失败：第 %1 帧的数据不在帧文件中").arg(n));
-        return std::nullopt;
-    }
-    QByteArray bytes(qsizetype(r.length), Qt::Uninitialized);
-    if (!file_.readAt(r.offset, bytes.data(), r.length)) {
-        failed(QStringLiteral("读取帧文件失败：%1").arg(file_.errorText()));
-        return std::nullopt;
-    }
+    QString why;
+    std::optional<QByteArray> bytes = readRecordBytes(file_, frame(n), n, why);
+    if (!bytes)
+        failed(why);
     return bytes;
 }
 
 bool FrameStore::replaceFramePicture(int n, const QByteArray& picture, int frameFormat)
 {
+    mayChange("a frame's picture replaced");
     if (!inRange(n))
         return false;
     QByteArray bytes = picture;
@@ -229,6 +232,7 @@ int FrameStore::deleteFrame(int n)
 
 int FrameStore::deleteFrames(std::vector<int> numbers)
 {
+    mayChange("frames deleted");
     std::vector<bool> gone(frames_.size(), false);
     int removed = 0;
     for (const int n : numbers) {
@@ -254,6 +258,7 @@ int FrameStore::deleteFrames(std::vector<int> numbers)
 
 bool FrameStore::clearFrameStore()
 {
+    mayChange("the frames cleared");
     ++blockChanges_;
     frames_.clear();
     listReplaced_ = true;
@@ -291,6 +296,7 @@ bool FrameStore::clearFrameStore()
 
 bool FrameStore::replaceContents(const QByteArray& bytes, std::vector<FrameRecord> frames)
 {
+    mayChange("the frames replaced");
     if (path_.isEmpty())
         return failed(QStringLiteral("帧文件尚未建立"));
     QSaveFile out(path_);

@@ -110,6 +110,43 @@ private:
     QString error_;
 };
 
+class FrameLease;
+
+// Frame n's picture bytes as record `r` places them in `file`. Nothing, with `why` saying
+// why for the user, when they lie outside the file or cannot be read.
+std::optional<QByteArray> readRecordBytes(ByteFile& file, const FrameRecord& r, int n, QString& why);
+
+// The frames as a job found them when it started, for reading on its workers: the records
+// copied on the store's thread and a descriptor of the store's file of their own. While the
+// job holds the store's lease nobody else gives a block back or replaces the file, so what
+// it reads is these frames' pictures. Copies share the records and the descriptor; one
+// thread at a time reads through them.
+class FrameSnapshot {
+public:
+    FrameSnapshot() = default; // no frames, no file
+
+    int count() const { return int(frames_->size()); }
+    // Frame n, 1 <= n <= count().
+    const FrameRecord& frame(int n) const { return frames_->at(size_t(n - 1)); }
+    const std::vector<FrameRecord>& frameList() const { return *frames_; }
+    // The store's file when the snapshot was taken.
+    QString path() const { return path_; }
+    // Nothing when the frame's bytes cannot be read (errorText() says why).
+    std::optional<QByteArray> readFramePicture(int n) const;
+    // The file mapped for reading (see FrameStore::mapForReading).
+    std::shared_ptr<const ByteFileMap> mapForReading() const;
+    // Appends bytes [pos, pos + count) of the file to `outFd` (see ByteFile::copyTo).
+    bool copyStoredBytes(qint64 pos, qint64 count, int outFd) const;
+    QString errorText() const { return error_; }
+
+private:
+    friend class FrameStore;
+    std::shared_ptr<const std::vector<FrameRecord>> frames_ = std::make_shared<const std::vector<FrameRecord>>();
+    std::shared_ptr<ByteFile> file_ = std::make_shared<ByteFile>();
+    QString path_;
+    mutable QString error_;
+};
+
 class FrameStore {
 public:
     using ErrorReporter = std::function<void(const QString& message)>;
@@ -143,8 +180,15 @@ public:
     int count() const { return int(frames_.size()); }
     // Frame n, 1 <= n <= count().
     const FrameRecord& frame(int n) const { return frames_.at(size_t(n - 1)); }
-    FrameRecord& frame(int n) { return frames_.at(size_t(n - 1)); }
+    // Frame n's record, to change its delay, digest or mark.
+    FrameRecord& changeFrame(int n);
     const std::vector<FrameRecord>& frameList() const { return frames_; }
+    // The frames as they are now, for a job's workers (see FrameSnapshot). Not open when no
+    // descriptor could be made (its reads fail then, errorText() says why).
+    FrameSnapshot snapshot() const;
+
+    // Whether a job holds the store (see FrameLease).
+    bool leased() const { return lease_ != nullptr; }
 
     // Adds a frame with these picture bytes (stored unchanged). insertPosition <= 0 or
     // count() + 1 appends; 1..count() makes the new frame that number; a larger number
@@ -237,6 +281,10 @@ public:
     SpaceReclaimer& reclaimerForTest() { return reclaimer_; }
 
 private:
+    friend class FrameLease;
+    // Stops the program, in builds that check, when a job holds the store and this call is
+    // not one of the job's own pieces: a command changing the frames forgot framesBusyFor.
+    void mayChange(const char* what) const;
     bool failed(const QString& message);
     std::optional<qint64> appendBlock(const QByteArray& picture, const QString& failure);
     bool inRange(int n) const { return n >= 1 && n <= count(); }
@@ -256,6 +304,7 @@ private:
     std::function<void()> refresh_;
     bool listReplaced_ = false;
     quint64 blockChanges_ = 0;
+    FrameLease* lease_ = nullptr;
 
     // Old store files being emptied, then closed, each a task of the executor's pool: where
     // the disk discards freed blocks, cutting a large file short can wait on the file
@@ -267,4 +316,49 @@ private:
     LifeMark life_;
     // Declared last: its worker stops before the rest goes.
     SpaceReclaimer reclaimer_{file_};
+};
+
+// Whether this build stops at a change of a leased store by someone else (Debug builds,
+// the sanitizer builds among them).
+#ifdef NDEBUG
+inline constexpr bool kFrameLeaseChecked = false;
+#else
+inline constexpr bool kFrameLeaseChecked = true;
+#endif
+
+// A running job's hold on the frame store (JobOrder::frames): while it is held, the store
+// changes only in the job's own pieces on the store's thread (JobContext::onWindow). Every
+// other command refuses to run meanwhile (framesBusyFor); one that forgot to ask stops a
+// build that checks (kFrameLeaseChecked) at the change instead of racing the job's workers.
+class FrameLease {
+public:
+    explicit FrameLease(FrameStore& store);
+    ~FrameLease();
+    FrameLease(const FrameLease&) = delete;
+    FrameLease& operator=(const FrameLease&) = delete;
+
+    // For its lifetime, calls on the store's thread are the holder's: a piece of the job.
+    class Holding {
+    public:
+        explicit Holding(FrameLease* lease) : lease_(lease)
+        {
+            if (lease_)
+                ++lease_->holding_;
+        }
+        ~Holding()
+        {
+            if (lease_)
+                --lease_->holding_;
+        }
+        Holding(const Holding&) = delete;
+        Holding& operator=(const Holding&) = delete;
+
+    private:
+        FrameLease* lease_;
+    };
+
+private:
+    friend class FrameStore;
+    FrameStore* store_;
+    std::atomic<int> holding_{0};
 };

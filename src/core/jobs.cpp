@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/jobs.h"
 
+#include "core/frame_store.h"
+
 #include <QLoggingCategory>
 
 #include <exception>
@@ -84,6 +86,7 @@ JobService::~JobService()
         stop_.requestStop();
         worker_.wait();
     }
+    lease_.reset();
 }
 
 QString JobService::busyText(const QString& what)
@@ -109,6 +112,8 @@ bool JobService::start(JobOrder order)
         pieceFailure_.reset();
     }
     finished_ = std::move(order.finished);
+    if (order.frames)
+        lease_ = std::make_unique<FrameLease>(*order.frames);
     maximum_.store(std::max<qint64>(order.maximum, 0));
     progress_.store(0);
     publishProgress(true);
@@ -191,6 +196,8 @@ void JobService::runPiece(const std::shared_ptr<Piece>& piece)
     }
     std::optional<QString> failure;
     try {
+        // The job's own change of its frames.
+        const FrameLease::Holding holding(lease_.get());
         piece->run();
     } catch (...) {
         failure = reasonOf(std::current_exception());
@@ -225,6 +232,7 @@ void JobService::finish(JobResult result)
 {
     progressTimer_.stop();
     running_ = false;
+    lease_.reset(); // the finished step is the window's own again
     what_.clear();
     // Back to an empty bar: a maximum of 0 would show it busy.
     maximum_.store(std::max<qint64>(maximum_.load(), 1));

@@ -48,6 +48,8 @@ private:
     std::shared_ptr<std::atomic<bool>> flag_;
 };
 
+class FrameLease;
+class FrameStore;
 class JobService;
 
 // What a job's work sees on its worker thread.
@@ -86,6 +88,9 @@ struct JobOrder {
     std::function<void(const JobResult&)> finished;
     // The progress bar's maximum at the start (0: busy until the work says).
     qint64 maximum = 0;
+    // The frame store the job reads or changes, if any: the job holds its lease (FrameLease)
+    // from its start until its `finished` step, and changes it only in its pieces.
+    FrameStore* frames = nullptr;
 };
 
 class JobService : public QObject {
@@ -147,6 +152,7 @@ private:
     // pool itself.
     Task<void> worker_;
     std::function<void(const JobResult&)> finished_;
+    std::unique_ptr<FrameLease> lease_;   // while the job runs, when it has frames
     JobResult workResult_;                // set by the worker as it ends, under pieceMutex_
     std::optional<QString> pieceFailure_; // why a piece of the running job threw, under pieceMutex_
     std::atomic<qint64> maximum_{0};

@@ -198,6 +198,7 @@ bool startEffectRun(EffectsHost& host, qint64 maximum, std::function<void(Effect
     JobOrder order;
     order.what = kEffectRunWhat;
     order.maximum = std::max<qint64>(maximum, 1);
+    order.frames = &store;
     order.work = [&store, &view, reporter = std::move(reporter), work = std::move(work)](JobContext& job) {
         EffectRun run(job, store, view, reporter);
         work(run);

@@ -261,7 +261,7 @@ void FramePlacer::overlayFrame(int n, const StepContent& content, std::optional<
         [&] {
             if (!store_.replaceWithWrittenBlock(n, *offset, stored.size()))
                 return false;
-            FrameRecord& record = store_.frame(n);
+            FrameRecord& record = store_.changeFrame(n);
             if (delayMs)
                 record.delayMs = *delayMs;
             record.digest = digest;
@@ -286,7 +286,7 @@ void FramePlacer::setDelay(int n, qint32 delayMs)
 {
     changes_->apply(
         [&] {
-            store_.frame(n).delayMs = delayMs;
+            store_.changeFrame(n).delayMs = delayMs;
             return true;
         },
         n);

@@ -231,8 +231,8 @@ using AviFrame = std::optional<DibFrame>;
 
 class AviSink final : public AnimationSink<AviFrame> {
 public:
-    AviSink(FrameStore& store, const AviVideo& video, const std::optional<WavSound>& sound)
-        : store_(store), video_(video), sound_(sound)
+    AviSink(const FrameSnapshot& frames, const AviVideo& video, const std::optional<WavSound>& sound)
+        : frames_(frames), video_(video), sound_(sound)
     {
     }
 
@@ -254,7 +254,7 @@ public:
 
     bool begin(QSaveFile& file) override
     {
-        const int count = store_.count();
+        const int count = frames_.count();
         if (video_.rate <= 0 || video_.size.isEmpty() || video_.size.width() > 0xFFFF || video_.size.height() > 0xFFFF)
             return failed(QStringLiteral("no usable frame size or rate"));
         layout_ = aviLayout(video_, count, sound_);
@@ -271,10 +271,10 @@ public:
 
         // Stored 24-bit BMPs of the right size go in as they lie in the mapped store;
         // other pictures (or all, when the store cannot be mapped) are decoded ahead.
-        const std::shared_ptr<const ByteFileMap> map = store_.mapForReading();
+        const std::shared_ptr<const ByteFileMap> map = frames_.mapForReading();
         stored_.assign(size_t(count) + 1, -1);
         for (int n = 1; map && n <= count; ++n) {
-            const FrameRecord& r = store_.frame(n);
+            const FrameRecord& r = frames_.frame(n);
             if (!map->holds(r.offset, r.length))
                 continue;
             const QByteArray bmp = QByteArray::fromRawData(map->data() + r.offset, qsizetype(r.length));
@@ -295,8 +295,8 @@ public:
             return false;
         // Stored pixels are copied file to file by the kernel.
         if (stored >= 0) {
-            if (!store_.copyStoredBytes(stored, layout_.frame, fd_))
-                return failed(store_.errorText());
+            if (!frames_.copyStoredBytes(stored, layout_.frame, fd_))
+                return failed(frames_.errorText());
         } else if (!put(frame->bytes.constData() + frame->at, layout_.frame)) {
             return false;
         }
@@ -325,7 +325,7 @@ private:
     }
     bool put(const char* data, qint64 size) { return writeAll(fd_, data, size, errorText); }
 
-    FrameStore& store_;
+    const FrameSnapshot& frames_;
     const AviVideo video_;
     const std::optional<WavSound>& sound_;
     AviLayout layout_;
@@ -338,11 +338,11 @@ private:
 
 } // namespace
 
-WriteResult writeAviFile(FrameStore& store, const AviVideo& video, const std::optional<WavSound>& sound,
+WriteResult writeAviFile(const FrameSnapshot& frames, const AviVideo& video, const std::optional<WavSound>& sound,
                          const QString& path, const WriteHooks& hooks, QString* errorText)
 {
-    AviSink sink(store, video, sound);
-    return writeAnimation(store, sink, path, hooks, errorText);
+    AviSink sink(frames, video, sound);
+    return writeAnimation(frames, sink, path, hooks, errorText);
 }
 
 std::optional<AnimationWrite> prepareAvi(ExportHost& host, const SaveAnimationRequest& request)
@@ -360,8 +360,8 @@ std::optional<AnimationWrite> prepareAvi(ExportHost& host, const SaveAnimationRe
     const BoardLook look = host.boardLook();
     const QSize board = look.size;
     const QRgb background = toQRgb(look.background);
-    FrameStore& store = host.frames().frameStore;
-    return [&store, path, soundPath, rate = *rate, board, background](const WriteHooks& hooks, SaveFailure& failure) {
+    FrameSnapshot frames = host.frames().frameStore.snapshot();
+    return [frames, path, soundPath, rate = *rate, board, background](const WriteHooks& hooks, SaveFailure& failure) {
         std::optional<WavSound> sound;
         if (!readBranchSound(
                 soundPath,
@@ -372,14 +372,14 @@ std::optional<AnimationWrite> prepareAvi(ExportHost& host, const SaveAnimationRe
                 failure))
             return WriteResult::failed;
         AviVideo video;
-        video.size = firstFrameSize(store, board);
+        video.size = firstFrameSize(frames, board);
         video.rate = rate;
         video.background = background;
-        if (aviFileSize(video, store.count(), sound) > kMaxAviFileSize) {
+        if (aviFileSize(video, frames.count(), sound) > kMaxAviFileSize) {
             failure.reason = QStringLiteral("the file would pass 4 GiB");
             failure.message = QStringLiteral("文件超过4GB，无法保存为AVI格式");
             return WriteResult::failed;
         }
-        return writeAviFile(store, video, sound, path, hooks, &failure.reason);
+        return writeAviFile(frames, video, sound, path, hooks, &failure.reason);
     };
 }

@@ -12,7 +12,7 @@
 #include <QString>
 
 class ExportHost;
-class FrameStore;
+class FrameSnapshot;
 
 // Files past this size cannot be indexed by an AVI 1.0 file; they are refused.
 inline constexpr qint64 kMaxAviFileSize = 0xFFFFFFFFll;
@@ -29,7 +29,7 @@ qint64 aviFileSize(const AviVideo& video, int frameCount, const std::optional<Wa
 // Writes the frames of the store through the write loop. A frame that cannot be read
 // or decoded ends the write (unusableFrameText). Too large a file
 // (aviFileSize above kMaxAviFileSize) fails before any frame is written.
-WriteResult writeAviFile(FrameStore& store, const AviVideo& video, const std::optional<WavSound>& sound,
+WriteResult writeAviFile(const FrameSnapshot& frames, const AviVideo& video, const std::optional<WavSound>& sound,
                          const QString& path, const WriteHooks& hooks, QString* errorText = nullptr);
 
 // The integer rate of the recording panel's 组合框_秒帧 text; nothing for 0 or less.

@@ -132,6 +132,7 @@ void DecomposeGifDialog::decompose()
     JobOrder order;
     order.what = QStringLiteral("分解GIF动画");
     order.maximum = 0; // busy while the frames are counted
+    order.frames = &host.frames().frameStore;
     order.work = [&host, path = path_, background, dialog, run](JobContext& job) {
         const std::optional<GifFrames> gif = readGifFile(job, path, GifFramePicture::inBox, background);
         if (job.stopRequested())

@@ -77,18 +77,17 @@ DraftWriteResult takeDraftSource(FrameStore& store, const BoardDocument& documen
     // The table's offsets are 32-bit.
     if (pictureBytes > std::numeric_limits<qint32>::max())
         return DraftWriteResult::tooLarge;
-    source.frames = store.frameList();
+    source.frames = store.snapshot();
     source.shapes = document.shapeList;
     source.pictures = document.pictures;
     source.scratch = canvases.scratchBoard;
     return DraftWriteResult::written;
 }
 
-DraftWriteResult writeDraftFile(FrameStore& store, DraftSource& source, const QString& path, QString* error,
-                                JobContext* job)
+DraftWriteResult writeDraftFile(DraftSource& source, const QString& path, QString* error, JobContext* job)
 {
     const auto stopped = [job] { return job && job->stopRequested(); };
-    const std::vector<FrameRecord>& frames = source.frames;
+    const std::vector<FrameRecord>& frames = source.frames.frameList();
     // The frames' blocks go into the draft in the store's order with no unused bytes
     // between them (a store that gave deleted frames' space back has holes there).
     std::vector<size_t> inFileOrder(frames.size());
@@ -140,7 +139,7 @@ DraftWriteResult writeDraftFile(FrameStore& store, DraftSource& source, const QS
             return DraftWriteResult::stopped;
         const int n = int(k) + 1;
         // The pictures go in as stored: only their structure is looked at, not decoded.
-        const std::optional<QByteArray> picture = store.readFramePicture(n);
+        const std::optional<QByteArray> picture = source.frames.readFramePicture(n);
         if (!picture || picture->size() != frames[k].length || !pictureIsWhole(*picture))
             return failed(unusableFrameText(n));
         for (qint64 at = 0; at < picture->size(); at += kWriteSlice) {
@@ -179,7 +178,7 @@ DraftWriteResult writeDraft(AnimationFileHost& host, const QString& path, QStrin
         takeDraftSource(host.frames().frameStore, host.boardDocument(), host.canvases(), source);
     if (taken != DraftWriteResult::written)
         return taken;
-    return writeDraftFile(host.frames().frameStore, source, path, error);
+    return writeDraftFile(source, path, error);
 }
 
 namespace {
@@ -366,7 +365,7 @@ JobResult openDraftWork(JobContext& job, AnimationFileHost& host, const QString&
             if (store.count() == int(frames.size())) {
                 const std::vector<FrameRecord> stored = store.frameList();
                 for (size_t k = 0; k < inFileOrder.size(); ++k)
-                    store.frame(int(inFileOrder[k]) + 1) = stored[k];
+                    store.changeFrame(int(inFileOrder[k]) + 1) = stored[k];
             }
             refreshFrameMarks(store, host.frameView(), true);
         }
@@ -419,9 +418,10 @@ bool startDraftSave(AnimationFileHost& host, const QString& path)
     auto outcome = std::make_shared<std::pair<DraftWriteResult, QString>>(DraftWriteResult::stopped, QString());
     JobOrder order;
     order.what = QStringLiteral("保存草稿");
-    order.maximum = std::max<qint64>(1, qint64(source->frames.size()));
-    order.work = [&store = frameDoc.frameStore, source, path, outcome](JobContext& job) {
-        outcome->first = writeDraftFile(store, *source, path, &outcome->second, &job);
+    order.maximum = std::max<qint64>(1, qint64(source->frames.count()));
+    order.frames = &frameDoc.frameStore;
+    order.work = [source, path, outcome](JobContext& job) {
+        outcome->first = writeDraftFile(*source, path, &outcome->second, &job);
         switch (outcome->first) {
         case DraftWriteResult::written:
             return JobResult::done();
@@ -448,6 +448,7 @@ bool loadDraft(AnimationFileHost& host, const QString& path)
     JobOrder order;
     order.what = QStringLiteral("打开草稿");
     order.maximum = 0;
+    order.frames = &host.frames().frameStore;
     order.work = [&host, path, run](JobContext& job) { return openDraftWork(job, host, path, *run); };
     order.finished = [&host, run](const JobResult& result) {
         if (run->replacing && !result.ok())

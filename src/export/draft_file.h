@@ -40,7 +40,7 @@ QByteArray buildDraftShapes(const BoardDocument& document, WorkBoards& canvases)
 // on elsewhere: the frames' records, copies of the shapes and of their pictures (shared,
 // not copied pixel by pixel) and of scratchBoard, which the shapes' pictures are drawn on.
 struct DraftSource {
-    std::vector<FrameRecord> frames; // in list order
+    FrameSnapshot frames; // in list order
     ShapeList shapes;
     PictureStore pictures;
     Canvas scratch;
@@ -50,9 +50,9 @@ struct DraftSource {
 DraftWriteResult takeDraftSource(FrameStore& store, const BoardDocument& document, WorkBoards& canvases,
                                  DraftSource& source);
 // Writes the draft to `path` through a temporary file that replaces it only when whole,
-// reading the pictures from `store` (any thread; the store must not change meanwhile).
+// reading the pictures from the source's snapshot (any thread).
 // With a job, 进度条1 counts the bytes written and a stop ends the writing with no file.
-DraftWriteResult writeDraftFile(FrameStore& store, DraftSource& source, const QString& path, QString* error = nullptr,
+DraftWriteResult writeDraftFile(DraftSource& source, const QString& path, QString* error = nullptr,
                                 JobContext* job = nullptr);
 // Both in turn, on the calling thread.
 DraftWriteResult writeDraft(AnimationFileHost& host, const QString& path, QString* error = nullptr);

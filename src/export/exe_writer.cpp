@@ -372,8 +372,8 @@ using ExePicture = std::optional<QByteArray>;
 
 class ExeSink final : public AnimationSink<ExePicture> {
 public:
-    ExeSink(FrameStore& store, QByteArrayView player, const ExeSound& sound, int compressingThreads, StopToken stop)
-        : store_(store), player_(player), sound_(sound), threads_(compressingThreads), stop_(std::move(stop))
+    ExeSink(const FrameSnapshot& frames, QByteArrayView player, const ExeSound& sound, int compressingThreads, StopToken stop)
+        : frames_(frames), player_(player), sound_(sound), threads_(compressingThreads), stop_(std::move(stop))
     {
     }
 
@@ -385,7 +385,7 @@ public:
     }
     bool readsItself(int n) const override
     {
-        const FrameRecord& r = store_.frame(n);
+        const FrameRecord& r = frames_.frame(n);
         return map_ && map_->holds(r.offset, r.length);
     }
 
@@ -393,10 +393,10 @@ public:
     {
         if (player_.isEmpty())
             return failed(QStringLiteral("no player program"));
-        if (store_.path().isEmpty() || !QFileInfo(store_.path()).isFile())
+        if (frames_.path().isEmpty() || !QFileInfo(frames_.path()).isFile())
             return failed(QStringLiteral("帧文件不存在"));
         qint64 payload = 0;
-        for (const FrameRecord& r : store_.frameList()) {
+        for (const FrameRecord& r : frames_.frameList()) {
             payload += r.length + kFrameSeparatorSize;
             delays_ += QByteArray::number(r.delayMs) + '|';
         }
@@ -410,8 +410,8 @@ public:
         if (!writeWhole(file, player_.data(), player_.size()) || !writeWhole(file, kExeSeparator, kSeparatorSize)
             || !writeWhole(file, header, 8))
             return failed(file.errorString());
-        map_ = store_.mapForReading();
-        if (!map_ && store_.count() > 0)
+        map_ = frames_.mapForReading();
+        if (!map_ && frames_.count() > 0)
             qCWarning(lcExport) << "the frame store cannot be mapped; its frames are read one by one";
         deflater_ = std::make_unique<DeflateToFile>(file, threads_, stop_);
         return true;
@@ -419,7 +419,7 @@ public:
 
     bool add(int n, ExePicture stored, qint32) override
     {
-        const FrameRecord& r = store_.frame(n);
+        const FrameRecord& r = frames_.frame(n);
         const ExePicture picture =
             stored ? std::move(stored)
                    : (map_ && map_->holds(r.offset, r.length)
@@ -468,7 +468,7 @@ private:
         return false;
     }
 
-    FrameStore& store_;
+    const FrameSnapshot& frames_;
     const QByteArrayView player_;
     const ExeSound& sound_;
     const int threads_;
@@ -481,11 +481,11 @@ private:
 
 } // namespace
 
-WriteResult writeExeFile(FrameStore& store, QByteArrayView player, const ExeSound& sound, const QString& path,
+WriteResult writeExeFile(const FrameSnapshot& frames, QByteArrayView player, const ExeSound& sound, const QString& path,
                          const WriteHooks& hooks, QString* errorText, int compressingThreads)
 {
-    ExeSink sink(store, player, sound, compressingThreads, hooks.stop);
-    return writeAnimation(store, sink, path, hooks, errorText);
+    ExeSink sink(frames, player, sound, compressingThreads, hooks.stop);
+    return writeAnimation(frames, sink, path, hooks, errorText);
 }
 
 std::optional<AnimationWrite> prepareExe(ExportHost& host, const SaveAnimationRequest& request)
@@ -496,8 +496,8 @@ std::optional<AnimationWrite> prepareExe(ExportHost& host, const SaveAnimationRe
     const QString soundPath = chooseBranchSound(host, request, QStringLiteral("声音文件(*.mp3)|*.mp3"));
     // A new sound is the MP3 chosen; otherwise it is the recorded WAV.
     const QByteArray tag = request.newSound ? QByteArray("MP3") : QByteArray("WAV");
-    FrameStore& store = host.frames().frameStore;
-    return [&store, path, soundPath, tag](const WriteHooks& hooks, SaveFailure& failure) {
+    FrameSnapshot frames = host.frames().frameStore.snapshot();
+    return [frames, path, soundPath, tag](const WriteHooks& hooks, SaveFailure& failure) {
         ExeSound sound;
         if (!readBranchSound(
                 soundPath,
@@ -508,6 +508,6 @@ std::optional<AnimationWrite> prepareExe(ExportHost& host, const SaveAnimationRe
                 },
                 failure))
             return WriteResult::failed;
-        return writeExeFile(store, playerProgram(), sound, path, hooks, &failure.reason);
+        return writeExeFile(frames, playerProgram(), sound, path, hooks, &failure.reason);
     };
 }

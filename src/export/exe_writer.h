@@ -13,7 +13,7 @@
 #include <QString>
 
 class ExportHost;
-class FrameStore;
+class FrameSnapshot;
 
 inline constexpr char kExeSeparator[] = "$#@*&$";
 inline constexpr quint32 kExePayloadMagic = 0x033E0F0D;
@@ -39,7 +39,7 @@ struct ExeSound {
 // The payload is compressed in pieces on `compressingThreads` threads (-1: as many
 // as the machine has; 0: every piece stored uncompressed); the file's bytes do not
 // depend on the number of threads.
-WriteResult writeExeFile(FrameStore& store, QByteArrayView player, const ExeSound& sound, const QString& path,
+WriteResult writeExeFile(const FrameSnapshot& frames, QByteArrayView player, const ExeSound& sound, const QString& path,
                          const WriteHooks& hooks, QString* errorText = nullptr, int compressingThreads = -1);
 
 // The self-playing branch of saveAnimation: the output and sound dialogs, then the write

@@ -93,7 +93,7 @@ size_t FrameFeed::addQueued(size_t from)
         const int n = insertAt_ > 0 ? insertAt_++ : store_.count();
         ++added_;
         lastAdded_ = n;
-        FrameRecord& record = store_.frame(n);
+        FrameRecord& record = store_.changeFrame(n);
         auto mark = marks_.constFind(record.digest);
         if (mark == marks_.constEnd())
             mark = marks_.insert(record.digest, qint32(marks_.size() + 1));

@@ -29,10 +29,10 @@ QImage framePictureAt(const std::optional<QByteArray>& picture, QSize size, QRgb
     return out;
 }
 
-QSize firstFrameSize(FrameStore& store, QSize fallback)
+QSize firstFrameSize(const FrameSnapshot& frames, QSize fallback)
 {
-    for (int n = 1; n <= store.count(); ++n) {
-        if (const std::optional<QByteArray> picture = store.readFramePicture(n)) {
+    for (int n = 1; n <= frames.count(); ++n) {
+        if (const std::optional<QByteArray> picture = frames.readFramePicture(n)) {
             const QSize size = pictureSize(*picture);
             if (size.isValid() && !size.isEmpty())
                 return size;

@@ -49,10 +49,10 @@ QString unusableFrameText(int n);
 QImage framePictureAt(const std::optional<QByteArray>& picture, QSize size, QRgb background);
 
 // The size of the first frame whose picture can be read; `fallback` when none can.
-QSize firstFrameSize(FrameStore& store, QSize fallback);
+QSize firstFrameSize(const FrameSnapshot& frames, QSize fallback);
 
 // Results made on other threads a few ahead of the one being taken, in order. What makes
-// frame n's result is asked for here, in order, as its turn comes (a read of the store
+// frame n's result is asked for here, in order, as its turn comes (a frame's read
 // happens then); it runs on a thread of its own. Results still being made when this goes
 // (after a stop) are left to end on their own (leaveRunning), not waited for.
 template <typename T>
@@ -161,15 +161,15 @@ public:
     QString errorText;
 };
 
-// Writes frames 1..count of the store through `sink` to `path`: read in list order on
+// Writes frames 1..count of the snapshot through `sink` to `path`: read in list order on
 // this thread, prepared on others, handed to the sink in order. The file is written beside
 // `path` and renamed onto it only when every step succeeded: a failed or stopped write
 // leaves no new file, and a file that was at `path` before stays as it was.
 template <typename Frame>
-WriteResult writeAnimation(FrameStore& store, AnimationSink<Frame>& sink, const QString& path, const WriteHooks& hooks,
+WriteResult writeAnimation(const FrameSnapshot& frames, AnimationSink<Frame>& sink, const QString& path, const WriteHooks& hooks,
                            QString* errorText = nullptr)
 {
-    const int count = store.count();
+    const int count = frames.count();
     const qint64 total = std::max<qint64>(1, qint64(count) * (sink.surveys() ? 2 : 1));
     qint64 done = 0;
     const auto advance = [&] {
@@ -203,12 +203,12 @@ WriteResult writeAnimation(FrameStore& store, AnimationSink<Frame>& sink, const 
     const auto readAndPrepare = [&](int n) -> std::function<Frame()> {
         if (sink.leftOut(n))
             return {};
-        return [prepare, picture = store.readFramePicture(n)] { return prepare(picture); };
+        return [prepare, picture = frames.readFramePicture(n)] { return prepare(picture); };
     };
     if (sink.surveys()) {
-        FramesAhead<Frame> frames(count, readAndPrepare, hooks.stop, sink.surveyAhead());
+        FramesAhead<Frame> ahead(count, readAndPrepare, hooks.stop, sink.surveyAhead());
         for (int n = 1; n <= count; ++n) {
-            std::optional<Frame> frame = frames.take(n);
+            std::optional<Frame> frame = ahead.take(n);
             if (!frame)
                 return end(WriteResult::stopped);
             if (!sink.leftOut(n))
@@ -224,7 +224,7 @@ WriteResult writeAnimation(FrameStore& store, AnimationSink<Frame>& sink, const 
         return end(WriteResult::failed, sink.errorText);
 
     const typename AnimationSink<Frame>::Ready ready = sink.readyKept();
-    FramesAhead<Frame> frames(
+    FramesAhead<Frame> ahead(
         count,
         [&](int n) -> std::function<Frame()> {
             if (std::optional<Frame>& frame = kept[size_t(n)]) {
@@ -240,12 +240,10 @@ WriteResult writeAnimation(FrameStore& store, AnimationSink<Frame>& sink, const 
     for (int n = 1; n <= count; ++n) {
         if (hooks.stop.stopRequested())
             return end(WriteResult::stopped);
-        if (n > store.count())
-            return end(WriteResult::failed, QStringLiteral("frame %1 is gone").arg(n));
-        std::optional<Frame> frame = frames.take(n);
+        std::optional<Frame> frame = ahead.take(n);
         if (!frame)
             return end(WriteResult::stopped);
-        if (!sink.leftOut(n) && !sink.add(n, std::move(*frame), store.frame(n).delayMs))
+        if (!sink.leftOut(n) && !sink.add(n, std::move(*frame), frames.frame(n).delayMs))
             return end(WriteResult::failed, sink.errorText);
         advance();
     }

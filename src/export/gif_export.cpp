@@ -83,24 +83,24 @@ qint64 defaultKeptBudget()
     return std::min(kMost, qint64(pages) * pageSize / 4);
 }
 
-std::vector<qint32> delaysOf(const FrameStore& store)
+std::vector<qint32> delaysOf(const FrameSnapshot& frames)
 {
     std::vector<qint32> delaysMs;
-    delaysMs.reserve(size_t(store.count()));
-    for (int n = 1; n <= store.count(); ++n)
-        delaysMs.push_back(store.frame(n).delayMs);
+    delaysMs.reserve(size_t(frames.count()));
+    for (int n = 1; n <= frames.count(); ++n)
+        delaysMs.push_back(frames.frame(n).delayMs);
     return delaysMs;
 }
 
 class GifSink final : public AnimationSink<GifFrame> {
 public:
     // The frames' delays in the store decide which frames go in, before either pass.
-    GifSink(const FrameStore& store, const GifAnimationSettings& settings, PictureFormat frameFormat,
+    GifSink(const FrameSnapshot& frames, const GifAnimationSettings& settings, PictureFormat frameFormat,
             const StopToken& stop)
         : settings_(settings), frameFormat_(frameFormat), screen_(settings.width, settings.height),
           options_(gifOptionsFor(settings)), stop_(stop),
           keptLeft_(settings.keptFramesBudget >= 0 ? settings.keptFramesBudget : defaultKeptBudget()),
-          times_(delaysOf(store))
+          times_(delaysOf(frames))
     {
         options_.stopRequested = [stop] { return stop.stopRequested(); };
         survey_ = std::make_shared<GifClipSurvey>(screen_, options_);
@@ -237,11 +237,11 @@ private:
 
 } // namespace
 
-WriteResult writeGifAnimation(FrameStore& store, const GifAnimationSettings& settings, PictureFormat frameFormat,
+WriteResult writeGifAnimation(const FrameSnapshot& frames, const GifAnimationSettings& settings, PictureFormat frameFormat,
                               const QString& path, const WriteHooks& hooks, QString* errorText)
 {
-    GifSink sink(store, settings, frameFormat, hooks.stop);
-    return writeAnimation(store, sink, path, hooks, errorText);
+    GifSink sink(frames, settings, frameFormat, hooks.stop);
+    return writeAnimation(frames, sink, path, hooks, errorText);
 }
 
 std::optional<AnimationWrite> prepareGif(ExportHost& host, const SaveAnimationRequest& request)
@@ -259,8 +259,8 @@ std::optional<AnimationWrite> prepareGif(ExportHost& host, const SaveAnimationRe
     applyLoopText(request.loopText, settings);
     settings.interlaced = request.interlaced;
     settings.dither = request.dither;
-    FrameStore& store = host.frames().frameStore;
-    return [&store, settings, frameFormat = request.frameFormat, path](const WriteHooks& hooks, SaveFailure& failure) {
-        return writeGifAnimation(store, settings, frameFormat, path, hooks, &failure.reason);
+    FrameSnapshot frames = host.frames().frameStore.snapshot();
+    return [frames, settings, frameFormat = request.frameFormat, path](const WriteHooks& hooks, SaveFailure& failure) {
+        return writeGifAnimation(frames, settings, frameFormat, path, hooks, &failure.reason);
     };
 }

@@ -17,7 +17,7 @@
 #include <optional>
 
 class ExportHost;
-class FrameStore;
+class FrameSnapshot;
 
 // What the animation as a whole is begun with.
 struct GifAnimationSettings {
@@ -60,7 +60,7 @@ GifOptions gifOptionsFor(const GifAnimationSettings& settings);
 // be read or decoded ends the write in the palette pass (unusableFrameText).
 // Frames go in as GifFrameTimes says: those too short for viewers are left out
 // (neither read nor decoded), their time carried on to the next.
-WriteResult writeGifAnimation(FrameStore& store, const GifAnimationSettings& settings, PictureFormat frameFormat,
+WriteResult writeGifAnimation(const FrameSnapshot& frames, const GifAnimationSettings& settings, PictureFormat frameFormat,
                               const QString& path, const WriteHooks& hooks, QString* errorText = nullptr);
 
 // The GIF branch of saveAnimation: the output dialog, then the write.

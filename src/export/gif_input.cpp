@@ -270,6 +270,7 @@ bool loadGifAnimation(AnimationFileHost& host, const QString& path)
     JobOrder order;
     order.what = QStringLiteral("打开GIF动画");
     order.maximum = 0; // busy while the frames are counted
+    order.frames = &host.frames().frameStore;
     order.work = [&host, path, run](JobContext& job) {
         const std::optional<GifFrames> gif = readGifFile(job, path, GifFramePicture::own);
         if (job.stopRequested())

@@ -134,11 +134,12 @@ void PhotoshopTransfer::sendFramesToPhotoshop()
         return;
     host_.stopRecording();
     const Target target{
-        &desktop, *editor, host_.ownWindow(), std::max(0, textToInt(*speedText)), frameDoc.frameStore.count(), timings};
+        &desktop, *editor, host_.ownWindow(), std::max(0, textToInt(*speedText)), frameDoc.frameStore.snapshot(), timings};
 
     JobOrder order;
     order.what = QStringLiteral("发送帧到编辑器");
-    order.maximum = std::max(1, target.frames);
+    order.maximum = std::max(1, target.frames.count());
+    order.frames = &frameDoc.frameStore;
     order.work = [this, target](JobContext& job) { return send(job, target); };
     order.finished = [this](const JobResult& result) {
         running_ = false;
@@ -150,18 +151,17 @@ void PhotoshopTransfer::sendFramesToPhotoshop()
 
 JobResult PhotoshopTransfer::send(JobContext& job, const Target& target)
 {
-    FrameStore& store = host_.frames().frameStore;
     DesktopWindows& desktop = *target.desktop;
     const ScreenWindow editor = target.editor.window;
     activate(job, desktop, editor, target.timings.editorActivationMs);
-    for (int j = 1; j <= target.frames; ++j) {
+    for (int j = 1; j <= target.frames.count(); ++j) {
         if (job.stopRequested())
             return JobResult::stopped();
         if (!activate(job, desktop, target.own, target.timings.ownActivationMs) && !job.stopRequested())
             qCWarning(lcExport) << "transfer: our window did not come to the front before frame" << j;
         // A picture the clipboard would refuse would leave the frame before it there, to be
         // pasted again in its place.
-        const std::optional<QByteArray> picture = store.readFramePicture(j);
+        const std::optional<QByteArray> picture = target.frames.readFramePicture(j);
         if (!picture || !pictureIsWhole(*picture) || !decodePicture(*picture))
             return JobResult::failed(kFrameUnreadable.arg(j));
         if (!job.onWindow([&] { host_.putOnClipboard(*picture); }))

@@ -4,6 +4,7 @@
 // and gets Ctrl+V.
 #pragma once
 
+#include "core/frame_store.h"
 #include "core/jobs.h"
 #include "export/transfer_host.h"
 
@@ -87,7 +88,7 @@ private:
         TransferTarget editor;
         ScreenWindow own = 0;
         int speedMs = 0;
-        int frames = 0;
+        FrameSnapshot frames; // read on the job's worker
         TransferTimings timings;
     };
     // The transfer itself, on the job's worker.

@@ -58,13 +58,14 @@ bool startPictureSave(PictureFilesContext& context, std::vector<PictureOut> file
     order.what = QStringLiteral("保存图片");
     // Each file counts twice: once encoded, once written.
     order.maximum = 2 * qint64(files.size());
-    order.work = [&store = frameDoc.frameStore, files = std::move(files), chosenName](JobContext& job) {
+    order.frames = &frameDoc.frameStore;
+    order.work = [frames = frameDoc.frameStore.snapshot(), files = std::move(files), chosenName](JobContext& job) {
         const auto stop = [&job] { return job.stopRequested(); };
         for (const PictureOut& file : files) {
             if (job.stopRequested())
                 return JobResult::stopped();
             const std::optional<QByteArray> picture =
-                file.frame > 0 ? store.readFramePicture(file.frame) : std::optional<QByteArray>(file.picture);
+                file.frame > 0 ? frames.readFramePicture(file.frame) : std::optional<QByteArray>(file.picture);
             if (!picture || (file.frame > 0 && !pictureIsWhole(*picture)))
                 return JobResult::failed(saveFailedText(file.path, unusableFrameText(file.frame)));
             const QByteArray bytes = encodeForName(*picture, chosenName);
@@ -201,6 +202,7 @@ bool startPictureAdd(PictureFilesContext& context, const QStringList& files, boo
     JobOrder order;
     order.what = insertAt > 0 ? QStringLiteral("插入图片") : QStringLiteral("添加图片");
     order.maximum = files.size();
+    order.frames = &store;
     order.work = [&store, &view, files, fit, insertAt, delayMs, run, board = context.boardSize,
                   background = context.boardBackground](JobContext& job) {
         FrameFeed feed(job, store, view, insertAt);

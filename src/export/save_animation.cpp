@@ -106,6 +106,7 @@ bool saveAnimation(ExportHost& host, const SaveAnimationRequest& request, std::f
     JobOrder job;
     job.what = QString::fromUtf8(kSaveAnimationJob);
     job.maximum = entry.percentProgress ? 100 : qint64(count) * entry.passes;
+    job.frames = &frameDoc.frameStore;
     job.work = [write = std::move(*write), failure, percent = entry.percentProgress](JobContext& context) {
         WriteHooks hooks;
         hooks.stop = context.stopToken();

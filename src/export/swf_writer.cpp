@@ -375,8 +375,8 @@ namespace {
 // read or decoded), made on the read-ahead threads.
 class SwfSink final : public AnimationSink<QByteArray> {
 public:
-    SwfSink(FrameStore& store, const SwfMovie& movie, const SwfSoundFile* sound)
-        : store_(store), movie_(movie), sound_(sound)
+    SwfSink(const FrameSnapshot& frames, const SwfMovie& movie, const SwfSoundFile* sound)
+        : frames_(frames), movie_(movie), sound_(sound)
     {
     }
 
@@ -394,12 +394,12 @@ public:
 
     bool begin(QSaveFile& file) override
     {
-        const int count = store_.count();
+        const int count = frames_.count();
         if (count > kMaxSwfFrames)
             return failed(QStringLiteral("too many frames for one movie"));
         period_ = swfFramePeriodMs(movie_.rate);
         qint64 movieFrames = 0;
-        for (const FrameRecord& r : store_.frameList())
+        for (const FrameRecord& r : frames_.frameList())
             movieFrames += swfMovieFrames(r.delayMs, period_);
         file_ = &file;
 
@@ -478,7 +478,7 @@ private:
         return false;
     }
 
-    FrameStore& store_;
+    const FrameSnapshot& frames_;
     const SwfMovie movie_;
     const SwfSoundFile* sound_;
     QSaveFile* file_ = nullptr;
@@ -491,11 +491,11 @@ private:
 
 } // namespace
 
-WriteResult writeSwfFile(FrameStore& store, const SwfMovie& movie, const SwfSoundFile* sound, const QString& path,
+WriteResult writeSwfFile(const FrameSnapshot& frames, const SwfMovie& movie, const SwfSoundFile* sound, const QString& path,
                          const WriteHooks& hooks, QString* errorText)
 {
-    SwfSink sink(store, movie, sound);
-    return writeAnimation(store, sink, path, hooks, errorText);
+    SwfSink sink(frames, movie, sound);
+    return writeAnimation(frames, sink, path, hooks, errorText);
 }
 
 std::optional<AnimationWrite> prepareSwf(ExportHost& host, const SaveAnimationRequest& request)
@@ -521,8 +521,8 @@ std::optional<AnimationWrite> prepareSwf(ExportHost& host, const SaveAnimationRe
     movie.size = board.size;
     movie.background = toQRgb(board.background);
     movie.rate = *rate;
-    FrameStore& store = frameDoc.frameStore;
-    return [&store, path, soundPath, movie](const WriteHooks& hooks, SaveFailure& failure) {
+    FrameSnapshot frames = frameDoc.frameStore.snapshot();
+    return [frames, path, soundPath, movie](const WriteHooks& hooks, SaveFailure& failure) {
         std::optional<SwfSoundFile> sound;
         if (!readBranchSound(
                 soundPath,
@@ -532,6 +532,6 @@ std::optional<AnimationWrite> prepareSwf(ExportHost& host, const SaveAnimationRe
                 },
                 failure))
             return WriteResult::failed;
-        return writeSwfFile(store, movie, sound ? &*sound : nullptr, path, hooks, &failure.reason);
+        return writeSwfFile(frames, movie, sound ? &*sound : nullptr, path, hooks, &failure.reason);
     };
 }

@@ -15,7 +15,7 @@
 #include <variant>
 
 class ExportHost;
-class FrameStore;
+class FrameSnapshot;
 
 // The frame rate field holds 8.8 fixed point: rates above this are cut to it.
 inline constexpr double kMaxSwfRate = 255.0;
@@ -57,7 +57,7 @@ struct SwfMovie {
 
 // Writes the frames of the store (at most kMaxSwfFrames) through the write loop. A
 // frame that cannot be read or decoded ends the write (unusableFrameText).
-WriteResult writeSwfFile(FrameStore& store, const SwfMovie& movie, const SwfSoundFile* sound, const QString& path,
+WriteResult writeSwfFile(const FrameSnapshot& frames, const SwfMovie& movie, const SwfSoundFile* sound, const QString& path,
                          const WriteHooks& hooks, QString* errorText = nullptr);
 
 // The SWF branch of saveAnimation: the rate and frame count checks, the output and sound

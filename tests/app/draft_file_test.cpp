@@ -186,7 +186,7 @@ TEST_F(DraftFile, RoundTripsThroughTheWindowAndARestart)
              t.addFrames({{bmp(40, 30, qRgb(200, 0, 0)), 50},
                           {bmp(40, 30, qRgb(0, 200, 0)), 60},
                           {bmp(40, 30, qRgb(0, 0, 200)), 70}});
-             std::swap(t.store().frame(1), t.store().frame(3));
+             std::swap(t.store().changeFrame(1), t.store().changeFrame(3));
              BoardDocument& document = t.board().document;
              document.addShape(shape(kKindText, {QPoint(3, 4)}, Rect{3, 4, 60, 20}, QStringLiteral("粗体"), true));
              document.addShape(shape(kKindText, {QPoint(5, 6)}, Rect{5, 6, 60, 20}, QStringLiteral("细体"), false));
@@ -283,11 +283,11 @@ TEST_F(DraftFile, AFailedSaveSaysSoAndKeepsTheOldFile)
 
     // A frame whose bytes are not in the store file.
     const qint64 offset = store().frame(1).offset;
-    store().frame(1).offset = qint64(1) << 40;
+    store().changeFrame(1).offset = qint64(1) << 40;
     menu("保存草稿", path);
     EXPECT_EQ(lastMessage(), "草稿保存失败：第 1 帧无法读取或解码");
     EXPECT_EQ(files.read("keep.cg"), "the old draft");
-    store().frame(1).offset = offset;
+    store().changeFrame(1).offset = offset;
 
     // A folder that does not exist.
     menu("保存草稿", files.file("no/such/folder.cg"));
@@ -296,11 +296,11 @@ TEST_F(DraftFile, AFailedSaveSaysSoAndKeepsTheOldFile)
     // Frames past what the table's 32-bit offsets can address (a record that says so:
     // the draft is refused before any picture is read).
     const qint64 length = store().frame(1).length;
-    store().frame(1).length = qint64(1) << 31;
+    store().changeFrame(1).length = qint64(1) << 31;
     menu("保存草稿", path);
     EXPECT_TRUE(lastMessage().contains("2 GB")) << lastMessage().toStdString();
     EXPECT_EQ(files.read("keep.cg"), "the old draft");
-    store().frame(1).length = length;
+    store().changeFrame(1).length = length;
 
     // No store file at all.
     QFile::remove(store().path());
@@ -317,7 +317,7 @@ TEST_F(DraftFile, ADraftHoldsOnlyTheFramesBytesAfterDeletes)
                {bmp(40, 20, qRgb(3, 3, 3)), 30},
                {bmp(30, 20, qRgb(4, 4, 4)), 40}});
     ASSERT_EQ(store().deleteFrames({1, 3}), 2);
-    std::swap(store().frame(1), store().frame(2)); // list order is not file order
+    std::swap(store().changeFrame(1), store().changeFrame(2)); // list order is not file order
     const std::vector<Frame> frames = framesNow();
     const QString path = files.file(QStringLiteral("holes.cg"));
     menu("保存草稿", path);

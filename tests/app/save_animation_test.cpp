@@ -550,7 +550,7 @@ TEST_F(SaveAnimation, ABrokenFrameEndsEverySaveWithOneMessageNamingIt)
         {"bytes past the store file's end",
          [](FrameStore& store) {
              ASSERT_TRUE(store.addFrame(solidBmp(50, 40, qRgb(9, 9, 9)), 0, false, 250));
-             store.frame(2).offset = qint64(1) << 40;
+             store.changeFrame(2).offset = qint64(1) << 40;
          }},
         {"a PNG cut short",
          [&png](FrameStore& store) { ASSERT_TRUE(store.addFrame(png.left(png.size() - 30), 0, false, 250)); }},

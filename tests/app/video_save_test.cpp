@@ -255,7 +255,7 @@ TEST(AviWriter, StoredBmpsAndDecodedPicturesInTurnAndAFrameThatCannotBeRead)
     video.background = background;
     const QString path = folder.file(QStringLiteral("turns.avi"));
     QString why;
-    ASSERT_EQ(writeAviFile(store, video, std::nullopt, path, {}, &why), WriteResult::saved) << why.toStdString();
+    ASSERT_EQ(writeAviFile(store.snapshot(), video, std::nullopt, path, {}, &why), WriteResult::saved) << why.toStdString();
     EXPECT_EQ(decodeErrors(path).toStdString(), "");
 
     const QString rgb = folder.file(QStringLiteral("frames.rgb"));
@@ -283,12 +283,12 @@ TEST(AviWriter, StoredBmpsAndDecodedPicturesInTurnAndAFrameThatCannotBeRead)
     for (const int n : {3, 5}) {
         SCOPED_TRACE(n);
         const FrameRecord kept = store.frame(n);
-        store.frame(n).offset = qint64(1) << 40;
+        store.changeFrame(n).offset = qint64(1) << 40;
         const QString broken = folder.file(QStringLiteral("broken.avi"));
-        EXPECT_EQ(writeAviFile(store, video, std::nullopt, broken, {}, &why), WriteResult::failed);
+        EXPECT_EQ(writeAviFile(store.snapshot(), video, std::nullopt, broken, {}, &why), WriteResult::failed);
         EXPECT_EQ(why, QStringLiteral("第 %1 帧无法读取或解码").arg(n));
         EXPECT_FALSE(QFile::exists(broken));
-        store.frame(n) = kept;
+        store.changeFrame(n) = kept;
     }
 }
 
@@ -358,7 +358,7 @@ TEST(AviLayout, FilesPastFourGibAreRefusedBeforeWriting)
     for (int i = 0; i < 700; ++i)
         ASSERT_TRUE(store.addFrame("BM", 0, false, 100));
     QString why;
-    EXPECT_EQ(writeAviFile(store, video, std::nullopt, folder.file("big.avi"), {}, &why), WriteResult::failed);
+    EXPECT_EQ(writeAviFile(store.snapshot(), video, std::nullopt, folder.file("big.avi"), {}, &why), WriteResult::failed);
     EXPECT_FALSE(QFile::exists(folder.file("big.avi")));
     EXPECT_TRUE(why.contains("4 GiB"));
 }
@@ -646,7 +646,7 @@ TEST(ExeWriter, PayloadCompressedInPiecesIsOneZlibStream)
         SCOPED_TRACE(threads);
         const QString path = folder.file(QStringLiteral("pieces%1.exe").arg(threads));
         QString why;
-        ASSERT_EQ(writeExeFile(store, playerProgram(), {}, path, {}, &why, threads), WriteResult::saved)
+        ASSERT_EQ(writeExeFile(store.snapshot(), playerProgram(), {}, path, {}, &why, threads), WriteResult::saved)
             << why.toStdString();
 
         // python's zlib checks the stream's end and its Adler-32 over the whole payload.
@@ -692,7 +692,7 @@ TEST(ExeWriter, PayloadCompressedInPiecesIsOneZlibStream)
         if (done == 3)
             hooks.stop.requestStop();
     };
-    EXPECT_EQ(writeExeFile(store, playerProgram(), {}, stoppedPath, hooks), WriteResult::stopped);
+    EXPECT_EQ(writeExeFile(store.snapshot(), playerProgram(), {}, stoppedPath, hooks), WriteResult::stopped);
     EXPECT_FALSE(QFileInfo::exists(stoppedPath));
 }
 

@@ -115,7 +115,7 @@ TEST_F(FrameCommands, EveryCommandPressedDuringAJobChangesNothingAndSaysWhy)
     };
     std::vector<QString> status;
     core.jobs.setStatusSink([&](const QString& text) { status.push_back(text); });
-    const HeldJob save(core.jobs, QStringLiteral("保存动画"));
+    const HeldJob save(core.jobs, QStringLiteral("保存动画"), &store);
     ASSERT_TRUE(save.started());
     const std::vector<FrameRecord> before = store.frameList();
     for (const Command& c : commands) {

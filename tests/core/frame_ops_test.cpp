@@ -138,7 +138,7 @@ TEST_F(FrameOps, MovesSwapNeighbours)
 TEST_F(FrameOps, CopiesGetBlocksOfTheirOwn)
 {
     frames(QStringLiteral("abc"));
-    store().frame(3).delayMs = 70;
+    store().changeFrame(3).delayMs = 70;
     view->selected = {2, 0};
     appendSelectedFrameCopies(state->core, state->core, *view);
     EXPECT_EQ(order(), QStringLiteral("abcac"));
@@ -214,7 +214,7 @@ TEST_F(FrameOps, FactorTable)
     };
     frames(QStringLiteral("a"));
     for (const auto& c : cases) {
-        store().frame(1).delayMs = 100;
+        store().changeFrame(1).delayMs = 100;
         view->rows = {FakeFrameList::Row{QStringLiteral("1"), QStringLiteral("100"), {}}};
         state->core.delayFactorEdited = true;
         applyDelayFactor(state->core, state->core, *view, QString::fromLatin1(c.factor));
@@ -223,12 +223,12 @@ TEST_F(FrameOps, FactorTable)
         EXPECT_FALSE(state->core.delayFactorEdited) << c.factor;
     }
     // 1e-7 as a single-precision number lies just above the threshold: the factor applies.
-    store().frame(1).delayMs = 2000000000;
+    store().changeFrame(1).delayMs = 2000000000;
     view->rows = {FakeFrameList::Row{QStringLiteral("1"), QStringLiteral("2000000000"), {}}};
     state->core.delayFactorEdited = true;
     applyDelayFactor(state->core, state->core, *view, QStringLiteral("1e-7"));
     EXPECT_EQ(store().frame(1).delayMs, 2000000200);
-    store().frame(1).delayMs = 100;
+    store().changeFrame(1).delayMs = 100;
     view->rows = {FakeFrameList::Row{QStringLiteral("1"), QStringLiteral("100"), {}}};
     // Not edited since the last application: nothing.
     applyDelayFactor(state->core, state->core, *view, QStringLiteral("1"));

@@ -71,7 +71,7 @@ TEST_F(FrameRewriting, AnUnfinishedOrStaleRewriteKeepsEveryOldPicture)
     const std::vector<QByteArray> before = pictures();
     const QString digestBefore = store.frame(1).digest;
     const QByteArray fileBefore = folder.read(QStringLiteral("LSzsj.lz"));
-    const auto moveFrames = [this] { std::swap(store.frame(1), store.frame(3)); };
+    const auto moveFrames = [this] { std::swap(store.changeFrame(1), store.changeFrame(3)); };
     const struct {
         const char* name;
         std::function<void(FrameRewrite&)> steps;

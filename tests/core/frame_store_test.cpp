@@ -198,7 +198,7 @@ TEST_F(StoreFixture, DeletingScatteredFramesMovesNoOtherBytes)
         model.push_back(pattern(1 + (i * 37) % 9000, i));
         ASSERT_TRUE(store.addFrame(model.back()));
     }
-    std::swap(store.frame(3), store.frame(300)); // list order is not file order
+    std::swap(store.changeFrame(3), store.changeFrame(300)); // list order is not file order
     std::swap(model[2], model[299]);
     const std::vector<FrameRecord> before = store.frameList();
     const QByteArray fileBefore = fileBytes();
@@ -276,7 +276,7 @@ TEST_F(StoreFixture, AddFrameAtPositionsAndTheRefreshHook)
 TEST_F(StoreFixture, ReplaceKeepsDigestDelayAndMark)
 {
     ASSERT_TRUE(store.addFrame(pattern(10, 1), 0, false, 30));
-    store.frame(1).mark = 4;
+    store.changeFrame(1).mark = 4;
     const FrameRecord before = store.frame(1);
     ASSERT_TRUE(store.replaceFramePicture(1, pattern(20, 2), 0));
     EXPECT_EQ(store.frame(1).digest, before.digest);

@@ -80,7 +80,7 @@ TEST(GifExport, FramesTooShortForViewersAreMergedIntoTheNext)
         WriteHooks hooks;
         hooks.progress = [&](qint64 done, qint64 of) { progress = done, steps = of; };
         const QString path = out.file(QStringLiteral("s.gif"));
-        ASSERT_EQ(writeGifAnimation(store, settings, PictureFormat::asCaptured, path, hooks), WriteResult::saved);
+        ASSERT_EQ(writeGifAnimation(store.snapshot(), settings, PictureFormat::asCaptured, path, hooks), WriteResult::saved);
         // Frames left out count too, in both passes.
         EXPECT_EQ(progress, 2 * store.count());
         EXPECT_EQ(steps, 2 * store.count());
@@ -135,7 +135,7 @@ TEST(GifExport, AGifOpenedWithFramesOf0HundredthsKeepsItsPictureWhenSavedAgain)
     settings.height = 4;
     settings.frameCount = store.count();
     const QString path = out.file(QStringLiteral("again.gif"));
-    ASSERT_EQ(writeGifAnimation(store, settings, PictureFormat::asCaptured, path, {}), WriteResult::saved);
+    ASSERT_EQ(writeGifAnimation(store.snapshot(), settings, PictureFormat::asCaptured, path, {}), WriteResult::saved);
     const QByteArray saved = out.read(QStringLiteral("again.gif"));
     EXPECT_EQ(gifDelays(saved), (std::vector<int>{50, 30}));
     const std::vector<QImage> shown = gifFramesAsViewed(saved);
@@ -178,7 +178,7 @@ TEST_F(GifExportSave, FailureKeepsWhatWasThere)
                 store.deleteFrame(store.count()); // frames vanish under the save
     };
     QString why;
-    EXPECT_EQ(writeGifAnimation(store, settings, PictureFormat::asCaptured, path, hooks, &why), WriteResult::failed);
+    EXPECT_EQ(writeGifAnimation(store.snapshot(), settings, PictureFormat::asCaptured, path, hooks, &why), WriteResult::failed);
     EXPECT_FALSE(why.isEmpty());
     EXPECT_EQ(out.read(QStringLiteral("old.gif")), QByteArray("old bytes"));
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.gif"});
@@ -192,7 +192,7 @@ TEST_F(GifExportSave, DitheringIsAskedForEveryFrameAndBothPassesCount)
     WriteHooks hooks;
     hooks.progress = [&](qint64 done, qint64 total) { progress.emplace_back(done, total); };
     const QString path = out.file(QStringLiteral("d.gif"));
-    ASSERT_EQ(writeGifAnimation(store, settings, PictureFormat::gif, path, hooks), WriteResult::saved);
+    ASSERT_EQ(writeGifAnimation(store.snapshot(), settings, PictureFormat::gif, path, hooks), WriteResult::saved);
     EXPECT_EQ(asked, 5);
     // A step for every frame, of the palette pass (the first half) and of the writing pass.
     std::vector<std::pair<qint64, qint64>> expected;
@@ -241,7 +241,7 @@ TEST(GifExport, FrameFormatReachesTheWriter)
         SCOPED_TRACE(int(c.frameFormat));
         const QString path = out.file(QStringLiteral("f.gif"));
         settings.dither = [] { return false; };
-        ASSERT_EQ(writeGifAnimation(store, settings, c.frameFormat, path, {}), WriteResult::saved);
+        ASSERT_EQ(writeGifAnimation(store.snapshot(), settings, c.frameFormat, path, {}), WriteResult::saved);
         const std::optional<QImage> written = decodePicture(out.read(QStringLiteral("f.gif")));
         ASSERT_TRUE(written);
         EXPECT_EQ(written->convertToFormat(QImage::Format_RGB32), c.expected);
@@ -281,7 +281,7 @@ TEST(GifExport, FramesShowOverTheBoardBackground)
     settings.frameCount = store.count();
     settings.background = background;
     const QString path = out.file(QStringLiteral("b.gif"));
-    ASSERT_EQ(writeGifAnimation(store, settings, PictureFormat::asCaptured, path, {}), WriteResult::saved);
+    ASSERT_EQ(writeGifAnimation(store.snapshot(), settings, PictureFormat::asCaptured, path, {}), WriteResult::saved);
     const std::vector<QImage> shown = gifFramesAsViewed(out.read(QStringLiteral("b.gif")));
     ASSERT_EQ(shown.size(), 4u);
 

@@ -382,7 +382,7 @@ TEST_F(EditorTransfer, ABrokenFrameStopsTheTransferNamingIt)
         {"bytes past the store file's end",
          [](FrameStore& store) {
              ASSERT_TRUE(store.addFrame(framePicture(2), 0, false, 100));
-             store.frame(2).offset = qint64(1) << 40;
+             store.changeFrame(2).offset = qint64(1) << 40;
          }},
     };
     runEditor(300, "Photoshop.exe", 0x300);

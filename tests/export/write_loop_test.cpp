@@ -67,7 +67,7 @@ const struct Format {
 } kFormats[] = {
     {"gif", 2,
      [](FrameStore& store, const QString& path, const WriteHooks& hooks, QString* why) {
-         return writeGifAnimation(store, gifSettings(store, QSize(kWidth, kHeight)), PictureFormat::asCaptured, path,
+         return writeGifAnimation(store.snapshot(), gifSettings(store, QSize(kWidth, kHeight)), PictureFormat::asCaptured, path,
                                   hooks, why);
      }},
     {"avi", 1,
@@ -75,17 +75,17 @@ const struct Format {
          AviVideo video;
          video.size = QSize(kWidth, kHeight);
          video.rate = 10;
-         return writeAviFile(store, video, std::nullopt, path, hooks, why);
+         return writeAviFile(store.snapshot(), video, std::nullopt, path, hooks, why);
      }},
     {"swf", 1,
      [](FrameStore& store, const QString& path, const WriteHooks& hooks, QString* why) {
          SwfMovie movie;
          movie.size = QSize(kWidth, kHeight);
-         return writeSwfFile(store, movie, nullptr, path, hooks, why);
+         return writeSwfFile(store.snapshot(), movie, nullptr, path, hooks, why);
      }},
     {"exe", 1,
      [](FrameStore& store, const QString& path, const WriteHooks& hooks, QString* why) {
-         return writeExeFile(store, playerProgram(), {}, path, hooks, why);
+         return writeExeFile(store.snapshot(), playerProgram(), {}, path, hooks, why);
      }},
 };
 
@@ -177,7 +177,7 @@ TEST_F(WriteLoop, ABrokenFrameEndsTheWriteNamingIt)
         const char* name;
         std::function<void()> breakIt;
     } cases[] = {
-        {"its bytes past the store file's end", [&] { store.frame(3).offset = qint64(1) << 40; }},
+        {"its bytes past the store file's end", [&] { store.changeFrame(3).offset = qint64(1) << 40; }},
         {"its picture cut short",
          [&] { ASSERT_TRUE(store.replaceFramePicture(3, thirdPicture.left(thirdPicture.size() * 2 / 3), 0)); }},
     };
@@ -194,7 +194,7 @@ TEST_F(WriteLoop, ABrokenFrameEndsTheWriteNamingIt)
             EXPECT_LT(last, qint64(store.count()) * f.passes);
             EXPECT_EQ(filesInOut(), QStringList());
         }
-        store.frame(3) = third;
+        store.changeFrame(3) = third;
     }
 }
 
@@ -235,7 +235,7 @@ TEST_F(WriteLoop, GifKeepsThePalettePassFramesWithinItsBudget)
         ASSERT_LT(jpeg.size() * store.count(), image / 2);
         GifAnimationSettings settings = gifSettings(store, QSize(kWidth, kHeight));
         const QString reference = out.file(QStringLiteral("reference.gif"));
-        ASSERT_EQ(writeGifAnimation(store, settings, format, reference, {}), WriteResult::saved);
+        ASSERT_EQ(writeGifAnimation(store.snapshot(), settings, format, reference, {}), WriteResult::saved);
         const QByteArray expected = out.read(QStringLiteral("reference.gif"));
         const struct {
             const char* name;
@@ -251,12 +251,12 @@ TEST_F(WriteLoop, GifKeepsThePalettePassFramesWithinItsBudget)
             SCOPED_TRACE(c.name);
             settings.keptFramesBudget = c.budget;
             const QString path = out.file(QStringLiteral("kept.gif"));
-            ASSERT_EQ(writeGifAnimation(store, settings, format, path, {}), WriteResult::saved);
+            ASSERT_EQ(writeGifAnimation(store.snapshot(), settings, format, path, {}), WriteResult::saved);
             EXPECT_EQ(out.read(QStringLiteral("kept.gif")), expected);
             // Every read after the frames' first fails: a frame read again fails the write.
             ASSERT_TRUE(QFile::remove(path));
             store.byteFileForTest().failReadOrWrite(store.count());
-            const WriteResult again = writeGifAnimation(store, settings, format, path, {});
+            const WriteResult again = writeGifAnimation(store.snapshot(), settings, format, path, {});
             store.byteFileForTest().failReadOrWrite(-1);
             EXPECT_EQ(again, c.readOnce ? WriteResult::saved : WriteResult::failed);
             EXPECT_EQ(out.read(QStringLiteral("kept.gif")), c.readOnce ? expected : QByteArray());
@@ -287,7 +287,7 @@ TEST_F(WriteLoop, AStopDuringALargeFramesQuantizationEndsTheWriteAtOnce)
         hooks.stop.requestStop();
     });
     const WriteResult result =
-        writeGifAnimation(store, settings, PictureFormat::asCaptured, out.file(QStringLiteral("large.gif")), hooks);
+        writeGifAnimation(store.snapshot(), settings, PictureFormat::asCaptured, out.file(QStringLiteral("large.gif")), hooks);
     const qint64 tookMs = sinceStop.isValid() ? sinceStop.elapsed() : -1;
     stopper.join();
     EXPECT_EQ(result, WriteResult::stopped);

@@ -141,7 +141,7 @@ TEST_F(Hotkeys, HotkeysThatChangeTheFramesWaitForAJob)
     EXPECT_EQ(rec().recorderState, RecorderState::idle);
     const int frames = store().count();
     {
-        const HeldJob saving(host.coreState.jobs);
+        const HeldJob saving(host.coreState.jobs, QStringLiteral("保存动画"), &host.coreState.frameStore);
         press({115});
         EXPECT_EQ(store().count(), frames);
     }

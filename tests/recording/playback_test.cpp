@@ -21,7 +21,7 @@ struct Playback : RecordingFixture {
         const int delays[] = {100, 0, 200};
         for (int i = 0; i < 3; ++i)
             ASSERT_TRUE(store().addFrame(encodeBmp(solidPicture(20, 10, colours[i])), 0, false, delays[i]));
-        store().frame(2).delayMs = 0; // a delay of 0 as a loaded animation may hold
+        store().changeFrame(2).delayMs = 0; // a delay of 0 as a loaded animation may hold
     }
     QRgb boardPixel() { return board().canvases.mainBoard.image().pixel(3, 3) & 0xffffff; }
 };

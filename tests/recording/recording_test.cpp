@@ -432,7 +432,7 @@ TEST_F(Recording, StartClearsTheFramesAndStopShowsTheFirst)
 
 TEST_F(Recording, RefusedWhileAJobRuns)
 {
-    const HeldJob held(host.coreState.jobs);
+    const HeldJob held(host.coreState.jobs, QStringLiteral("保存动画"), &host.coreState.frameStore);
     ASSERT_TRUE(held.started());
     toggleRecording(host);
     EXPECT_EQ(rec().recorderState, RecorderState::idle);

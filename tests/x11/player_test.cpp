@@ -60,7 +60,7 @@ TEST(SelfPlayingFile, ShowsEachFrameForItsDelayAndEndsOnEsc)
         ASSERT_TRUE(store.addFrame(i == 1 ? encodePng(image) : encodeBmp(image), 0, false, delays[i]));
     }
     const QString exe = folder.file(QStringLiteral("play.exe"));
-    ASSERT_EQ(writeExeFile(store, playerProgram(), {}, exe, {}), WriteResult::saved);
+    ASSERT_EQ(writeExeFile(store.snapshot(), playerProgram(), {}, exe, {}), WriteResult::saved);
 
     QProcess player;
     player.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -173,7 +173,7 @@ TEST(SelfPlayingFile, FramesPlayWhateverBecomesOfTheSound)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString exe = folder.file(QString::fromUtf8(c.name).replace(' ', '_'));
-        ASSERT_EQ(writeExeFile(store, playerProgram(), c.sound, exe, {}), WriteResult::saved);
+        ASSERT_EQ(writeExeFile(store.snapshot(), playerProgram(), c.sound, exe, {}), WriteResult::saved);
         QProcess player;
         QProcessEnvironment env = c.hidePlugins ? hidden : QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("tamberly.player.sound.info=true"));
