@@ -5,6 +5,7 @@
 #include "app/frame_panel.h"
 #include "app/main_window.h"
 #include "app/status_parts.h"
+#include "board/frame_display.h"
 #include "recording/recording_fixture.h"
 #include "codec/picture.h"
 #include "recording/recording_panel.h"
@@ -61,6 +62,8 @@ struct EnabledControls : RealWindowTest {
             }
         QCoreApplication::processEvents();
         EXPECT_TRUE(waitForJobs(state->core.jobs)) << operation.toStdString();
+        // A frame the item asked to show is in place before its check looks at the board.
+        EXPECT_TRUE(waitForFramesShown(state->board.canvases)) << operation.toStdString();
         return modalTitle;
     }
     // Runs the item and gives the title of the file dialog it asked for ("" for none).
@@ -86,9 +89,11 @@ struct EnabledControls : RealWindowTest {
     int frames() const { return state->core.frameStore.count(); }
     BoardGlobals& board() { return state->board; }
     const ShapeList& shapes() const { return state->board.document.shapeList; }
-    // A 30 × 20 rectangle on top, selected or not; the shape count after it.
+    // A 30 × 20 rectangle on top, selected or not; the shape count after it. The frame
+    // shown under the shapes is put in place first, as the board's own commands do.
     int addBox(bool select)
     {
+        EXPECT_TRUE(waitForFramesShown(board().canvases));
         ShapeRecord box;
         box.kind = "矩形";
         box.rect = Rect{10, 10, 40, 30};

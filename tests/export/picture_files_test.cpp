@@ -371,29 +371,41 @@ TEST_F(PictureFiles, SavingTheFrameOrTheBoardAsksFirstAndReportsFailure)
 // files written until then whole and nothing of the others, without a message.
 TEST_F(PictureFiles, SavingAllFramesCountsAndAStopLeavesOnlyWholeFiles)
 {
-    constexpr int kFrames = 150;
-    frames(kFrames);
-    std::vector<std::pair<qint64, qint64>> progress;
-    core.jobs.setProgressSink([&](qint64 value, qint64 maximum) {
-        progress.emplace_back(value, maximum);
-        if (value > 0 && value < maximum)
-            core.jobs.stop();
-    });
-    dialogs->answers = {folder.file("a.gif")};
-    saveAllFrames(context);
-    ASSERT_TRUE(waitForJobs(core.jobs));
-    ASSERT_FALSE(progress.empty());
-    EXPECT_EQ(progress.front(), std::make_pair(qint64(0), qint64(2 * kFrames)));
-    EXPECT_TRUE(prompts->shown.empty()) << prompts->texts().join(" | ").toStdString();
-    const QStringList written = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
-    const int count = int(written.size());
-    EXPECT_GT(count, 0) << "stopped before any file";
-    EXPECT_LT(count, kFrames) << "the stop came too late";
-    for (int i = 1; i <= count; ++i) {
-        const QByteArray bytes = folder.read(QStringLiteral("a%1.gif").arg(i));
-        ASSERT_TRUE(decodePicture(bytes).has_value()) << i;
-        EXPECT_EQ(decodePicture(bytes)->pixel(0, 0) & 0xFFFFFF, qRgb(i, 0, 0) & 0xFFFFFF) << i;
+    // The stop is asked for at the first progress the window is shown between empty and
+    // full. A loaded machine may let the worker write every file (or none) before that
+    // reaches it: the series is saved again, with more frames, until the stop landed in it.
+    bool stoppedMidway = false;
+    for (int attempt = 1, more = 150; attempt <= 4 && !stoppedMidway; ++attempt, more *= 2) {
+        SCOPED_TRACE(attempt);
+        frames(more);
+        const int kFrames = core.frameStore.count();
+        for (const QString& name : QDir(folder.path()).entryList(QDir::Files | QDir::Hidden))
+            ASSERT_TRUE(QFile::remove(folder.file(name)));
+        std::vector<std::pair<qint64, qint64>> progress;
+        core.jobs.setProgressSink([&](qint64 value, qint64 maximum) {
+            progress.emplace_back(value, maximum);
+            if (value > 0 && value < maximum)
+                core.jobs.stop();
+        });
+        dialogs->answers = {folder.file("a.gif")};
+        saveAllFrames(context);
+        ASSERT_TRUE(waitForJobs(core.jobs));
+        ASSERT_FALSE(progress.empty());
+        EXPECT_EQ(progress.front(), std::make_pair(qint64(0), qint64(2 * kFrames)));
+        EXPECT_TRUE(prompts->shown.empty()) << prompts->texts().join(" | ").toStdString();
+        const QStringList written = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+        const int count = int(written.size());
+        if (count == 0 || count == kFrames)
+            continue; // the stop came before the first file or after the last
+        stoppedMidway = true;
+        for (int i = 1; i <= count; ++i) {
+            const QByteArray bytes = folder.read(QStringLiteral("a%1.gif").arg(i));
+            ASSERT_TRUE(decodePicture(bytes).has_value()) << i;
+            EXPECT_EQ(decodePicture(bytes)->pixel(0, 0) & 0xFFFFFF, qRgb(i, 0, 0) & 0xFFFFFF) << i;
+        }
     }
+    EXPECT_TRUE(stoppedMidway) << "every stop came before the first file or after the last";
+    core.jobs.setProgressSink({});
 }
 
 // A file that cannot be written ends the series with one message naming it and the

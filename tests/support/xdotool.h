@@ -22,8 +22,11 @@ inline bool xdotool(const QStringList& arguments)
     return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
 }
 
-// The arguments that move the pointer to a screen point and wait until it is there.
+// The arguments that move the pointer to a screen point. The server takes the motion before
+// whatever follows it, in the same run or a later one, so nothing waits for it here: xdotool's
+// own wait (--sync) waits for a motion event, which never comes when the pointer is there
+// already, and then gives up only after many seconds.
 inline QStringList at(QPoint p)
 {
-    return {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()), QString::number(p.y())};
+    return {QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())};
 }

@@ -33,8 +33,7 @@ namespace {
 bool clickOn(QWidget* widget)
 {
     const QPoint p = widget->mapToGlobal(widget->rect().center());
-    return xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()),
-                    QString::number(p.y()), QStringLiteral("click"), QStringLiteral("1")});
+    return xdotool(at(p) << QStringLiteral("click") << QStringLiteral("1"));
 }
 
 struct EffectsInput : RealWindowTest {
@@ -130,11 +129,9 @@ TEST_F(EffectsInput, SnowFallsAlongAPathDrawnWithTheMouse)
     ASSERT_NE(dialog, nullptr);
     SnowPathBoard* board = dialog->pathBoard();
     const QPoint top = board->mapToGlobal(QPoint(70, 10));
-    const auto at = [](QPoint p) { return QStringList{QString::number(p.x()), QString::number(p.y())}; };
-    QStringList stroke = QStringList{QStringLiteral("mousemove"), QStringLiteral("--sync")} + at(top)
-                         + QStringList{QStringLiteral("mousedown"), QStringLiteral("1")};
+    QStringList stroke = at(top) + QStringList{QStringLiteral("mousedown"), QStringLiteral("1")};
     for (int y = 20; y <= 160; y += 10)
-        stroke += QStringList{QStringLiteral("mousemove"), QStringLiteral("--sync")} + at(top + QPoint(0, y - 10));
+        stroke += at(top + QPoint(0, y - 10));
     stroke += QStringList{QStringLiteral("mouseup"), QStringLiteral("1")};
     ASSERT_TRUE(xdotool(stroke));
     ASSERT_TRUE(waitUntil([&] { return board->canvas().pixel(70, 100) == 0; }, 5000));
