@@ -101,7 +101,7 @@ int main(int argc, char** argv)
     dir.mkdir("in");
     dir.mkdir("out");
 
-    CoreGlobals core;
+    CoreState core;
     core.prompts = std::make_unique<PrintingPrompts>();
     FrameStore& store = core.frameStore;
     if (!store.create(temp.path())) {
@@ -118,7 +118,7 @@ int main(int argc, char** argv)
     }
     const double rssBefore = peakRssMb();
 
-    BoardGlobals board;
+    BoardState board;
     board.canvases.mainBoard.setBackgroundColour(0xFFFFFF);
     QElapsedTimer timer;
     timer.start();

@@ -42,8 +42,8 @@ public:
 
 class BenchHost final : public EffectsHost {
 public:
-    CoreGlobals coreState;
-    BoardGlobals boardState;
+    CoreState coreState;
+    BoardState boardState;
     NoRows rows;
     CoreServices& services() override { return coreState; }
     FrameDocument& frames() override { return coreState; }

@@ -142,7 +142,7 @@ struct Bench {
     std::unique_ptr<SaveAnimationDialog> saveDialog; // made as 文件/保存动画 makes it
     QPointer<QWidget> dialog;                        // a modeless window a case opened
 
-    CoreGlobals& core() { return state.core; }
+    CoreState& core() { return state.core; }
     FrameStore& store() { return state.core.frameStore; }
     FrameListView& view() { return window.frameView(); }
     QTreeWidget& list() { return *window.framePanel()->frameList(); }

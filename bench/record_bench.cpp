@@ -320,8 +320,8 @@ public:
     std::vector<QString> notices;
 
 private:
-    CoreGlobals core_;
-    BoardGlobals board_;
+    CoreState core_;
+    BoardState board_;
     RecordingState rec_;
     PacedTimer timer_;
     QElapsedTimer sinceTick_;

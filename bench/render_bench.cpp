@@ -209,7 +209,7 @@ int main(int argc, char** argv)
         if (std::strcmp(argv[i], "--runs") == 0)
             runs = std::max(1, std::atoi(argv[++i]));
 
-    BoardGlobals board;
+    BoardState board;
     board.canvases.mainBoard.resize(kWidth, kHeight);
     createWorkBoards(board.canvases);
     addShapes(board.document);

@@ -40,7 +40,7 @@ namespace {
 
 class DigestHost final : public AnimationFileHost {
 public:
-    DigestHost(CoreGlobals& core, BoardGlobals& board) : core_(core), board_(board) {}
+    DigestHost(CoreState& core, BoardState& board) : core_(core), board_(board) {}
     CoreServices& services() override { return core_; }
     FrameDocument& frames() override { return core_; }
     WorkBoards& canvases() override { return board_.canvases; }
@@ -50,8 +50,8 @@ public:
     void stopRecording() override {}
 
 private:
-    CoreGlobals& core_;
-    BoardGlobals& board_;
+    CoreState& core_;
+    BoardState& board_;
     NoRows view_;
 };
 
@@ -113,8 +113,8 @@ void addShapes(BoardDocument& document, const QImage& first)
 
 QStringList digestsOf(const QString& clip, const QDir& dir, const QString& out)
 {
-    CoreGlobals core;
-    BoardGlobals board;
+    CoreState core;
+    BoardState board;
     FrameStore& store = core.frameStore;
     if (!store.create(out))
         return {};

@@ -79,7 +79,7 @@ double median(std::vector<double> v)
 
 void benchSpray(int runs)
 {
-    BoardGlobals board;
+    BoardState board;
     board.canvases.mainBoard.resize(kWidth, kHeight);
     createWorkBoards(board.canvases);
     BenchHost host;
@@ -131,7 +131,7 @@ void benchSpray(int runs)
 
 void benchEraser(int runs)
 {
-    BoardGlobals board;
+    BoardState board;
     board.canvases.mainBoard.resize(kWidth, kHeight);
     createWorkBoards(board.canvases);
     std::mt19937 random(11);

@@ -287,7 +287,7 @@ int main(int argc, char** argv)
 
     // 3. 5,000 scattered frames of a 40 MB store.
     {
-        CoreGlobals core;
+        CoreState core;
         core.prompts = std::make_unique<YesPrompts>();
         FrameStore& small = core.frameStore;
         if (!small.create(temp.path()))
@@ -342,7 +342,7 @@ int main(int argc, char** argv)
 
     // 4. The first frame of a large store, then the whole store.
     {
-        CoreGlobals core;
+        CoreState core;
         core.prompts = std::make_unique<YesPrompts>();
         FrameStore& big = core.frameStore;
         if (!big.create(temp.path()))

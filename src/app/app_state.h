@@ -12,8 +12,8 @@
 #include <memory>
 
 struct AppState {
-    CoreGlobals core;
-    BoardGlobals board;
+    CoreState core;
+    BoardState board;
     RecordingState recording;
     ExportState exporting;
     std::unique_ptr<ScreenColorTool> screenColorTool; // reaches the screen only when asked

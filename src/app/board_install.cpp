@@ -55,14 +55,14 @@ protected:
     }
 
 private:
-    BoardGlobals& board_;
+    BoardState& board_;
     QObject* textBox_; // compared only: events arrive while the window is being destroyed
     WindowBoardHost host_;
 };
 
 void installToolBar(MainWindow& window, BoardEditing& editing)
 {
-    BoardGlobals& board = window.state().board;
+    BoardState& board = window.state().board;
     auto* group = new QActionGroup(window.toolBar());
     group->setExclusive(true);
     for (const ToolRow& row : toolRows()) {
@@ -83,7 +83,7 @@ void installToolBar(MainWindow& window, BoardEditing& editing)
 
 void installMouse(MainWindow& window, BoardEditing& editing)
 {
-    BoardGlobals& board = window.state().board;
+    BoardState& board = window.state().board;
     BoardWidget* widget = window.board();
     board.overlay.pointerChanged = [widget](int pointer) { widget->setCursor(cursorForPointer(pointer)); };
     QObject::connect(widget, &BoardWidget::mousePressed, &editing,

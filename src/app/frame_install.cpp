@@ -13,7 +13,7 @@
 
 void installFrameOperations(MainWindow& window)
 {
-    CoreGlobals& core = window.state().core;
+    CoreState& core = window.state().core;
     FrameListView& view = window.frameView();
     window.menus().setHandler(QStringLiteral("deleteSelectedFrames"),
                               [&core, &view] { deleteSelectedFrames(core, core, view); });

@@ -13,7 +13,7 @@ class MainWindow;
 class PropertiesPanel;
 class QPlainTextEdit;
 class WindowBoardHost;
-struct BoardGlobals;
+struct BoardState;
 struct ShapeRecord;
 
 // The panel as the window has it: not loaded until first opened.
@@ -47,7 +47,7 @@ private:
     void place(); // left of the window, top edges aligned
 
     MainWindow& window_;
-    BoardGlobals& board_;
+    BoardState& board_;
     PropertiesPanel* panel_ = nullptr;
     FontChooser chooseFont_ = askFontAndColour;
 };

@@ -20,7 +20,7 @@
 namespace {
 
 // The panel's options from section "录制设置".
-void readPanelOptions(RecordingPanel& panel, CoreGlobals& core, const Settings& settings)
+void readPanelOptions(RecordingPanel& panel, CoreState& core, const Settings& settings)
 {
     const QString section = QString::fromUtf8(kSectionRecording);
     auto key = [](const char* k) { return QString::fromUtf8(k); };
@@ -37,7 +37,7 @@ void readPanelOptions(RecordingPanel& panel, CoreGlobals& core, const Settings& 
 void connectPanelOptions(RecordingPanel& panel, AppState& state)
 {
     Settings& settings = *state.core.settings;
-    CoreGlobals& core = state.core;
+    CoreState& core = state.core;
     RecordingState& rec = state.recording;
     const QString section = QString::fromUtf8(kSectionRecording);
     QObject::connect(panel.cursorCheck(), &QCheckBox::clicked, &panel, [&settings, section](bool on) {

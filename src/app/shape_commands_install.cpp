@@ -18,8 +18,8 @@
 void installShapeCommands(MainWindow& window)
 {
     AppState& state = window.state();
-    BoardGlobals& board = state.board;
-    CoreGlobals& core = state.core;
+    BoardState& board = state.board;
+    CoreState& core = state.core;
     MainMenus& menus = window.menus();
     // Every command here works on the board as it shows: a frame still being read for it
     // is put in place first.
@@ -30,13 +30,13 @@ void installShapeCommands(MainWindow& window)
         });
     };
 
-    const std::pair<const char*, void (*)(BoardGlobals&)> plain[] = {
-        {"copyShape", [](BoardGlobals& b) { copyShape(b.document); }},
+    const std::pair<const char*, void (*)(BoardState&)> plain[] = {
+        {"copyShape", [](BoardState& b) { copyShape(b.document); }},
         {"cutShape", cutShape},
-        {"pasteShape", [](BoardGlobals& b) { pasteShape(b.document, b.canvases); }},
+        {"pasteShape", [](BoardState& b) { pasteShape(b.document, b.canvases); }},
         {"deleteShape", deleteShape},
-        {"undoLastShape", [](BoardGlobals& b) { undoLastShape(b.document, b.canvases); }},
-        {"copyBoardToClipboard", [](BoardGlobals& b) { copyBoardToClipboard(b.canvases); }},
+        {"undoLastShape", [](BoardState& b) { undoLastShape(b.document, b.canvases); }},
+        {"copyBoardToClipboard", [](BoardState& b) { copyBoardToClipboard(b.canvases); }},
     };
     for (const auto& [operation, run] : plain)
         on(operation, [&board, run = run] { run(board); });

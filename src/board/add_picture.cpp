@@ -34,7 +34,7 @@ QLabel* label(QWidget* parent, const QString& text, int x, int y)
 
 } // namespace
 
-bool addPictureShape(BoardGlobals& board, const QByteArray& pictureBytes, int x, int y, int width, int height,
+bool addPictureShape(BoardState& board, const QByteArray& pictureBytes, int x, int y, int width, int height,
                      Colour transparentColour)
 {
     ShapeRecord shape;
@@ -113,7 +113,7 @@ QString notAddedText(const QString& path, const std::optional<QByteArray>& bytes
 
 } // namespace
 
-AddPictureDialog::AddPictureDialog(BoardGlobals& board, CommonDialog& commonDialog, Prompts& prompts, QWidget* parent)
+AddPictureDialog::AddPictureDialog(BoardState& board, CommonDialog& commonDialog, Prompts& prompts, QWidget* parent)
     : QDialog(parent), board_(board), commonDialog_(commonDialog), prompts_(prompts)
 {
     setObjectName(QStringLiteral("AddPictureDialog"));

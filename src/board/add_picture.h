@@ -23,7 +23,7 @@ inline constexpr qint64 kMaxPictureFileBytes = qint64(64) * 1024 * 1024;
 // Draws the picture on 主画板 at (x, y), stretched to width × height when width is not 0
 // (else at its own size), keyed by the transparent colour when that is not 0, and appends
 // it as an unselected picture shape. False, with nothing changed, for bytes that are no picture.
-bool addPictureShape(BoardGlobals& board, const QByteArray& pictureBytes, int x, int y, int width, int height,
+bool addPictureShape(BoardState& board, const QByteArray& pictureBytes, int x, int y, int width, int height,
                      Colour transparentColour);
 
 // 组合框1's text as a transparent colour: "左上角色" the picture's top-left pixel, else the
@@ -39,7 +39,7 @@ QString pictureTooLargeText(const QString& where, QSize size);
 
 class AddPictureDialog final : public QDialog {
 public:
-    AddPictureDialog(BoardGlobals& board, CommonDialog& commonDialog, Prompts& prompts, QWidget* parent = nullptr);
+    AddPictureDialog(BoardState& board, CommonDialog& commonDialog, Prompts& prompts, QWidget* parent = nullptr);
 
     QLineEdit* pathBox() const { return path_; }
     QLineEdit* widthBox() const { return width_; }
@@ -56,7 +56,7 @@ public:
     void colourChosen(Colour colour);
 
 private:
-    BoardGlobals& board_;
+    BoardState& board_;
     CommonDialog& commonDialog_;
     Prompts& prompts_;
     QLineEdit* path_ = nullptr;

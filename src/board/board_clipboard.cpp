@@ -34,7 +34,7 @@ void copyBoardToClipboard(const WorkBoards& canvases)
     putPictureOnClipboard(encodeBmp(canvases.mainBoard.image()));
 }
 
-QString pasteFromClipboard(BoardGlobals& board)
+QString pasteFromClipboard(BoardState& board)
 {
     QSize tooLarge;
     const QByteArray bytes = readClipboardBitmap(&tooLarge);
@@ -57,7 +57,7 @@ QString pasteFromClipboard(BoardGlobals& board)
     return {};
 }
 
-void clearBoard(BoardGlobals& board, BoardHost& host)
+void clearBoard(BoardState& board, BoardHost& host)
 {
     board.document.selectedShape = 0;
     board.canvases.mainBoard.clear();

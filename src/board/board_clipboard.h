@@ -15,7 +15,7 @@ void copyBoardToClipboard(const WorkBoards& canvases);
 // placementPoint and one pixel short of the picture's size each way; only it is drawn.
 // Nothing when the clipboard holds no bitmap. Returns why nothing was pasted for a
 // bitmap too large to be a picture (for the status bar); empty otherwise.
-QString pasteFromClipboard(BoardGlobals& board);
+QString pasteFromClipboard(BoardState& board);
 // Every shape goes (the frame background too) and 主画板 shows its background; the text
 // box is hidden. Frames, shape clipboard and work boards stay as they are.
-void clearBoard(BoardGlobals& board, BoardHost& host);
+void clearBoard(BoardState& board, BoardHost& host);

@@ -9,7 +9,7 @@
 #include "board/tool_state.h"
 #include "board/work_boards.h"
 
-struct BoardGlobals {
+struct BoardState {
     WorkBoards canvases;
     BoardDocument document;
     BoardOverlay overlay;

@@ -338,7 +338,7 @@ int showSelectedFrame(FrameDocument& frameDoc, BoardDocument& document, WorkBoar
     return frameDoc.currentFrame;
 }
 
-QByteArray boardPictureForFrame(BoardGlobals& board)
+QByteArray boardPictureForFrame(BoardState& board)
 {
     settleFrameShowing(board.canvases);
     if (board.overlay.handlesDrawn) {

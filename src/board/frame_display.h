@@ -6,7 +6,7 @@
 #include <QByteArray>
 
 struct BoardDocument;
-struct BoardGlobals;
+struct BoardState;
 struct FrameDocument;
 struct WorkBoards;
 class FrameListView;
@@ -35,7 +35,7 @@ bool frameShowingPending(const WorkBoards& canvases);
 int showSelectedFrame(FrameDocument& frames, BoardDocument& document, WorkBoards& canvases, FrameListView& view);
 // The board's picture (background and shapes) as BMP bytes, the handles removed first and
 // the frames asked for in place.
-QByteArray boardPictureForFrame(BoardGlobals& board);
+QByteArray boardPictureForFrame(BoardState& board);
 // The board lets go of the frame it showed: the main board is emptied, and the
 // composite board drops it too (or the next redraw would bring it back under the shapes).
 void clearBoardPicture(WorkBoards& canvases);

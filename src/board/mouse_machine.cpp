@@ -35,12 +35,12 @@ QString currentToolName(const ToolState& tools)
     return row ? QString::fromUtf8(row->caption) : QString();
 }
 
-void boardLeftDown(BoardGlobals& board, BoardHost& host, int x, int y, int keyState)
+void boardLeftDown(BoardState& board, BoardHost& host, int x, int y, int keyState)
 {
     heldTool(board.tools)->leftDown({board, host}, QPoint(x, y), keyStateOf(keyState));
 }
 
-void boardMouseMove(BoardGlobals& board, BoardHost& host, int x, int y, int keyState)
+void boardMouseMove(BoardState& board, BoardHost& host, int x, int y, int keyState)
 {
     const std::shared_ptr<BoardTool> tool = heldTool(board.tools);
     if (tool->mouseState() == MouseState::Up)
@@ -49,17 +49,17 @@ void boardMouseMove(BoardGlobals& board, BoardHost& host, int x, int y, int keyS
         tool->move({board, host}, QPoint(x, y), keyStateOf(keyState));
 }
 
-void boardLeftUp(BoardGlobals& board, BoardHost& host, int x, int y, int keyState)
+void boardLeftUp(BoardState& board, BoardHost& host, int x, int y, int keyState)
 {
     heldTool(board.tools)->leftUp({board, host}, QPoint(x, y), keyStateOf(keyState));
 }
 
-void boardRightDown(BoardGlobals& board, BoardHost& host, int x, int y)
+void boardRightDown(BoardState& board, BoardHost& host, int x, int y)
 {
     heldTool(board.tools)->rightPress({board, host}, QPoint(x, y));
 }
 
-void finishPolygon(BoardGlobals& board)
+void finishPolygon(BoardState& board)
 {
     board.canvases.previewDrawn = false;
     if (auto* polygon = dynamic_cast<PolygonTool*>(board.tools.current.get()))

@@ -13,10 +13,10 @@ BoardTool& currentTool(ToolState& tools);
 QString currentToolName(const ToolState& tools);
 
 // keyState is the number boardKeyState gives.
-void boardLeftDown(BoardGlobals& board, BoardHost& host, int x, int y, int keyState);
-void boardMouseMove(BoardGlobals& board, BoardHost& host, int x, int y, int keyState);
-void boardLeftUp(BoardGlobals& board, BoardHost& host, int x, int y, int keyState);
-void boardRightDown(BoardGlobals& board, BoardHost& host, int x, int y);
+void boardLeftDown(BoardState& board, BoardHost& host, int x, int y, int keyState);
+void boardMouseMove(BoardState& board, BoardHost& host, int x, int y, int keyState);
+void boardLeftUp(BoardState& board, BoardHost& host, int x, int y, int keyState);
+void boardRightDown(BoardState& board, BoardHost& host, int x, int y);
 // Stores the polygon under way (more than two points) when 多边 is the tool; the preview
 // is forgotten in any case.
-void finishPolygon(BoardGlobals& board);
+void finishPolygon(BoardState& board);

@@ -70,7 +70,7 @@ bool replacePicture(BoardDocument& document, ShapeRecord& shape, const QImage& p
 
 } // namespace
 
-void rotatePicture(BoardGlobals& board, Prompts& prompts)
+void rotatePicture(BoardState& board, Prompts& prompts)
 {
     const int target = transformTarget(board.document, prompts, kRotateTexts);
     if (target == 0)

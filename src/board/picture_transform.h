@@ -9,6 +9,6 @@ class Prompts;
 
 // Asks the angle, turns the target's picture (cut to its rect) on the board's background
 // colour and re-centres the rect on the turned picture's natural size.
-void rotatePicture(BoardGlobals& board, Prompts& prompts);
+void rotatePicture(BoardState& board, Prompts& prompts);
 // Mirrors the target's whole picture; the rect stays. Only the target is drawn again.
 void flipPicture(BoardDocument& document, WorkBoards& canvases, Prompts& prompts, bool horizontal, bool vertical);

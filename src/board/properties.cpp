@@ -50,7 +50,7 @@ void showTextBoxStyle(const PanelContext& c)
 
 void changeStyle(PanelContext c, StyleControl control, int index, const QString& typed)
 {
-    BoardGlobals& board = c.board;
+    BoardState& board = c.board;
     if (!board.tools.options.panelReady)
         return;
     const int value = control == StyleControl::PenWidth ? clampedNumber(typed, 0, kMaxPenWidth) : index;
@@ -103,7 +103,7 @@ void changeStyle(PanelContext c, StyleControl control, int index, const QString&
 
 void changeFontSize(PanelContext c, const QString& typed)
 {
-    BoardGlobals& board = c.board;
+    BoardState& board = c.board;
     if (!board.tools.options.panelReady)
         return;
     const int size = clampedNumber(typed, kMinFontSize, kMaxFontSize);
@@ -137,7 +137,7 @@ PickerTag resolvePickerTag(ToolOptions& options, PickerTag raisedBy)
 
 void changePickerColour(PanelContext c, PickerTag tag, Colour colour)
 {
-    BoardGlobals& board = c.board;
+    BoardState& board = c.board;
     ShapeRecord* shape = selected(board.document);
     const QString text = QString::number(colour);
     switch (tag) {
@@ -233,7 +233,7 @@ void setBoardSize(WorkBoards& canvases, int width, int height, bool workBoardsTo
 
 void applyChosenFont(PanelContext c, const CanvasFont& chosen, Colour colour)
 {
-    BoardGlobals& board = c.board;
+    BoardState& board = c.board;
     CanvasFont font = chosen;
     font.angle = board.canvases.mainBoard.font().angle;
     font.size = std::clamp(font.size, kMinFontSize, kMaxFontSize);

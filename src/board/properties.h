@@ -14,7 +14,7 @@ class Settings;
 
 // Where a change lands and what it may touch besides the board.
 struct PanelContext {
-    BoardGlobals& board;
+    BoardState& board;
     Settings* settings = nullptr; // nullptr: nothing is written
     // 文字框 takes the board's font and text colour.
     std::function<void(const CanvasFont& font, Colour textColour)> textBox;

@@ -85,7 +85,7 @@ QString decimal(qint64 value)
 
 } // namespace
 
-PropertiesPanel::PropertiesPanel(BoardGlobals& board, Settings* settings, QWidget* parent)
+PropertiesPanel::PropertiesPanel(BoardState& board, Settings* settings, QWidget* parent)
     : QWidget(parent, Qt::Tool), board_(board), settings_(settings)
 {
     setObjectName(QStringLiteral("PropertiesPanel"));

@@ -20,7 +20,7 @@ class PropertiesPanel final : public QWidget {
     Q_OBJECT
 public:
     // Fills itself from the settings and the board (onPropertiesPanelCreated).
-    PropertiesPanel(BoardGlobals& board, Settings* settings, QWidget* parent);
+    PropertiesPanel(BoardState& board, Settings* settings, QWidget* parent);
 
     // 文字框 takes the board's font and text colour.
     void setTextBoxHook(std::function<void(const CanvasFont&, Colour)> hook);
@@ -62,7 +62,7 @@ private:
     void onPickerColorChanged(PickerTag raisedBy);
     void applyEraserSize();
 
-    BoardGlobals& board_;
+    BoardState& board_;
     Settings* settings_;
     std::function<void(const CanvasFont&, Colour)> textBox_;
     std::function<void(int, int)> eraserSize_;

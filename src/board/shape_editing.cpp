@@ -77,7 +77,7 @@ void copyShape(BoardDocument& document)
         document.setShapeClipboard(document.shapeList.at(document.selectedShape));
 }
 
-void cutShape(BoardGlobals& board)
+void cutShape(BoardState& board)
 {
     if (!hasSelection(board.document))
         return;
@@ -105,7 +105,7 @@ void pasteShape(BoardDocument& document, WorkBoards& canvases)
     notifyMainBoardChanged(canvases);
 }
 
-void deleteShape(BoardGlobals& board)
+void deleteShape(BoardState& board)
 {
     if (!hasSelection(board.document))
         return;

@@ -10,12 +10,12 @@ class Prompts;
 // The selected shape's copy replaces the shape clipboard; nothing without a selection.
 void copyShape(BoardDocument& document);
 // Copy, then the selected shape leaves the list; the selection is dropped and the board redrawn.
-void cutShape(BoardGlobals& board);
+void cutShape(BoardState& board);
 // A copy of the clipboard on top, moved so its rect starts at placementPoint ("画线" and
 // "多边" points move with it); only it is drawn. Nothing while the clipboard is empty.
 void pasteShape(BoardDocument& document, WorkBoards& canvases);
 // The selected shape leaves the list; redraw, selection and handles dropped.
-void deleteShape(BoardGlobals& board);
+void deleteShape(BoardState& board);
 // The topmost shape leaves the list, whatever it is; redraw.
 void undoLastShape(BoardDocument& document, WorkBoards& canvases);
 

@@ -35,7 +35,7 @@ void putTool(ToolState& tools, const ToolRow& row)
 
 // Puts the row's tool in place unless it is there already; the tool left is ended and
 // its timers stop.
-void switchTool(BoardGlobals& board, BoardHost& host, const ToolRow& row)
+void switchTool(BoardState& board, BoardHost& host, const ToolRow& row)
 {
     if (holdsTool(board.tools, row))
         return;
@@ -65,7 +65,7 @@ bool useTool(ToolState& tools, int index)
     return true;
 }
 
-void selectTool(BoardGlobals& board, BoardHost& host, int index)
+void selectTool(BoardState& board, BoardHost& host, int index)
 {
     if (host.textBoxVisible())
         host.hideTextBox();
@@ -113,7 +113,7 @@ int findEditedTextShape(const BoardDocument& document)
     return 0;
 }
 
-std::optional<bool> commitTextBox(BoardGlobals& board, BoardHost& host, int keyCode, int keyState)
+std::optional<bool> commitTextBox(BoardState& board, BoardHost& host, int keyCode, int keyState)
 {
     if (keyCode != kEnterKey || keyStateOf(keyState) != KeyState::Ctrl)
         return std::nullopt;

@@ -11,7 +11,7 @@
 // 工具条1's button clicked: hides the text box, stops the repeating tool timers (the
 // spray's), then a tool's button
 // chooses its tool, 清空 empties the board and the blank button does nothing more.
-void selectTool(BoardGlobals& board, BoardHost& host, int index);
+void selectTool(BoardState& board, BoardHost& host, int index);
 
 // Puts the tool of button index in place, without the toolbar's side effects: a fresh
 // one when another tool was in place. False for a button that chooses no tool.
@@ -21,7 +21,7 @@ bool useTool(ToolState& tools, int index);
 // reopened one, its rect grown where needed to cover every line, hides and empties the
 // box and returns false (the key is swallowed); any other key, plain Enter included,
 // returns nothing and reaches the box. keyState is boardKeyState's number.
-std::optional<bool> commitTextBox(BoardGlobals& board, BoardHost& host, int keyCode, int keyState);
+std::optional<bool> commitTextBox(BoardState& board, BoardHost& host, int keyCode, int keyState);
 
 // The shape the reopened text box writes into, found by the record it had when it was
 // reopened: its old position first, otherwise the first equal record. 0 when it is gone.

@@ -37,7 +37,7 @@ struct FrameDocument {
 
 // Both parts, as the application holds them. The services come second so that they go
 // first: the job service stops its job before the frame store it works on goes.
-struct CoreGlobals : FrameDocument, CoreServices {};
+struct CoreState : FrameDocument, CoreServices {};
 
 // Whether a command that changes the frames must not run now: a job is under way (the
 // status bar says which).

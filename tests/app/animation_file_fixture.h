@@ -72,7 +72,7 @@ struct AnimationFileWindow : ::testing::Test {
     }
     QString lastMessage() const { return prompts->shown.empty() ? QString() : prompts->shown.back().text; }
     FrameStore& store() { return state->core.frameStore; }
-    BoardGlobals& board() { return state->board; }
+    BoardState& board() { return state->board; }
 };
 
 // Blocks written that no frame took (rows not in yet when a job stopped, a write cut short)

@@ -133,7 +133,7 @@ TEST_F(BoardWindow, TheTextBoxWritesAsWideAsTheBoardWill)
 // 撤消, 复制 and 粘贴 again: the hidden box must not keep the focus and take them.
 TEST_F(BoardWindow, KeysAfterTheTextBoxHidesReachTheWindowsCommands)
 {
-    BoardGlobals& board = state->board;
+    BoardState& board = state->board;
     QPlainTextEdit* box = window->textBox();
     auto openText = [&] {
         toolButton(1)->trigger();
@@ -197,7 +197,7 @@ TEST_F(BoardWindow, KeysAfterTheTextBoxHidesReachTheWindowsCommands)
 // line under line, and the shape's box covers them all.
 TEST_F(BoardWindow, TextBoxTakesSeveralLines)
 {
-    BoardGlobals& board = state->board;
+    BoardState& board = state->board;
     toolButton(1)->trigger();
     dragOnBoard(QPoint(30, 30), QPoint(130, 40));
     QPlainTextEdit* box = window->textBox();
@@ -281,7 +281,7 @@ TEST_F(BoardWindow, ToolbarButtonsFollowTheToolTable)
 TEST_F(BoardWindow, EveryEnabledToolWorksThroughTheWindow)
 {
     BoardWidget* widget = window->board();
-    BoardGlobals& board = state->board;
+    BoardState& board = state->board;
     const auto click = [widget](QPoint at) { QTest::mouseClick(widget, Qt::LeftButton, {}, at); };
     const auto oneShape = [&board](const QString& kind, Rect rect) {
         ASSERT_EQ(board.document.shapeList.count(), 1);

@@ -69,7 +69,7 @@ TEST_F(EffectsWindow, TypingFromTheMenuAppendsAFramePerLetterToThePanel)
 
 TEST_F(EffectsWindow, TheBoardShowsTheSelectedFrameAsTheEffectLeftIt)
 {
-    BoardGlobals& board = state->board;
+    BoardState& board = state->board;
     const QSize size = board.canvases.mainBoard.size();
     for (const QRgb colour : {qRgb(200, 30, 30), qRgb(30, 200, 30)}) {
         QImage frame(size, QImage::Format_RGB32);

@@ -87,7 +87,7 @@ struct EnabledControls : RealWindowTest {
     }
     QString lastMessage() const { return prompts->shown.empty() ? QString() : prompts->shown.back().text; }
     int frames() const { return state->core.frameStore.count(); }
-    BoardGlobals& board() { return state->board; }
+    BoardState& board() { return state->board; }
     const ShapeList& shapes() const { return state->board.document.shapeList; }
     // A 30 × 20 rectangle on top, selected or not; the shape count after it. The frame
     // shown under the shapes is put in place first, as the board's own commands do.

@@ -149,7 +149,7 @@ TEST_F(FrameDisplay, ShowFramePictureShowsOnlyTheFrame)
 
 TEST_F(FrameDisplay, TheBoardBecomesAFrameWithoutHandles)
 {
-    BoardGlobals& board = state->board;
+    BoardState& board = state->board;
     board.canvases.mainBoard.setPixel(3, 4, 0x0000FF);
     board.overlay.handlesDrawn = true;
     window->menus().action(QStringLiteral("帧操作/添加画板内容"))->trigger();

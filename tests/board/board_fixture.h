@@ -16,7 +16,7 @@ inline constexpr Colour kBlack = 0x000000;
 
 // A board of the given size with its work boards made as at start-up.
 struct SmallBoard : ::testing::Test {
-    BoardGlobals board;
+    BoardState board;
 
     void SetUp() override
     {

@@ -57,7 +57,7 @@ private:
 
 struct FrameCrop : SmallBoard {
     TempFolder folder;
-    CoreGlobals core;
+    CoreState core;
     FrameStore& store = core.frameStore;
     FakePrompts* prompts = nullptr;
     FakeFrameList rows;

@@ -16,7 +16,7 @@ namespace {
 // A board with one shape of a kind selected (none for the empty kind) and its own
 // settings file.
 struct Case {
-    BoardGlobals board;
+    BoardState board;
     TempFolder folder;
     Settings settings{settingsPathIn(folder.path())};
     int textBoxCalls = 0;

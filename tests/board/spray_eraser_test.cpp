@@ -164,11 +164,11 @@ TEST_F(Spray, NoTickReachesAToolThatIsGone)
 {
     struct Row {
         const char* name;
-        std::function<void(BoardGlobals&, FakeBoardHost&)> drop;
+        std::function<void(BoardState&, FakeBoardHost&)> drop;
     };
     const Row rows[] = {
-        {"another tool chosen", [](BoardGlobals& b, FakeBoardHost& h) { selectTool(b, h, 4); }},
-        {"the tool let go of", [](BoardGlobals& b, FakeBoardHost&) { b.tools.current.reset(); }},
+        {"another tool chosen", [](BoardState& b, FakeBoardHost& h) { selectTool(b, h, 4); }},
+        {"the tool let go of", [](BoardState& b, FakeBoardHost&) { b.tools.current.reset(); }},
     };
     board.tools.options.sprayDotsPerTick = 50;
     for (const Row& row : rows) {

@@ -61,16 +61,16 @@ TEST_F(Tools, EmptyBoardButtonLeavesNoGhostPixels)
 {
     const struct {
         const char* what;
-        std::function<void(BoardGlobals&)> draw;
+        std::function<void(BoardState&)> draw;
     } cases[] = {
         {"shapes",
-         [](BoardGlobals& b) {
+         [](BoardState& b) {
              ShapeRecord square = makeShape(kKindRectangle, Rect{10, 10, 40, 40});
              square.style.brushColor = qint32(kRed);
              b.document.addShape(square);
          }},
         {"a frame picture under the shapes",
-         [](BoardGlobals& b) {
+         [](BoardState& b) {
              b.canvases.compositeBoard.setBackgroundPicture(blackWhitePicture().scaled(80, 60));
              b.document.addShape(makeShape(kKindRectangle, Rect{10, 10, 40, 40}));
          }},

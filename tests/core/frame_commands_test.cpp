@@ -14,12 +14,12 @@ namespace {
 
 struct FrameCommands : ::testing::Test {
     TempFolder folder;
-    CoreGlobals core;
+    CoreState core;
     FrameStore& store = core.frameStore;
     FakeFrameList view;
     FakePrompts& prompts = answeringPrompts(core);
 
-    static FakePrompts& answeringPrompts(CoreGlobals& c)
+    static FakePrompts& answeringPrompts(CoreState& c)
     {
         auto fake = std::make_unique<FakePrompts>();
         FakePrompts& ref = *fake;

@@ -12,7 +12,7 @@ namespace {
 
 struct FrameOps : ::testing::Test {
     struct State {
-        CoreGlobals core;
+        CoreState core;
     };
     std::unique_ptr<State> state = std::make_unique<State>();
     TempFolder folder;

@@ -56,8 +56,8 @@ private:
 
 class FakeEffectsHost final : public EffectsHost {
 public:
-    CoreGlobals coreState;
-    BoardGlobals boardState;
+    CoreState coreState;
+    BoardState boardState;
     FakeFrameList list;
     WatchedRows rows{list};
     QString delayText = QStringLiteral("100");

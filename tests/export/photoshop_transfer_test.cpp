@@ -86,7 +86,7 @@ public:
 constexpr ScreenWindow kOwn = 0x100;
 
 struct FakeTransferHost final : TransferHost {
-    CoreGlobals core_;
+    CoreState core_;
     FakeDesktop desktop_;
     QList<ProcessEntry> processes_;
     QByteArray clipboard;

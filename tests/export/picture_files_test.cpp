@@ -25,7 +25,7 @@ QByteArray pictureOf(int w, int h, QRgb colour)
 }
 
 struct PictureFiles : ::testing::Test {
-    CoreGlobals core;
+    CoreState core;
     TempFolder folder;
     TempFolder storeFolder;
     FakePrompts* prompts = nullptr;

@@ -45,8 +45,8 @@ public:
     };
 
     TempFolder folder; // first: the store's file lives in it
-    CoreGlobals coreState;
-    BoardGlobals boardState;
+    CoreState coreState;
+    BoardState boardState;
     RecordingState recordingState;
     FakePrompts* prompts = nullptr;
     FakeFrameList rows;

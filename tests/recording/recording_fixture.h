@@ -27,7 +27,7 @@ struct RecordingFixture : ::testing::Test {
     }
 
     RecordingState& rec() { return host.recordingState; }
-    BoardGlobals& board() { return host.boardState; }
+    BoardState& board() { return host.boardState; }
     FrameStore& store() { return host.coreState.frameStore; }
     // One tick of 时钟_录制 that came `lateMs` after its time, and the workers' results
     // arriving before the next one, as they do when the event loop runs.

@@ -83,7 +83,7 @@ TEST_F(RealBoard, CropDraggedWithTheMouseCutsEveryFrameAndTheSavedGif)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
         GTEST_SKIP() << "needs xdotool";
-    CoreGlobals& core = state->core;
+    CoreState& core = state->core;
     for (int seed : {1, 2, 3}) {
         QImage frame(200, 150, QImage::Format_RGB32);
         for (int y = 0; y < 150; ++y)

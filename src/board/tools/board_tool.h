@@ -22,7 +22,7 @@ enum class MouseState {
 
 // What a tool works on: the board's shared state and the window's seams.
 struct ToolContext {
-    BoardGlobals& board;
+    BoardState& board;
     BoardHost& host;
 
     // The board's timers: a tool that needs time starts one of them by name, with itself

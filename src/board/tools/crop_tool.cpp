@@ -28,7 +28,7 @@ public:
 private:
     void cropToBand(ToolContext c)
     {
-        BoardGlobals& board = c.board;
+        BoardState& board = c.board;
         const Rect band = board.overlay.rubberBand;
         if (!(std::abs(qint64(band.right) - band.left) > 1 && std::abs(qint64(band.bottom) - band.top) > 1))
             return;

@@ -8,7 +8,7 @@ DragShapeTool::DragShapeTool(const QString& kind) : kind_(kind) {}
 
 void DragShapeTool::move(ToolContext c, QPoint at, KeyState keys)
 {
-    BoardGlobals& board = c.board;
+    BoardState& board = c.board;
     restoreCompositeBoard(board.canvases);
     const std::optional<ShapeRecord> shape = shapeTo(c, at, keys);
     // The preview takes the style the stored shape will get.

@@ -65,7 +65,7 @@ private:
 
 void EraserTool::placeOutline(ToolContext c)
 {
-    BoardGlobals& board = c.board;
+    BoardState& board = c.board;
     BoardHost& host = c.host;
     const QRect outline = host.eraserOutline();
     const QPoint mouse = host.pointerScreenPosition();

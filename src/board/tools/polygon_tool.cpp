@@ -15,7 +15,7 @@ void PolygonTool::press(ToolContext c, QPoint at, KeyState keys)
 void PolygonTool::move(ToolContext c, QPoint at, KeyState keys)
 {
     (void)keys;
-    BoardGlobals& board = c.board;
+    BoardState& board = c.board;
     restoreCompositeBoard(board.canvases);
     applyShapeStyle(board.canvases, readBoardStyle(board.canvases));
     drawPolyline(board.canvases.compositeBoard, stroke_.points);

@@ -23,7 +23,7 @@ public:
 };
 
 // The dragged shape is let go: its rect is normalised and the handles follow it.
-void releaseSelected(BoardGlobals& board, const BoardHost& host)
+void releaseSelected(BoardState& board, const BoardHost& host)
 {
     ShapeRecord& shape = board.document.shapeList.at(board.document.selectedShape);
     Rect& r = shape.rect;
@@ -49,7 +49,7 @@ void releaseSelected(BoardGlobals& board, const BoardHost& host)
 
 // The band's part of 主画板 becomes a picture shape on top, selected; the shapes under
 // it lose those pixels.
-void cutOut(BoardGlobals& board, const BoardHost& host)
+void cutOut(BoardState& board, const BoardHost& host)
 {
     removeFocusBand(board.overlay);
     const Rect band = board.overlay.rubberBand;
@@ -87,7 +87,7 @@ void cutOut(BoardGlobals& board, const BoardHost& host)
 
 void SelectTool::press(ToolContext c, QPoint at, KeyState keys)
 {
-    BoardGlobals& board = c.board;
+    BoardState& board = c.board;
     if (keys == KeyState::Ctrl) {
         board.document.selectedShape = 0;
         setBoardPointer(board.overlay, kPointerCross);
@@ -136,7 +136,7 @@ void SelectTool::move(ToolContext c, QPoint at, KeyState keys)
 void SelectTool::release(ToolContext c, QPoint at, KeyState keys)
 {
     (void)at, (void)keys;
-    BoardGlobals& board = c.board;
+    BoardState& board = c.board;
     if (board.document.shapeList.isValidIndex(board.document.selectedShape))
         releaseSelected(board, c.host);
     else if (board.document.selectedShape == 0 && board.overlay.rubberBand.right != 0)
@@ -149,7 +149,7 @@ void SelectTool::release(ToolContext c, QPoint at, KeyState keys)
 
 void SelectTool::hover(ToolContext c, QPoint at, KeyState keys)
 {
-    BoardGlobals& board = c.board;
+    BoardState& board = c.board;
     if (hitTestShapes(board.document, board.canvases, at.x(), at.y()) > 0)
         setBoardPointer(board.overlay, keys == KeyState::Ctrl ? kPointerCross : kPointerMove);
     else if (board.document.selectedShape == 0 || handleAtPoint(board.overlay, at.x(), at.y()) == Handle::None)

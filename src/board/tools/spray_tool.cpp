@@ -70,7 +70,7 @@ void SprayTool::tick(ToolContext c)
 {
     if (mouseState_ != MouseState::Held)
         return;
-    BoardGlobals& board = c.board;
+    BoardState& board = c.board;
     ToolOptions& options = board.tools.options;
     const int radius = std::max(options.sprayRadius, 1);
     std::uniform_int_distribution<int> radii(1, radius);
@@ -104,7 +104,7 @@ void SprayTool::tick(ToolContext c)
 void SprayTool::release(ToolContext c, QPoint at, KeyState keys)
 {
     (void)at, (void)keys;
-    BoardGlobals& board = c.board;
+    BoardState& board = c.board;
     c.timers().timer(kSprayTimer).stop();
     dropPreview(board.canvases);
     const int w = int(dirty_.width()), h = int(dirty_.height());

@@ -21,7 +21,7 @@ public:
 
 // Shape d goes into 文字框, which lies over its rect; the board shows it without handles
 // on the shape, and the commit finds it again by editedTextShape and editedTextRecord.
-void reopenText(BoardGlobals& board, BoardHost& host, int d)
+void reopenText(BoardState& board, BoardHost& host, int d)
 {
     board.document.selectedShape = d;
     redrawShapes(board.document, board.canvases);

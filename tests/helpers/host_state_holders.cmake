@@ -1,14 +1,17 @@
-# Fails when a host interface names a whole state holder (a type called "…Globals"): a
-# host hands its subsystem typed parts, and only the application sees the holders whole.
+# Fails when a host interface names a whole state holder: a host hands its subsystem typed
+# parts, and only the application sees the holders whole.
 #
-#   cmake -DROOT=<folder of the layers> -DLAYERS=<layer,layer,…> -P host_globals.cmake
+#   cmake -DROOT=<folder of the layers> -DLAYERS=<layer,layer,…> -DHOLDERS=<Type,Type,…>
+#         -P host_state_holders.cmake
 #
-# Every header under ROOT/<layer>/ with "host" in its name is read; each such name is
-# given with its file and line. The application's own hosts are not among the layers.
-if(NOT ROOT OR NOT LAYERS)
-  message(FATAL_ERROR "usage: cmake -DROOT=<folder> -DLAYERS=<layer,…> -P host_globals.cmake")
+# Every header under ROOT/<layer>/ with "host" in its name is read; each use of a type of
+# HOLDERS (as a whole word) is given with its file and line. The application's own hosts
+# are not among the layers.
+if(NOT ROOT OR NOT LAYERS OR NOT HOLDERS)
+  message(FATAL_ERROR "usage: cmake -DROOT=<folder> -DLAYERS=<layer,…> -DHOLDERS=<Type,…> -P host_state_holders.cmake")
 endif()
 string(REPLACE "," ";" layers "${LAYERS}")
+string(REPLACE "," "|" holders "${HOLDERS}")
 set(found "")
 foreach(layer IN LISTS layers)
   if(NOT IS_DIRECTORY "${ROOT}/${layer}")
@@ -22,7 +25,7 @@ foreach(layer IN LISTS layers)
     foreach(text IN LISTS lines)
       math(EXPR line "${line} + 1")
       set(rest "${text}")
-      while(rest MATCHES "(^|[^A-Za-z0-9_])([A-Za-z_][A-Za-z0-9_]*Globals)([^A-Za-z0-9_]|$)")
+      while(rest MATCHES "(^|[^A-Za-z0-9_])(${holders})([^A-Za-z0-9_]|$)")
         string(APPEND found "  ${header}:${line}: names ${CMAKE_MATCH_2}\n")
         string(FIND "${rest}" "${CMAKE_MATCH_2}" at)
         string(LENGTH "${CMAKE_MATCH_2}" length)
