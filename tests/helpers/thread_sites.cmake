@@ -1,0 +1,83 @@
+# Fails when a file under ROOT makes a thread anywhere but in the executor
+# (platform/executor.cpp), which every other file hands its work to: std::thread,
+# std::jthread, std::async, QThread::create, QtConcurrent, a QThread made or derived
+# from, pthread_create. Uses of the thread types that make none (std::thread::id,
+# std::thread::hardware_concurrency, QThread::idealThreadCount) and comments are left alone.
+#
+#   cmake -DROOT=<folder> [-DTREE=ON] -P thread_sites.cmake
+#
+# Every .cpp and .h under ROOT is read; each site is named with its file and line. TREE
+# (the program's own src/) also takes the list below into account.
+cmake_minimum_required(VERSION 3.25)
+if(NOT ROOT)
+  message(FATAL_ERROR "usage: cmake -DROOT=<folder> [-DTREE=ON] -P thread_sites.cmake")
+endif()
+
+# ---- Files whose threads are being moved onto the executor on other branches. ----
+# The list is emptied when those branches come in. A file named here that makes no thread
+# any more fails the check as well, so that the list never outlives its sites.
+set(SITES_LEFT_FOR_OTHER_BRANCHES
+  board/board_size_asks.cpp
+  board/frame_crop.cpp
+  board/frame_display.cpp
+  codec/gif_writer.cpp
+  core/frame_store.cpp
+  core/frame_store.h
+  core/jobs.cpp
+  core/jobs.h
+  core/space_reclaimer.cpp
+  core/space_reclaimer.h
+  recording/record_pipeline.cpp
+  recording/record_pipeline.h)
+if(NOT TREE)
+  set(SITES_LEFT_FOR_OTHER_BRANCHES "")
+endif()
+
+set(executor platform/executor.cpp)
+set(id "[A-Za-z0-9_]")
+set(making "std::j?thread([^:A-Za-z0-9_]|$)|std::async([^A-Za-z0-9_]|$)|QThread::create${id}*")
+string(APPEND making "|QtConcurrent::${id}+|(public|protected|private)[ \t\n]+QThread([^:A-Za-z0-9_]|$)")
+string(APPEND making "|new[ \t\n]+QThread([^:A-Za-z0-9_]|$)|pthread_create")
+
+file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${ROOT}" "${ROOT}/*.cpp" "${ROOT}/*.h")
+list(SORT files)
+set(found "")
+set(left "")
+foreach(file IN LISTS files)
+  if(file STREQUAL executor)
+    continue()
+  endif()
+  file(READ "${ROOT}/${file}" text)
+  # Comments go; the line breaks stay, and with them the line numbers.
+  string(REGEX REPLACE "//[^\n]*" "" text "${text}")
+  set(line 1)
+  while(text MATCHES "${making}")
+    set(match "${CMAKE_MATCH_0}")
+    string(FIND "${text}" "${match}" at)
+    string(SUBSTRING "${text}" 0 ${at} before)
+    string(REGEX REPLACE "[^\n]" "" breaks "${before}")
+    string(LENGTH "${breaks}" skipped)
+    math(EXPR line "${line} + ${skipped}")
+    string(REGEX REPLACE "[^A-Za-z0-9_:]$" "" shown "${match}")
+    string(REGEX REPLACE "[ \t\n]+" " " shown "${shown}")
+    if(file IN_LIST SITES_LEFT_FOR_OTHER_BRANCHES)
+      list(APPEND left ${file})
+    else()
+      string(APPEND found "  ${file}:${line}: makes a thread outside the executor: ${shown}\n")
+    endif()
+    # What is left starts on the line the match ends on.
+    string(REGEX REPLACE "[^\n]" "" breaks "${match}")
+    string(LENGTH "${breaks}" inside)
+    math(EXPR line "${line} + ${inside}")
+    string(LENGTH "${before}${match}" consumed)
+    string(SUBSTRING "${text}" ${consumed} -1 text)
+  endwhile()
+endforeach()
+foreach(file IN LISTS SITES_LEFT_FOR_OTHER_BRANCHES)
+  if(NOT file IN_LIST left)
+    string(APPEND found "  ${file}: listed as left for other branches, but makes no thread: take it off the list\n")
+  endif()
+endforeach()
+if(found)
+  message(FATAL_ERROR "threads made outside ${executor}:\n${found}")
+endif()
