@@ -99,22 +99,22 @@ void StoredFrames::stored(RecordedPicture&& picture)
 RecordPipeline::RecordPipeline(int workers)
 {
     if (workers <= 0)
-        workers = std::max(1, int(std::thread::hardware_concurrency()) - 1);
+        workers = std::max(1, poolWorkers() - 1);
+    workers_ = workers;
     capacity_ = 2 * workers + 2;
-    threads_.reserve(size_t(workers));
-    for (int i = 0; i < workers; ++i)
-        threads_.emplace_back([this] { work(); });
 }
 
 RecordPipeline::~RecordPipeline()
 {
+    std::vector<Task<void>> tasks;
     {
         const std::lock_guard lock(mutex_);
         stopping_ = true;
+        tasks = std::move(tasks_);
     }
-    wake_.notify_all();
-    for (std::thread& t : threads_)
-        t.join();
+    // Each ends after the capture it is on; one the pool has not started ends at once.
+    for (const Task<void>& t : tasks)
+        t.wait();
 }
 
 void RecordPipeline::setResultNotifier(std::function<void()> notify)
@@ -163,8 +163,18 @@ void RecordPipeline::submit(CaptureJob job)
     hasLast_ = true;
     slot->job = std::move(job);
     slots_.push_back(std::move(slot));
-    lock.unlock();
-    wake_.notify_one();
+    startWorkers(1);
+}
+
+void RecordPipeline::startWorkers(int count)
+{
+    if (stopping_ || held_)
+        return;
+    std::erase_if(tasks_, [](const Task<void>& t) { return t.ready(); });
+    for (; count > 0 && working_ < workers_; --count) {
+        ++working_;
+        tasks_.push_back(runTask([this] { work(); }));
+    }
 }
 
 std::optional<RecordedPicture> RecordPipeline::takeNext(bool wait)
@@ -208,11 +218,10 @@ void RecordPipeline::waitAll()
 
 void RecordPipeline::holdWorkers(bool hold)
 {
-    {
-        const std::lock_guard lock(mutex_);
-        held_ = hold;
-    }
-    wake_.notify_all();
+    const std::lock_guard lock(mutex_);
+    held_ = hold;
+    if (!hold)
+        startWorkers(int(std::count_if(slots_.begin(), slots_.end(), [](const auto& s) { return !s->started; })));
 }
 
 void RecordPipeline::work()
@@ -220,14 +229,14 @@ void RecordPipeline::work()
     for (;;) {
         std::shared_ptr<Slot> slot;
         {
-            std::unique_lock lock(mutex_);
-            const auto next = [this] {
-                return std::find_if(slots_.begin(), slots_.end(), [](const auto& s) { return !s->started; });
-            };
-            wake_.wait(lock, [&] { return stopping_ || (!held_ && next() != slots_.end()); });
-            if (stopping_)
+            const std::lock_guard lock(mutex_);
+            const auto next = std::find_if(slots_.begin(), slots_.end(), [](const auto& s) { return !s->started; });
+            if (stopping_ || held_ || next == slots_.end()) {
+                // Ends here, under the lock: a capture submitted from now on starts another.
+                --working_;
                 return;
-            slot = *next();
+            }
+            slot = *next;
             slot->started = true;
         }
         RecordedPicture result = make(*slot);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Recorded pictures on their way into the frame store. The recording tick only grabs the
-// screen and hands the picture on; worker threads draw the pointer in, compare the
+// screen and hands the picture on; workers on the executor's pool draw the pointer in, compare the
 // picture with the one captured before it, encode it in the recording's format and take
 // its digest. The results come back in capture order, whatever order the workers finish
 // in, and the tick (or the end of the recording) stores them. At most capacity()
@@ -9,6 +9,7 @@
 
 #include "core/picture_format.h"
 #include "platform/canvas.h"
+#include "platform/executor.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -23,7 +24,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 // The picture's bytes in `format` (as captured: BMP). A format that fails to encode
@@ -103,13 +103,14 @@ private:
 
 class RecordPipeline {
 public:
-    // `workers` threads (0: one per processor core but one, at least one).
+    // At most `workers` captures worked on at once, each on a worker of the executor's
+    // pool (0: one fewer than the pool's workers, at least one).
     explicit RecordPipeline(int workers = 0);
     RecordPipeline(const RecordPipeline&) = delete;
     RecordPipeline& operator=(const RecordPipeline&) = delete;
     ~RecordPipeline();
 
-    // Called on a worker thread whenever a result is ready; the owner passes it on to
+    // Called on a pool worker whenever a result is ready; the owner passes it on to
     // its own thread. Once this returns, the old notifier is not called any more.
     void setResultNotifier(std::function<void()> notify);
 
@@ -120,7 +121,7 @@ public:
     // The frames stored from the results so far.
     StoredFrames& stored() { return stored_; }
     const StoredFrames& stored() const { return stored_; }
-    int workerCount() const { return int(threads_.size()); }
+    int workerCount() const { return workers_; }
     // How many captures may be in flight at once.
     int capacity() const;
     int inFlight() const;
@@ -149,11 +150,15 @@ private:
         bool done = false;
         RecordedPicture result;
     };
+    // Under mutex_: hands the pool up to `count` more tasks that work on the captures not
+    // started yet, as long as fewer than workers_ do so.
+    void startWorkers(int count);
+    // A pool task: works on the captures not started yet, one after another, until there
+    // are none (or the workers are held, or the pipeline goes).
     void work();
     static RecordedPicture make(const Slot& slot);
 
     mutable std::mutex mutex_;
-    std::condition_variable wake_;            // workers: a slot to work on, or the end
     std::condition_variable finished_;        // the owner: a slot was done
     std::deque<std::shared_ptr<Slot>> slots_; // in capture order
     bool stopping_ = false;
@@ -166,5 +171,7 @@ private:
     StoredFrames stored_; // the owner's thread only
     std::mutex notifyMutex_;
     std::function<void()> notify_;
-    std::vector<std::thread> threads_;
+    int workers_ = 1;
+    int working_ = 0;               // pool tasks handed over and not yet ended, under mutex_
+    std::vector<Task<void>> tasks_; // their handles (those ended are let go as new ones come)
 };
