@@ -143,7 +143,7 @@ struct EffectsFixture : ::testing::Test {
     {
         for (size_t i = 0; i < delays.size(); ++i) {
             ASSERT_TRUE(store.addFrame(encodeBmp(plain(baseColour(int(i) + 1))), 0, false, 1));
-            store.frame(store.count()).delayMs = delays[i]; // 0 too (addFrame would take the delay box)
+            store.changeFrame(store.count()).delayMs = delays[i]; // 0 too (addFrame would take the delay box)
         }
         refreshFrameMarks(store, host.list, true);
         if (selectedRow >= 0)

@@ -70,7 +70,7 @@ TEST(GifExport, FramesTooShortForViewersAreMergedIntoTheNext)
             QImage image(12, 8, QImage::Format_RGB32);
             image.fill(qRgb(int(i) * 20, 100, 255 - int(i) * 20));
             ASSERT_TRUE(store.addFrame(encodePng(image), 0, false, c.ms[i]));
-            store.frame(store.count()).delayMs = c.ms[i]; // 0 stays 0
+            store.changeFrame(store.count()).delayMs = c.ms[i]; // 0 stays 0
         }
         GifAnimationSettings settings;
         settings.width = 12;
@@ -127,7 +127,7 @@ TEST(GifExport, AGifOpenedWithFramesOf0HundredthsKeepsItsPictureWhenSavedAgain)
     ASSERT_TRUE(store.create(storeFolder.path()));
     for (const GifFrame& frame : opened->frames) {
         ASSERT_TRUE(store.addFrame(frame.picture, 0, false, frame.delayMs));
-        store.frame(store.count()).delayMs = frame.delayMs;
+        store.changeFrame(store.count()).delayMs = frame.delayMs;
     }
     EXPECT_EQ(store.frame(2).delayMs, 0);
     GifAnimationSettings settings;
