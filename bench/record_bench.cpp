@@ -311,6 +311,7 @@ public:
     void showRecorderState() override {}
     void showMinimiseWhileRecording() override {}
     std::vector<ScreenWindow> minimiseToTray() override { return {}; }
+    void settleMinimised() override {}
     void restoreFromTray() override {}
     bool windowMinimised() const override { return false; }
     bool windowVisible() const override { return true; }

@@ -425,7 +425,11 @@ std::vector<quint32> MainWindow::minimiseToTray()
         if (panel && panel->internalWinId())
             going.push_back(quint32(panel->internalWinId()));
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        showMinimized();
+        // Withdrawn first: the window manager drops a withdrawn window's frame at once,
+        // where iconifying a shown one may be animated with the frame left on the screen
+        // meanwhile. settleMinimised() maps it again straight into the minimised state.
+        leftToMinimise_ = true;
+        hide();
         syncWindowsWithScreen();
         return going;
     }
@@ -442,8 +446,16 @@ std::vector<quint32> MainWindow::minimiseToTray()
     return going;
 }
 
+void MainWindow::settleMinimised()
+{
+    if (!std::exchange(leftToMinimise_, false) || isVisible())
+        return;
+    showMinimized();
+}
+
 void MainWindow::restoreFromTray()
 {
+    leftToMinimise_ = false;
     setWindowState(windowState() & ~Qt::WindowMinimized);
     if (!isVisible())
         show();

@@ -73,6 +73,9 @@ public:
     // Returns the X windows asked to go: the window manager takes them off the screen
     // a moment later.
     std::vector<quint32> minimiseToTray();
+    // Where there is no tray the window left the screen withdrawn: it shows minimised now
+    // (in the task bar). Nothing when it did not leave that way or is back already.
+    void settleMinimised();
     // The tray icon's restore action: normal state, visible, icon removed, the panels
     // that left with the window back.
     void restoreFromTray();
@@ -135,6 +138,7 @@ private:
     UsageWindow* usageWindow_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;
     QList<QPointer<QWidget>> panelsAway_; // hidden with the window, shown again with it
+    bool leftToMinimise_ = false;         // withdrawn, to show minimised once the first picture is taken
     void hidePanelsWithWindow();
     void showPanelsAgain();
 };

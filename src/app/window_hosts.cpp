@@ -174,6 +174,11 @@ std::vector<ScreenWindow> WindowRecordingHost::minimiseToTray()
     return window_.minimiseToTray();
 }
 
+void WindowRecordingHost::settleMinimised()
+{
+    window_.settleMinimised();
+}
+
 void WindowRecordingHost::restoreFromTray()
 {
     window_.restoreFromTray();

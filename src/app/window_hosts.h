@@ -35,6 +35,7 @@ public:
     void showRecorderState() override;
     void showMinimiseWhileRecording() override;
     std::vector<ScreenWindow> minimiseToTray() override;
+    void settleMinimised() override;
     void restoreFromTray() override;
     bool windowMinimised() const override;
     bool windowVisible() const override;

@@ -95,6 +95,9 @@ void lookAtLeavingWindows(RecordingHost& host)
     stopWatchingWindows(rec);
     if (rec.recordingOpen && !rec.paused)
         beginCapturing(host);
+    // A pause meanwhile leaves the first picture to the resume; the window is minimised now.
+    if (rec.recordingOpen)
+        host.settleMinimised();
 }
 
 // Watches the windows until they are off the screen, looking every millisecond.
@@ -192,6 +195,8 @@ void startRecording(RecordingHost& host)
         return;
     }
     beginCapturing(host);
+    if (rec.minimisedForRecording && rec.recordingOpen)
+        host.settleMinimised();
 }
 
 } // namespace

@@ -59,6 +59,9 @@ public:
     // screen (the main window and the panels shown with it); the window manager takes
     // them away a moment later.
     virtual std::vector<ScreenWindow> minimiseToTray() = 0;
+    // The windows sent away are off the screen and the recording's first picture is
+    // taken: a main window that left the screen to be minimised now shows minimised.
+    virtual void settleMinimised() = 0;
     virtual void restoreFromTray() = 0;
     virtual bool windowMinimised() const = 0;
     virtual bool windowVisible() const = 0;

@@ -64,6 +64,7 @@ public:
     bool visible = true;
     int minimiseCount = 0;
     int restoreCount = 0;
+    std::vector<int> settledAfterPictures; // pictures taken at each settleMinimised call
     ScreenWindow own = 0;
     std::vector<ScreenWindow> windowsSentAway; // what minimising says it asked to go
     int rowRefreshes = 0;
@@ -151,6 +152,7 @@ public:
         visible = false; // the tray icon takes the window's place
         return windowsSentAway;
     }
+    void settleMinimised() override { settledAfterPictures.push_back(recordingState.figures.pictures); }
     void restoreFromTray() override
     {
         ++restoreCount;

@@ -496,20 +496,27 @@ TEST_F(Recording, TheWindowGoesAwayOnlyWhenAskedAndComesBackAtTheEnd)
 
 // The first picture waits until the window manager has taken the program's windows off
 // the screen, and for one that never does, no longer than the bound; a stop meanwhile
-// takes no picture at all.
+// takes no picture at all. The main window is told to settle minimised only once the
+// first picture is taken (it may show again in the task bar then), or once the windows
+// are gone when a pause holds the picture back; a stop restores it instead.
 TEST_F(Recording, TheFirstPictureWaitsForTheWindowsToLeave)
 {
+    enum class Meanwhile { nothing, stop, pause };
     struct Case {
         const char* name;
+        std::vector<ScreenWindow> sentAway;
         int looksBeforeGone; // -1: never gone
-        bool stopWhileWaiting;
+        Meanwhile meanwhile;
         int pictures;
+        std::vector<int> settledAfterPictures;
     };
     const Case cases[] = {
-        {"gone at once", 0, false, 1},
-        {"gone after three looks", 3, false, 1},
-        {"never gone", -1, false, 1},
-        {"stopped while waiting", 3, true, 0},
+        {"gone at once", {0x1234, 0x5678}, 0, Meanwhile::nothing, 1, {1}},
+        {"gone after three looks", {0x1234, 0x5678}, 3, Meanwhile::nothing, 1, {1}},
+        {"never gone", {0x1234, 0x5678}, -1, Meanwhile::nothing, 1, {1}},
+        {"stopped while waiting", {0x1234, 0x5678}, 3, Meanwhile::stop, 0, {}},
+        {"paused while waiting", {0x1234, 0x5678}, 3, Meanwhile::pause, 0, {0}},
+        {"none sent away", {}, 0, Meanwhile::nothing, 1, {1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -517,7 +524,8 @@ TEST_F(Recording, TheFirstPictureWaitsForTheWindowsToLeave)
         source->grabs = 0;
         source->windowLooks = 0;
         source->looksBeforeWindowsGo = c.looksBeforeGone;
-        host.windowsSentAway = {0x1234, 0x5678};
+        host.windowsSentAway = c.sentAway;
+        host.settledAfterPictures.clear();
         rec().minimiseWhileRecording = true;
         host.timerStarts.clear();
         start();
@@ -527,23 +535,34 @@ TEST_F(Recording, TheFirstPictureWaitsForTheWindowsToLeave)
         } else {
             EXPECT_EQ(source->grabs, 0) << "taken while the windows still show";
             EXPECT_TRUE(host.timerStarts.empty());
+            EXPECT_TRUE(host.settledAfterPictures.empty()) << "settled while the windows still show";
         }
-        if (c.stopWhileWaiting) {
+        if (c.meanwhile == Meanwhile::stop) {
             toggleRecording(host);
             const int looks = source->windowLooks;
             QTest::qWait(30);
             EXPECT_EQ(source->windowLooks, looks) << "still watching after the stop";
+        } else if (c.meanwhile == Meanwhile::pause) {
+            togglePause(host);
+            ASSERT_TRUE(waitUntil([&] { return !host.settledAfterPictures.empty(); }));
+            EXPECT_EQ(source->windowLooks, c.looksBeforeGone + 1);
+            EXPECT_TRUE(host.timerStarts.empty()) << "the timer runs while paused";
+            // The resume starts the timer; its first tick takes the first picture.
+            togglePause(host);
+            EXPECT_EQ(host.timerStarts.size(), 1u);
+            host.timerStarts.clear();
         } else if (c.looksBeforeGone < 0) {
             ASSERT_TRUE(waitUntil([&] { return source->windowLooks > 5; }));
             EXPECT_EQ(source->grabs, 0);
             nowMs = pressed + kMostWaitForWindowsMs; // the window manager had its time
             ASSERT_TRUE(waitUntil([&] { return source->grabs > 0; }));
-        } else {
+        } else if (c.looksBeforeGone > 0) {
             ASSERT_TRUE(waitUntil([&] { return source->grabs > 0; }));
             EXPECT_EQ(source->windowLooks, c.looksBeforeGone + 1);
         }
         EXPECT_EQ(source->grabs, c.pictures);
         EXPECT_EQ(host.timerStarts.size(), size_t(c.pictures)) << "the timer runs from the first picture";
+        EXPECT_EQ(host.settledAfterPictures, c.settledAfterPictures);
         if (rec().recordingOpen)
             toggleRecording(host);
         EXPECT_EQ(store().count(), c.pictures);

@@ -174,6 +174,29 @@ public:
         return out;
     }
 
+    // How many windows of process `pid` the window manager lists as minimised (iconic
+    // in _NET_CLIENT_LIST): where a task bar shows them.
+    int minimisedWindowsOf(qint64 pid)
+    {
+        Reply<xcb_get_property_reply_t> list(xcb_get_property_reply(
+            conn_, xcb_get_property(conn_, 0, root_, atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 0, 1024), nullptr));
+        if (!list)
+            return 0;
+        const auto* clients = static_cast<const xcb_window_t*>(xcb_get_property_value(list.get()));
+        const xcb_atom_t wmState = atom("WM_STATE");
+        int n = 0;
+        for (int i = 0; i < xcb_get_property_value_length(list.get()) / 4; ++i) {
+            Reply<xcb_get_property_reply_t> state(
+                xcb_get_property_reply(conn_, xcb_get_property(conn_, 0, clients[i], wmState, wmState, 0, 2), nullptr));
+            constexpr quint32 kIconicState = 3;
+            if (state && xcb_get_property_value_length(state.get()) >= 4
+                && *static_cast<const quint32*>(xcb_get_property_value(state.get())) == kIconicState
+                && belongsTo(clients[i], pid, 2))
+                ++n;
+        }
+        return n;
+    }
+
 private:
     template <typename T>
     struct Free {

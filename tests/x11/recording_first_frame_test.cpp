@@ -3,7 +3,7 @@
 // desktop: F2 starts a recording with the default settings (全屏, 录制时最小化), F2
 // stops it, twenty times from a fresh start, with and without a tray. The first frame
 // of every recording shows the desktop where the program's windows were: none of them
-// is in it.
+// is in it. Without a tray the program is then found minimised.
 #include "support/private_screen.h"
 #include "support/temp_folder.h"
 #include "support/wait.h"
@@ -108,6 +108,10 @@ TEST_P(FirstFrame, ShowsNoneOfTheProgramsWindows)
             return !first.isNull();
         })) << "no frame stored";
         store.close();
+        // Where there is no tray the user finds the program minimised, in the task bar.
+        if (!c.tray)
+            EXPECT_TRUE(waitUntil([&] { return screen.minimisedWindowsOf(pid) > 0; }))
+                << "the main window is not minimised while it records";
         screen.typeKey(kF2);
         const int wrong = pixelsNotRed(first, windows);
         EXPECT_EQ(wrong, 0) << "the first frame shows the program's windows";
@@ -120,13 +124,8 @@ TEST_P(FirstFrame, ShowsNoneOfTheProgramsWindows)
 
 const auto kCaseName = [](const auto& info) { return info.param.tray ? "WithTray" : "WithoutTray"; };
 
-INSTANTIATE_TEST_SUITE_P(Recording, FirstFrame, ::testing::Values(FirstFrameCase{"with a tray", true}), kCaseName);
-
-// Without a tray the main window is minimised, and about one start in twenty it stays on
-// the screen (the cause is not found yet): the recording then starts after its wait with
-// the window in its first frame. Off until that is mended; run it with
-// --gtest_also_run_disabled_tests.
-INSTANTIATE_TEST_SUITE_P(DISABLED_Recording, FirstFrame, ::testing::Values(FirstFrameCase{"without a tray", false}),
+INSTANTIATE_TEST_SUITE_P(Recording, FirstFrame,
+                         ::testing::Values(FirstFrameCase{"with a tray", true}, FirstFrameCase{"without a tray", false}),
                          kCaseName);
 
 } // namespace
