@@ -51,8 +51,8 @@ QImage framePictureAt(const std::optional<QByteArray>& picture, QSize size, QRgb
 QSize firstFrameSize(const FrameSnapshot& frames, QSize fallback);
 
 // Results made on the pool's workers a few ahead of the one being taken, in order. What
-// makes frame n's result is asked for here, in order, as its turn comes (a read of the
-// store happens then). Results still being made when this goes (after a stop) are left to
+// makes frame n's result is asked for here, in order, as its turn comes (a frame's read
+// happens then). Results still being made when this goes (after a stop) are left to
 // end on their own, not waited for; those not started yet are not made at all.
 template <typename T>
 class FramesAhead {
