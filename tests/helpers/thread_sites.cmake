@@ -7,7 +7,7 @@
 #   cmake -DROOT=<folder> [-DTREE=ON] -P thread_sites.cmake
 #
 # Every .cpp and .h under ROOT is read; each site is named with its file and line. TREE
-# (the program's own src/) also takes the list below into account.
+# (the program's own src/) also takes the lists below into account.
 cmake_minimum_required(VERSION 3.25)
 if(NOT ROOT)
   message(FATAL_ERROR "usage: cmake -DROOT=<folder> [-DTREE=ON] -P thread_sites.cmake")
@@ -29,8 +29,14 @@ set(SITES_LEFT_FOR_OTHER_BRANCHES
   core/space_reclaimer.h
   recording/record_pipeline.cpp
   recording/record_pipeline.h)
+
+# The player of self-playing files is a program of its own, carried whole at the head of
+# every self-playing file: it links only Qt and zlib, not the program's layers, and counts
+# its payload on one std::thread while the first frames play.
+set(other_programs "player/")
 if(NOT TREE)
   set(SITES_LEFT_FOR_OTHER_BRANCHES "")
+  set(other_programs "")
 endif()
 
 set(executor platform/executor.cpp)
@@ -44,7 +50,7 @@ list(SORT files)
 set(found "")
 set(left "")
 foreach(file IN LISTS files)
-  if(file STREQUAL executor)
+  if(file STREQUAL executor OR (other_programs AND file MATCHES "^${other_programs}"))
     continue()
   endif()
   file(READ "${ROOT}/${file}" text)
