@@ -147,7 +147,9 @@ public:
             core_->wait();
     }
     // Waits at most `time` for the work to end, without ever running it on this thread
-    // (for a wait that looks at something else meanwhile); true when it has ended.
+    // (for a wait that looks at something else meanwhile); true when it has ended. Pool
+    // work that waits so for pool work, again and again, holds a worker meanwhile: that
+    // is for threads outside the pool.
     template <class Rep, class Period>
     bool waitFor(std::chrono::duration<Rep, Period> time) const
     {

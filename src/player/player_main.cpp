@@ -5,13 +5,13 @@
 // (how long starting takes can be measured with it).
 #include "player/payload_reader.h"
 #include "player/player_window.h"
-#include "platform/executor.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QMessageBox>
 
 #include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -69,14 +69,14 @@ int main(int argc, char** argv)
     }
     if (!window.start())
         return 1;
-    // The delays stand after the last picture: the payload is counted on a worker while
-    // the first frames play.
-    Task<void> scan = runTask([&window, block = layout->block] {
+    // The delays stand after the last picture: the payload is counted on another
+    // thread while the first frames play.
+    std::thread scan([&window, block = layout->block] {
         std::optional<player::PayloadInfo> result = player::scanPayload(block);
         QMetaObject::invokeMethod(
             &window, [&window, result] { window.scanned(result); }, Qt::QueuedConnection);
     });
     const int rc = app->exec();
-    scan.wait();
+    scan.join();
     return rc;
 }

@@ -7,7 +7,7 @@
 #   cmake -DROOT=<folder> [-DTREE=ON] -P thread_sites.cmake
 #
 # Every .cpp and .h under ROOT is read; each site is named with its file and line. TREE
-# (the program's own src/) also takes the list below into account.
+# (the program's own src/) also takes the lists below into account.
 cmake_minimum_required(VERSION 3.25)
 if(NOT ROOT)
   message(FATAL_ERROR "usage: cmake -DROOT=<folder> [-DTREE=ON] -P thread_sites.cmake")
@@ -29,10 +29,17 @@ set(SITES_LEFT_FOR_OTHER_BRANCHES
   core/space_reclaimer.h
   recording/record_pipeline.cpp
   recording/record_pipeline.h)
+
+# The player of self-playing files is a program of its own, carried whole at the head of
+# every self-playing file: it links only Qt and zlib, not the program's layers, and counts
+# its payload on one std::thread while the first frames play.
+set(other_programs "player/")
 if(NOT TREE)
   set(SITES_LEFT_FOR_OTHER_BRANCHES "")
+  set(other_programs "")
 endif()
 
+include(${CMAKE_CURRENT_LIST_DIR}/source_lines.cmake)
 set(executor platform/executor.cpp)
 set(id "[A-Za-z0-9_]")
 set(making "std::j?thread([^:A-Za-z0-9_]|$)|std::async([^A-Za-z0-9_]|$)|QThread::create${id}*")
@@ -44,34 +51,23 @@ list(SORT files)
 set(found "")
 set(left "")
 foreach(file IN LISTS files)
-  if(file STREQUAL executor)
+  if(file STREQUAL executor OR (other_programs AND file MATCHES "^${other_programs}"))
     continue()
   endif()
   file(READ "${ROOT}/${file}" text)
   # Comments go; the line breaks stay, and with them the line numbers.
   string(REGEX REPLACE "//[^\n]*" "" text "${text}")
-  set(line 1)
-  while(text MATCHES "${making}")
-    set(match "${CMAKE_MATCH_0}")
-    string(FIND "${text}" "${match}" at)
-    string(SUBSTRING "${text}" 0 ${at} before)
-    string(REGEX REPLACE "[^\n]" "" breaks "${before}")
-    string(LENGTH "${breaks}" skipped)
-    math(EXPR line "${line} + ${skipped}")
-    string(REGEX REPLACE "[^A-Za-z0-9_:]$" "" shown "${match}")
-    string(REGEX REPLACE "[ \t\n]+" " " shown "${shown}")
+  tamberly_matches_by_line("${text}" "${making}" matches)
+  foreach(at IN LISTS matches)
     if(file IN_LIST SITES_LEFT_FOR_OTHER_BRANCHES)
       list(APPEND left ${file})
     else()
-      string(APPEND found "  ${file}:${line}: makes a thread outside the executor: ${shown}\n")
+      # The character after the name goes.
+      string(REGEX REPLACE "[^A-Za-z0-9_:]$" "" at "${at}")
+      string(REGEX REPLACE "^([0-9]+):" "\\1: makes a thread outside the executor: " at "${at}")
+      string(APPEND found "  ${file}:${at}\n")
     endif()
-    # What is left starts on the line the match ends on.
-    string(REGEX REPLACE "[^\n]" "" breaks "${match}")
-    string(LENGTH "${breaks}" inside)
-    math(EXPR line "${line} + ${inside}")
-    string(LENGTH "${before}${match}" consumed)
-    string(SUBSTRING "${text}" ${consumed} -1 text)
-  endwhile()
+  endforeach()
 endforeach()
 foreach(file IN LISTS SITES_LEFT_FOR_OTHER_BRANCHES)
   if(NOT file IN_LIST left)
