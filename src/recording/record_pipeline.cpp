@@ -204,7 +204,6 @@ std::optional<RecordedPicture> RecordPipeline::takeNext(bool wait)
 void RecordPipeline::discard()
 {
     std::unique_lock lock(mutex_);
-    held_ = false;
     // Those not started are dropped at once; those under way are waited for.
     std::erase_if(slots_, [](const std::shared_ptr<Slot>& s) { return !s->started; });
     finished_.wait(lock,

@@ -136,7 +136,8 @@ public:
     void discard();
     // Blocks until every capture in flight is finished (their results stay to be taken).
     void waitAll();
-    // Test seam: while held, the workers start nothing new (as when they fall behind).
+    // Test seam: while held, the workers start nothing new (as when they fall behind),
+    // across restart() too, so that a recording's first capture can be held.
     void holdWorkers(bool hold);
 
 private:
