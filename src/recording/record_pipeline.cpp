@@ -106,14 +106,12 @@ RecordPipeline::RecordPipeline(int workers)
 
 RecordPipeline::~RecordPipeline()
 {
-    std::vector<Task<void>> tasks;
     {
         const std::lock_guard lock(mutex_);
         stopping_ = true;
-        tasks = std::move(tasks_);
     }
     // Each ends after the capture it is on; one the pool has not started ends at once.
-    for (const Task<void>& t : tasks)
+    for (const Task<void>& t : tasks_)
         t.wait();
 }
 
@@ -163,18 +161,27 @@ void RecordPipeline::submit(CaptureJob job)
     hasLast_ = true;
     slot->job = std::move(job);
     slots_.push_back(std::move(slot));
-    startWorkers(1);
+    const int more = moreWorkers(1);
+    lock.unlock();
+    startWorkers(more);
+}
+
+int RecordPipeline::moreWorkers(int wanted)
+{
+    if (stopping_ || held_)
+        return 0;
+    const int more = std::clamp(workers_ - working_, 0, wanted);
+    working_ += more;
+    return more;
 }
 
 void RecordPipeline::startWorkers(int count)
 {
-    if (stopping_ || held_)
+    if (count <= 0)
         return;
     std::erase_if(tasks_, [](const Task<void>& t) { return t.ready(); });
-    for (; count > 0 && working_ < workers_; --count) {
-        ++working_;
+    for (int i = 0; i < count; ++i)
         tasks_.push_back(runTask([this] { work(); }));
-    }
 }
 
 std::optional<RecordedPicture> RecordPipeline::takeNext(bool wait)
@@ -197,7 +204,6 @@ std::optional<RecordedPicture> RecordPipeline::takeNext(bool wait)
 void RecordPipeline::discard()
 {
     std::unique_lock lock(mutex_);
-    held_ = false;
     // Those not started are dropped at once; those under way are waited for.
     std::erase_if(slots_, [](const std::shared_ptr<Slot>& s) { return !s->started; });
     finished_.wait(lock,
@@ -218,10 +224,15 @@ void RecordPipeline::waitAll()
 
 void RecordPipeline::holdWorkers(bool hold)
 {
-    const std::lock_guard lock(mutex_);
-    held_ = hold;
-    if (!hold)
-        startWorkers(int(std::count_if(slots_.begin(), slots_.end(), [](const auto& s) { return !s->started; })));
+    int more = 0;
+    {
+        const std::lock_guard lock(mutex_);
+        held_ = hold;
+        if (!hold)
+            more = moreWorkers(
+                int(std::count_if(slots_.begin(), slots_.end(), [](const auto& s) { return !s->started; })));
+    }
+    startWorkers(more);
 }
 
 void RecordPipeline::work()

@@ -136,7 +136,8 @@ public:
     void discard();
     // Blocks until every capture in flight is finished (their results stay to be taken).
     void waitAll();
-    // Test seam: while held, the workers start nothing new (as when they fall behind).
+    // Test seam: while held, the workers start nothing new (as when they fall behind),
+    // across restart() too, so that a recording's first capture can be held.
     void holdWorkers(bool hold);
 
 private:
@@ -150,8 +151,10 @@ private:
         bool done = false;
         RecordedPicture result;
     };
-    // Under mutex_: hands the pool up to `count` more tasks that work on the captures not
-    // started yet, as long as fewer than workers_ do so.
+    // Under mutex_: how many of `wanted` more tasks may work on the captures not started
+    // yet (at most workers_ at once); they count as working from now on.
+    int moreWorkers(int wanted);
+    // Without the lock (a task may start at once): hands the pool `count` such tasks.
     void startWorkers(int count);
     // A pool task: works on the captures not started yet, one after another, until there
     // are none (or the workers are held, or the pipeline goes).
@@ -173,5 +176,5 @@ private:
     std::function<void()> notify_;
     int workers_ = 1;
     int working_ = 0;               // pool tasks handed over and not yet ended, under mutex_
-    std::vector<Task<void>> tasks_; // their handles (those ended are let go as new ones come)
+    std::vector<Task<void>> tasks_; // their handles, on the owner's thread only (those ended go as new ones come)
 };

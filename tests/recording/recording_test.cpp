@@ -123,8 +123,9 @@ TEST_F(Recording, ALimitReachedWhilePicturesAreInFlightTakesNoFurtherFrame)
 {
     host.panel.frameLimit = QStringLiteral("2");
     source->screens = {A, B, C, A};
-    start(QStringLiteral("100"));
+    // Held before the press, so that its capture cannot be finished before the ticks.
     rec().pipeline.holdWorkers(true);
+    start(QStringLiteral("100"));
     for (int i = 0; i < 4; ++i) {
         nowMs += 10;
         recordingTick(host);
