@@ -57,12 +57,12 @@ QString pasteFromClipboard(BoardGlobals& board)
     return {};
 }
 
-void clearBoard(BoardGlobals& board, BoardHost& host)
+void clearBoard(BoardGlobals& board, BoardTextBox& textBox)
 {
     board.document.selectedShape = 0;
     board.canvases.mainBoard.clear();
     board.document.clearShapes();
     board.overlay.handlesDrawn = false;
     notifyMainBoardChanged(board.canvases);
-    host.hideTextBox();
+    textBox.hideTextBox();
 }
