@@ -45,12 +45,7 @@ public:
     CoreState coreState;
     BoardState boardState;
     NoRows rows;
-    CoreServices& services() override { return coreState; }
-    FrameDocument& frames() override { return coreState; }
-    WorkBoards& canvases() override { return boardState.canvases; }
-    BoardDocument& boardDocument() override { return boardState.document; }
-    FrameListView& frameView() override { return rows; }
-    QWidget* dialogParent() override { return nullptr; }
+    BenchHost() { setParts({&coreState, &coreState, &boardState.canvases, &boardState.document, &rows, nullptr}); }
     QString delayBoxText() const override { return QStringLiteral("100"); }
     bool recordingOrPlaying() const override { return false; }
     FrameStore::ErrorReporter storeErrorReporter() override { return {}; }

@@ -246,6 +246,7 @@ class BenchHost final : public RecordingHost {
 public:
     BenchHost(const QString& folder, std::shared_ptr<CaptureSource> source)
     {
+        setParts({&core_, &core_, &board_.canvases, &board_.document, nullptr, nullptr});
         core_.prompts = std::make_unique<SilentPrompts>();
         core_.settingsPath = folder + QStringLiteral("/gifpz.ini");
         core_.settings = std::make_unique<Settings>(core_.settingsPath);
@@ -284,10 +285,6 @@ public:
     std::function<int()> grabs;     // snapshots taken so far
     qint64 lastCaptureTickMs = 0;   // the clock at the last tick that took a snapshot
 
-    CoreServices& services() override { return core_; }
-    FrameDocument& frames() override { return core_; }
-    WorkBoards& canvases() override { return board_.canvases; }
-    BoardDocument& boardDocument() override { return board_.document; }
     RecordingState& recording() override { return rec_; }
     void startTimer(int intervalMs) override { timer_.start(intervalMs); }
     void stopTimer() override

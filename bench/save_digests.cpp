@@ -40,18 +40,13 @@ namespace {
 
 class DigestHost final : public AnimationFileHost {
 public:
-    DigestHost(CoreState& core, BoardState& board) : core_(core), board_(board) {}
-    CoreServices& services() override { return core_; }
-    FrameDocument& frames() override { return core_; }
-    WorkBoards& canvases() override { return board_.canvases; }
-    BoardDocument& boardDocument() override { return board_.document; }
-    FrameListView& frameView() override { return view_; }
-    QWidget* dialogParent() override { return nullptr; }
+    DigestHost(CoreState& core, BoardState& board)
+    {
+        setParts({&core, &core, &board.canvases, &board.document, &view_, nullptr});
+    }
     void stopRecording() override {}
 
 private:
-    CoreState& core_;
-    BoardState& board_;
     NoRows view_;
 };
 

@@ -43,7 +43,6 @@ public:
     void showTextBox() override {}
     void hideTextBox() override {}
     void focusTextBox() override {}
-    void captureMouse(bool) override {}
     bool askYesNo(const QString&) override { return false; }
     void openBoardPopupMenu() override {}
     void focusMainWindow() override {}

@@ -24,11 +24,10 @@
 
 namespace {
 
-// Owns the board host for the window's lifetime; passes 文字框's keys.
+// The board host and the keys of 文字框 it passes on; the window keeps it.
 class BoardEditing final : public QObject {
 public:
-    explicit BoardEditing(MainWindow& window)
-        : QObject(&window), board_(window.state().board), textBox_(window.textBox()), host_(window)
+    explicit BoardEditing(MainWindow& window) : board_(window.state().board), textBox_(window.textBox()), host_(window)
     {
     }
     // The tools' timers stop with the host their ticks talk to.
@@ -109,11 +108,12 @@ void installMouse(MainWindow& window, BoardEditing& editing)
 
 } // namespace
 
-void installBoardEditing(MainWindow& window)
+BoardHost& installBoardEditing(MainWindow& window)
 {
-    auto* editing = new BoardEditing(window);
-    installToolBar(window, *editing);
-    installMouse(window, *editing);
-    installProperties(window, editing->host());
-    installBoardSize(window, editing->host());
+    BoardEditing& editing = window.keep(std::make_unique<BoardEditing>(window));
+    installToolBar(window, editing);
+    installMouse(window, editing);
+    installProperties(window, editing.host());
+    installBoardSize(window, editing.host());
+    return editing.host();
 }

@@ -9,19 +9,15 @@
 #include "export/export_host.h"
 #include "export/gif_input.h"
 
+#include <memory>
+
 namespace {
 
-// The animation-file host over the main window; a child of it, so it lives as long.
-class WindowAnimationFileHost final : public QObject, public AnimationFileHost {
+// The animation-file host over the main window.
+class WindowAnimationFileHost final : public AnimationFileHost {
 public:
-    explicit WindowAnimationFileHost(MainWindow& window) : QObject(&window), window_(window) {}
+    explicit WindowAnimationFileHost(MainWindow& window) : AnimationFileHost(window.hostParts()), window_(window) {}
 
-    CoreServices& services() override { return window_.state().core; }
-    FrameDocument& frames() override { return window_.state().core; }
-    WorkBoards& canvases() override { return window_.state().board.canvases; }
-    BoardDocument& boardDocument() override { return window_.state().board.document; }
-    FrameListView& frameView() override { return window_.frameView(); }
-    QWidget* dialogParent() override { return &window_; }
     void stopRecording() override { window_.exportHost().stopRecording(); }
 
 private:
@@ -32,7 +28,7 @@ private:
 
 AnimationFileHost& installAnimationFiles(MainWindow& window)
 {
-    auto* host = new WindowAnimationFileHost(window);
+    AnimationFileHost* host = &window.keep(std::make_unique<WindowAnimationFileHost>(window));
     MainMenus& menus = window.menus();
     menus.setHandler(QStringLiteral("saveDraft"), [host] { saveDraft(*host); });
     menus.setHandler(QStringLiteral("openDraft"), [host] { openDraft(*host); });

@@ -9,22 +9,15 @@
 
 #include <QLineEdit>
 
+#include <memory>
+
 namespace {
 
-// The effects' view of the window; a child of it, so it lives as long as the window.
-class WindowEffectsHost final : public QObject, public EffectsHost {
+// The effects' view of the window.
+class WindowEffectsHost final : public EffectsHost {
 public:
-    explicit WindowEffectsHost(MainWindow& window) : QObject(&window), window_(window)
-    {
-        setObjectName(QStringLiteral("effectsHost"));
-    }
+    explicit WindowEffectsHost(MainWindow& window) : EffectsHost(window.hostParts()), window_(window) {}
 
-    CoreServices& services() override { return window_.state().core; }
-    FrameDocument& frames() override { return window_.state().core; }
-    WorkBoards& canvases() override { return window_.state().board.canvases; }
-    BoardDocument& boardDocument() override { return window_.state().board.document; }
-    FrameListView& frameView() override { return window_.frameView(); }
-    QWidget* dialogParent() override { return &window_; }
     QString delayBoxText() const override
     {
         const FramePanel* panel = window_.framePanel();
@@ -54,7 +47,7 @@ private:
 
 void installEffects(MainWindow& window)
 {
-    auto* host = new WindowEffectsHost(window);
+    EffectsHost* host = &window.keep(std::make_unique<WindowEffectsHost>(window));
     MainMenus& menus = window.menus();
     for (const EffectEntry& effect : effectTable())
         menus.setHandler(QString::fromUtf8(effect.operation), [host, open = effect.open] { open(*host); });

@@ -7,6 +7,8 @@
 
 #include <QAction>
 
+#include <memory>
+
 namespace {
 
 // The menu items whose captions show the keys.
@@ -20,9 +22,15 @@ constexpr struct {
     {"圈选", "录制/圈选录制区域"},
 };
 
+// The hotkeys call into this window: their keyboard watch ends with the host.
 class WindowHotkeyHost final : public HotkeyHost {
 public:
     explicit WindowHotkeyHost(MainWindow& window) : window_(window) {}
+    ~WindowHotkeyHost() override
+    {
+        if (HotkeyManager* manager = window_.state().recording.hotkeyManager.get())
+            manager->uninstallHook();
+    }
 
     RecordingHost& recordingHost() override { return window_.recordingHost(); }
     HotkeyManager& hotkeyManager() override { return *window_.state().recording.hotkeyManager; }
@@ -48,13 +56,7 @@ void installHotkeys(MainWindow& window)
     RecordingState& rec = window.state().recording;
     if (!rec.hotkeyManager)
         rec.hotkeyManager = std::make_unique<HotkeyManager>();
-    auto* host = new WindowHotkeyHost(window);
-    // The hotkeys call into this window: they end with it.
-    QObject::connect(&window, &QObject::destroyed, [host, &rec] {
-        if (rec.hotkeyManager)
-            rec.hotkeyManager->uninstallHook();
-        delete host;
-    });
-    registerStartupHotkeys(*host);
-    window.menus().setHandler(QStringLiteral("openHotkeySettingsDialog"), [host] { openHotkeySettingsDialog(*host); });
+    WindowHotkeyHost& host = window.keep(std::make_unique<WindowHotkeyHost>(window));
+    registerStartupHotkeys(host);
+    window.menus().setHandler(QStringLiteral("openHotkeySettingsDialog"), [&host] { openHotkeySettingsDialog(host); });
 }

@@ -19,8 +19,10 @@
 #include "app/update_install.h"
 #include "app/usage_window.h"
 #include "app/window_hosts.h"
+#include "board/board_host.h"
 #include "board/board_widget.h"
 #include "board/frame_display.h"
+#include "board/host_base.h"
 #include "core/frame_marks.h"
 #include "platform/paced_timer.h"
 #include "platform/plain_text_box.h"
@@ -115,10 +117,10 @@ QPoint getWindowOrigin(const QWidget* window)
 }
 
 MainWindow::MainWindow(AppState& state, const QString& programFolder)
-    : state_(state), frameView_(std::make_unique<FramePanelView>(*this)),
-      recordingHost_(std::make_unique<WindowRecordingHost>(*this)),
-      exportHost_(std::make_unique<WindowExportHost>(*this))
+    : state_(state), frameView_(std::make_unique<FramePanelView>(*this))
 {
+    recordingHost_ = &keep(std::make_unique<WindowRecordingHost>(*this));
+    exportHost_ = &keep(std::make_unique<WindowExportHost>(*this));
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("Tamberly"));
     // Every window of the program, and the tray, show the program's icon.
@@ -149,6 +151,8 @@ MainWindow::~MainWindow()
 {
     // A job still under way ends before the frames and the window it uses go.
     state_.core.jobs.stopAndWait();
+    while (!kept_.empty())
+        kept_.pop_back();
     tearDownMainWindow(state_);
 }
 
@@ -218,8 +222,7 @@ void MainWindow::onCreated(const QString& programFolder)
     toggleFramePanel();
     toggleRecordingPanel();
     installHotkeys(*this);
-    installBoardEditing(*this);
-    installShapeCommands(*this);
+    installShapeCommands(*this, installBoardEditing(*this));
     installFrameOperations(*this);
     installRecording(*this);
     installExport(*this);
@@ -479,6 +482,11 @@ RecordingHost& MainWindow::recordingHost()
 ExportHost& MainWindow::exportHost()
 {
     return *exportHost_;
+}
+
+HostParts MainWindow::hostParts()
+{
+    return {&state_.core, &state_.core, &state_.board.canvases, &state_.board.document, frameView_.get(), this};
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -32,6 +32,7 @@ class RecordingPanel;
 class Settings;
 class UsageWindow;
 struct AppState;
+struct HostParts;
 
 // The main window "Tamberly": board, toolbar, status and progress bars, timers and menus.
 // Constructing it runs its created event, which finishes the program's set-up;
@@ -88,6 +89,18 @@ public:
     FrameListView& frameView();
     RecordingHost& recordingHost();
     ExportHost& exportHost();
+    // The state and the window every host hands out: this window's.
+    HostParts hostParts();
+    // The window owns every host and what an install made to go with one (a link, a
+    // receiver): kept until the window goes, then destroyed newest first, once the job
+    // under way has stopped and before any control of the window goes.
+    template <class Part>
+    Part& keep(std::unique_ptr<Part> part)
+    {
+        Part& kept = *part;
+        kept_.emplace_back(part.release(), [](void* p) { delete static_cast<Part*>(p); });
+        return kept;
+    }
     // True once the window was asked to close: loops that let events through stop.
     bool closing() const { return closing_; }
     // Part 0 of the status bar shows the time of the recording that made the frames.
@@ -114,8 +127,9 @@ private:
 
     AppState& state_;
     std::unique_ptr<FramePanelView> frameView_;
-    std::unique_ptr<WindowRecordingHost> recordingHost_;
-    std::unique_ptr<WindowExportHost> exportHost_;
+    std::vector<std::unique_ptr<void, void (*)(void*)>> kept_;
+    WindowRecordingHost* recordingHost_ = nullptr;
+    WindowExportHost* exportHost_ = nullptr;
     bool ready_ = false;
     bool closing_ = false;
     bool shownOnce_ = false;

@@ -17,6 +17,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <memory>
+
 namespace {
 
 // The panel's options from section "录制设置".
@@ -62,6 +64,25 @@ void connectPanelOptions(RecordingPanel& panel, AppState& state)
     });
 }
 
+// Brings a picture finished on a worker to this thread and stores it at once, not only at
+// the next tick (which may be seconds away). The window keeps it and destroys it before
+// the recording host: from then on no worker calls the notifier, and what it posted goes
+// with this object.
+class FinishedPictures final : public QObject {
+public:
+    FinishedPictures(RecordPipeline& pipeline, RecordingHost& host) : pipeline_(pipeline)
+    {
+        pipeline_.setResultNotifier([this, &host] {
+            QMetaObject::invokeMethod(
+                this, [&host] { storeFinishedRecordedFrames(host); }, Qt::QueuedConnection);
+        });
+    }
+    ~FinishedPictures() override { pipeline_.setResultNotifier({}); }
+
+private:
+    RecordPipeline& pipeline_;
+};
+
 } // namespace
 
 void installRecording(MainWindow& window)
@@ -79,18 +100,8 @@ void installRecording(MainWindow& window)
             if (!rec.recordingOpen)
                 prepareSourceSnapshots(rec);
         });
-    // A picture finished on a worker is stored on this thread at once, not only at the
-    // next tick (which may be seconds away).
-    auto* results = new QObject(&window);
-    rec.pipeline.setResultNotifier([results, &host] {
-        QMetaObject::invokeMethod(
-            results, [&host] { storeFinishedRecordedFrames(host); }, Qt::QueuedConnection);
-    });
-    QObject::connect(&window, &QObject::destroyed, [&rec] {
-        // Before `results` goes with the window's children: no worker posts to it after this.
-        rec.pipeline.setResultNotifier({});
-        delete rec.regionOverlay.data();
-    });
+    window.keep(std::make_unique<FinishedPictures>(rec.pipeline, host));
+    QObject::connect(&window, &QObject::destroyed, [&rec] { delete rec.regionOverlay.data(); });
 
     if (RecordingPanel* panel = window.recordingPanel()) {
         readPanelOptions(*panel, state.core, *state.core.settings);

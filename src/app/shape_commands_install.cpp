@@ -3,7 +3,6 @@
 
 #include "app/app_state.h"
 #include "app/main_window.h"
-#include "app/window_board_host.h"
 #include "board/add_picture.h"
 #include "board/board_clipboard.h"
 #include "board/frame_display.h"
@@ -15,7 +14,7 @@
 
 #include <memory>
 
-void installShapeCommands(MainWindow& window)
+void installShapeCommands(MainWindow& window, BoardTextBox& textBox)
 {
     AppState& state = window.state();
     BoardState& board = state.board;
@@ -64,8 +63,7 @@ void installShapeCommands(MainWindow& window)
         if (board.document.selectedShape != 0)
             copyShapeToClipboard(board.document, board.canvases, board.document.selectedShape);
     });
-    auto host = std::make_shared<WindowBoardHost>(window);
-    on("clearBoard", [&board, host] { clearBoard(board, *host); });
+    on("clearBoard", [&board, &textBox] { clearBoard(board, textBox); });
     on("openAddPictureDialog", [&window, &board, &core] {
         AddPictureDialog dialog(board, *core.commonDialog, *core.prompts, &window);
         dialog.exec();

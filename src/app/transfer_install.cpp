@@ -16,10 +16,8 @@ namespace {
 // are made at the first transfer and kept.
 class WindowTransferHost final : public TransferHost {
 public:
-    explicit WindowTransferHost(MainWindow& window) : window_(window) {}
+    explicit WindowTransferHost(MainWindow& window) : TransferHost(window.hostParts()), window_(window) {}
 
-    CoreServices& services() override { return window_.state().core; }
-    FrameDocument& frames() override { return window_.state().core; }
     DesktopWindows& desktop() override
     {
         if (!desktop_)
@@ -55,7 +53,7 @@ struct EditorTransfer {
 
 void installEditorTransfer(MainWindow& window)
 {
-    auto editor = std::make_shared<EditorTransfer>(window);
+    EditorTransfer& editor = window.keep(std::make_unique<EditorTransfer>(window));
     window.menus().setHandler(QStringLiteral("transferToPhotoshop"),
-                              [editor] { editor->transfer.transferToPhotoshop(); });
+                              [&editor] { editor.transfer.transferToPhotoshop(); });
 }

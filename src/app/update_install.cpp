@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <memory>
+
 namespace {
 
 class WindowUpdateHost final : public UpdateHost {
@@ -37,11 +39,11 @@ private:
     QString programPath_;
 };
 
-// Owns the host and the check, as a child of the main window.
+// The host and the check, which the window keeps.
 class UpdateInstall final : public QObject {
 public:
     UpdateInstall(MainWindow& window, const QString& programFolder)
-        : QObject(&window), host_(window, programFolder), check_(host_, {}, this)
+        : host_(window, programFolder), check_(host_, {}, this)
     {
         setObjectName(QStringLiteral("updateInstall"));
     }
@@ -56,7 +58,7 @@ private:
 
 UpdateCheck& installUpdate(MainWindow& window, const QString& programFolder)
 {
-    auto* install = new UpdateInstall(window, programFolder);
-    install->check().checkForUpdate();
-    return install->check();
+    UpdateInstall& install = window.keep(std::make_unique<UpdateInstall>(window, programFolder));
+    install.check().checkForUpdate();
+    return install.check();
 }

@@ -65,12 +65,6 @@ void WindowBoardHost::focusTextBox()
     window_.textBox()->setFocus(Qt::OtherFocusReason);
 }
 
-void WindowBoardHost::captureMouse(bool on)
-{
-    // A pressed button already keeps the mouse on the board widget until its release.
-    (void)on;
-}
-
 bool WindowBoardHost::askYesNo(const QString& question)
 {
     return window_.state().core.prompts->askYesNo(question, QString(), PromptIcon::Question);

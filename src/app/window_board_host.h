@@ -24,7 +24,6 @@ public:
     void showTextBox() override;
     void hideTextBox() override;
     void focusTextBox() override;
-    void captureMouse(bool on) override;
     bool askYesNo(const QString& question) override;
     void openBoardPopupMenu() override;
     void focusMainWindow() override;

@@ -35,25 +35,7 @@ void check(MainWindow& window, const char* path, bool on)
 
 } // namespace
 
-CoreServices& WindowRecordingHost::services()
-{
-    return window_.state().core;
-}
-
-FrameDocument& WindowRecordingHost::frames()
-{
-    return window_.state().core;
-}
-
-WorkBoards& WindowRecordingHost::canvases()
-{
-    return window_.state().board.canvases;
-}
-
-BoardDocument& WindowRecordingHost::boardDocument()
-{
-    return window_.state().board.document;
-}
+WindowRecordingHost::WindowRecordingHost(MainWindow& window) : RecordingHost(window.hostParts()), window_(window) {}
 
 RecordingState& WindowRecordingHost::recording()
 {
@@ -220,15 +202,7 @@ void WindowRecordingHost::showFirstFrame()
     list->setCurrentItem(list->topLevelItem(0));
 }
 
-CoreServices& WindowExportHost::services()
-{
-    return window_.state().core;
-}
-
-FrameDocument& WindowExportHost::frames()
-{
-    return window_.state().core;
-}
+WindowExportHost::WindowExportHost(MainWindow& window) : ExportHost(window.hostParts()), window_(window) {}
 
 BoardLook WindowExportHost::boardLook() const
 {
@@ -238,11 +212,6 @@ BoardLook WindowExportHost::boardLook() const
 ExportState& WindowExportHost::exporting()
 {
     return window_.state().exporting;
-}
-
-QWidget* WindowExportHost::dialogParent()
-{
-    return &window_;
 }
 
 void WindowExportHost::stopRecording()

@@ -10,12 +10,8 @@ class MainWindow;
 
 class WindowRecordingHost final : public RecordingHost {
 public:
-    explicit WindowRecordingHost(MainWindow& window) : window_(window) {}
+    explicit WindowRecordingHost(MainWindow& window);
 
-    CoreServices& services() override;
-    FrameDocument& frames() override;
-    WorkBoards& canvases() override;
-    BoardDocument& boardDocument() override;
     RecordingState& recording() override;
     void startTimer(int intervalMs) override;
     void stopTimer() override;
@@ -49,13 +45,10 @@ private:
 
 class WindowExportHost final : public ExportHost {
 public:
-    explicit WindowExportHost(MainWindow& window) : window_(window) {}
+    explicit WindowExportHost(MainWindow& window);
 
-    CoreServices& services() override;
-    FrameDocument& frames() override;
     BoardLook boardLook() const override;
     ExportState& exporting() override;
-    QWidget* dialogParent() override;
     void stopRecording() override;
     std::optional<QString> recordingRateText() const override;
     bool recordSound() const override;

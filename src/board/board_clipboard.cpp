@@ -57,12 +57,12 @@ QString pasteFromClipboard(BoardState& board)
     return {};
 }
 
-void clearBoard(BoardState& board, BoardHost& host)
+void clearBoard(BoardState& board, BoardTextBox& textBox)
 {
     board.document.selectedShape = 0;
     board.canvases.mainBoard.clear();
     board.document.clearShapes();
     board.overlay.handlesDrawn = false;
     notifyMainBoardChanged(board.canvases);
-    host.hideTextBox();
+    textBox.hideTextBox();
 }

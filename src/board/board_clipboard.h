@@ -18,4 +18,4 @@ void copyBoardToClipboard(const WorkBoards& canvases);
 QString pasteFromClipboard(BoardState& board);
 // Every shape goes (the frame background too) and 主画板 shows its background; the text
 // box is hidden. Frames, shape clipboard and work boards stay as they are.
-void clearBoard(BoardState& board, BoardHost& host);
+void clearBoard(BoardState& board, BoardTextBox& textBox);

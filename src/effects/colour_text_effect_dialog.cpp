@@ -15,12 +15,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-ColorTextEffectDialog::ColorTextEffectDialog(EffectsHost& host) : QDialog(host.dialogParent()), host_(host)
+ColorTextEffectDialog::ColorTextEffectDialog(EffectsHost& host)
+    : EffectDialog(host, "ColorTextEffectDialog", QStringLiteral("变色动画添加"), QSize(391, 357))
 {
-    setObjectName(QStringLiteral("ColorTextEffectDialog"));
-    setWindowTitle(QStringLiteral("变色动画添加"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(391, 357);
     const Canvas& board = host.canvases().mainBoard;
 
     placed(new QLabel(QStringLiteral("变色文字："), this), "标签1", 10, 10, 60, 20);
@@ -53,16 +50,9 @@ ColorTextEffectDialog::ColorTextEffectDialog(EffectsHost& host) : QDialog(host.d
     placed(new QLabel(QStringLiteral("变色列表："), this), "标签10", 10, 202, 60, 20);
     colours_ = placed(new QListWidget(this), "列表框1", 70, 202, 180, 100);
 
-    add_ = placed(new QPushButton(QStringLiteral("添加"), this), "按钮1", 100, 315, 80, 28);
-    cancel_ = placed(new QPushButton(QStringLiteral("取消"), this), "按钮2", 210, 315, 80, 28);
-    addGuard_.setDialogOpeners({colour_});
+    placeAddAndCancel(100, 315, {colour_});
     connect(addColour_, &QPushButton::clicked, this, [this] { addColorValue(); });
     connect(colour_, &ColourPicker::colourPicked, this, [this](Colour c) { addPickedColor(c); });
-    connect(add_, &QPushButton::clicked, this, [this] {
-        addGuard_.run(this, add_,
-                      [this](const EffectEnded& ended) { return addColorTextEffect(host_, request(), ended); });
-    });
-    connect(cancel_, &QPushButton::clicked, this, [this] { close(); });
 }
 
 void ColorTextEffectDialog::addColorValue()
@@ -92,17 +82,7 @@ ColourTextRequest ColorTextEffectDialog::request() const
     return r;
 }
 
-ColorTextEffectDialog* openColorTextEffectDialog(EffectsHost& host)
+bool ColorTextEffectDialog::startRun(const EffectEnded& ended)
 {
-    auto* dialog = new ColorTextEffectDialog(host);
-    dialog->show();
-    return dialog;
-}
-
-void ColorTextEffectDialog::reject()
-{
-    // While a run goes, closing the window, 取消 and Esc stop the run; the window closes
-    // when it has.
-    if (!addGuard_.stopInstead())
-        QDialog::reject();
+    return addColorTextEffect(host_, request(), ended);
 }

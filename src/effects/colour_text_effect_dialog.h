@@ -4,8 +4,7 @@
 
 #include "effects/colour_text_effect.h"
 #include "effects/effect_controls.h"
-
-#include <QDialog>
+#include "effects/effect_dialog.h"
 
 class EffectsHost;
 class QComboBox;
@@ -14,10 +13,9 @@ class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 
-class ColorTextEffectDialog final : public QDialog {
+class ColorTextEffectDialog final : public EffectDialog {
     Q_OBJECT
 public:
-    void reject() override;
     // Builds the controls and fills them (initColorTextDialog).
     explicit ColorTextEffectDialog(EffectsHost& host);
 
@@ -32,8 +30,6 @@ public:
     ColourPicker* colourPicker() const { return colour_; }      // 颜色选择器1
     QPushButton* addColourButton() const { return addColour_; } // 按钮3
     QListWidget* colourList() const { return colours_; }        // 列表框1
-    QPushButton* addButton() const { return add_; }             // 按钮1
-    QPushButton* cancelButton() const { return cancel_; }       // 按钮2
 
     // 按钮3: 色值框's text as the list's last item, exactly as typed.
     void addColorValue();
@@ -42,7 +38,7 @@ public:
     ColourTextRequest request() const;
 
 private:
-    EffectsHost& host_;
+    bool startRun(const EffectEnded& ended) override;
     QPlainTextEdit* text_ = nullptr;
     PositionBoxes position_;
     QLineEdit* delay_ = nullptr;
@@ -53,10 +49,10 @@ private:
     ColourPicker* colour_ = nullptr;
     QPushButton* addColour_ = nullptr;
     QListWidget* colours_ = nullptr;
-    QPushButton* add_ = nullptr;
-    EffectAddGuard addGuard_{host_};
-    QPushButton* cancel_ = nullptr;
 };
 
 // 特效/变色文字 and the pop-up's 添加变色文字: a new window, shown; returns at once.
-ColorTextEffectDialog* openColorTextEffectDialog(EffectsHost& host);
+inline ColorTextEffectDialog* openColorTextEffectDialog(EffectsHost& host)
+{
+    return showEffectDialog<ColorTextEffectDialog>(host);
+}

@@ -6,30 +6,14 @@
 // job of the core's job service, which draws its progress and stops it.
 #pragma once
 
+#include "board/host_base.h"
 #include "core/frame_store.h"
 #include "effects/effects_state.h"
 
 #include <QString>
 
-class FrameListView;
-class QWidget;
-struct BoardDocument;
-struct CoreServices;
-struct FrameDocument;
-struct WorkBoards;
-
-class EffectsHost {
+class EffectsHost : public AllPartsHost {
 public:
-    virtual ~EffectsHost() = default;
-
-    virtual CoreServices& services() = 0;       // prompts, file dialogs, settings, jobs
-    virtual FrameDocument& frames() = 0;        // the frame store and the current frame
-    virtual WorkBoards& canvases() = 0;         // 主画板 and its work boards
-    virtual BoardDocument& boardDocument() = 0; // the shapes and the placement point
-    // 帧列表框 (current row, row count) and the refresh of its rows.
-    virtual FrameListView& frameView() = 0;
-    // The window the effect dialogs stand over.
-    virtual QWidget* dialogParent() = 0;
     // The frame panel's 延迟框; empty while there is no panel.
     virtual QString delayBoxText() const = 0;
     // 延迟框 shows the delay of the frame in the selected row, as when the row was chosen
@@ -44,6 +28,9 @@ public:
 
     // Made with the host and kept as long as it lives.
     EffectsState& effectsState() { return state_; }
+
+protected:
+    using AllPartsHost::AllPartsHost;
 
 private:
     EffectsState state_;

@@ -19,12 +19,9 @@ const QString kColourBackground = QStringLiteral("颜色");
 
 } // namespace
 
-PictureMotionEffectDialog::PictureMotionEffectDialog(EffectsHost& host) : QDialog(host.dialogParent()), host_(host)
+PictureMotionEffectDialog::PictureMotionEffectDialog(EffectsHost& host)
+    : EffectDialog(host, "PictureMotionEffectDialog", QStringLiteral("动态显示图片效果添加"), QSize(391, 325))
 {
-    setObjectName(QStringLiteral("PictureMotionEffectDialog"));
-    setWindowTitle(QStringLiteral("动态显示图片效果添加"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(391, 325);
     WorkBoards& canvases = host.canvases();
 
     placed(new QLabel(QStringLiteral("图片："), this), "标签1", 10, 10, 40, 20);
@@ -64,16 +61,9 @@ PictureMotionEffectDialog::PictureMotionEffectDialog(EffectsHost& host) : QDialo
     }
     modes_.front()->setChecked(true);
 
-    add_ = placed(new QPushButton(QStringLiteral("添加"), this), "按钮1", 100, 285, 80, 28);
-    cancel_ = placed(new QPushButton(QStringLiteral("取消"), this), "按钮2", 210, 285, 80, 28);
-    addGuard_.setDialogOpeners({open_, colour_});
+    placeAddAndCancel(100, 285, {open_, colour_});
     connect(preset_, &QComboBox::textActivated, this, [this](const QString& item) { chooseMotionPosition(item); });
     connect(open_, &QPushButton::clicked, this, [this] { openMotionPicture(); });
-    connect(add_, &QPushButton::clicked, this, [this] {
-        addGuard_.run(this, add_,
-                      [this](const EffectEnded& ended) { return addPictureMotionEffect(host_, request(), ended); });
-    });
-    connect(cancel_, &QPushButton::clicked, this, [this] { close(); });
 }
 
 QRadioButton* PictureMotionEffectDialog::modeButton(MotionMode mode) const
@@ -120,17 +110,7 @@ MotionRequest PictureMotionEffectDialog::request() const
     return r;
 }
 
-PictureMotionEffectDialog* openPictureMotionEffectDialog(EffectsHost& host)
+bool PictureMotionEffectDialog::startRun(const EffectEnded& ended)
 {
-    auto* dialog = new PictureMotionEffectDialog(host);
-    dialog->show();
-    return dialog;
-}
-
-void PictureMotionEffectDialog::reject()
-{
-    // While a run goes, closing the window, 取消 and Esc stop the run; the window closes
-    // when it has.
-    if (!addGuard_.stopInstead())
-        QDialog::reject();
+    return addPictureMotionEffect(host_, request(), ended);
 }

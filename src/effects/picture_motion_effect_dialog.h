@@ -3,9 +3,8 @@
 #pragma once
 
 #include "effects/effect_controls.h"
+#include "effects/effect_dialog.h"
 #include "effects/picture_motion_effect.h"
-
-#include <QDialog>
 
 #include <vector>
 
@@ -16,10 +15,9 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-class PictureMotionEffectDialog final : public QDialog {
+class PictureMotionEffectDialog final : public EffectDialog {
     Q_OBJECT
 public:
-    void reject() override;
     // Builds the controls and fills them (initMotionDialog).
     explicit PictureMotionEffectDialog(EffectsHost& host);
 
@@ -34,8 +32,6 @@ public:
     ColourPicker* colourPicker() const { return colour_; }   // 颜色选择器1
     QComboBox* placementBox() const { return placement_; }   // 组合框3
     QRadioButton* modeButton(MotionMode mode) const;
-    QPushButton* addButton() const { return add_; }       // 按钮1
-    QPushButton* cancelButton() const { return cancel_; } // 按钮2
 
     // 组合框1 item chosen: the position boxes take the preset's anchor.
     void chooseMotionPosition(const QString& item);
@@ -44,7 +40,7 @@ public:
     MotionRequest request() const;
 
 private:
-    EffectsHost& host_;
+    bool startRun(const EffectEnded& ended) override;
     QLineEdit* path_ = nullptr;
     QPushButton* open_ = nullptr;
     PositionBoxes position_;
@@ -56,10 +52,10 @@ private:
     QComboBox* placement_ = nullptr;
     QGroupBox* modesGroup_ = nullptr;
     std::vector<QRadioButton*> modes_;
-    QPushButton* add_ = nullptr;
-    EffectAddGuard addGuard_{host_};
-    QPushButton* cancel_ = nullptr;
 };
 
 // 特效/动态显示图片 and the pop-up's 添加动态显示图片效果: a new window, shown; returns at once.
-PictureMotionEffectDialog* openPictureMotionEffectDialog(EffectsHost& host);
+inline PictureMotionEffectDialog* openPictureMotionEffectDialog(EffectsHost& host)
+{
+    return showEffectDialog<PictureMotionEffectDialog>(host);
+}

@@ -84,12 +84,9 @@ void SnowPathBoard::mouseReleaseEvent(QMouseEvent* event)
         endSnowPath();
 }
 
-SnowEffectDialog::SnowEffectDialog(EffectsHost& host) : QDialog(host.dialogParent()), host_(host)
+SnowEffectDialog::SnowEffectDialog(EffectsHost& host)
+    : EffectDialog(host, "SnowEffectDialog", QStringLiteral("动态显示图片效果添加"), QSize(413, 394))
 {
-    setObjectName(QStringLiteral("SnowEffectDialog"));
-    setWindowTitle(QStringLiteral("动态显示图片效果添加"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(413, 394);
 
     auto* group = placed(new QGroupBox(QStringLiteral("雪花设置"), this), "分组框1", 160, 8, 245, 250);
     auto* countLabel = placed(new QLabel(QStringLiteral("数量：       速度："), group), "标签1", 10, 22, 200, 20);
@@ -141,24 +138,15 @@ SnowEffectDialog::SnowEffectDialog(EffectsHost& host) : QDialog(host.dialogParen
     keepPath_ = placed(new QPushButton(QStringLiteral("添加"), this), "按钮3", 10, 228, 65, 26);
     clear_ = placed(new QPushButton(QStringLiteral("清除"), this), "按钮4", 85, 228, 65, 26);
 
-    add_ = placed(new QPushButton(QStringLiteral("添加"), this), "按钮1", 110, 356, 80, 28);
-    cancel_ = placed(new QPushButton(QStringLiteral("取消"), this), "按钮2", 220, 356, 80, 28);
+    placeAddAndCancel(110, 356, {type_, transparentPicker_, background_});
 
     // 雪花类型框 opens the chooser of a flake picture of one's own.
-    addGuard_.setDialogOpeners({type_, transparentPicker_, background_});
     frames_->installEventFilter(this);
     connect(type_, &QComboBox::activated, this, [this](int index) { chooseFlakeType(index); });
     connect(transparentPicker_, &ColourPicker::colourChanged, this,
             [this] { transparency_->setEditText(QString::number(transparentPicker_->colour())); });
     connect(keepPath_, &QPushButton::clicked, this, [this] { keepSnowPath(); });
     connect(clear_, &QPushButton::clicked, this, [this] { board_->clearBoard(); });
-    connect(add_, &QPushButton::clicked, this, [this] {
-        addGuard_.run(this, add_, [this](const EffectEnded& ended) {
-            return addSnowEffect(
-                host_, request(), [this] { add_->setText(QStringLiteral("添加中…")); }, ended);
-        });
-    });
-    connect(cancel_, &QPushButton::clicked, this, [this] { close(); });
 }
 
 bool SnowEffectDialog::eventFilter(QObject* watched, QEvent* event)
@@ -228,17 +216,8 @@ SnowRequest SnowEffectDialog::request() const
     return r;
 }
 
-SnowEffectDialog* openSnowEffectDialog(EffectsHost& host)
+bool SnowEffectDialog::startRun(const EffectEnded& ended)
 {
-    auto* dialog = new SnowEffectDialog(host);
-    dialog->show();
-    return dialog;
-}
-
-void SnowEffectDialog::reject()
-{
-    // While a run goes, closing the window, 取消 and Esc stop the run; the window closes
-    // when it has.
-    if (!addGuard_.stopInstead())
-        QDialog::reject();
+    return addSnowEffect(
+        host_, request(), [this] { addButton()->setText(QStringLiteral("添加中…")); }, ended);
 }

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "effects/effect_controls.h"
+#include "effects/effect_dialog.h"
 #include "effects/snow_effect.h"
 
-#include <QDialog>
 #include <QWidget>
 
 class EffectsHost;
@@ -43,10 +43,9 @@ private:
     bool drawing_ = false;
 };
 
-class SnowEffectDialog final : public QDialog {
+class SnowEffectDialog final : public EffectDialog {
     Q_OBJECT
 public:
-    void reject() override;
     // Builds the controls and fills them (initSnowDialog).
     explicit SnowEffectDialog(EffectsHost& host);
 
@@ -66,8 +65,6 @@ public:
     SnowPathBoard* pathBoard() const { return board_; }                    // 画板1
     QPushButton* keepPathButton() const { return keepPath_; }              // 按钮3
     QPushButton* clearButton() const { return clear_; }                    // 按钮4
-    QPushButton* addButton() const { return add_; }                        // 按钮1
-    QPushButton* cancelButton() const { return cancel_; }                  // 按钮2
     const QString& customFlakePath() const { return customFlakePath_; }
 
     // 雪花类型框 item chosen: a preview of a built-in flake, or the "自定义" file.
@@ -80,9 +77,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool startRun(const EffectEnded& ended) override;
     void previewFlake(const QImage& picture, Colour transparent);
 
-    EffectsHost& host_;
     QLineEdit* count_ = nullptr;
     QLineEdit* speed_ = nullptr;
     QLineEdit* startMin_ = nullptr;
@@ -99,11 +96,11 @@ private:
     SnowPathBoard* board_ = nullptr;
     QPushButton* keepPath_ = nullptr;
     QPushButton* clear_ = nullptr;
-    QPushButton* add_ = nullptr;
-    EffectAddGuard addGuard_{host_};
-    QPushButton* cancel_ = nullptr;
     QString customFlakePath_;
 };
 
 // 特效/雪花效果: a new window, shown; returns at once.
-SnowEffectDialog* openSnowEffectDialog(EffectsHost& host);
+inline SnowEffectDialog* openSnowEffectDialog(EffectsHost& host)
+{
+    return showEffectDialog<SnowEffectDialog>(host);
+}

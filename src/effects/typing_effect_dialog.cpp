@@ -14,12 +14,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-TypingEffectDialog::TypingEffectDialog(EffectsHost& host) : QDialog(host.dialogParent()), host_(host)
+TypingEffectDialog::TypingEffectDialog(EffectsHost& host)
+    : EffectDialog(host, "TypingEffectDialog", QStringLiteral("打字效果动画添加"), QSize(391, 283))
 {
-    setObjectName(QStringLiteral("TypingEffectDialog"));
-    setWindowTitle(QStringLiteral("打字效果动画添加"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(391, 283);
     const Canvas& board = host.canvases().mainBoard;
 
     placed(new QLabel(QStringLiteral("文字："), this), "标签1", 10, 10, 40, 20);
@@ -55,14 +52,7 @@ TypingEffectDialog::TypingEffectDialog(EffectsHost& host) : QDialog(host.dialogP
     placement_->setGeometry(70, 212, 160, 20);
     keepText_ = placed(new QCheckBox(QStringLiteral("效果帧后每帧必有文字"), this), "选择框1", 240, 212, 150, 20);
 
-    add_ = placed(new QPushButton(QStringLiteral("添加"), this), "按钮1", 100, 245, 80, 28);
-    cancel_ = placed(new QPushButton(QStringLiteral("取消"), this), "按钮2", 210, 245, 80, 28);
-    addGuard_.setDialogOpeners({colour_});
-    connect(add_, &QPushButton::clicked, this, [this] {
-        addGuard_.run(this, add_,
-                      [this](const EffectEnded& ended) { return addTypingEffect(host_, request(), ended); });
-    });
-    connect(cancel_, &QPushButton::clicked, this, [this] { close(); });
+    placeAddAndCancel(100, 245, {colour_});
 }
 
 TypingRequest TypingEffectDialog::request() const
@@ -80,17 +70,7 @@ TypingRequest TypingEffectDialog::request() const
     return r;
 }
 
-TypingEffectDialog* openTypingEffectDialog(EffectsHost& host)
+bool TypingEffectDialog::startRun(const EffectEnded& ended)
 {
-    auto* dialog = new TypingEffectDialog(host);
-    dialog->show();
-    return dialog;
-}
-
-void TypingEffectDialog::reject()
-{
-    // While a run goes, closing the window, 取消 and Esc stop the run; the window closes
-    // when it has.
-    if (!addGuard_.stopInstead())
-        QDialog::reject();
+    return addTypingEffect(host_, request(), ended);
 }

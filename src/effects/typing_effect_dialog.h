@@ -3,9 +3,8 @@
 #pragma once
 
 #include "effects/effect_controls.h"
+#include "effects/effect_dialog.h"
 #include "effects/typing_effect.h"
-
-#include <QDialog>
 
 class EffectsHost;
 class QCheckBox;
@@ -14,10 +13,9 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
-class TypingEffectDialog final : public QDialog {
+class TypingEffectDialog final : public EffectDialog {
     Q_OBJECT
 public:
-    void reject() override;
     // Builds the controls and fills them (initTypingDialog).
     explicit TypingEffectDialog(EffectsHost& host);
 
@@ -32,13 +30,11 @@ public:
     QComboBox* fontBox() const { return font_; }                   // 组合框2
     QComboBox* placementBox() const { return placement_; }         // 组合框1
     QCheckBox* keepTextCheck() const { return keepText_; }         // 选择框1
-    QPushButton* addButton() const { return add_; }                // 按钮1
-    QPushButton* cancelButton() const { return cancel_; }          // 按钮2
 
     TypingRequest request() const;
 
 private:
-    EffectsHost& host_;
+    bool startRun(const EffectEnded& ended) override;
     QPlainTextEdit* text_ = nullptr;
     PositionBoxes position_;
     QLineEdit* speed_ = nullptr;
@@ -49,10 +45,10 @@ private:
     QComboBox* font_ = nullptr;
     QComboBox* placement_ = nullptr;
     QCheckBox* keepText_ = nullptr;
-    QPushButton* add_ = nullptr;
-    EffectAddGuard addGuard_{host_};
-    QPushButton* cancel_ = nullptr;
 };
 
 // 特效/打字效果 and the pop-up's 添加打字效果: a new window, shown; returns at once.
-TypingEffectDialog* openTypingEffectDialog(EffectsHost& host);
+inline TypingEffectDialog* openTypingEffectDialog(EffectsHost& host)
+{
+    return showEffectDialog<TypingEffectDialog>(host);
+}

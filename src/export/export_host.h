@@ -5,31 +5,30 @@
 // save itself runs as a job of the services' job service, which draws 进度条1.
 #pragma once
 
+#include "board/host_base.h"
 #include "board/work_boards.h"
 
 #include <QString>
 
 #include <optional>
 
-class QWidget;
-struct CoreServices;
 struct ExportState;
-struct FrameDocument;
 
-class ExportHost {
+class ExportHost : public HostBase {
 public:
-    virtual ~ExportHost() = default;
-
-    virtual CoreServices& services() = 0;    // prompts, file dialogs, settings, jobs
-    virtual FrameDocument& frames() = 0;     // the frames saved
+    // The frames saved; the window the save dialog stands over.
+    using HostBase::dialogParent;
+    using HostBase::frames;
+    using HostBase::services;
     virtual BoardLook boardLook() const = 0; // 主画板's size and background now
     virtual ExportState& exporting() = 0;
 
-    // The window the save dialog stands over.
-    virtual QWidget* dialogParent() = 0;
     // A running recording ends, keeping its frames; nothing when none runs.
     virtual void stopRecording() = 0;
     // The recording panel's 组合框_秒帧; nothing while there is no panel.
     virtual std::optional<QString> recordingRateText() const = 0;
     virtual bool recordSound() const = 0; // the recording panel's 选择框_录音
+
+protected:
+    using HostBase::HostBase;
 };

@@ -4,6 +4,7 @@
 // clipboard. Everything but services() and frames() is used on the window's thread only.
 #pragma once
 
+#include "board/host_base.h"
 #include "platform/desktop_windows.h"
 #include "platform/process_list.h"
 
@@ -11,15 +12,11 @@
 #include <QList>
 #include <optional>
 
-struct CoreServices;
-struct FrameDocument;
-
-class TransferHost {
+class TransferHost : public HostBase {
 public:
-    virtual ~TransferHost() = default;
-
-    virtual CoreServices& services() = 0; // prompts and jobs
-    virtual FrameDocument& frames() = 0;  // the frames handed over
+    // Prompts and jobs; the frames handed over.
+    using HostBase::frames;
+    using HostBase::services;
     virtual DesktopWindows& desktop() = 0;
     virtual QList<ProcessEntry> processes() = 0;
     // The main window as the desktop knows it.
@@ -31,4 +28,7 @@ public:
     virtual std::optional<quint64> clipboardFetches() = 0;
     // A running recording ends, keeping its frames (nothing when none runs).
     virtual void stopRecording() = 0;
+
+protected:
+    using HostBase::HostBase;
 };

@@ -6,25 +6,21 @@
 // (captions, check marks) when told to, and nothing reads it back from the screen.
 #pragma once
 
+#include "board/host_base.h"
 #include "platform/x11_screen.h"
 
 #include <QString>
 #include <vector>
 
-struct BoardDocument;
-struct CoreServices;
-struct FrameDocument;
 struct RecordingState;
-struct WorkBoards;
 
-class RecordingHost {
+class RecordingHost : public HostBase {
 public:
-    virtual ~RecordingHost() = default;
-
-    virtual CoreServices& services() = 0;       // prompts, settings, jobs
-    virtual FrameDocument& frames() = 0;        // the frames recorded and their format
-    virtual WorkBoards& canvases() = 0;         // 主画板 and its work boards
-    virtual BoardDocument& boardDocument() = 0; // the shapes drawn over the frames
+    // The frames recorded and their format; the shapes drawn over them.
+    using HostBase::boardDocument;
+    using HostBase::canvases;
+    using HostBase::frames;
+    using HostBase::services;
     virtual RecordingState& recording() = 0;
 
     // 时钟_录制: runs with the interval until stopped (a stopped timer has interval 0).
@@ -71,4 +67,7 @@ public:
     // with its frame shown under the shapes.
     virtual void refreshFrameRows() = 0;
     virtual void showFirstFrame() = 0;
+
+protected:
+    using HostBase::HostBase;
 };

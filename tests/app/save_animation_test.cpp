@@ -68,14 +68,14 @@ QStringList delaysIn(const QString& info)
 // The window's export host, with the recording's end stood in for.
 class StopCountingHost final : public ExportHost {
 public:
-    StopCountingHost(ExportHost& inner, std::function<void()> stop) : inner_(inner), stop_(std::move(stop)) {}
+    StopCountingHost(ExportHost& inner, std::function<void()> stop)
+        : ExportHost(inner.parts()), inner_(inner), stop_(std::move(stop))
+    {
+    }
     int stops = 0;
 
-    CoreServices& services() override { return inner_.services(); }
-    FrameDocument& frames() override { return inner_.frames(); }
     BoardLook boardLook() const override { return inner_.boardLook(); }
     ExportState& exporting() override { return inner_.exporting(); }
-    QWidget* dialogParent() override { return inner_.dialogParent(); }
     void stopRecording() override
     {
         ++stops;

@@ -13,7 +13,6 @@ public:
     QRect box{8, 8, 56, 16};
     QString boxText;
     bool boxFocused = false;
-    std::vector<bool> captures;
     std::deque<bool> answers; // Yes/No answers; an unscripted question answers No
     QStringList questions;
     int popups = 0;
@@ -41,7 +40,6 @@ public:
     void showTextBox() override { boxShown = true; }
     void hideTextBox() override { boxShown = false; }
     void focusTextBox() override { boxFocused = true; }
-    void captureMouse(bool on) override { captures.push_back(on); }
     bool askYesNo(const QString& q) override
     {
         questions << q;

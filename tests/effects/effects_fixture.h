@@ -63,12 +63,11 @@ public:
     QString delayText = QStringLiteral("100");
     bool recording = false;
 
-    CoreServices& services() override { return coreState; }
-    FrameDocument& frames() override { return coreState; }
-    WorkBoards& canvases() override { return boardState.canvases; }
-    BoardDocument& boardDocument() override { return boardState.document; }
-    FrameListView& frameView() override { return rows; }
-    QWidget* dialogParent() override { return nullptr; }
+    FakeEffectsHost()
+    {
+        setParts({&coreState, &coreState, &boardState.canvases, &boardState.document, &rows, nullptr});
+    }
+
     QString delayBoxText() const override { return delayText; }
     void showSelectedFrameDelay() override { ++selectedDelayShown; }
     int selectedDelayShown = 0;

@@ -96,13 +96,12 @@ struct FakeTransferHost final : TransferHost {
 
     FakeTransferHost()
     {
+        setParts({&core_, &core_, nullptr, nullptr, nullptr, nullptr});
         desktop_.clipboard = &clipboard;
         desktop_.fetches = &fetches;
         desktop_.addClient(kOwn, {4242, {"tamberly", "tamberly"}, true, 0, {}});
         core_.jobs.setProgressSink([this](qint64 value, qint64 maximum) { progress.emplace_back(value, maximum); });
     }
-    CoreServices& services() override { return core_; }
-    FrameDocument& frames() override { return core_; }
     DesktopWindows& desktop() override { return desktop_; }
     QList<ProcessEntry> processes() override { return processes_; }
     ScreenWindow ownWindow() override { return kOwn; }

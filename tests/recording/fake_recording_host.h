@@ -72,6 +72,7 @@ public:
 
     explicit FakeRecordingHost(std::shared_ptr<CaptureSource> source)
     {
+        setParts({&coreState, &coreState, &boardState.canvases, &boardState.document, nullptr, nullptr});
         auto fake = std::make_unique<FakePrompts>();
         prompts = fake.get();
         coreState.prompts = std::move(fake);
@@ -101,10 +102,6 @@ public:
         return shown.back();
     }
 
-    CoreServices& services() override { return coreState; }
-    FrameDocument& frames() override { return coreState; }
-    WorkBoards& canvases() override { return boardState.canvases; }
-    BoardDocument& boardDocument() override { return boardState.document; }
     RecordingState& recording() override { return recordingState; }
 
     void startTimer(int intervalMs) override

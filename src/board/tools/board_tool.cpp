@@ -56,7 +56,6 @@ void BoardTool::startGesture(ToolContext c, QPoint at)
     } else {
         grabbed_ = handleAtPoint(c.board.overlay, at.x(), at.y());
         if (grabbed_ != Handle::None) {
-            c.host.captureMouse(true);
             const QRect box = c.host.textBoxGeometry();
             const int l = box.x(), t = box.y(), w = box.width(), h = box.height();
             const int x = at.x(), y = at.y();
@@ -78,7 +77,7 @@ bool BoardTool::dropPreview(WorkBoards& canvases)
     return drawn;
 }
 
-std::optional<Rect> textBoxRect(const BoardHost& host)
+std::optional<Rect> textBoxRect(const BoardTextBox& host)
 {
     if (!host.textBoxVisible())
         return std::nullopt;
@@ -86,7 +85,7 @@ std::optional<Rect> textBoxRect(const BoardHost& host)
     return Rect{g.x(), g.y(), g.x() + g.width(), g.y() + g.height()};
 }
 
-void drawHandles(BoardOverlay& overlay, const BoardHost& host)
+void drawHandles(BoardOverlay& overlay, const BoardTextBox& host)
 {
     drawSelectionHandles(overlay, textBoxRect(host));
 }

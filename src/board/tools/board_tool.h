@@ -81,9 +81,9 @@ protected:
 };
 
 // The text box's rectangle (left, top, left + width, top + height) while it is shown.
-std::optional<Rect> textBoxRect(const BoardHost& host);
+std::optional<Rect> textBoxRect(const BoardTextBox& host);
 // Draws the selection handles, around the text box while it is shown.
-void drawHandles(BoardOverlay& overlay, const BoardHost& host);
+void drawHandles(BoardOverlay& overlay, const BoardTextBox& host);
 // Clears the part of an area that lies on a board to the board's background colour.
 void clearArea(Canvas& canvas, const Rect& area);
 // Takes the handles and band off the screen and repaints the board.

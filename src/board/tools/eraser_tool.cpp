@@ -66,9 +66,9 @@ private:
 void EraserTool::placeOutline(ToolContext c)
 {
     BoardState& board = c.board;
-    BoardHost& host = c.host;
-    const QRect outline = host.eraserOutline();
-    const QPoint mouse = host.pointerScreenPosition();
+    BoardEraser& eraser = c.host;
+    const QRect outline = eraser.eraserOutline();
+    const QPoint mouse = eraser.pointerScreenPosition();
     QPoint at = outline.topLeft();
     QPoint& last = board.tools.options.eraserLastMouse;
     if (mouse.x() != last.x() && mouse.y() != last.y()) {
@@ -79,7 +79,7 @@ void EraserTool::placeOutline(ToolContext c)
     // The pointer may be anywhere on the screen: the outline stays where it can be seen.
     at.setX(std::clamp(at.x(), 0, std::max(0, board.canvases.mainBoard.width() - outline.width())));
     at.setY(std::clamp(at.y(), 0, std::max(0, board.canvases.mainBoard.height() - outline.height())));
-    host.moveEraserOutline(at);
+    eraser.moveEraserOutline(at);
 }
 
 } // namespace

@@ -23,7 +23,7 @@ public:
 };
 
 // The dragged shape is let go: its rect is normalised and the handles follow it.
-void releaseSelected(BoardState& board, const BoardHost& host)
+void releaseSelected(BoardState& board, const BoardTextBox& host)
 {
     ShapeRecord& shape = board.document.shapeList.at(board.document.selectedShape);
     Rect& r = shape.rect;
@@ -49,7 +49,7 @@ void releaseSelected(BoardState& board, const BoardHost& host)
 
 // The band's part of 主画板 becomes a picture shape on top, selected; the shapes under
 // it lose those pixels.
-void cutOut(BoardState& board, const BoardHost& host)
+void cutOut(BoardState& board, const BoardTextBox& host)
 {
     removeFocusBand(board.overlay);
     const Rect band = board.overlay.rubberBand;

@@ -21,7 +21,7 @@ public:
 
 // Shape d goes into 文字框, which lies over its rect; the board shows it without handles
 // on the shape, and the commit finds it again by editedTextShape and editedTextRecord.
-void reopenText(BoardState& board, BoardHost& host, int d)
+void reopenText(BoardState& board, BoardTextBox& host, int d)
 {
     board.document.selectedShape = d;
     redrawShapes(board.document, board.canvases);
@@ -40,9 +40,8 @@ void reopenText(BoardState& board, BoardHost& host, int d)
 }
 
 // A band of more than five pixels each way opens 文字框 over it.
-void openTextBox(WorkBoards& canvases, BoardOverlay& overlay, BoardHost& host)
+void openTextBox(WorkBoards& canvases, BoardOverlay& overlay, BoardTextBox& host)
 {
-    host.captureMouse(false);
     if (overlay.rubberBand.right == 0) {
         if (host.textBoxVisible())
             drawHandles(overlay, host);
