@@ -146,7 +146,7 @@ private:
     std::thread worker_;
     std::function<void(const JobResult&)> finished_;
     std::unique_ptr<FrameLease> lease_; // while the job runs, when it has frames
-    JobResult workResult_; // set by the worker as it ends, under pieceMutex_
+    JobResult workResult_;              // set by the worker as it ends, under pieceMutex_
     std::atomic<qint64> maximum_{0};
     std::atomic<qint64> progress_{0};
     qint64 shownMaximum_ = -1;
