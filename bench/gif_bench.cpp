@@ -339,7 +339,8 @@ bool writeOurs(const Options& o, const Clip& clip, const QString& out, QSize& sc
     QElapsedTimer timer;
     timer.start();
     QString error;
-    if (writeGifAnimation(store.snapshot(), settingsFor(o, screen, store.count()), PictureFormat::asCaptured, out, {}, &error)
+    if (writeGifAnimation(store.snapshot(), settingsFor(o, screen, store.count()), PictureFormat::asCaptured, out, {},
+                          &error)
         != WriteResult::saved) {
         std::fprintf(stderr, "writing %s failed: %s\n", qPrintable(out), qPrintable(error));
         return false;

@@ -129,12 +129,14 @@ int main(int argc, char** argv)
         ::sync();
         best(ffDiskMs, t.elapsed());
         t.restart();
-        aviOk = writeAviFile(store.snapshot(), video, std::nullopt, out + "/ours.avi", {}) == WriteResult::saved && aviOk;
+        aviOk =
+            writeAviFile(store.snapshot(), video, std::nullopt, out + "/ours.avi", {}) == WriteResult::saved && aviOk;
         best(aviMs, t.elapsed());
         ::sync();
         const qint64 cpuBefore = cpuMs();
         t.restart();
-        exeOk = writeExeFile(store.snapshot(), playerProgram(), {}, out + "/ours.exe", {}) == WriteResult::saved && exeOk;
+        exeOk =
+            writeExeFile(store.snapshot(), playerProgram(), {}, out + "/ours.exe", {}) == WriteResult::saved && exeOk;
         const qint64 exeNow = t.elapsed();
         best(exeMs, exeNow);
         std::printf("round %d: ffmpeg %lld ms, AVI %lld ms, EXE %lld ms (%lld ms of CPU) (best so far)\n", round, ffMs,

@@ -138,6 +138,8 @@ public:
     // Appends bytes [pos, pos + count) of the file to `outFd` (see ByteFile::copyTo).
     bool copyStoredBytes(qint64 pos, qint64 count, int outFd) const;
     QString errorText() const { return error_; }
+    // Test seam: the snapshot's descriptor, to make its reads fail.
+    ByteFile& byteFileForTest() const { return *file_; }
 
 private:
     friend class FrameStore;

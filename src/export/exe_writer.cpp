@@ -382,7 +382,8 @@ using ExePicture = std::optional<QByteArray>;
 
 class ExeSink final : public AnimationSink<ExePicture> {
 public:
-    ExeSink(const FrameSnapshot& frames, QByteArrayView player, const ExeSound& sound, int compressingThreads, StopToken stop)
+    ExeSink(const FrameSnapshot& frames, QByteArrayView player, const ExeSound& sound, int compressingThreads,
+            StopToken stop)
         : frames_(frames), player_(player), sound_(sound), threads_(compressingThreads), stop_(std::move(stop))
     {
     }

@@ -163,8 +163,8 @@ public:
 // `path` and renamed onto it only when every step succeeded: a failed or stopped write
 // leaves no new file, and a file that was at `path` before stays as it was.
 template <typename Frame>
-WriteResult writeAnimation(const FrameSnapshot& frames, AnimationSink<Frame>& sink, const QString& path, const WriteHooks& hooks,
-                           QString* errorText = nullptr)
+WriteResult writeAnimation(const FrameSnapshot& frames, AnimationSink<Frame>& sink, const QString& path,
+                           const WriteHooks& hooks, QString* errorText = nullptr)
 {
     const int count = frames.count();
     const qint64 total = std::max<qint64>(1, qint64(count) * (sink.surveys() ? 2 : 1));

@@ -231,8 +231,9 @@ private:
 
 } // namespace
 
-WriteResult writeGifAnimation(const FrameSnapshot& frames, const GifAnimationSettings& settings, PictureFormat frameFormat,
-                              const QString& path, const WriteHooks& hooks, QString* errorText)
+WriteResult writeGifAnimation(const FrameSnapshot& frames, const GifAnimationSettings& settings,
+                              PictureFormat frameFormat, const QString& path, const WriteHooks& hooks,
+                              QString* errorText)
 {
     GifSink sink(frames, settings, frameFormat, hooks.stop);
     return writeAnimation(frames, sink, path, hooks, errorText);

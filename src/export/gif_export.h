@@ -60,8 +60,9 @@ GifOptions gifOptionsFor(const GifAnimationSettings& settings);
 // be read or decoded ends the write in the palette pass (unusableFrameText).
 // Frames go in as GifFrameTimes says: those too short for viewers are left out
 // (neither read nor decoded), their time carried on to the next.
-WriteResult writeGifAnimation(const FrameSnapshot& frames, const GifAnimationSettings& settings, PictureFormat frameFormat,
-                              const QString& path, const WriteHooks& hooks, QString* errorText = nullptr);
+WriteResult writeGifAnimation(const FrameSnapshot& frames, const GifAnimationSettings& settings,
+                              PictureFormat frameFormat, const QString& path, const WriteHooks& hooks,
+                              QString* errorText = nullptr);
 
 // The GIF branch of saveAnimation: the output dialog, then the write.
 std::optional<AnimationWrite> prepareGif(ExportHost& host, const SaveAnimationRequest& request);

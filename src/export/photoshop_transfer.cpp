@@ -134,7 +134,8 @@ void PhotoshopTransfer::sendFramesToPhotoshop()
         return;
     host_.stopRecording();
     const Target target{
-        &desktop, *editor, host_.ownWindow(), std::max(0, textToInt(*speedText)), frameDoc.frameStore.snapshot(), timings};
+        &desktop, *editor, host_.ownWindow(), std::max(0, textToInt(*speedText)), frameDoc.frameStore.snapshot(),
+        timings};
 
     JobOrder order;
     order.what = QStringLiteral("发送帧到编辑器");

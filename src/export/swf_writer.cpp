@@ -491,8 +491,8 @@ private:
 
 } // namespace
 
-WriteResult writeSwfFile(const FrameSnapshot& frames, const SwfMovie& movie, const SwfSoundFile* sound, const QString& path,
-                         const WriteHooks& hooks, QString* errorText)
+WriteResult writeSwfFile(const FrameSnapshot& frames, const SwfMovie& movie, const SwfSoundFile* sound,
+                         const QString& path, const WriteHooks& hooks, QString* errorText)
 {
     SwfSink sink(frames, movie, sound);
     return writeAnimation(frames, sink, path, hooks, errorText);

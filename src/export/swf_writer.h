@@ -57,8 +57,8 @@ struct SwfMovie {
 
 // Writes the frames of the store (at most kMaxSwfFrames) through the write loop. A
 // frame that cannot be read or decoded ends the write (unusableFrameText).
-WriteResult writeSwfFile(const FrameSnapshot& frames, const SwfMovie& movie, const SwfSoundFile* sound, const QString& path,
-                         const WriteHooks& hooks, QString* errorText = nullptr);
+WriteResult writeSwfFile(const FrameSnapshot& frames, const SwfMovie& movie, const SwfSoundFile* sound,
+                         const QString& path, const WriteHooks& hooks, QString* errorText = nullptr);
 
 // The SWF branch of saveAnimation: the rate and frame count checks, the output and sound
 // dialogs, then the write (the sound read first).

@@ -255,7 +255,8 @@ TEST(AviWriter, StoredBmpsAndDecodedPicturesInTurnAndAFrameThatCannotBeRead)
     video.background = background;
     const QString path = folder.file(QStringLiteral("turns.avi"));
     QString why;
-    ASSERT_EQ(writeAviFile(store.snapshot(), video, std::nullopt, path, {}, &why), WriteResult::saved) << why.toStdString();
+    ASSERT_EQ(writeAviFile(store.snapshot(), video, std::nullopt, path, {}, &why), WriteResult::saved)
+        << why.toStdString();
     EXPECT_EQ(decodeErrors(path).toStdString(), "");
 
     const QString rgb = folder.file(QStringLiteral("frames.rgb"));
@@ -358,7 +359,8 @@ TEST(AviLayout, FilesPastFourGibAreRefusedBeforeWriting)
     for (int i = 0; i < 700; ++i)
         ASSERT_TRUE(store.addFrame("BM", 0, false, 100));
     QString why;
-    EXPECT_EQ(writeAviFile(store.snapshot(), video, std::nullopt, folder.file("big.avi"), {}, &why), WriteResult::failed);
+    EXPECT_EQ(writeAviFile(store.snapshot(), video, std::nullopt, folder.file("big.avi"), {}, &why),
+              WriteResult::failed);
     EXPECT_FALSE(QFile::exists(folder.file("big.avi")));
     EXPECT_TRUE(why.contains("4 GiB"));
 }

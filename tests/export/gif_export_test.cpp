@@ -80,7 +80,8 @@ TEST(GifExport, FramesTooShortForViewersAreMergedIntoTheNext)
         WriteHooks hooks;
         hooks.progress = [&](qint64 done, qint64 of) { progress = done, steps = of; };
         const QString path = out.file(QStringLiteral("s.gif"));
-        ASSERT_EQ(writeGifAnimation(store.snapshot(), settings, PictureFormat::asCaptured, path, hooks), WriteResult::saved);
+        ASSERT_EQ(writeGifAnimation(store.snapshot(), settings, PictureFormat::asCaptured, path, hooks),
+                  WriteResult::saved);
         // Frames left out count too, in both passes.
         EXPECT_EQ(progress, 2 * store.count());
         EXPECT_EQ(steps, 2 * store.count());
@@ -171,14 +172,16 @@ TEST_F(GifExportSave, FailureKeepsWhatWasThere)
 {
     const QString path = out.file(QStringLiteral("old.gif"));
     ASSERT_TRUE(out.write(QStringLiteral("old.gif"), "old bytes"));
+    // The writing pass reads the frames again, and its first read fails: the file was begun.
+    settings.keptFramesBudget = 0;
+    const FrameSnapshot frames = store.snapshot();
     WriteHooks hooks;
     hooks.progress = [&](qint64 done, qint64 total) {
-        if (done == total / 2 + 2) // the second frame of the writing pass
-            while (store.count() > 2)
-                store.deleteFrame(store.count()); // frames vanish under the save
+        if (done == total / 2)
+            frames.byteFileForTest().failReadOrWrite(0);
     };
     QString why;
-    EXPECT_EQ(writeGifAnimation(store.snapshot(), settings, PictureFormat::asCaptured, path, hooks, &why), WriteResult::failed);
+    EXPECT_EQ(writeGifAnimation(frames, settings, PictureFormat::asCaptured, path, hooks, &why), WriteResult::failed);
     EXPECT_FALSE(why.isEmpty());
     EXPECT_EQ(out.read(QStringLiteral("old.gif")), QByteArray("old bytes"));
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.gif"});

@@ -67,8 +67,8 @@ const struct Format {
 } kFormats[] = {
     {"gif", 2,
      [](FrameStore& store, const QString& path, const WriteHooks& hooks, QString* why) {
-         return writeGifAnimation(store.snapshot(), gifSettings(store, QSize(kWidth, kHeight)), PictureFormat::asCaptured, path,
-                                  hooks, why);
+         return writeGifAnimation(store.snapshot(), gifSettings(store, QSize(kWidth, kHeight)),
+                                  PictureFormat::asCaptured, path, hooks, why);
      }},
     {"avi", 1,
      [](FrameStore& store, const QString& path, const WriteHooks& hooks, QString* why) {
@@ -255,9 +255,9 @@ TEST_F(WriteLoop, GifKeepsThePalettePassFramesWithinItsBudget)
             EXPECT_EQ(out.read(QStringLiteral("kept.gif")), expected);
             // Every read after the frames' first fails: a frame read again fails the write.
             ASSERT_TRUE(QFile::remove(path));
-            store.byteFileForTest().failReadOrWrite(store.count());
-            const WriteResult again = writeGifAnimation(store.snapshot(), settings, format, path, {});
-            store.byteFileForTest().failReadOrWrite(-1);
+            const FrameSnapshot frames = store.snapshot();
+            frames.byteFileForTest().failReadOrWrite(store.count());
+            const WriteResult again = writeGifAnimation(frames, settings, format, path, {});
             EXPECT_EQ(again, c.readOnce ? WriteResult::saved : WriteResult::failed);
             EXPECT_EQ(out.read(QStringLiteral("kept.gif")), c.readOnce ? expected : QByteArray());
         }
@@ -286,8 +286,8 @@ TEST_F(WriteLoop, AStopDuringALargeFramesQuantizationEndsTheWriteAtOnce)
         sinceStop.start();
         hooks.stop.requestStop();
     });
-    const WriteResult result =
-        writeGifAnimation(store.snapshot(), settings, PictureFormat::asCaptured, out.file(QStringLiteral("large.gif")), hooks);
+    const WriteResult result = writeGifAnimation(store.snapshot(), settings, PictureFormat::asCaptured,
+                                                 out.file(QStringLiteral("large.gif")), hooks);
     const qint64 tookMs = sinceStop.isValid() ? sinceStop.elapsed() : -1;
     stopper.join();
     EXPECT_EQ(result, WriteResult::stopped);
