@@ -376,23 +376,33 @@ TEST_F(WindowHost, ALateTickDoesNotPushTheNextOnesLater)
 {
     PacedTimer& timer = *window->recordTimer();
     QObject::disconnect(&timer, nullptr, window.get(), nullptr); // no recording: only the times
+    constexpr qint64 kInterval = 500;
     QElapsedTimer clock;
+    clock.start();
+    timer.clockMs = [&clock] { return clock.elapsed(); }; // the grid on the test's clock
     std::vector<qint64> ticks;
+    qint64 longOneEnded = 0;
     QObject::connect(&timer, &PacedTimer::timeout, window.get(), [&] {
         ticks.push_back(clock.elapsed());
-        if (ticks.size() == 1)
-            QThread::msleep(500); // two and a half intervals
+        if (ticks.size() == 1) {
+            QThread::msleep(kInterval * 5 / 2);
+            longOneEnded = clock.elapsed();
+        }
     });
-    clock.start();
-    timer.start(200);
-    ASSERT_TRUE(waitUntil([&] { return ticks.size() >= 5; }, 10000));
+    const qint64 origin = clock.elapsed();
+    timer.start(int(kInterval));
+    ASSERT_TRUE(waitUntil([&] { return ticks.size() >= 5; }, 20000));
     timer.stop();
-    // Due at 200, 400 and 600 (both at once: the first ran until 700), 800, 1000 …
-    EXPECT_NEAR(double(ticks[0]), 200, 60);
-    EXPECT_NEAR(double(ticks[1]), 700, 60);
-    EXPECT_NEAR(double(ticks[2]), 700, 60);
-    EXPECT_NEAR(double(ticks[3]), 800, 60);
-    EXPECT_NEAR(double(ticks[4]), 1000, 60);
+    // Due at 1, 2 and 3 intervals (the last two at once: the first ran until 3.5), 4, 5 …
+    // No tick comes before it is due; a loaded machine may hold any of them up, so the
+    // bounds above leave an interval's room and still tell the grid from ticks counted
+    // from the late one (which would come at 4.5, 5.5, 6.5 and 7.5 intervals).
+    for (size_t n = 0; n < 5; ++n)
+        EXPECT_GE(ticks[n] - origin, qint64(n + 1) * kInterval - 2) << "tick " << n + 1;
+    EXPECT_LT(ticks[1] - longOneEnded, kInterval) << "the tick due while the first ran waited";
+    EXPECT_LT(ticks[2] - longOneEnded, kInterval) << "the tick due while the first ran waited";
+    EXPECT_LT(ticks[3] - origin, 5 * kInterval);
+    EXPECT_LT(ticks[4] - origin, 6 * kInterval);
 }
 
 // Workers that fall behind are told to the user in the window itself (no tray here).

@@ -136,10 +136,11 @@ TEST_F(PropertiesWindow, ASprayStrokeChangesTheStoredFrame)
     EXPECT_EQ(state->board.tools.options.sprayRadius, 12);
     const QImage before = storeBoardAsFrame();
 
+    ToolTimer& spray = state->board.tools.timers.timer(kSprayTimer);
     QTest::mousePress(board(), Qt::LeftButton, {}, QPoint(100, 100));
-    QTest::qWait(60); // 时钟_喷射 ticks
+    ASSERT_TRUE(spray.fire()); // 时钟_喷射 ticks
     QTest::mouseMove(board(), QPoint(140, 110));
-    QTest::qWait(60);
+    ASSERT_TRUE(spray.fire());
     QTest::mouseRelease(board(), Qt::LeftButton, {}, QPoint(140, 110));
     EXPECT_FALSE(state->board.tools.timers.timer(kSprayTimer).isActive());
     ASSERT_EQ(state->board.document.shapeList.count(), 1);
@@ -164,7 +165,7 @@ TEST_F(PropertiesWindow, AnEraserStrokeChangesTheStoredFrame)
     EXPECT_TRUE(control<QLineEdit>("编辑框_橡皮宽")->isVisible());
     control<QLineEdit>("编辑框_橡皮宽")->setText("20");
     EXPECT_EQ(outline->width(), 20);
-    QTest::qWait(80); // 橡皮时钟 puts the outline on the board
+    ASSERT_TRUE(state->board.tools.timers.timer(kEraserTimer).fire()); // 橡皮时钟 puts the outline on the board
     EXPECT_TRUE(QRect(QPoint(0, 0), board()->size()).contains(outline->geometry()));
 
     QTest::mouseMove(board(), QPoint(20, 60));

@@ -9,16 +9,15 @@
 #include "platform/digest.h"
 #include "support/fake_frame_list.h"
 #include "support/fakes.h"
+#include "support/file_size_limit.h"
 #include "support/temp_folder.h"
 #include "support/wait.h"
 
 #include <QDir>
 
 #include <algorithm>
-#include <csignal>
 #include <cstring>
 #include <functional>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -32,28 +31,6 @@ QImage coordinates(int w, int h, int seed)
             image.setPixel(x, y, qRgb(x, y, seed));
     return image;
 }
-
-// While it lives, no file of this process may grow past `bytes` (writes fail with EFBIG).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit saved_{};
-    void (*oldHandler_)(int) = nullptr;
-};
 
 struct FrameCrop : SmallBoard {
     TempFolder folder;

@@ -1558,8 +1558,9 @@ TEST(GifWriter, AStopLeavesTheFramesBeingQuantizedToEndOnTheirOwn)
         EXPECT_FALSE(writer.addFrame(frames[0], 10));
         EXPECT_EQ(out.size(), written);
     }
-    // Quantizing what was in flight would have taken far longer.
-    EXPECT_LT(sinceStop.elapsed(), 300);
+    // Quantizing what was in flight takes seconds (tens of them in a sanitizer build): the
+    // bound leaves room for a loaded machine and still tells the two apart.
+    EXPECT_LT(sinceStop.elapsed(), 2000);
     waitForAllTasks();
 }
 

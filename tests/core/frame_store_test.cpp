@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/frame_store.h"
+#include "support/file_size_limit.h"
 #include "support/temp_folder.h"
 
 #include <QCoreApplication>
@@ -12,10 +13,8 @@
 #include <array>
 #include <chrono>
 #include <functional>
-#include <csignal>
 #include <optional>
 #include <random>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -326,28 +325,6 @@ TEST_F(StoreFixture, OffsetsBeyondFourGigabytes)
     EXPECT_EQ(store.readFramePicture(1), longer);
     EXPECT_EQ(store.readFramePicture(2), y);
 }
-
-// Writes past this many bytes fail (EFBIG) while it lives.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t limit)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lim = saved_;
-        lim.rlim_cur = limit;
-        setrlimit(RLIMIT_FSIZE, &lim);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit saved_{};
-    void (*oldHandler_)(int) = nullptr;
-};
 
 TEST_F(StoreFixture, AFailedWriteLosesNothingAndIsReported)
 {

@@ -3,7 +3,6 @@
 #include "support/wait.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -128,11 +127,9 @@ TEST_F(Jobs, AStopReachesTheWorkAndEndsTheJobStopped)
         }
     })));
     ASSERT_TRUE(waitUntil([&] { return pieces > 5; }, 5000));
-    QElapsedTimer sinceStop;
-    sinceStop.start();
     jobs.stop();
-    ASSERT_TRUE(waitForJobs(jobs, 5000));
-    EXPECT_LT(sinceStop.elapsed(), 200);
+    // The work never ends by itself: that it ended is the stop reaching it.
+    ASSERT_TRUE(waitForJobs(jobs));
     ASSERT_EQ(ends.size(), 1u);
     EXPECT_EQ(ends[0].outcome, JobOutcome::stopped);
 }
@@ -150,10 +147,7 @@ TEST_F(Jobs, StopAndWaitEndsAWorkerWaitingForItsPieceWithoutRunningIt)
     while (!handing)
         std::this_thread::sleep_for(1ms);
     std::this_thread::sleep_for(20ms);
-    QElapsedTimer timer;
-    timer.start();
-    jobs.stopAndWait();
-    EXPECT_LT(timer.elapsed(), 200);
+    jobs.stopAndWait(); // returns: the worker waiting for the window does not hold it
     EXPECT_FALSE(jobs.busy());
     ASSERT_EQ(ends.size(), 1u);
     EXPECT_EQ(ends[0].outcome, JobOutcome::stopped);

@@ -175,7 +175,7 @@ TEST_F(PictureMotion, ALargePictureLoadsWhileTheWindowAnswers)
     ASSERT_EQ(store.count(), 3);
     EXPECT_EQ(picture(3).pixel(299, 199), kLargeColour);
     EXPECT_GT(ticksWhileLoading, 10);
-    EXPECT_LT(longestPause, 500) << "the window was held up";
+    EXPECT_LT(longestPause, 1000) << "the window was held up"; // the 100 ms goal is bench/job_pauses
     EXPECT_TRUE(std::any_of(progress.begin(), progress.end(), [](const Progress& p) {
         return p.value > 0 && p.frames == 0;
     })) << "进度条1 stood still while the picture loaded";

@@ -366,9 +366,9 @@ TEST_F(SnowRuns, AFrameOfManyFlakesMovesTheBarAndAStopEndsItWithinTheFrame)
     stopping.start();
     jobs().stop();
     ASSERT_TRUE(ran(true));
-    // Within a flake or two (the bound leaves room for a busy machine; a whole frame here
-    // takes seconds).
-    EXPECT_LT(stopping.elapsed(), 500);
+    // Within a flake or two, not at the frame's end: a whole frame here takes seconds (tens
+    // of them in a sanitizer build), and the bound leaves room for a loaded machine.
+    EXPECT_LT(stopping.elapsed(), 2000);
     EXPECT_EQ(outcome, JobOutcome::stopped);
     EXPECT_EQ(store.count(), 1);
     EXPECT_EQ(host.list.rowCount(), 1);

@@ -62,10 +62,13 @@ TEST(GifPreview, AFrameOfNoDelayShowsForAMomentAndADroppedPreviewGoes)
 {
     QLabel box;
     auto preview = std::make_unique<GifPreview>();
+    QElapsedTimer playing;
+    playing.start();
     preview->play(threeColours(0), 3, &box);
-    QTest::qWait(200);
-    EXPECT_GT(preview->framesShown(), 1);
-    EXPECT_LE(preview->framesShown(), 200 / 20 + 2);
+    // It goes on to the next frames, each after a moment of its own (a loaded machine shows
+    // fewer of them, never more).
+    ASSERT_TRUE(waitUntil([&] { return preview->framesShown() > 3; }, 10000));
+    EXPECT_LE(preview->framesShown(), playing.elapsed() / 20 + 2);
     preview.reset();
     SUCCEED();
 }

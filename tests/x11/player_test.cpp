@@ -42,6 +42,20 @@ QRgb colourAt(QPoint screenPoint)
     return shot.isNull() ? 0 : shot.pixel(0, 0);
 }
 
+// Esc typed into the player's window ends it. On a loaded machine the key may come before
+// the window has the keyboard and go elsewhere: it is typed again until the player ends.
+bool escEnds(QProcess& player, uint32_t window)
+{
+    for (int tries = 0; tries < 3; ++tries) {
+        QProcess::execute(QStringLiteral("xdotool"),
+                          {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window),
+                           QStringLiteral("key"), QStringLiteral("Escape")});
+        if (player.waitForFinished(10000))
+            return true;
+    }
+    return false;
+}
+
 TEST(SelfPlayingFile, ShowsEachFrameForItsDelayAndEndsOnEsc)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
@@ -97,10 +111,7 @@ TEST(SelfPlayingFile, ShowsEachFrameForItsDelayAndEndsOnEsc)
     EXPECT_EQ(box.size(), QSize(120, 90));
     EXPECT_EQ(matching, 120 * 90);
 
-    QProcess::execute(QStringLiteral("xdotool"),
-                      {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(*window),
-                       QStringLiteral("key"), QStringLiteral("Escape")});
-    EXPECT_TRUE(player.waitForFinished(10000));
+    EXPECT_TRUE(escEnds(player, *window));
     EXPECT_EQ(player.exitCode(), 0);
     if (player.state() != QProcess::NotRunning)
         player.kill();
@@ -199,10 +210,7 @@ TEST(SelfPlayingFile, FramesPlayWhateverBecomesOfTheSound)
         for (const QRgb colour : {colours[1], colours[0], colours[1]})
             EXPECT_TRUE(waitUntil([&] { return colourAt(middle) == colour; }, 5000)) << std::hex << colourAt(middle);
         EXPECT_EQ(player.state(), QProcess::Running);
-        QProcess::execute(QStringLiteral("xdotool"),
-                          {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(*window),
-                           QStringLiteral("key"), QStringLiteral("Escape")});
-        EXPECT_TRUE(player.waitForFinished(10000));
+        EXPECT_TRUE(escEnds(player, *window));
         log += player.readAllStandardError();
         EXPECT_EQ(player.exitStatus(), QProcess::NormalExit) << log.toStdString();
         EXPECT_EQ(player.exitCode(), 0) << log.toStdString();
