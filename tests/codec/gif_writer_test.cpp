@@ -5,9 +5,9 @@
 #include "codec/gif_large_frame.h"
 #include "codec/gif_lzw.h"
 #include "codec/gif_shown_pixels.h"
-#include "codec/left_running.h"
 
 #include "codec/picture.h"
+#include "platform/executor.h"
 #include "support/gif_viewed.h"
 
 #include <QBuffer>
@@ -1561,7 +1561,7 @@ TEST(GifWriter, AStopLeavesTheFramesBeingQuantizedToEndOnTheirOwn)
     }
     // Quantizing what was in flight would have taken far longer.
     EXPECT_LT(sinceStop.elapsed(), 300);
-    waitForLeftWork();
+    waitForAllTasks();
 }
 
 } // namespace
