@@ -927,6 +927,9 @@ bool GifWriter::stopSeen()
     return true;
 }
 
+// With a stop to watch, the wait looks at the stop now and then instead of running a
+// frame not taken up yet itself: such a writer is fed from a thread of its own (the save
+// job's worker), never from a task of the pool that its frames could be waiting behind.
 template <typename T>
 bool GifWriter::waitUnlessStopped(const Task<T>& work)
 {
