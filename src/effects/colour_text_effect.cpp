@@ -18,7 +18,7 @@ bool addColorTextEffect(EffectsHost& host, const ColourTextRequest& request, con
         return false;
     QString text = request.text;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    Canvas colourBoard = makeTextBoard(canvases.mainBoard, request.fontSize, request.fontName);
+    Canvas colorTextBoard = makeTextBoard(canvases.mainBoard, request.fontSize, request.fontName);
     const int h = textToInt(request.delayMs);
 
     const Placement placement = resolveEffectPlacement(host, request.placement);
@@ -26,7 +26,7 @@ bool addColorTextEffect(EffectsHost& host, const ColourTextRequest& request, con
         return false;
 
     // One frame (or lay-over step) per colour.
-    const qint64 frameBytes = boardFrameBytes(colourBoard.width(), colourBoard.height());
+    const qint64 frameBytes = boardFrameBytes(colorTextBoard.width(), colorTextBoard.height());
     const EffectPlan plan = placement.mode == PlacementMode::layOver
                                 ? planLayOver(frameDoc.frameStore, placement, request.colours.size(), h, false,
                                               frameBytes, kMaxEffectFrames, frameDoc.frameFormat)
@@ -38,9 +38,9 @@ bool addColorTextEffect(EffectsHost& host, const ColourTextRequest& request, con
     FrameStore& store = frameDoc.frameStore;
     const int frameFormat = pictureFormatNumber(frameDoc.frameFormat);
     const QPoint at = boardDoc.placementPoint;
-    const auto work = [&store, frameFormat, placement, colourBoard, h, text, at,
+    const auto work = [&store, frameFormat, placement, colorTextBoard, h, text, at,
                        colours = request.colours](EffectRun& run) mutable {
-        FramePlacer placer(store, frameFormat, placement, colourBoard, h, false, &run);
+        FramePlacer placer(store, frameFormat, placement, colorTextBoard, h, false, &run);
         placer.setFrameHook([&run] {
             run.advance();
             return true;
@@ -49,12 +49,12 @@ bool addColorTextEffect(EffectsHost& host, const ColourTextRequest& request, con
             if (placer.stopped())
                 return;
             // A number too large for a colour keeps its low 24 bits; text without one is black.
-            colourBoard.setTextColour(Colour(quint32(textToInt(item))) & 0xFFFFFFu);
+            colorTextBoard.setTextColour(Colour(quint32(textToInt(item))) & 0xFFFFFFu);
             if (placer.layingOver()) {
                 placer.layOverStep([&text, at](Canvas& b) { b.drawText(at.x(), at.y(), text); });
             } else {
-                colourBoard.drawText(at.x(), at.y(), text);
-                placer.placeNewFrame(encodeBmp(colourBoard.image()), h);
+                colorTextBoard.drawText(at.x(), at.y(), text);
+                placer.placeNewFrame(encodeBmp(colorTextBoard.image()), h);
             }
         }
     };
