@@ -2,6 +2,7 @@
 #include "codec/gif_large_frame.h"
 
 #include "codec/liq_handles.h"
+#include "platform/executor.h"
 
 #include <libimagequant.h>
 
@@ -10,10 +11,9 @@
 #include <atomic>
 #include <climits>
 #include <cmath>
+#include <exception>
 #include <optional>
 #include <memory>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include <dlfcn.h>
@@ -49,20 +49,30 @@ void forEachPart(int count, const std::function<void(int)>& work, bool spread)
         for (int part = next++; part < count; part = next++)
             work(part);
     };
-    int threads = std::min<int>(count, int(std::max(1u, std::thread::hardware_concurrency())));
+    int threads = std::min(count, poolWorkers());
     if (mostPartThreads > 0)
         threads = std::min(threads, mostPartThreads.load());
-    std::vector<std::thread> helpers;
-    for (int i = 1; i < threads; ++i) {
+    std::vector<Task<void>> helpers;
+    for (int i = 1; i < threads; ++i)
+        helpers.push_back(runTask(run));
+    // Every helper is waited for before anything is thrown: they use what this call holds.
+    // A helper no worker has started yet runs here, and finds the parts all taken.
+    std::exception_ptr error;
+    try {
+        run();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    for (Task<void>& t : helpers) {
         try {
-            helpers.emplace_back(run);
-        } catch (const std::system_error&) {
-            break; // the caller does the rest
+            t.get();
+        } catch (...) {
+            if (!error)
+                error = std::current_exception();
         }
     }
-    run();
-    for (std::thread& t : helpers)
-        t.join();
+    if (error)
+        std::rethrow_exception(error);
 }
 
 namespace {

@@ -17,9 +17,10 @@ namespace gifcoding {
 // thread asks for one.
 void useOneOpenMpThread();
 
-// Runs work(0) … work(count - 1) on up to one thread per core (in order on the
-// calling thread when not `spread`); returns when all have run. Each call must
-// touch only its own part of the output.
+// Runs work(0) … work(count - 1) on the calling thread and up to one pool worker per
+// core (in order on the calling thread when not `spread`); returns when all have run,
+// then rethrows the first exception one threw. Each call must touch only its own part
+// of the output.
 void forEachPart(int count, const std::function<void(int)>& work, bool spread = true);
 // Test seam: the most threads forEachPart uses (0: one per core).
 void setMostPartThreadsForTest(int threads);

@@ -3,10 +3,9 @@
 
 #include "codec/gif_frame_coding.h"
 #include "codec/gif_large_frame.h"
+#include "platform/executor.h"
 
 #include <algorithm>
-#include <future>
-#include <system_error>
 
 namespace gifcoding {
 
@@ -366,13 +365,13 @@ std::vector<uint8_t> lzwEncode(const std::vector<GifPixelType>& data, int minCod
     if (data.size() <= 4096) {
         best = code(false, LzwCut::Longest);
     } else {
-        std::future<BitPack> kept;
+        Task<BitPack> kept = runTask([&code] { return code(true, LzwCut::Longest); });
         try {
-            kept = std::async(std::launch::async, code, true, LzwCut::Longest);
-        } catch (const std::system_error&) {
-            kept = std::async(std::launch::deferred, code, true, LzwCut::Longest);
+            best = code(false, LzwCut::Longest);
+        } catch (...) {
+            kept.wait(); // it codes this call's data
+            throw;
         }
-        best = code(false, LzwCut::Longest);
         BitPack other = kept.get();
         if (other.bits() < best.bits()) {
             best = std::move(other);

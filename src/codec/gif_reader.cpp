@@ -2,6 +2,7 @@
 #include "codec/gif_reader.h"
 
 #include "codec/picture_decode.h"
+#include "platform/executor.h"
 #include "platform/log.h"
 
 #include <gif_lib.h>
@@ -12,7 +13,6 @@
 #include <array>
 #include <cstring>
 #include <deque>
-#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -346,8 +346,8 @@ void decodeImage(ImageWork& work)
     work.ok = true;
 }
 
-// Images at least this large are decoded on threads of their own; smaller ones on the
-// reading thread, where starting a thread would cost more than it saves.
+// Images at least this large are decoded on the pool's workers; smaller ones on the
+// reading thread, where handing them over would cost more than it saves.
 constexpr qint64 kDecodeAsideFrom = qint64(256) * 256;
 // The images read ahead of the one composed hold at most this many pixels (one at least).
 constexpr qint64 kMostPixelsQueued = qint64(64) << 20;
@@ -389,7 +389,7 @@ GifReadResult readGifFrames(const QByteArray& bytes, const std::function<bool(co
     // Images whose data is gathered, in the file's order, each decoding meanwhile when large.
     struct Queued {
         std::unique_ptr<ImageWork> work;
-        std::future<void> decoded; // not valid: decoded already
+        Task<void> decoded; // not valid: decoded already
     };
     std::deque<Queued> queue;
     qint64 queuedPixels = 0;
@@ -423,14 +423,15 @@ GifReadResult readGifFrames(const QByteArray& bytes, const std::function<bool(co
         composer.end();
         return {};
     };
-    // Waits for the images being decoded when it stops early.
+    // Waits for the images being decoded when it stops early; those not started are skipped.
     struct Drain {
         std::deque<Queued>& queue;
         ~Drain()
         {
             for (Queued& q : queue)
-                if (q.decoded.valid())
-                    q.decoded.wait();
+                q.decoded.requestStop();
+            for (Queued& q : queue)
+                q.decoded.wait();
         }
     } drain{queue};
     GifRecordType type = UNDEFINED_RECORD_TYPE;
@@ -512,7 +513,10 @@ GifReadResult readGifFrames(const QByteArray& bytes, const std::function<bool(co
             const qint64 imagePixels = std::max<qint64>(qint64(desc.Width) * desc.Height, 1);
             Queued queued{std::move(work), {}};
             if (imagePixels >= kDecodeAsideFrom)
-                queued.decoded = std::async(std::launch::async, decodeImage, std::ref(*queued.work));
+                queued.decoded = runTask([&work = *queued.work](std::stop_token stop) {
+                    if (!stop.stop_requested())
+                        decodeImage(work);
+                });
             else
                 decodeImage(*queued.work);
             queue.push_back(std::move(queued));

@@ -1,14 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Work a stop leaves behind on other threads (frames being quantized, coded, decoded or
-// compressed): whoever stops hands it over here instead of waiting for it, and it ends
-// on its own. What is still running when the program ends is waited for then.
+// Work a stop leaves behind that waits for other threads when it is dropped: whoever stops
+// hands it over here instead of dropping it where it is, and a pool worker drops it.
+// waitForAllTasks() (platform/executor.h) waits for it with the rest.
+// Only the GIF writer's pipeline still needs this; it goes once that pipeline's frames are
+// tasks of the executor.
 #pragma once
 
 #include <memory>
 
-// `work` is dropped on a thread of its own: dropping it waits for what it holds (futures
-// of std::async, for example) to end. It must hold everything that work uses.
+// `work` is dropped on a worker of the pool. It must hold everything that work uses.
 void leaveRunning(std::shared_ptr<void> work);
-
-// Waits until everything handed over so far has ended.
-void waitForLeftWork();

@@ -70,11 +70,9 @@ DecomposeGifDialog::~DecomposeGifDialog()
 void DecomposeGifDialog::stopShowing()
 {
     ++showing_;
-    if (stopCheck_)
-        stopCheck_->store(true);
-    if (checker_.joinable())
-        checker_.join(); // within a frame's decoding
-    stopCheck_.reset();
+    checker_.requestStop();
+    checker_.wait(); // within a frame's decoding
+    checker_ = {};
     movie_->stop();
     box_->clear();
 }
@@ -84,16 +82,17 @@ void DecomposeGifDialog::showGif(const QString& path)
     path_ = path;
     stopShowing();
     const quint64 choice = showing_;
-    auto stop = std::make_shared<std::atomic<bool>>(false);
-    stopCheck_ = stop;
     // Only a GIF our own reader takes goes to the box's player. Its answer comes back as
-    // an event to this dialog, which waits for the thread before it goes.
-    checker_ = std::thread([this, path, choice, stop] {
+    // an event to this dialog, which waits for the check before it goes (a check stopped
+    // before it started does nothing).
+    checker_ = runTask([this, path, choice](std::stop_token stop) {
+        if (stop.stop_requested())
+            return;
         QFile file(path);
         QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        const GifReadResult read = readGifFrames(bytes, [&stop](const QImage&, int) { return !stop->load(); });
-        const bool readable = read.ok && read.frames > 0 && !stop->load();
-        if (stop->load())
+        const GifReadResult read = readGifFrames(bytes, [&stop](const QImage&, int) { return !stop.stop_requested(); });
+        const bool readable = read.ok && read.frames > 0 && !stop.stop_requested();
+        if (stop.stop_requested())
             return;
         if (!readable) {
             qCWarning(lcExport) << "GIF not shown:" << path;

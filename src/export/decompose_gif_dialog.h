@@ -4,13 +4,11 @@
 // a frame of the animation, with the GIF's delays.
 #pragma once
 
+#include "platform/executor.h"
+
 #include <QByteArray>
 #include <QDialog>
 #include <QString>
-
-#include <atomic>
-#include <memory>
-#include <thread>
 
 class AnimationFileHost;
 class GifPreview;
@@ -32,7 +30,7 @@ public:
     // 按钮2: asks for the GIF and shows it in the box.
     void chooseGif();
     // The chosen GIF shown in the box (a file the reader refuses is not shown). The file is
-    // read and checked on a thread of its own, the box left empty meanwhile: a long GIF
+    // read and checked on a worker, the box left empty meanwhile: a long GIF
     // takes seconds to check, and the window goes on answering. It is shown once checked,
     // unless another GIF was chosen since.
     void showGif(const QString& path);
@@ -59,8 +57,7 @@ private:
     QPushButton* decomposeButton_ = nullptr;
     bool decomposing_ = false;
     bool closeWhenStopped_ = false;
-    std::thread checker_;
-    std::shared_ptr<std::atomic<bool>> stopCheck_;
+    Task<void> checker_;
     quint64 showing_ = 0; // the choice whose check may show its GIF
 };
 

@@ -10,6 +10,7 @@
 #include "export/job_files.h"
 #include "export/save_animation.h"
 #include "platform/byte_file.h"
+#include "platform/executor.h"
 #include "platform/log.h"
 
 #include <QFile>
@@ -22,11 +23,9 @@
 
 #include <chrono>
 #include <deque>
-#include <future>
 #include <limits>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -208,16 +207,17 @@ DeflatedPiece deflatePiece(const std::vector<Span>& spans, bool last)
     return out;
 }
 
-// A zlib stream written to the file as it is made, its pieces compressed on as many
-// threads as the machine has and written in order. When every thread is busy the next
-// piece waits for the oldest to be written, so the file is the same however busy the
-// machine is. With no thread at all every piece goes in stored (deflate's uncompressed
-// blocks). A stop seen while a piece is awaited fails the stream at once; the pieces
-// still being compressed are waited for only when this goes.
+// A zlib stream written to the file as it is made, its pieces compressed on the pool's
+// workers, as many at once as the machine has threads, and written in order. When that
+// many are under way the next piece waits for the oldest to be written, so the file is
+// the same however busy the machine is. With no thread at all every piece goes in stored
+// (deflate's uncompressed blocks). A stop seen while a piece is awaited fails the stream
+// at once; the pieces still being compressed are waited for only when this goes, and
+// those not started then are not compressed at all.
 class DeflateToFile {
 public:
     DeflateToFile(QSaveFile& file, int threads, StopToken stop)
-        : file_(file), threads_(threads < 0 ? qBound(2u, std::thread::hardware_concurrency(), 16u) : size_t(threads)),
+        : file_(file), threads_(threads < 0 ? size_t(qBound(2, poolWorkers(), 16)) : size_t(threads)),
           stop_(std::move(stop))
     {
         // CMF 0x78 (deflate, 32K window), FLG 0x01: the header of the fastest level.
@@ -227,10 +227,13 @@ public:
     ~DeflateToFile()
     {
         for (Piece& p : queue_)
-            if (p.compressed.valid())
-                p.compressed.wait();
-        for (auto& a : adlers_)
-            a.first.wait();
+            p.compressed.requestStop();
+        for (Adler& a : adlers_)
+            a.computing.requestStop();
+        for (Piece& p : queue_)
+            p.compressed.wait();
+        for (Adler& a : adlers_)
+            a.computing.wait();
     }
 
     // `bytes` is shared, not copied: the caller does not change it afterwards.
@@ -261,7 +264,7 @@ public:
 
 private:
     struct Piece {
-        std::future<DeflatedPiece> compressed; // not valid: the piece goes in stored
+        Task<DeflatedPiece> compressed; // not valid: the piece goes in stored
         std::vector<Span> stored;
         bool last = false;
     };
@@ -278,7 +281,9 @@ private:
         } else {
             while (ok_ && compressing() >= threads_)
                 writeOldest();
-            piece.compressed = std::async(std::launch::async, deflatePiece, std::move(spans_), last);
+            piece.compressed = runTask([spans = std::move(spans_), last](std::stop_token stop) {
+                return stop.stop_requested() ? DeflatedPiece{} : deflatePiece(spans, last);
+            });
         }
         queue_.push_back(std::move(piece));
         spans_.clear();
@@ -287,10 +292,7 @@ private:
         while (ok_ && queue_.size() > kMostWaiting)
             writeOldest();
     }
-    static bool isReady(const Piece& p)
-    {
-        return !p.compressed.valid() || p.compressed.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-    }
+    static bool isReady(const Piece& p) { return !p.compressed.valid() || p.compressed.ready(); }
     size_t compressing() const
     {
         size_t n = 0;
@@ -300,13 +302,13 @@ private:
     }
     void writeOldest()
     {
-        if (const std::future<DeflatedPiece>& oldest = queue_.front().compressed; oldest.valid()) {
+        if (const Task<DeflatedPiece>& oldest = queue_.front().compressed; oldest.valid()) {
             do {
                 if (stop_.stopRequested()) {
                     ok_ = false;
                     return;
                 }
-            } while (oldest.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready);
+            } while (!oldest.waitFor(std::chrono::milliseconds(10)));
         }
         Piece p = std::move(queue_.front());
         queue_.pop_front();
@@ -317,18 +319,17 @@ private:
         const DeflatedPiece piece = p.compressed.get();
         ok_ = ok_ && piece.ok && writeWhole(file_, piece.bytes);
         writeBehind_->wrote(piece.bytes.size());
-        std::promise<uLong> adler;
-        adler.set_value(piece.adler);
-        adlers_.push_back({adler.get_future(), piece.inputSize});
+        adlers_.push_back({{}, piece.adler, piece.inputSize});
         combineAdlers(false);
     }
     // The stream's Adler-32 from its pieces', in order: those of stored pieces are
     // worked out on other threads, so as not to hold up the writing.
     void combineAdlers(bool all)
     {
-        while (!adlers_.empty()
-               && (all || adlers_.front().first.wait_for(std::chrono::seconds(0)) == std::future_status::ready)) {
-            adler_ = adler32_combine(adler_, adlers_.front().first.get(), z_off_t(adlers_.front().second));
+        while (!adlers_.empty() && (all || !adlers_.front().computing.valid() || adlers_.front().computing.ready())) {
+            Adler& a = adlers_.front();
+            const uLong adler = a.computing.valid() ? a.computing.get() : a.value;
+            adler_ = adler32_combine(adler_, adler, z_off_t(a.size));
             adlers_.pop_front();
         }
     }
@@ -341,7 +342,10 @@ private:
         const std::vector<uint8_t> blocks = storedBlocks(spans, total, last);
         ok_ = ok_ && writeWhole(file_, reinterpret_cast<const char*>(blocks.data()), qint64(blocks.size()));
         writeBehind_->wrote(qint64(blocks.size()));
-        adlers_.push_back({std::async(std::launch::async, adlerOf, std::move(spans)), total});
+        adlers_.push_back({runTask([spans = std::move(spans)](std::stop_token stop) {
+                               return stop.stop_requested() ? uLong(1) : adlerOf(spans);
+                           }),
+                           0, total});
         combineAdlers(false);
     }
 
@@ -353,7 +357,13 @@ private:
     std::vector<Span> spans_;
     qsizetype gathered_ = 0;
     std::deque<Piece> queue_;
-    std::deque<std::pair<std::future<uLong>, qint64>> adlers_;
+    // A piece's Adler-32, worked out (computing not valid) or being worked out.
+    struct Adler {
+        Task<uLong> computing;
+        uLong value = 0;
+        qint64 size = 0;
+    };
+    std::deque<Adler> adlers_;
     uLong adler_ = 1;
     bool ok_ = false;
 };
@@ -458,7 +468,7 @@ public:
             std::unique_ptr<DeflateToFile> deflater; // goes first, waiting for its pieces
         };
         if (deflater_)
-            leaveRunning(std::make_shared<Left>(Left{map_, std::move(deflater_)}));
+            runTask([left = Left{map_, std::move(deflater_)}]() mutable { left.deflater.reset(); });
     }
 
 private:

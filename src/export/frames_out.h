@@ -6,9 +6,9 @@
 // threads, the stop and the progress.
 #pragma once
 
-#include "codec/left_running.h"
 #include "core/frame_store.h"
 #include "core/jobs.h"
+#include "platform/executor.h"
 
 #include <QImage>
 #include <QRgb>
@@ -19,7 +19,6 @@
 #include <chrono>
 #include <deque>
 #include <functional>
-#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -51,10 +50,10 @@ QImage framePictureAt(const std::optional<QByteArray>& picture, QSize size, QRgb
 // The size of the first frame whose picture can be read; `fallback` when none can.
 QSize firstFrameSize(FrameStore& store, QSize fallback);
 
-// Results made on other threads a few ahead of the one being taken, in order. What makes
-// frame n's result is asked for here, in order, as its turn comes (a read of the store
-// happens then); it runs on a thread of its own. Results still being made when this goes
-// (after a stop) are left to end on their own (leaveRunning), not waited for.
+// Results made on the pool's workers a few ahead of the one being taken, in order. What
+// makes frame n's result is asked for here, in order, as its turn comes (a read of the
+// store happens then). Results still being made when this goes (after a stop) are left to
+// end on their own, not waited for; those not started yet are not made at all.
 template <typename T>
 class FramesAhead {
 public:
@@ -68,8 +67,8 @@ public:
     }
     ~FramesAhead()
     {
-        if (!working_.empty())
-            leaveRunning(std::make_shared<std::deque<std::future<T>>>(std::move(working_)));
+        for (Task<T>& work : working_)
+            work.requestStop();
     }
     FramesAhead(const FramesAhead&) = delete;
     FramesAhead& operator=(const FramesAhead&) = delete;
@@ -79,24 +78,22 @@ public:
     {
         while (next_ <= count_ && next_ <= n + ahead_) {
             std::function<T()> work = start_(next_);
-            if (work) {
-                working_.push_back(std::async(std::launch::async, std::move(work)));
-            } else {
-                std::promise<T> none;
-                none.set_value(T{});
-                working_.push_back(none.get_future());
-            }
+            if (work)
+                working_.push_back(runTask(
+                    [work = std::move(work)](std::stop_token stop) { return stop.stop_requested() ? T{} : work(); }));
+            else
+                working_.emplace_back(); // T{} at once
             ++next_;
         }
         if (working_.empty())
             return std::nullopt;
-        std::future<T>& first = working_.front();
+        Task<T>& first = working_.front();
         do {
             if (stop_.stopRequested())
                 return std::nullopt;
-        } while (first.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready);
+        } while (first.valid() && !first.waitFor(std::chrono::milliseconds(10)));
         std::optional<T> out;
-        out.emplace(first.get());
+        out.emplace(first.valid() ? first.get() : T{});
         working_.pop_front();
         return out;
     }
@@ -106,7 +103,7 @@ private:
     int ahead_;
     Start start_;
     StopToken stop_;
-    std::deque<std::future<T>> working_;
+    std::deque<Task<T>> working_; // not valid: T{}
     int next_ = 1;
 };
 
@@ -186,9 +183,9 @@ WriteResult writeAnimation(FrameStore& store, AnimationSink<Frame>& sink, const 
     const auto end = [&](WriteResult result, const QString& why = {}) {
         sink.abandon();
         file.cancelWriting();
-        // Giving back the memory of many large frames takes a while too.
+        // Giving back the memory of many large frames takes a while too: a worker does it.
         if (sink.surveys())
-            leaveRunning(std::make_shared<std::vector<std::optional<Frame>>>(std::move(kept)));
+            runTask([dropped = std::move(kept)] {});
         // A step that failed because it saw the stop ends the write as stopped.
         if (result == WriteResult::failed && hooks.stop.stopRequested())
             result = WriteResult::stopped;

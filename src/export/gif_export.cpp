@@ -11,6 +11,7 @@
 #include "export/gif_frame_times.h"
 #include "export/export_host.h"
 #include "export/save_animation.h"
+#include "platform/executor.h"
 #include "platform/log.h"
 #include "platform/text_number.h"
 
@@ -20,10 +21,8 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
-#include <future>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -118,22 +117,18 @@ public:
     // share (no table of their own, and pixels that stay put keep their index).
     bool surveys() const override { return true; }
     // Nothing else runs meanwhile: frames are decoded on every core.
-    int surveyAhead() const override
-    {
-        return std::max(FramesAhead<GifFrame>::kDefaultAhead, int(std::thread::hardware_concurrency()));
-    }
+    int surveyAhead() const override { return std::max(FramesAhead<GifFrame>::kDefaultAhead, poolWorkers()); }
     std::optional<GifFrame> survey(int n, GifFrame frame) override
     {
         if (!frame.image) {
             errorText = unusableFrameText(n);
             return std::nullopt;
         }
-        // The survey takes one frame at a time, in order, on a thread of its own, while
-        // this one reads the next and watches for the stop.
+        // The survey takes one frame at a time, in order, on a worker, while this thread
+        // reads the next and watches for the stop.
         if (!surveyed())
             return std::nullopt;
-        surveying_ =
-            std::async(std::launch::async, [survey = survey_, image = *frame.image] { survey->addFrame(image); });
+        surveying_ = runTask([survey = survey_, image = *frame.image] { survey->addFrame(image); });
         const qint64 imageBytes = frame.image->sizeInBytes();
         if (imageBytes <= keptLeft_) {
             keptLeft_ -= imageBytes;
@@ -191,8 +186,7 @@ public:
 
     void abandon() override
     {
-        if (surveying_.valid())
-            leaveRunning(std::make_shared<std::future<void>>(std::move(surveying_)));
+        surveying_ = {}; // ends on its own: it holds the survey
         if (writer_)
             writer_->abandon();
     }
@@ -206,7 +200,7 @@ private:
         do {
             if (stop_.stopRequested())
                 return false;
-        } while (surveying_.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready);
+        } while (!surveying_.waitFor(std::chrono::milliseconds(10)));
         surveying_.get();
         return true;
     }
@@ -229,7 +223,7 @@ private:
     const StopToken stop_;
     qint64 keptLeft_;
     std::shared_ptr<GifClipSurvey> survey_;
-    std::future<void> surveying_;
+    Task<void> surveying_;
     QSaveFile* file_ = nullptr;
     std::optional<GifWriter> writer_;
     const GifFrameTimes times_;

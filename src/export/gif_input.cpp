@@ -13,17 +13,15 @@
 #include "export/frame_feed.h"
 #include "export/job_files.h"
 #include "platform/digest.h"
+#include "platform/executor.h"
 #include "platform/log.h"
 
 #include <QPainter>
 #include <QThread>
 
 #include <algorithm>
-#include <condition_variable>
 #include <deque>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 namespace {
 
@@ -53,17 +51,23 @@ Coded codeFrame(const QImage& frame, GifFramePicture kind, QRgb background)
     return coded;
 }
 
-// Frames composed by the reader are coded on a few threads of their own while the reader
-// goes on, and kept in the reader's order: the coding, not the reading, is most of the
-// work. The frames in flight are bounded by their count and their bytes, so the reader
-// waits only when the coders fall behind.
+// Frames composed by the reader are coded on the pool's workers while the reader goes on,
+// and kept in the reader's order: the coding, not the reading, is most of the work. The
+// frames in flight are bounded by their count and their bytes, so the reader waits only
+// when the coding falls behind.
 class FrameCoder {
 public:
     FrameCoder(GifFramePicture kind, QRgb background, std::vector<GifFrame>& out)
         : kind_(kind), background_(background), out_(out), threads_(std::max(2, QThread::idealThreadCount()))
     {
     }
-    ~FrameCoder() { stopCoders(); }
+    // After a stop: frames not being coded yet are not coded at all; the others end on
+    // their own (each holds its own copy of what it codes).
+    ~FrameCoder()
+    {
+        for (InFlight& frame : inFlight_)
+            frame.coded.requestStop();
+    }
     FrameCoder(const FrameCoder&) = delete;
     FrameCoder& operator=(const FrameCoder&) = delete;
 
@@ -71,7 +75,7 @@ public:
     {
         const qint64 bytes = std::max<qint64>(frame.sizeInBytes(), 1);
         // Large frames are coded here, one at a time: copies of them in flight would
-        // cost more memory than the threads save time.
+        // cost more memory than the workers save time.
         if (bytes > kMaxBytesInFlight / threads_) {
             if (!drain())
                 return false;
@@ -79,96 +83,42 @@ public:
         }
         const size_t mostInFlight =
             size_t(std::clamp<qint64>(kMaxBytesInFlight / bytes, 1, qint64(threads_) * kFramesPerCoder));
-        std::unique_lock lock(mutex_);
         // Hands over what is coded, in order, and waits while too many frames are in flight.
-        for (;;) {
-            if (!takeCoded(lock))
+        while (!inFlight_.empty() && (inFlight_.front().coded.ready() || inFlight_.size() >= mostInFlight))
+            if (!takeOldest())
                 return false;
-            if (inFlight_.size() < mostInFlight)
-                break;
-            codedOne_.wait(lock);
-        }
-        inFlight_.push_back(std::make_shared<Slot>());
-        inFlight_.back()->delayMs = delayMs;
-        waiting_.push_back({frame.copy(), inFlight_.back()});
-        if (coders_.size() < size_t(threads_) && idle_ == 0)
-            coders_.emplace_back([this] { code(); });
-        else
-            frameWaiting_.notify_one();
+        inFlight_.push_back(
+            {delayMs, runTask([frame = frame.copy(), kind = kind_, background = background_](std::stop_token stop) {
+                 return stop.stop_requested() ? Coded{} : codeFrame(frame, kind, background);
+             })});
         return true;
     }
 
     // Waits for every frame in flight and hands them over; false when one could not be coded.
     bool drain()
     {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            if (!takeCoded(lock))
+        while (!inFlight_.empty())
+            if (!takeOldest())
                 return false;
-            if (inFlight_.empty())
-                return true;
-            codedOne_.wait(lock);
-        }
+        return true;
     }
 
 private:
     static constexpr qint64 kMaxBytesInFlight = qint64(256) << 20;
     static constexpr int kFramesPerCoder = 4;
 
-    struct Slot {
+    struct InFlight {
         qint32 delayMs = 0;
-        bool done = false;
-        Coded coded;
-    };
-    struct Waiting {
-        QImage frame;
-        std::shared_ptr<Slot> slot;
+        Task<Coded> coded;
     };
 
-    // A coder's loop: takes the oldest waiting frame, codes it, marks its slot done.
-    void code()
+    // The oldest frame in flight goes out once coded (a frame no worker has started yet is
+    // coded here).
+    bool takeOldest()
     {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            ++idle_;
-            frameWaiting_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
-            --idle_;
-            if (stopping_)
-                return;
-            Waiting job = std::move(waiting_.front());
-            waiting_.pop_front();
-            lock.unlock();
-            Coded coded = codeFrame(job.frame, kind_, background_);
-            job.frame = QImage();
-            lock.lock();
-            job.slot->coded = std::move(coded);
-            job.slot->done = true;
-            codedOne_.notify_all();
-        }
-    }
-
-    // With the lock held: the coded frames at the head of the line go out, in order.
-    bool takeCoded(std::unique_lock<std::mutex>&)
-    {
-        while (!inFlight_.empty() && inFlight_.front()->done) {
-            std::shared_ptr<Slot> slot = std::move(inFlight_.front());
-            inFlight_.pop_front();
-            if (!keep(std::move(slot->coded), slot->delayMs))
-                return false;
-        }
-        return true;
-    }
-
-    void stopCoders()
-    {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-            waiting_.clear();
-        }
-        frameWaiting_.notify_all();
-        for (std::thread& coder : coders_)
-            coder.join();
+        InFlight oldest = std::move(inFlight_.front());
+        inFlight_.pop_front();
+        return keep(oldest.coded.get(), oldest.delayMs);
     }
 
     bool keep(Coded coded, qint32 delayMs)
@@ -183,14 +133,7 @@ private:
     QRgb background_;
     std::vector<GifFrame>& out_;
     int threads_;
-    std::mutex mutex_;
-    std::condition_variable frameWaiting_; // a frame waits for a coder, or the coders stop
-    std::condition_variable codedOne_;     // a frame was coded
-    std::deque<Waiting> waiting_;
-    std::deque<std::shared_ptr<Slot>> inFlight_; // in the reader's order
-    std::vector<std::thread> coders_;
-    int idle_ = 0;
-    bool stopping_ = false;
+    std::deque<InFlight> inFlight_; // in the reader's order
 };
 
 } // namespace

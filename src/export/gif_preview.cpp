@@ -39,7 +39,7 @@ void GifPreview::play(const QByteArray& bytes, int frames, QLabel* box)
     waiting_ = true;
     auto stop = std::make_shared<std::atomic<bool>>(false);
     stop_ = stop;
-    decoder_ = std::thread([this, bytes, stop] {
+    decoder_ = runDedicated("gif preview", [this, bytes, stop] {
         const auto take = [&](const QImage& picture, int delayCs) {
             Frame frame{picture.convertToFormat(QImage::Format_ARGB32_Premultiplied),
                         std::max(kShortestDelayMs, delayCs * 10)};
@@ -75,8 +75,8 @@ void GifPreview::stop()
         }
         room_.notify_all();
     }
-    if (decoder_.joinable())
-        decoder_.join(); // within a frame's decoding
+    decoder_.wait(); // within a frame's decoding
+    decoder_ = {};
     stop_.reset();
     decoded_.clear();
     box_ = nullptr;

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A GIF playing in a label as a GIF viewer plays it, its frames decoded on a thread of its
-// own: the window's thread only puts each frame in the label when its time comes, so a
-// large GIF plays without the window waiting for its decoding.
+// own (it lives as long as the GIF plays, mostly waiting for room for the next frame): the
+// window's thread only puts each frame in the label when its time comes, so a large GIF
+// plays without the window waiting for its decoding.
 #pragma once
+
+#include "platform/executor.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -14,7 +17,6 @@
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 class QLabel;
 
@@ -56,5 +58,5 @@ private:
     std::condition_variable room_; // the queue has room, or the thread is to stop
     std::deque<Frame> decoded_;
     std::shared_ptr<std::atomic<bool>> stop_;
-    std::thread decoder_;
+    Task<void> decoder_;
 };

@@ -10,6 +10,7 @@
 #include "core/picture_convert.h"
 #include "export/frames_out.h"
 #include "export/frame_feed.h"
+#include "platform/executor.h"
 #include "platform/log.h"
 #include "platform/write_failure.h"
 
@@ -21,7 +22,6 @@
 
 #include <algorithm>
 #include <deque>
-#include <future>
 #include <memory>
 #include <vector>
 
@@ -135,8 +135,8 @@ std::optional<QByteArray> readPictureFile(const QString& path, bool fit, QSize b
     return fitted;
 }
 
-// The files read and decoded a few at a time on threads of their own, taken in the
-// chosen order.
+// The files read and decoded a few at a time on the pool's workers, taken in the chosen
+// order.
 class PicturesAhead {
 public:
     PicturesAhead(const QStringList& files, bool fit, QSize board, Colour background, const StopToken& stop)
@@ -155,7 +155,7 @@ public:
     std::optional<QByteArray> take()
     {
         while (int(reading_.size()) < ahead_ && next_ < files_.size() && !stop_.stopRequested()) {
-            reading_.push_back(std::async(std::launch::async, [this, path = files_[next_]] {
+            reading_.push_back(runTask([this, path = files_[next_]] {
                 return stop_.stopRequested() ? std::nullopt : readPictureFile(path, fit_, board_, background_);
             }));
             ++next_;
@@ -175,7 +175,7 @@ private:
     const StopToken stop_;
     const int ahead_;
     qsizetype next_ = 0;
-    std::deque<std::future<std::optional<QByteArray>>> reading_;
+    std::deque<Task<std::optional<QByteArray>>> reading_;
 };
 
 // What the job that adds picture files leaves for its end.

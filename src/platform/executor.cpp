@@ -8,6 +8,7 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -36,6 +37,12 @@ void TaskCore::wait()
     }
     std::unique_lock lock(mutex_);
     endedChanged_.wait(lock, [this] { return stage_ == Stage::Ended; });
+}
+
+bool TaskCore::waitFor(std::chrono::nanoseconds time)
+{
+    std::unique_lock lock(mutex_);
+    return endedChanged_.wait_for(lock, time, [this] { return stage_ == Stage::Ended; });
 }
 
 namespace {
@@ -74,15 +81,29 @@ public:
 
     void submit(std::shared_ptr<TaskCore> task)
     {
+        bool queued = false;
         {
             const std::lock_guard lock(mutex_);
-            ++unended_;
-            if (workers_.empty()) {
+            if (!started_) {
+                started_ = true;
                 const int count = workerCount();
-                for (int i = 0; i < count; ++i)
-                    workers_.emplace_back([this] { work(); });
+                try {
+                    for (int i = 0; i < count; ++i)
+                        workers_.emplace_back([this] { work(); });
+                } catch (const std::system_error&) {
+                    // The system gives no more threads: the workers made so far do it all.
+                }
             }
-            queue_.push_back(std::move(task));
+            ++unended_;
+            queued = !workers_.empty();
+            if (queued)
+                queue_.push_back(task);
+        }
+        if (!queued) {
+            // Without a single worker, work runs where it is handed over.
+            task->claim();
+            task->runClaimed();
+            return;
         }
         queued_.notify_one();
     }
@@ -92,7 +113,6 @@ public:
         // Taken before its thread starts, so that a wait never runs it elsewhere.
         task->claim();
         const std::lock_guard lock(mutex_);
-        ++unended_;
         // The threads whose work has ended are joined now, so that they do not pile up.
         std::erase_if(dedicated_, [](Dedicated& d) {
             if (!d.gone->load())
@@ -108,6 +128,8 @@ public:
                                   gone->store(true);
                               }),
                               gone});
+        // Counted once its thread exists: a thread the system refuses throws std::system_error.
+        ++unended_;
     }
 
     void taskEnded()
@@ -162,6 +184,7 @@ private:
     std::vector<std::thread> workers_;
     std::vector<Dedicated> dedicated_;
     long unended_ = 0;
+    bool started_ = false;
     bool closing_ = false;
 };
 

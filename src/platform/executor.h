@@ -16,6 +16,7 @@
 // so that work on the pool that waits for tasks of its own cannot starve the pool.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <memory>
@@ -38,6 +39,8 @@ public:
     void runClaimed();
     // Runs the task here when it was not taken yet, else waits until it has ended.
     void wait();
+    // Waits at most `time` for the task to end, never running it here.
+    bool waitFor(std::chrono::nanoseconds time);
     bool ended() const;
 
     std::stop_source stop;
@@ -142,6 +145,15 @@ public:
     {
         if (core_)
             core_->wait();
+    }
+    // Waits at most `time` for the work to end, without ever running it on this thread
+    // (for a wait that looks at something else meanwhile); true when it has ended. Pool
+    // work that waits so for pool work, again and again, holds a worker meanwhile: that
+    // is for threads outside the pool.
+    template <class Rep, class Period>
+    bool waitFor(std::chrono::duration<Rep, Period> time) const
+    {
+        return core_ && core_->waitFor(std::chrono::duration_cast<std::chrono::nanoseconds>(time));
     }
     // Waits, then hands over the work's result, or rethrows its exception.
     T get()

@@ -5,7 +5,6 @@
 #include "codec/gif_large_frame.h"
 #include "codec/gif_lzw.h"
 #include "codec/gif_shown_pixels.h"
-
 #include "codec/picture.h"
 #include "platform/executor.h"
 #include "support/gif_viewed.h"

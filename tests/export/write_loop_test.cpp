@@ -2,7 +2,6 @@
 // The write loop of the four animation formats, driven directly: stopped at any step, a
 // write that fails half way, the progress, and the GIF's frames kept from its palette
 // pass for its writing pass.
-#include "codec/left_running.h"
 #include "codec/picture.h"
 #include "core/frame_store.h"
 #include "core/picture_convert.h"
@@ -11,6 +10,7 @@
 #include "support/file_size_limit.h"
 #include "export/gif_export.h"
 #include "export/swf_writer.h"
+#include "platform/executor.h"
 #include "support/temp_folder.h"
 
 #include <QDir>
@@ -297,7 +297,7 @@ TEST_F(WriteLoop, AStopDuringALargeFramesQuantizationEndsTheWriteAtOnce)
     EXPECT_GE(tookMs, 0);
     EXPECT_LT(tookMs, 1500);
     EXPECT_TRUE(filesInOut().isEmpty());
-    waitForLeftWork();
+    waitForAllTasks();
 }
 
 } // namespace
