@@ -937,12 +937,11 @@ bool GifWriter::waitUnlessStopped(const Task<T>& work)
         work.wait();
         return true;
     }
-    while (!work.ready()) {
+    while (!work.waitFor(std::chrono::milliseconds(10))) {
         if (options_.stopRequested()) {
             abandon();
             return false;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
 }
