@@ -7,8 +7,8 @@
 #include "codec/gif_large_frame.h"
 #include "codec/gif_lzw.h"
 #include "codec/gif_shown_pixels.h"
-#include "codec/left_running.h"
 #include "platform/canvas.h"
+#include "platform/executor.h"
 #include "platform/log.h"
 
 #include <QIODevice>
@@ -155,6 +155,78 @@ std::vector<int> rowOrder(int height, bool interlace)
 
 } // namespace
 
+// A frame as it goes into the file, but for its pixels' LZW code: the graphic control
+// block, the image descriptor and the frame's own colour table (when it has one), then
+// the indices (and the second index each pixel may be stored by) in storage order.
+struct GifWriter::FrameBytes {
+    std::vector<uint8_t> head;
+    std::vector<GifPixelType> stream;
+    std::vector<GifPixelType> either;
+};
+
+namespace {
+
+// The bytes of a frame but for its pixels' code. The control block, the image
+// descriptor, its colour table and the pixels go out directly: giflib knows only one way
+// to code pixels, this writer chooses its code size and when to start a new code table.
+GifWriter::FrameBytes frameLayout(const IndexedFrame& indexed, QPoint origin, int delay, bool interlace)
+{
+    int bits = 1;
+    while ((1 << bits) < int(indexed.palette.size()))
+        ++bits;
+    std::vector<GifColorType> colours(size_t(1) << bits, GifColorType{0, 0, 0});
+    std::copy(indexed.palette.begin(), indexed.palette.end(), colours.begin());
+    GraphicsControlBlock control{};
+    control.DisposalMode = DISPOSE_DO_NOT;
+    control.UserInputFlag = false;
+    control.DelayTime = delay;
+    control.TransparentColor = indexed.transparentIndex;
+    GifByteType extension[4];
+    const size_t extensionLength = EGifGCBToExtension(&control, extension);
+
+    GifWriter::FrameBytes out;
+    std::vector<uint8_t>& head = out.head;
+    head = {0x21, GRAPHICS_EXT_FUNC_CODE, uint8_t(extensionLength)};
+    head.insert(head.end(), extension, extension + extensionLength);
+    head.insert(head.end(), {0x00, 0x2C});
+    const auto putWord = [&](int v) {
+        head.push_back(uint8_t(v & 0xFF));
+        head.push_back(uint8_t((v >> 8) & 0xFF));
+    };
+    putWord(origin.x());
+    putWord(origin.y());
+    putWord(indexed.width);
+    putWord(indexed.height);
+    head.push_back(uint8_t((indexed.usesScreenPalette ? 0 : 0x80 | (bits - 1)) | (interlace ? 0x40 : 0)));
+    if (!indexed.usesScreenPalette)
+        for (const GifColorType& c : colours)
+            head.insert(head.end(), {c.Red, c.Green, c.Blue});
+    out.stream.reserve(indexed.indices.size());
+    const bool hasEither = indexed.either.size() == indexed.indices.size();
+    if (hasEither)
+        out.either.reserve(indexed.indices.size());
+    for (int y : rowOrder(indexed.height, interlace)) {
+        const size_t from = size_t(y) * size_t(indexed.width);
+        out.stream.insert(out.stream.end(), indexed.indices.begin() + qsizetype(from),
+                          indexed.indices.begin() + qsizetype(from + size_t(indexed.width)));
+        if (hasEither)
+            out.either.insert(out.either.end(), indexed.either.begin() + qsizetype(from),
+                              indexed.either.begin() + qsizetype(from + size_t(indexed.width)));
+    }
+    return out;
+}
+
+// The whole frame: its head followed by its pixels' code, in the narrowest code size.
+std::vector<uint8_t> codedFrame(GifWriter::FrameBytes frame, bool spread)
+{
+    const int codeSize = narrowestCodeSize(frame.stream, frame.either);
+    const std::vector<uint8_t> pixels = (spread ? lzwEncodeSpread : lzwEncode)(frame.stream, codeSize, &frame.either);
+    frame.head.insert(frame.head.end(), pixels.begin(), pixels.end());
+    return std::move(frame.head);
+}
+
+} // namespace
+
 struct GifWriter::Job {
     QImage current; // RGBA8888, the part of the frame to store; null for an unchanged frame
     QPoint origin;  // where that part goes on the screen
@@ -287,10 +359,14 @@ GifWriter::Encoded encodeFrame(const GifWriter::Job& job)
 
 } // namespace
 
+// The frames being worked on, as tasks of the executor's pool. Frames are quantized in
+// the order they come and the first frame's task makes the screen's palette that later
+// frames' tasks wait for: the pool starts its tasks in the order they are given, so the
+// first frame is always under way before a frame that waits for it.
 struct GifWriter::Pipeline {
-    std::deque<std::future<Encoded>> inFlight;
+    std::deque<Task<Encoded>> inFlight;
     // Frames decided on, their bytes being coded; written out in order.
-    std::deque<std::future<std::vector<uint8_t>>> coding;
+    std::deque<Task<std::vector<uint8_t>>> coding;
     size_t limit = 1;
     // What the screen shows, in the frames' own colours: each pixel as it was in the
     // frame that last stored it. Null when the next frame must be stored whole.
@@ -665,7 +741,8 @@ bool GifWriter::writeHeader(const Encoded* first)
 
 GifWriter::~GifWriter()
 {
-    pipeline_.reset(); // waits for the workers
+    // Frames still being worked on end on their own: their tasks hold all they use.
+    pipeline_.reset();
     if (gif_) {
         sink_.discard = true;
         EGifCloseFile(gif_, nullptr);
@@ -830,7 +907,15 @@ bool GifWriter::queue(Job job)
         if (!writeOldest())
             return false;
     job.onWorker = true;
-    p.inFlight.push_back(std::async(std::launch::async, [job = std::move(job)] { return encodeFrame(job); }));
+    p.inFlight.push_back(runTask([job = std::move(job)](std::stop_token stop) {
+        if (!stop.stop_requested())
+            return encodeFrame(job);
+        // The writer was abandoned before this frame was taken up: nothing of it is
+        // needed, but frames waiting for its palette are told there is none.
+        if (job.makesScreenPalette)
+            job.makesScreenPalette->set_value(nullptr);
+        return GifWriter::Encoded{};
+    }));
     return error_.isEmpty();
 }
 
@@ -842,12 +927,17 @@ bool GifWriter::stopSeen()
     return true;
 }
 
+// With a stop to watch, the wait looks at the stop now and then instead of running a
+// frame not taken up yet itself: such a writer is fed from a thread of its own (the save
+// job's worker), never from a task of the pool that its frames could be waiting behind.
 template <typename T>
-bool GifWriter::waitUnlessStopped(const std::future<T>& work)
+bool GifWriter::waitUnlessStopped(const Task<T>& work)
 {
-    if (!options_.stopRequested)
+    if (!options_.stopRequested) {
+        work.wait();
         return true;
-    while (work.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+    }
+    while (!work.waitFor(std::chrono::milliseconds(10))) {
         if (options_.stopRequested()) {
             abandon();
             return false;
@@ -864,7 +954,14 @@ void GifWriter::abandon()
         EGifCloseFile(gif_, nullptr);
         gif_ = nullptr;
     }
-    leaveRunning(std::shared_ptr<Pipeline>(std::move(pipeline_)));
+    // The frames being worked on end on their own; those not taken up yet are skipped.
+    if (pipeline_) {
+        for (Task<Encoded>& task : pipeline_->inFlight)
+            task.requestStop();
+        for (Task<std::vector<uint8_t>>& task : pipeline_->coding)
+            task.requestStop();
+    }
+    pipeline_.reset();
 }
 
 bool GifWriter::writeOldest()
@@ -884,6 +981,17 @@ bool GifWriter::writeEncoded(Encoded frame)
         return fail(frame.error);
     if (!headerWritten_ && !writeHeader(&frame))
         return false;
+    if (!settlePixels(frame))
+        return false;
+    if (!startCoding(frameLayout(frame.indexed, frame.origin, frame.delay, options_.interlace)))
+        return false;
+    pipeline_->notYetShown.emplace(std::move(frame.indexed), frame.origin);
+    ++framesWritten_;
+    return true;
+}
+
+bool GifWriter::settlePixels(Encoded& frame)
+{
     Pipeline& p = *pipeline_;
     if (frame.screenPalette) {
         p.screenTransparent = frame.screenPalette->transparentIndex;
@@ -911,72 +1019,22 @@ bool GifWriter::writeEncoded(Encoded frame)
         dropShownPixels(frame.indexed, frame.origin, {p.shownColours, screen_.width(), p.screenTransparent},
                         {&frame.source, slack, frame.wholeBits, p.limit > 1});
     }
-    const IndexedFrame& indexed = frame.indexed;
+    return true;
+}
 
-    int bits = 1;
-    while ((1 << bits) < int(indexed.palette.size()))
-        ++bits;
-    std::vector<GifColorType> colours(size_t(1) << bits, GifColorType{0, 0, 0});
-    std::copy(indexed.palette.begin(), indexed.palette.end(), colours.begin());
-    GraphicsControlBlock control{};
-    control.DisposalMode = DISPOSE_DO_NOT;
-    control.UserInputFlag = false;
-    control.DelayTime = frame.delay;
-    control.TransparentColor = indexed.transparentIndex;
-    GifByteType extension[4];
-    const size_t extensionLength = EGifGCBToExtension(&control, extension);
-
-    // The control block, the image descriptor, its colour table and the pixels go
-    // out directly: giflib knows only one way to code pixels, this writer chooses
-    // its code size and when to start a new code table.
-    std::vector<uint8_t> block{0x21, GRAPHICS_EXT_FUNC_CODE, uint8_t(extensionLength)};
-    block.insert(block.end(), extension, extension + extensionLength);
-    block.insert(block.end(), {0x00, 0x2C});
-    const auto putWord = [&](int v) {
-        block.push_back(uint8_t(v & 0xFF));
-        block.push_back(uint8_t((v >> 8) & 0xFF));
-    };
-    putWord(frame.origin.x());
-    putWord(frame.origin.y());
-    putWord(indexed.width);
-    putWord(indexed.height);
-    block.push_back(uint8_t((indexed.usesScreenPalette ? 0 : 0x80 | (bits - 1)) | (options_.interlace ? 0x40 : 0)));
-    if (!indexed.usesScreenPalette)
-        for (const GifColorType& c : colours)
-            block.insert(block.end(), {c.Red, c.Green, c.Blue});
-    std::vector<GifPixelType> stream, either;
-    stream.reserve(indexed.indices.size());
-    const bool hasEither = indexed.either.size() == indexed.indices.size();
-    if (hasEither)
-        either.reserve(indexed.indices.size());
-    for (int y : rowOrder(indexed.height, options_.interlace)) {
-        const size_t from = size_t(y) * size_t(indexed.width);
-        stream.insert(stream.end(), indexed.indices.begin() + qsizetype(from),
-                      indexed.indices.begin() + qsizetype(from + size_t(indexed.width)));
-        if (hasEither)
-            either.insert(either.end(), indexed.either.begin() + qsizetype(from),
-                          indexed.either.begin() + qsizetype(from + size_t(indexed.width)));
-    }
+bool GifWriter::startCoding(FrameBytes frame)
+{
+    Pipeline& p = *pipeline_;
+    if (p.limit <= 1)
+        return writeBlock(codedFrame(std::move(frame), options_.spreadFrameWork));
     // The next frame is decided on while this one's pixels are coded.
-    auto code = [spread = options_.spreadFrameWork, block = std::move(block), stream = std::move(stream),
-                 either = std::move(either)]() mutable {
-        const int codeSize = narrowestCodeSize(stream, either);
-        const std::vector<uint8_t> pixels = (spread ? lzwEncodeSpread : lzwEncode)(stream, codeSize, &either);
-        block.insert(block.end(), pixels.begin(), pixels.end());
-        return std::move(block);
-    };
-    if (p.limit <= 1) {
-        std::promise<std::vector<uint8_t>> done;
-        done.set_value(code());
-        p.coding.push_back(done.get_future());
-    } else {
-        p.coding.push_back(std::async(std::launch::async, std::move(code)));
-    }
+    p.coding.push_back(
+        runTask([spread = options_.spreadFrameWork, frame = std::move(frame)](std::stop_token stop) mutable {
+            return stop.stop_requested() ? std::vector<uint8_t>{} : codedFrame(std::move(frame), spread);
+        }));
     while (p.coding.size() > p.limit)
         if (!writeCoded())
             return false;
-    p.notYetShown.emplace(std::move(frame.indexed), frame.origin);
-    ++framesWritten_;
     return true;
 }
 
@@ -986,6 +1044,11 @@ bool GifWriter::writeCoded()
         return false;
     const std::vector<uint8_t> block = pipeline_->coding.front().get();
     pipeline_->coding.pop_front();
+    return writeBlock(block);
+}
+
+bool GifWriter::writeBlock(const std::vector<uint8_t>& block)
+{
     for (size_t at = 0; at < block.size() && !sink_.failed;) {
         const int length = int(std::min(block.size() - at, size_t(1) << 20));
         if (writeToSink(gif_, block.data() + at, length) != length)

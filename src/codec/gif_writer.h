@@ -14,8 +14,8 @@
 // shows transparent where that codes smaller, and also where what the screen shows
 // is as close to the frame as its own colour would be; where the screen already
 // shows a pixel's colour, the coder may store it either way. Frames are quantized
-// on worker threads, one per core at most in flight, decided in order, and coded
-// on workers while the next is decided; no more frames than twice the core count
+// on the executor's pool, one per core at most in flight, decided in order, and coded
+// on the pool while the next is decided; no more frames than twice the core count
 // are held.
 #pragma once
 
@@ -23,14 +23,16 @@
 #include <QSize>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
-#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
 
 class QIODevice;
 struct GifFileType;
+template <class T>
+class Task;
 
 struct GifOptions {
     bool dither = true;      // Floyd–Steinberg dithering when a frame has more colours than its palette
@@ -121,7 +123,7 @@ public:
     // The writer takes no frames afterwards.
     bool finish();
     // Ends the writer at once, writing nothing more: frames still being quantized or
-    // coded are left to end on their own (leaveRunning) instead of being waited for.
+    // coded are left to end on their own instead of being waited for.
     // The writer takes no frames afterwards.
     void abandon();
 
@@ -135,9 +137,11 @@ public:
         bool failed = false;
         bool discard = false;
     };
-    // A frame waiting for its palette, and the same frame ready to write.
+    // A frame waiting for its palette, the same frame ready to write, and its bytes
+    // waiting for their pixels' code.
     struct Job;
     struct Encoded;
+    struct FrameBytes;
 
 private:
     struct Pipeline;
@@ -147,13 +151,23 @@ private:
     bool queue(Job job);
     bool queueChanges(Job job);
     bool writeOldest();
+    // A frame decided on: what it stores (settlePixels), its bytes (the layout) and its
+    // pixels' code (startCoding), written in order.
     bool writeEncoded(Encoded frame);
+    // The frame against the screen: the screen's palette taken from the first frame,
+    // an empty frame put on the screen's transparent entry, pixels the screen already
+    // shows left out. False once a stop is seen.
+    bool settlePixels(Encoded& frame);
+    // Codes the frame's pixels, on the pool when frames are worked on there, and writes
+    // the frames coded before it that are due.
+    bool startCoding(FrameBytes frame);
     bool writeCoded();
+    bool writeBlock(const std::vector<uint8_t>& block);
     // True, after abandoning the writer, once a stop is asked for.
     bool stopSeen();
     // Waits for the work; false, after abandoning the writer, when a stop comes first.
     template <typename T>
-    bool waitUnlessStopped(const std::future<T>& work);
+    bool waitUnlessStopped(const Task<T>& work);
     // Puts the frame written last into what the screen shows.
     void showWrittenFrame();
     // The screen descriptor (with the first frame's palette when it has one) and the loop block.

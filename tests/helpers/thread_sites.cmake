@@ -20,7 +20,6 @@ set(SITES_LEFT_FOR_OTHER_BRANCHES
   board/board_size_asks.cpp
   board/frame_crop.cpp
   board/frame_display.cpp
-  codec/gif_writer.cpp
   core/frame_store.cpp
   core/frame_store.h
   core/jobs.cpp
