@@ -109,9 +109,10 @@ TEST_P(FirstFrame, ShowsNoneOfTheProgramsWindows)
         })) << "no frame stored";
         store.close();
         // Where there is no tray the user finds the program minimised, in the task bar.
-        if (!c.tray)
+        if (!c.tray) {
             EXPECT_TRUE(waitUntil([&] { return screen.minimisedWindowsOf(pid) > 0; }))
                 << "the main window is not minimised while it records";
+        }
         screen.typeKey(kF2);
         const int wrong = pixelsNotRed(first, windows);
         EXPECT_EQ(wrong, 0) << "the first frame shows the program's windows";
