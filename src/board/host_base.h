@@ -12,12 +12,12 @@ struct FrameDocument;
 struct WorkBoards;
 
 struct HostParts {
-    CoreServices* services = nullptr;      // prompts, file dialogs, settings, jobs
-    FrameDocument* frames = nullptr;       // the frame store, the current frame, the frame format
-    WorkBoards* canvases = nullptr;        // 主画板 and its work boards
+    CoreServices* services = nullptr;       // prompts, file dialogs, settings, jobs
+    FrameDocument* frames = nullptr;        // the frame store, the current frame, the frame format
+    WorkBoards* canvases = nullptr;         // 主画板 and its work boards
     BoardDocument* boardDocument = nullptr; // the shapes, their pictures, the placement point
-    FrameListView* frameView = nullptr;    // 帧列表框 and the board that shows the frames
-    QWidget* dialogParent = nullptr;       // the window the subsystem's dialogs stand over
+    FrameListView* frameView = nullptr;     // 帧列表框 and the board that shows the frames
+    QWidget* dialogParent = nullptr;        // the window the subsystem's dialogs stand over
 };
 
 class HostBase {
