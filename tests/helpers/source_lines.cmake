@@ -32,3 +32,32 @@ function(tamberly_matches_by_line text regex out)
   endwhile()
   set(${out} "${found}" PARENT_SCOPE)
 endfunction()
+
+# tamberly_layer_files(ROOT LAYERS PATTERN OUT): the files matching PATTERN below
+# ROOT/<layer>/ for each layer of LAYERS ("a,b,…"), layer by layer, each layer's sorted, in
+# the list OUT. A layer without its folder stops the check.
+function(tamberly_layer_files root layers pattern out)
+  string(REPLACE "," ";" layers "${layers}")
+  set(all "")
+  foreach(layer IN LISTS layers)
+    if(NOT IS_DIRECTORY "${root}/${layer}")
+      message(FATAL_ERROR "no folder ${root}/${layer}")
+    endif()
+    file(GLOB_RECURSE files LIST_DIRECTORIES false "${root}/${layer}/${pattern}")
+    list(SORT files)
+    list(APPEND all ${files})
+  endforeach()
+  set(${out} "${all}" PARENT_SCOPE)
+endfunction()
+
+# tamberly_name_matches(FILE MATCHES WHAT OUT): appends to the text in OUT one line
+# "  FILE:<line>: WHAT: <match>" for each entry of MATCHES (as tamberly_matches_by_line
+# gives them).
+function(tamberly_name_matches file matches what out)
+  set(text "${${out}}")
+  foreach(at IN LISTS matches)
+    string(REGEX REPLACE "^([0-9]+):" "\\1: ${what}: " at "${at}")
+    string(APPEND text "  ${file}:${at}\n")
+  endforeach()
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()

@@ -39,12 +39,9 @@ foreach(file IN LISTS files)
   # Comments go; the line breaks stay, and with them the line numbers.
   string(REGEX REPLACE "//[^\n]*" "" text "${text}")
   tamberly_matches_by_line("${text}" "${making}" matches)
-  foreach(at IN LISTS matches)
-    # The character after the name goes.
-    string(REGEX REPLACE "[^A-Za-z0-9_:]$" "" at "${at}")
-    string(REGEX REPLACE "^([0-9]+):" "\\1: makes a thread outside the executor: " at "${at}")
-    string(APPEND found "  ${file}:${at}\n")
-  endforeach()
+  # The character after the name goes.
+  list(TRANSFORM matches REPLACE "[^A-Za-z0-9_:]$" "")
+  tamberly_name_matches("${file}" "${matches}" "makes a thread outside the executor" found)
 endforeach()
 if(found)
   message(FATAL_ERROR "threads made outside ${executor}:\n${found}")
