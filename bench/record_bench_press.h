@@ -231,21 +231,29 @@ inline bool startChild(QProcess& child, const char* mode, QSize size)
     return child.state() == QProcess::Running;
 }
 
+// A copy of the program in `folder` with settings of its own that record `fps` frames a
+// second, as a fresh program started there finds them; "" with the reason when it could
+// not be copied.
+inline QString freshProgram(const QString& binary, int fps, const QTemporaryDir& folder, QString& why)
+{
+    const QString program = folder.filePath(QStringLiteral("tamberly"));
+    if (!QFile::copy(binary, program)) {
+        why = QStringLiteral("no program at %1").arg(binary);
+        return {};
+    }
+    Settings settings(folder.filePath(QStringLiteral("gifpz.ini")));
+    settings.write(QString::fromUtf8(kSectionRecording), QString::fromUtf8(kKeyFramesPerSecond), QString::number(fps));
+    return program;
+}
+
 // How long after F2 went down a fresh program's first recording took its first picture
 // (the clock the first frame shows); nothing, with the reason, when that was not measured.
 inline std::optional<double> pressToFirstPicture(const QString& binary, int fps, ScreenClient& display, QString& why)
 {
     QTemporaryDir folder;
-    const QString program = folder.filePath(QStringLiteral("tamberly"));
-    if (!QFile::copy(binary, program)) {
-        why = QStringLiteral("no program at %1").arg(binary);
+    const QString program = freshProgram(binary, fps, folder, why);
+    if (program.isEmpty())
         return std::nullopt;
-    }
-    {
-        Settings settings(folder.filePath(QStringLiteral("gifpz.ini")));
-        settings.write(QString::fromUtf8(kSectionRecording), QString::fromUtf8(kKeyFramesPerSecond),
-                       QString::number(fps));
-    }
     QProcess tamberly;
     tamberly.setWorkingDirectory(folder.path());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -323,16 +331,9 @@ inline std::optional<ProgramRecording> recordThroughProgram(const QString& binar
                                                             ScreenClient& display, QString& why)
 {
     QTemporaryDir folder;
-    const QString program = folder.filePath(QStringLiteral("tamberly"));
-    if (!QFile::copy(binary, program)) {
-        why = QStringLiteral("no program at %1").arg(binary);
+    const QString program = freshProgram(binary, fps, folder, why);
+    if (program.isEmpty())
         return std::nullopt;
-    }
-    {
-        Settings settings(folder.filePath(QStringLiteral("gifpz.ini")));
-        settings.write(QString::fromUtf8(kSectionRecording), QString::fromUtf8(kKeyFramesPerSecond),
-                       QString::number(fps));
-    }
     QProcess tamberly;
     tamberly.setWorkingDirectory(folder.path());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -105,17 +105,15 @@ public:
 private:
     void invoke() override
     {
-        std::optional<F> work = std::move(work_);
-        work_.reset();
         try {
             if constexpr (std::is_void_v<T>)
-                callWork(*work, this->stop.get_token());
+                callWork(*work_, this->stop.get_token());
             else
-                this->value_.emplace(callWork(*work, this->stop.get_token()));
+                this->value_.emplace(callWork(*work_, this->stop.get_token()));
         } catch (...) {
             this->error_ = std::current_exception();
         }
-        work.reset();
+        work_.reset();
     }
 
     std::optional<F> work_;
